@@ -1,0 +1,192 @@
+// Whole channel flows of the fast driver (F 170 1) and of the F 171
+// couplings of WaterSolve on the channel of examples/channel: the default
+// driver converges there to a mean U of Q/A, a depth-mean u of 0.5355 m/s
+// in the column at (15.25, 0.875) and a pressure drop of 38.8 Pa from x
+// 2.75 to 17.25 (35.8 Pa of Strickler friction, the rest the development of
+// the flow). The variants reach the same flow within their tolerances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run/globals.h"
+#include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
+
+namespace {
+
+constexpr double kMeanU = 0.5;      // Q / A
+constexpr double kProbe = 0.5355;   // m/s
+constexpr double kDrop = 38.8;      // Pa
+
+ChannelSpec ExampleChannel(const std::string& extra, double discharge = 1.0) {
+    ChannelSpec spec;
+    spec.columnsAlong = 40;
+    spec.columnsAcross = 8;
+    spec.gridLinesZ = 11;
+    spec.length = 20.0;
+    spec.width = 2.0;
+    spec.depth = 1.0;
+    spec.bedLevel = 10.0;
+    spec.bedSlope = 0.001;
+    spec.version = 3;
+    spec.discharge = discharge;
+    spec.letters = "UW";
+    spec.extraControl = "W 1 50 1 11\nF 24 0\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n" + extra;
+    return spec;
+}
+
+struct Flow {
+    int status = 0;
+    std::string log;
+    double meanU = 0.0;
+    double probe = 0.0;
+    double drop = 0.0;
+};
+
+template <class F>
+double MeanAt(double x, double y, F value) {
+    double sum = 0.0, volume = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (std::fabs(Cxcenter[c] - x) > 1e-3 || (y >= 0.0 && std::fabs(Cycenter[c] - y) > 1e-3)) continue;
+        sum += value(c) * Cvol[c];
+        volume += Cvol[c];
+    }
+    return volume > 0.0 ? sum / volume : NAN;
+}
+
+Flow RunChannel(const std::string& extra, double discharge = 1.0) {
+    ProjectDir dir;
+    EXPECT_TRUE(WriteChannelProject(dir.path(), ExampleChannel(extra, discharge)));
+    Flow f;
+    f.status = dir.runInProcess();
+    f.log = dir.read("boogie");
+    if (NoCells <= 0 || !Cu.exists()) return f;
+    double volume = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        f.meanU += Cu[c] * Cvol[c];
+        volume += Cvol[c];
+    }
+    f.meanU /= volume;
+    f.probe = MeanAt(15.25, 0.875, [](int c) { return Cu[c]; });
+    f.drop = MeanAt(2.75, -1.0, [](int c) { return Pres[c]; }) - MeanAt(17.25, -1.0, [](int c) { return Pres[c]; });
+    std::printf("%s: iterations %d, mean U %.5f, probe %.5f, drop %.3f Pa\n", extra.c_str(), Iter, f.meanU, f.probe,
+                f.drop);
+    return f;
+}
+
+bool Converged(const Flow& f) { return f.log.find("\nSolution converged\n") != std::string::npos; }
+
+void ExpectNear(double value, double expected, double relative, const char* what) {
+    EXPECT_NEAR(value, expected, relative * std::fabs(expected)) << what;
+}
+
+void ExpectExampleFlow(const Flow& f, double relative) {
+    ExpectNear(f.meanU, kMeanU, 0.005, "mean U");
+    ExpectNear(f.probe, kProbe, relative < 0.03 ? 0.03 : relative, "depth-mean u of the probe column");
+    ExpectNear(f.drop, kDrop, relative < 0.05 ? 0.05 : relative, "pressure drop");
+}
+
+// Every residual line is followed by the continuity line, whose sum stays
+// within 1e-6 of the inflow.
+void ExpectContinuityLines(const std::string& log) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(log.substr(start, end - start));
+    }
+    int reports = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("Iter:", 0) != 0) continue;
+        ++reports;
+        ASSERT_LT(i + 1, lines.size());
+        ASSERT_EQ(lines[i + 1].rfind("Cont: ", 0), 0u) << lines[i + 1];
+        const double cont = std::strtod(lines[i + 1].c_str() + 6, nullptr);
+        EXPECT_LT(std::fabs(cont), 1.01e-3) << lines[i + 1];
+    }
+    EXPECT_GT(reports, 10);
+}
+
+// The runs of WaterSolve to convergence take minutes under the sanitizers:
+// they run when RIVAX_LONG_PHYSICS is set (in a release build, seconds).
+void SkipUnlessLongRuns() {
+    if (std::getenv("RIVAX_LONG_PHYSICS") == nullptr) GTEST_SKIP() << "set RIVAX_LONG_PHYSICS to run";
+}
+
+TEST(FastDriverFlow, ConvergesToTheChannelFlowWithoutThreads) {
+    const Flow f = RunChannel("F 170 1\nK 1 5000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectExampleFlow(f, 0.0);
+    ExpectContinuityLines(f.log);
+}
+
+TEST(FastDriverFlow, ConvergesToTheChannelFlowInThreadBlocks) {
+    const Flow f = RunChannel("F 170 1\nF 206 4\nK 1 5000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectExampleFlow(f, 0.0);
+}
+
+TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
+    const Flow f = RunChannel("F 170 1\nF 153 0\nK 1 5000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectExampleFlow(f, 0.0);
+}
+
+TEST(FastDriverFlow, RunWithoutInflowEndsOnTheUnsetResidual) {
+    const Flow f = RunChannel("F 170 1\nK 1 50\n", 0.0);
+    EXPECT_EQ(f.status, -1) << f.log;
+    EXPECT_NE(f.log.find("Error, residual not set for equation no. "), std::string::npos) << f.log;
+    EXPECT_EQ(f.log.find("Solution converged"), std::string::npos);
+}
+
+TEST(SchemeVariantFlow, TransientInverseNeedsATimeStep) {
+    const Flow f = RunChannel("F 171 1\nK 1 10\n");
+    EXPECT_EQ(f.status, -5);
+    EXPECT_NE(f.log.find("Error for F 171 in control. The value 1 needs a time step (F 17)\n"), std::string::npos)
+        << f.log;
+}
+
+TEST(SchemeVariantFlow, TransientInverseRunsTimeSteps) {
+    const Flow f = RunChannel("F 171 1\nF 17 1\nF 33 1 5\nK 1 30\n");
+    EXPECT_EQ(f.status, 1) << f.log;
+    EXPECT_EQ(f.log.find("diverged"), std::string::npos) << f.log;
+    EXPECT_TRUE(std::isfinite(f.meanU) && std::isfinite(f.drop));
+    EXPECT_GT(f.meanU, 0.0);
+}
+
+TEST(SchemeVariantLongFlow, DefaultDriverReachesTheChannelFlow) {
+    SkipUnlessLongRuns();
+    const Flow f = RunChannel("K 1 5000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectExampleFlow(f, 0.0);
+}
+
+// At the fixed point the second correction vanishes.
+TEST(SchemeVariantLongFlow, SecondCorrectorReachesTheSameFlow) {
+    SkipUnlessLongRuns();
+    const Flow f = RunChannel("F 171 3\nK 1 5000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectNear(f.meanU, kMeanU, 0.01, "mean U");
+    ExpectNear(f.probe, kProbe, 0.01 + 0.03, "probe");
+    ExpectNear(f.drop, kDrop, 0.01 + 0.05, "drop");
+}
+
+TEST(SchemeVariantLongFlow, PseudoVelocityStepRunsWithoutDiverging) {
+    SkipUnlessLongRuns();
+    const Flow f = RunChannel("F 171 2\nK 1 1000\n");
+    EXPECT_EQ(f.log.find("diverged"), std::string::npos) << f.log;
+    EXPECT_TRUE(std::isfinite(f.meanU) && std::isfinite(f.drop));
+    ExpectNear(f.meanU, kMeanU, 0.03, "mean U");
+    ExpectNear(f.probe, kProbe, 0.03 + 0.03, "probe");
+    ExpectNear(f.drop, kDrop, 0.03 + 0.05, "drop");
+}
+
+}  // namespace
