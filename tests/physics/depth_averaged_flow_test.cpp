@@ -1,0 +1,212 @@
+// Whole flows of the drivers over a depth-averaged block and of the
+// grid-level driver in the straight channel, held against the default
+// driver's flow and against what each model keeps of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "drivers/flow_drivers.h"
+#include "grid/grid_data.h"
+#include "grid/level_blocks.h"
+#include "run/globals.h"
+#include "tests/physics/physics_channel.h"
+#include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
+
+namespace {
+
+struct Figures {
+    double meanU;  // section mean at the probe's x, m/s
+    double probe;  // depth-mean u of the probe column, m/s
+    double drop;   // section-mean pressure drop between the two x, Pa
+};
+
+class DepthAveragedFlow : public ::testing::Test {
+protected:
+    // The channel written with version 4, so that U generates the cells (and
+    // the appended blocks); the last block of a depth-averaged grid is left
+    // out of every measure.
+    void Run(const std::string& control, ChannelSpec spec = PhysicsChannel(0.075)) {
+        spec.version = 4;
+        spec.extraControl += control;
+        spec_ = spec;
+        ASSERT_TRUE(WriteChannelProject(dir_.path(), spec));
+        status_ = dir_.runInProcess();
+        log_ = dir_.read("boogie");
+        last3D_ = NoCells;
+        for (int b = 1; b <= NoBlocks; ++b) {
+            if (BlockTable[b].depthAveraged != 0 || BlockTable[b].gridLevel != 0) {
+                last3D_ = BlockTable[b].firstCell - 1;
+                break;
+            }
+        }
+    }
+
+    // Cross-section weights: the cell's area across the flow.
+    static double Across(int c) { return Cvol[c] / (2.0 * Cidist[c]); }
+
+    template <typename F>
+    double SectionMean(double x, F value) const {
+        double nearest = HUGE_VAL;
+        for (int c = 1; c <= last3D_; ++c) nearest = std::min(nearest, std::fabs(Cxcenter[c] - x));
+        double sum = 0.0, area = 0.0;
+        for (int c = 1; c <= last3D_; ++c) {
+            if (std::fabs(Cxcenter[c] - x) > nearest + 1e-6) continue;
+            sum += value(c) * Across(c);
+            area += Across(c);
+        }
+        return sum / area;
+    }
+
+    int BedCellNear(double x, double y) const {
+        int best = 0;
+        double bestDistance = HUGE_VAL;
+        for (int c = 1; c <= last3D_; ++c) {
+            if (Ccellb[c] != 0) continue;
+            const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
+            if (d < bestDistance) {
+                best = c;
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+
+    // The probe column nearest to (x, y), the section mean of U at x and the
+    // drop between the sections at `upstream` and `downstream`.
+    Figures Measure(double x, double y, double upstream, double downstream) const {
+        double sum = 0.0, depth = 0.0;
+        for (int c = BedCellNear(x, y); c > 0; c = Ccellt[c]) {
+            sum += Cu[c] * Ckdist[c];
+            depth += Ckdist[c];
+        }
+        const auto pressure = [](int c) { return Pres[c]; };
+        return {SectionMean(x, [](int c) { return Cu[c]; }), sum / depth,
+                SectionMean(upstream, pressure) - SectionMean(downstream, pressure)};
+    }
+    Figures Measure() const {
+        return Measure(0.75 * spec_.length, spec_.width / 2.0 + 0.01, 0.125 * spec_.length, 0.875 * spec_.length);
+    }
+
+    double MeanVelocity() const { return spec_.discharge / (spec_.width * spec_.depth); }
+
+    ProjectDir dir_;
+    ChannelSpec spec_;
+    int status_ = 0;
+    int last3D_ = 0;
+    std::string log_;
+};
+
+// The depth-averaged model gives every cell of a column its cell's flow; the
+// section carries the inflow. Its eddy viscosity, kappa u* h / 2, is about
+// three times the 3D depth mean and flattens the profile across, so the
+// probe in the middle stays a little below the 3D one.
+TEST_F(DepthAveragedFlow, DepthAveragedFlowFillsEveryColumnAndCarriesTheInflow) {
+    Run("K 1 3000\n");
+    ASSERT_EQ(status_, 1) << log_;
+    const Figures full = Measure();
+    Run("F 68 3\nK 1 30\n");
+    ASSERT_EQ(status_, 1) << log_;
+    const BlockRecord& block = BlockTable[NoBlocks];
+    ASSERT_EQ(block.depthAveraged, 1);
+    ASSERT_EQ(block.lastCell - block.firstCell + 1, spec_.columnsAlong * spec_.columnsAcross);
+    for (int n = block.firstCell; n <= block.lastCell; ++n) {
+        for (int c = static_cast<int>(Gridz[CellColumnI(n)][CellColumnJ(n)][0]); c > 0; c = Ccellt[c]) {
+            EXPECT_EQ(Cu[c], Cu[n]);
+            EXPECT_EQ(Cv[c], Cv[n]);
+            EXPECT_EQ(Ck[c], Ck[n]);
+            EXPECT_EQ(Cepsilon[c], Cepsilon[n]);
+            EXPECT_EQ(Pres[c], Pres[n]);
+            EXPECT_EQ(Cw[c], 0.0);
+        }
+    }
+    const Figures f = Measure();
+    std::printf("3D: mean U %.4f probe %.4f drop %.2f Pa; 2D: mean U %.4f probe %.4f drop %.2f Pa\n", full.meanU,
+                full.probe, full.drop, f.meanU, f.probe, f.drop);
+    EXPECT_NEAR(f.meanU, MeanVelocity(), 0.01 * MeanVelocity());
+    EXPECT_NEAR(f.probe, full.probe, 0.06 * full.probe);
+    EXPECT_LT(f.probe, full.probe);
+}
+
+// The hydrostatic model keeps the depth-averaged pressure in every column
+// and W from continuity, so every cell but the bottom one of its column
+// balances its mass; its drop is the depth-averaged model's.
+TEST_F(DepthAveragedFlow, HydrostaticFlowConservesMassAboveTheBed) {
+    Run("F 68 3\nK 1 30\n");
+    ASSERT_EQ(status_, 1) << log_;
+    const double depthAveragedDrop = Measure().drop;
+    Run("F 68 1\nK 1 100\n");
+    ASSERT_EQ(status_, 1) << log_;
+    int checked = 0;
+    for (int c = 1; c <= last3D_; ++c) {
+        if (Ccellt[c] != 0) continue;
+        for (int k = Ccellb[c]; k > 0; k = Ccellb[k]) EXPECT_EQ(Pres[k], Pres[c]);
+        for (int k = c; Ccellb[k] > 0; k = Ccellb[k]) {
+            const double defect = Fflux[Csurfe[k]] - Fflux[Csurfw[k]] + Fflux[Csurfn[k]] - Fflux[Csurfs[k]] +
+                                  Fflux[Csurft[k]] - Fflux[Csurfb[k]];
+            EXPECT_NEAR(defect, 0.0, 1e-6) << "cell " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    const Figures f = Measure();
+    std::printf("hydrostatic: mean U %.4f probe %.4f drop %.2f Pa\n", f.meanU, f.probe, f.drop);
+    EXPECT_NEAR(f.drop, depthAveragedDrop, 0.01 * std::fabs(depthAveragedDrop));
+}
+
+// Level 1 solves the default driver's equations: its last call converges
+// to the same flow.
+TEST_F(DepthAveragedFlow, GridLevelsEndOnTheDefaultFlow) {
+    Run("K 1 3000\n");
+    ASSERT_EQ(status_, 1) << log_;
+    const Figures full = Measure();
+    Run("F 152 2\nK 1 1\n");
+    ASSERT_EQ(status_, 1) << log_;
+    EXPECT_EQ(GridLevel, 1);
+    const size_t converged = log_.rfind("Solution converged\n");
+    ASSERT_NE(converged, std::string::npos) << log_;
+    const Figures f = Measure();
+    std::printf("grid levels: mean U %.4f probe %.4f drop %.2f Pa\n", f.meanU, f.probe, f.drop);
+    EXPECT_NEAR(f.meanU, full.meanU, 0.01 * full.meanU);
+    EXPECT_NEAR(f.probe, full.probe, 0.01 * full.probe);
+    EXPECT_NEAR(f.drop, full.drop, 0.01 * std::fabs(full.drop));
+}
+
+// A level whose WaterSolve call diverges ends the driver: its fields are
+// not handed to the next level, and no later call diverges again.
+TEST_F(DepthAveragedFlow, DivergedLevelStopsTheGridLevels) {
+    Run("F 152 2\nK 1 5\nF 301 1e-9\n");
+    EXPECT_EQ(status_, -1) << log_;
+    size_t diverged = 0;
+    for (size_t at = log_.find("Solution diverged"); at != std::string::npos;
+         at = log_.find("Solution diverged", at + 1)) {
+        ++diverged;
+    }
+    EXPECT_EQ(diverged, 1u) << log_;
+    EXPECT_EQ(GridLevel, 2);
+}
+
+// The channel of examples/channel, for the figures of a release build.
+TEST_F(DepthAveragedFlow, DISABLED_ExampleChannelFigures) {
+    ChannelSpec spec;
+    spec.columnsAlong = 40;
+    spec.columnsAcross = 8;
+    spec.gridLinesZ = 11;
+    spec.length = 20.0;
+    spec.width = 2.0;
+    spec.depth = 1.0;
+    spec.bedLevel = 10.0;
+    spec.bedSlope = 0.001;
+    spec.discharge = 1.0;
+    spec.letters = "UW";
+    spec.extraControl = "W 1 50 1 11\nF 24 0\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n";
+    for (const char* control : {"K 1 5000\n", "F 68 3\nK 1 100\n", "F 68 1\nK 1 600\n", "F 152 2\nK 1 3\n"}) {
+        Run(control, spec);
+        const Figures f = Measure(15.25, 0.875, 2.75, 17.25);
+        std::printf("%s status %d: mean U %.4f probe %.4f drop %.2f Pa\n", control, status_, f.meanU, f.probe, f.drop);
+    }
+}
+
+}  // namespace
