@@ -11,6 +11,7 @@
 #include "run/globals.h"
 #include "run/log.h"
 #include "run/status.h"
+#include "run/text_input.h"
 
 namespace {
 
@@ -54,15 +55,12 @@ void ApplyZ(FILE* fp, std::vector<double>& p) {
 }  // namespace
 
 void gridchange() {
-    FILE* fp = std::fopen("control", "r");
-    if (fp == nullptr) {
+    const InputFile control(OpenControlFile());
+    if (!control) {
         SetStatusText(" cannot open file 'control'");
         EndRun(-3);
     }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{fp};
+    FILE* fp = control.get();
     SetModuleName(" Gridchange  ");
     LogAppend(" In gridchange \n\n");
     std::vector<double> p(static_cast<size_t>(NoGridLinesZ > 0 ? NoGridLinesZ : 0) + 1, 0.0);

@@ -602,12 +602,13 @@ int ReadUnstructure() {
         return -1;
     }
     const std::string name = UnstrucFileName(true);
-    if (ExistsButNotRegularFile(name.c_str())) {
+    const char* notRegular = nullptr;
+    std::unique_ptr<FILE, int (*)(FILE*)> fp(OpenRegularInput(name.c_str(), "r", &notRegular), std::fclose);
+    if (notRegular) {
         SetStatusText("have not read '%s' file", name.c_str());
         LogAppend("Error reading the '%s' file: it is not a regular file\n", name.c_str());
         return kBadFile;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> fp(std::fopen(name.c_str(), "r"), std::fclose);
     if (!fp) {
         SetStatusText("have not read '%s' file", name.c_str());
         LogAppend("Error: can not open '%s' file\n", name.c_str());

@@ -342,11 +342,12 @@ std::string RestartFileName(const std::string& base) {
 
 bool ReadBedStateFile() {
     const std::string name = RestartFileName("bedres");
-    if (ExistsButNotRegularFile(name.c_str())) {
+    const char* notRegular = nullptr;
+    InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
+    if (notRegular) {
         FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': it is not a regular file\n",
                     name.c_str());
     }
-    InputFile file(name.c_str());
     if (!file) {
         LogAppend("Have not used 'bedres' file\n");
         return false;

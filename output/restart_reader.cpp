@@ -195,11 +195,12 @@ private:
 };
 
 ResultRead ReadTextResult(const std::string& name) {
-    if (ExistsButNotRegularFile(name.c_str())) {
+    const char* notRegular = nullptr;
+    InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
+    if (notRegular) {
         SetStatusText(" Error reading result file        ");
         FailWithLog(kResultNotRegularStatus, "Error reading the '%s' file: it is not a regular file\n", name.c_str());
     }
-    InputFile file(name.c_str());
     if (!file) {
         SetStatusText("cannot open file %s ", name.c_str());
         LogAppend("Warning: have not been able to open the file '%s' for reading \n", name.c_str());

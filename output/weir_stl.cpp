@@ -6,6 +6,7 @@
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "run/output_file.h"
+#include "run/text_input.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void WriteWeir(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
 }  // namespace
 
 int WriteWeirStl() {
-    FILE* in = std::fopen("weir,txt", "r");
+    FILE* in = OpenInputFile("weir,txt");
     if (!in) return 1;
     std::vector<Vertex> p, q;
     Vertex a, b;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kControlFile = "control";
 constexpr int kByteEndOfPass = 255;
 
 // Skips the white space after a data-set number (the letters H, K, P and W).
@@ -204,7 +203,7 @@ void SecondPass(FILE* fp) {
 void kread() {
     if (!LogCreate()) FailLogUnavailable();
     {
-        InputFile control(kControlFile, "r", InputFile::kOpenDirectory);
+        InputFile control(OpenControlFile());
         if (!control) {
             SetStatusText("cannot open file 'control' ");
             FailWithLog(-4, "Error, cannot open file 'control'\n");
@@ -216,8 +215,8 @@ void kread() {
 
         StoreAllDefaults();
         FirstPass(control.get());
-        // A directory of that name, or a read error, looks like an empty
-        // file to the pass: nothing would run and the run would end cleanly.
+        // A read error looks like an empty file to the pass: nothing would
+        // run and the run would end cleanly.
         if (std::ferror(control.get())) {
             SetStatusText("cannot open file 'control' ");
             FailWithLog(-4, "Error, cannot open file 'control'\n");
@@ -241,7 +240,7 @@ void kread() {
     CheckAfterAllocation();
 
     {
-        InputFile control(kControlFile, "r", InputFile::kOpenDirectory);
+        InputFile control(OpenControlFile());
         if (!control) {
             SetStatusText("cannot open file 'control' ");
             EndRun(-3);

@@ -32,16 +32,12 @@ constexpr int kAllocationFailedStatus = -3;
 constexpr int kNoTaskStatus = -4;
 constexpr char kNoValuesText[] = "no values given\n";
 
-// Creates `control` with its placeholder text only when no file of that name
-// exists: an existing file that merely cannot be read is never truncated.
+// Creates `control` with its placeholder text only when nothing of that name
+// exists (the exclusive create): an existing file that merely cannot be read
+// is never truncated, and nothing is opened that could block the run.
 void EnsureControlFile() {
-    FILE* fp = std::fopen("control", "r");
-    if (fp) {
-        std::fclose(fp);
-        return;
-    }
-    int fd = open("control", O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return;  // the reader reports the missing file
+    int fd = open("control", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;  // the reader reports what it finds
     ssize_t len = static_cast<ssize_t>(sizeof kNoValuesText - 1);
     ssize_t written = write(fd, kNoValuesText, static_cast<size_t>(len));
     close(fd);

@@ -4,23 +4,84 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "run/fatal.h"
+#include "run/log.h"
 #include "run/status.h"
 
 namespace {
 constexpr int kByteEndOfInput = 255;
 }
 
-FILE* OpenInputFile(const char* name, const char* mode) {
-    FILE* fp = std::fopen(name, mode);
-    if (!fp) return nullptr;
+namespace {
+
+// What a file of mode `mode` is when it is not a regular file.
+const char* NotRegularKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace
+
+FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
+    if (kind) *kind = nullptr;
+    const char* found = nullptr;
+    FILE* fp = nullptr;
     struct stat st {};
-    if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(fp);
+    // The path is looked at before anything opens it: opening some devices
+    // already acts on them.
+    if (stat(name, &st) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        found = NotRegularKind(st.st_mode);
+    } else {
+        // Non-blocking, so that a pipe put in the file's place since the
+        // look cannot hold the run at the open; what was opened is looked
+        // at again.
+        const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            found = NotRegularKind(st.st_mode);
+            close(fd);
+        } else {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            fp = fdopen(fd, mode);
+            if (!fp) close(fd);
+        }
+    }
+    if (kind) *kind = found;
+    return fp;
+}
+
+namespace {
+
+// Opens input `name`; one that is not a regular file is named in the log.
+FILE* OpenOrLogNotAFile(const char* name, const char* mode, bool* notAFile) {
+    const char* kind = nullptr;
+    FILE* fp = OpenRegularInput(name, mode, &kind);
+    *notAFile = kind != nullptr;
+    if (kind) LogAppend("Error: '%s' is %s, not a file\n", name, kind);
+    return fp;
+}
+
+}  // namespace
+
+FILE* OpenControlFile() {
+    bool notAFile = false;
+    return OpenOrLogNotAFile("control", "r", &notAFile);
+}
+
+FILE* OpenInputFile(const char* name, const char* mode) {
+    bool notAFile = false;
+    FILE* fp = OpenOrLogNotAFile(name, mode, &notAFile);
+    if (notAFile) {
         SetStatusText("cannot read file '%s' ", name);
-        FailWithLog(kInputNotAFileStatus, "Error: '%s' is a directory, not a file\n", name);
+        EndRun(kInputNotAFileStatus);
     }
     return fp;
 }
@@ -46,11 +107,6 @@ bool ReadInt32(FILE* fp, int* value) {
     if (std::fscanf(fp, "%ld", &x) != 1 || x < INT_MIN || x > INT_MAX) return false;
     *value = static_cast<int>(x);
     return true;
-}
-
-bool ExistsButNotRegularFile(const char* name) {
-    struct stat st {};
-    return stat(name, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 long LineAtOffset(FILE* fp, long offset) {

@@ -6,20 +6,32 @@
 #include <functional>
 #include <string>
 
-// Opens the input file `name` like fopen. A directory of that name opens as
-// well on Linux and then reads as an empty file, so a run would go on with
-// defaults: it is refused instead, naming it, and the run ends with status
-// kInputNotAFileStatus.
+// Opens the input file `name` for reading (mode "r" or "rb"), but only a
+// regular file (after symbolic links). Anything else of that name is never
+// opened so that it could block or stream: a named pipe would hold the run
+// at the open, a device such as /dev/zero never ends, a directory reads as
+// an empty file. Null when the file cannot be opened; when the name is
+// something else than a regular file, `kind` (if given) then says what it
+// is ("a directory", "a named pipe", "a device", "a socket"), and is null
+// otherwise. `kind` may be null.
+FILE* OpenRegularInput(const char* name, const char* mode, const char** kind);
+
+// Opens `control` for a pass over it. One that is not a regular file is
+// named in the log ("Error: 'control' is a named pipe, not a file") and
+// null is returned: the caller refuses it as it refuses a missing one.
+FILE* OpenControlFile();
+
+// The same as OpenRegularInput, but an input that is not a regular file is refused, naming it
+// ("Error: 'timei' is a directory, not a file"), and the run ends with
+// status kInputNotAFileStatus.
 FILE* OpenInputFile(const char* name, const char* mode = "r");
 
 // Closes its FILE* on every way out, including a run that ends.
 class InputFile {
 public:
-    // How a directory of the name is taken: refused (every input file), or
-    // opened so that the caller reports it in its own words (`control`).
-    enum Directory { kRefuseDirectory, kOpenDirectory };
-    explicit InputFile(const char* name, const char* mode = "r", Directory directory = kRefuseDirectory)
-        : fp_(directory == kRefuseDirectory ? OpenInputFile(name, mode) : std::fopen(name, mode)) {}
+    explicit InputFile(const char* name, const char* mode = "r") : fp_(OpenInputFile(name, mode)) {}
+    // Takes over a stream opened otherwise (null for none).
+    explicit InputFile(FILE* fp) : fp_(fp) {}
     ~InputFile() {
         if (fp_) std::fclose(fp_);
     }
@@ -41,12 +53,6 @@ enum class ScanEnd { EndOfFile, Budget, Stopped };
 // `budget`. The scan ends at the end of the file or a byte 255, when the
 // budget is used up, or when `handle` returns false.
 ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle);
-
-// True when `name` exists and is something else than a regular file (after
-// symbolic links): a directory, a device such as /dev/zero, a pipe. Such an
-// input reads as empty, endless or blocks the open, so readers refuse it
-// before opening it.
-bool ExistsButNotRegularFile(const char* name);
 
 // Formatted reads of one value that refuse what is not a finite number of
 // its type: such a value counts as not converted and its target keeps what

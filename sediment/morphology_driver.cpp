@@ -16,6 +16,7 @@
 #include "run/globals.h"
 #include "run/log.h"
 #include "run/status.h"
+#include "run/text_input.h"
 #include "sediment/morphology_steps.h"
 #include "sediment/sediment_services.h"
 #include "surface/surface_services.h"
@@ -39,7 +40,7 @@ void StartTimingFiles() {
     }
     std::fclose(fp);
     // Opened to see that it is there; nothing reads it.
-    if (FILE* old = std::fopen("bootimeo", "r")) {
+    if (FILE* old = OpenRegularInput("bootimeo", "r", nullptr)) {
         std::fclose(old);
     } else {
         SetStatusText("have not open file 'bootimeo' ");

@@ -2,6 +2,7 @@
 // end has, says why (in `boogie`, or on standard output when `boogie` itself
 // cannot be written) and leaves its input files as they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -142,6 +143,19 @@ auto DirectoryNamed(const std::string& name) {
     };
 }
 
+// A named pipe where the run looks for the input file `name`: nothing ever
+// writes to it, so a run that opens it to read waits for ever.
+auto FifoNamed(const std::string& name) {
+    return [name](const ProjectDir& dir) {
+        fs::remove(dir.file(name));
+        ASSERT_EQ(mkfifo(dir.file(name).c_str(), 0644), 0);
+    };
+}
+
+// Runs the engine under a time limit, for rows whose fault is a run that
+// never ends: killed, it ends with 137 and the row fails instead of hanging.
+const std::vector<std::string> kWithinAMinute = {"timeout -s KILL 60 env"};
+
 // The `result` of a run of the channel (letters UM), then `damage` on it:
 // the restart of the row reads what is left.
 auto DamagedResult(std::function<std::string(const std::string&)> damage) {
@@ -273,6 +287,15 @@ const Damage kDamages[] = {
      "Error: 'inspace' is a directory, not a file\n", false, {}, DirectoryNamed("inspace")},
     {"BedroughIsADirectory", "UH", NoChange(), kInputNotAFileStatus,
      "Error: 'bedrough' is a directory, not a file\n", false, {}, DirectoryNamed("bedrough")},
+    {"ControlIsANamedPipe", "UH", [](Files& f) { f.erase("control"); }, -4,
+     "Error: 'control' is a named pipe, not a file\nError, cannot open file 'control'\n", false, kWithinAMinute,
+     FifoNamed("control")},
+    {"TimeiIsANamedPipe", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
+     "Error: 'timei' is a named pipe, not a file\n", false, kWithinAMinute, FifoNamed("timei")},
+    {"KoordinaIsANamedPipe", "UH", [](Files& f) { f.erase("koordina"); }, kInputNotAFileStatus,
+     "Error: 'koordina' is a named pipe, not a file\n", false, kWithinAMinute, FifoNamed("koordina")},
+    {"GeodataIsADevice", "UV", NoChange(), kInputNotAFileStatus, "Error: 'geodata' is a device, not a file\n", false,
+     kWithinAMinute, [](const ProjectDir& dir) { fs::create_symlink("/dev/zero", dir.file("geodata")); }},
     {"NoF2", "UH", ControlOf("G 1 6 5 4 1\nF 65 200 400 200 10 10\n"), -4,
      "Error in control: no F 2 data set, so there is no task to run\n"},
     {"F2WithoutLetters", "UH", ControlOf("F 2\nG 1 6 5 4 1\nF 65 200 400 200 10 10\n"), -4,

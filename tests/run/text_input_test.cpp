@@ -1,0 +1,80 @@
+// Inputs are read only from regular files: a pipe, a device or a directory
+// of an input's name is named, never opened so that it could block or
+// stream.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "run/fatal.h"
+#include "run/text_input.h"
+#include "tests/support/control_text.h"
+#include "tests/support/grid_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InputCase {
+    std::string name;
+    std::function<void()> make;  // puts something named "input" here
+    const char* kind;            // what OpenRegularInput says it is; null for a file or nothing
+    bool opened;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class RegularInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(RegularInput, OpensOnlyARegularFileAndNamesAnythingElse) {
+    const InputCase& c = GetParam();
+    InProjectDir here;
+    c.make();
+    const char* kind = "unset";
+    FILE* fp = OpenRegularInput("input", "r", &kind);
+    EXPECT_EQ(fp != nullptr, c.opened);
+    if (c.kind) {
+        ASSERT_NE(kind, nullptr);
+        EXPECT_STREQ(kind, c.kind);
+    } else {
+        EXPECT_EQ(kind, nullptr);
+    }
+    if (fp) {
+        char text[8] = {};
+        EXPECT_NE(std::fgets(text, sizeof text, fp), nullptr);
+        EXPECT_STREQ(text, "E 1 2 3");
+        std::fclose(fp);
+    }
+}
+
+const InputCase kInputCases[] = {
+    {"RegularFile", [] { WriteHere("input", "E 1 2 3\n"); }, nullptr, true},
+    {"LinkToARegularFile", [] { WriteHere("data", "E 1 2 3\n"); fs::create_symlink("data", "input"); }, nullptr, true},
+    {"Missing", [] {}, nullptr, false},
+    {"Directory", [] { fs::create_directory("input"); }, "a directory", false},
+    {"NamedPipeNobodyWrites", [] { ASSERT_EQ(mkfifo("input", 0644), 0); }, "a named pipe", false},
+    {"EndlessDevice", [] { fs::create_symlink("/dev/zero", "input"); }, "a device", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegularInput, ::testing::ValuesIn(kInputCases),
+                         [](const ::testing::TestParamInfo<InputCase>& i) { return i.param.name; });
+
+// Every other reader refuses such an input, naming it, with the status of
+// an input that is not a file; a missing one is left to the reader.
+TEST(RegularInput, InputFileRefusesAPipeWithItsStatusAndLine) {
+    InProjectDir here;
+    ASSERT_EQ(mkfifo("timei", 0644), 0);
+    try {
+        InputFile in("timei");
+        ADD_FAILURE() << "a named pipe was opened";
+    } catch (const RunExit& e) {
+        EXPECT_EQ(e.status, kInputNotAFileStatus);
+    }
+    EXPECT_EQ(ReadHere("boogie"), "Error: 'timei' is a named pipe, not a file\n");
+    const InputFile missing("koomin");
+    EXPECT_FALSE(missing);
+}
+
+}  // namespace
