@@ -11,10 +11,10 @@
 
 FILE* OpenLogFile(bool append) {
     FILE* fp = OpenRegularNoFollow(kLogFileName, append);
-    if (!fp && errno == ELOOP) {
-        std::printf("'%s' is a symbolic link: the log is never written through a link. "
+    if (!fp && IsLinkRefusal(errno)) {
+        std::printf("'%s' is a %s link: the log is never written through a link. "
                     "Remove it and start the run again\n",
-                    kLogFileName);
+                    kLogFileName, errno == ELOOP ? "symbolic" : "hard");
         std::fflush(stdout);
     }
     return fp;

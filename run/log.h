@@ -15,9 +15,9 @@ bool LogCreate();
 void LogAppend(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogAppendV(const char* fmt, va_list ap) __attribute__((format(printf, 1, 0)));
 
-// Opens `boogie` afresh or for appending. A symbolic link named `boogie` is
-// refused, with a line on standard output: the log is never written through
-// it. Null when the log cannot be opened.
+// Opens `boogie` afresh or for appending. A symbolic link named `boogie`, or
+// a file with another name (a hard link), is refused, with a line on
+// standard output: the log is never written through it. Null when the log cannot be opened.
 FILE* OpenLogFile(bool append);
 
 // True when `boogie` can be opened for appending.

@@ -101,14 +101,24 @@ bool OutputFile::commit() {
 }
 
 FILE* OpenRegularNoFollow(const char* name, bool append) {
-    // Non-blocking, so that a FIFO of that name cannot hold the run.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    // Non-blocking, so that a FIFO of that name cannot hold the run. Not
+    // truncated at the open: a file that is refused below must stay whole.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
     const int fd = open(name, flags, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
+    int refused = 0;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refused = EINVAL;
+    } else if (st.st_nlink > 1) {
+        // Another name of the same file, which may lie outside the project.
+        refused = EMLINK;
+    } else if (!append && ftruncate(fd, 0) != 0) {
+        refused = errno;
+    }
+    if (refused != 0) {
         close(fd);
-        errno = EINVAL;
+        errno = refused;
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -117,11 +127,17 @@ FILE* OpenRegularNoFollow(const char* name, bool append) {
     return fp;
 }
 
+bool IsLinkRefusal(int error) { return error == ELOOP || error == EMLINK; }
+
 FILE* OpenPlainOutput(const char* name, bool append) {
     FILE* fp = OpenRegularNoFollow(name, append);
-    if (fp || errno != ELOOP) return fp;
+    if (fp || !IsLinkRefusal(errno)) return fp;
+    // Only this directory entry goes: the file the link leads to (or the
+    // other names of a hard-linked file) keeps its contents.
     struct stat st;
-    if (lstat(name, &st) != 0 || !S_ISLNK(st.st_mode) || unlink(name) != 0) return nullptr;
+    if (lstat(name, &st) != 0) return nullptr;
+    const bool link = S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+    if (!link || unlink(name) != 0) return nullptr;
     return OpenRegularNoFollow(name, append);
 }
 

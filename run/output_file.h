@@ -41,13 +41,19 @@ bool WriteOutputFile(const std::string& name, const std::function<void(FILE*)>& 
 
 // Opens an output that is written in place (a log or a time series that
 // grows while the run goes on), afresh or for appending, without ever
-// following a symbolic link: the project's files must not lead the run to
-// write outside it. Null when `name` is a link (errno ELOOP), not a regular
-// file, or cannot be opened.
+// following a link: the project's files must not lead the run to write
+// outside it. Null when `name` is a symbolic link (errno ELOOP), a file with
+// more than one name (a hard link, errno EMLINK), not a regular file, or
+// cannot be opened; a refused file is left as it was.
 FILE* OpenRegularNoFollow(const char* name, bool append);
 
-// The same, but a symbolic link of that name is replaced by a new regular
-// file, as a renamed output replaces it; the link's target is not touched.
+// True for the errno of OpenRegularNoFollow that refuses a link of either
+// kind.
+bool IsLinkRefusal(int error);
+
+// The same, but a symbolic or hard link of that name is replaced by a new
+// regular file, as a renamed output replaces it; the file it leads to is not
+// touched.
 FILE* OpenPlainOutput(const char* name, bool append);
 
 // Test seam: when set, commit() calls it with the target name and the open

@@ -1,6 +1,7 @@
 #include "run/stop_signals.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,8 +61,12 @@ extern "C" void OnStopSignal(int sig) {
     const size_t len = StopLine(sig, line, sizeof line);
     const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
-        ssize_t ignored = write(fd, line, len);
-        (void)ignored;
+        // The log as the run opens it: a regular file of one name only.
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+            ssize_t ignored = write(fd, line, len);
+            (void)ignored;
+        }
         close(fd);
     }
     _exit(kStoppedBySignalStatus & 0xff);

@@ -55,7 +55,8 @@ std::vector<std::string> TempFiles(const ProjectDir& dir) {
 
 // One project (the channel and a `result` of its own), one run. Files in
 // `kept` must be byte for byte what they were; `links` are symbolic links in
-// the project to files outside it, whose contents must stay too.
+// the project to files outside it, `hardLinks` other names in the project of
+// files outside it: the contents of those files must stay too.
 struct KeptCase {
     std::string name;
     std::string letters;
@@ -67,6 +68,7 @@ struct KeptCase {
     std::vector<std::string> links = {};
     std::vector<std::string> gone = {};     // must not exist after the run
     std::vector<std::string> regular = {};  // regular files after the run (links replaced, others' files kept)
+    std::vector<std::string> hardLinks = {};
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
@@ -94,6 +96,10 @@ TEST_P(KeptInputs, RunLeavesThemAsTheyWere) {
         outside.write(link, "the user's own " + link + "\n");
         fs::create_symlink(outside.file(link), dir.file(link));
     }
+    for (const std::string& link : c.hardLinks) {
+        outside.write(link, "the user's own " + link + "\n");
+        fs::create_hard_link(outside.file(link), dir.file(link));
+    }
     std::vector<std::pair<std::string, std::string>> before;
     for (const std::string& name : c.kept) before.emplace_back(name, dir.read(name));
 
@@ -104,6 +110,9 @@ TEST_P(KeptInputs, RunLeavesThemAsTheyWere) {
         << "missing: " << c.said << "\nboogie:\n" << log << "\nstdout:\n" << r.out;
     for (const auto& [name, content] : before) EXPECT_TRUE(dir.read(name) == content) << name << " changed";
     for (const std::string& link : c.links) EXPECT_EQ(outside.read(link), "the user's own " + link + "\n") << link;
+    for (const std::string& link : c.hardLinks) {
+        EXPECT_EQ(outside.read(link), "the user's own " + link + "\n") << link;
+    }
     for (const std::string& name : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
     for (const std::string& name : c.regular) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file(name)))) << name;
     for (const std::string& name : TempFiles(dir)) {
@@ -120,6 +129,11 @@ const KeptCase kKeptCases[] = {
     {"LetterHWithoutGridRefuses", "H", "", -4, "Error: there is no grid to write", kAllInputs},
     {"LetterHBeforeTheGridIsReadRefuses", "HUW", "", -4, "Error: there is no grid to write", kAllInputs},
     {"LinkedLogRefusedOnStandardOutput", "UW", "", -3, "'boogie' is a symbolic link", kAllInputs, {}, {"boogie"}},
+    {"HardLinkedLogRefusedOnStandardOutput", "UW", "", -3, "'boogie' is a hard link", kAllInputs, {}, {}, {}, {}, {"boogie"}},
+    {"HardLinkedResidualHistoryReplaced", "UW", "F 293 1\n", 1, "Solution converged", kGrid, {}, {}, {}, {"quorva"},
+     {"quorva"}},
+    {"HardLinkedGridLogReplaced", "UVW", "", 1, "Solution converged", kGrid, {{"geodata", "E 0 0 0\nE 8 1.5 0\n"}},
+     {}, {}, {"boogie.bed"}, {"boogie.bed"}},
     {"LinkedResidualHistoryReplaced", "UW", "F 293 1\n", 1, "Solution converged", kGrid, {}, {"quorva"}, {},
      {"quorva"}},
     {"LinkedGridLogReplaced", "UVW", "", 1, "Solution converged", kGrid, {{"geodata", "E 0 0 0\nE 8 1.5 0\n"}},
