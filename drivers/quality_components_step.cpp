@@ -9,6 +9,7 @@
 #include "flow/flow_services.h"
 #include "quality/quality_services.h"
 #include "run/globals.h"
+#include "run/range_scope.h"
 #include "solver/solver_services.h"
 
 namespace {
@@ -19,30 +20,6 @@ constexpr int kFirstComponentEquation = 8;
 constexpr double kNoRelaxation = 1.0;
 
 bool Unsteady() { return TimeStep > kUnsteadyTimeStep; }
-
-// The components cover every cell while the flow may work on part of the
-// grid: the flow's range is put back when the components are done.
-class WholeGridRange {
-public:
-    WholeGridRange()
-        : firstCell_(FirstCell), lastCell_(LastCell), firstSurface_(FirstSurface), lastSurface_(LastSurface) {
-        FirstCell = 1;
-        LastCell = NoCells;
-        FirstSurface = 1;
-        LastSurface = NoSurfaces;
-    }
-    ~WholeGridRange() {
-        FirstCell = firstCell_;
-        LastCell = lastCell_;
-        FirstSurface = firstSurface_;
-        LastSurface = lastSurface_;
-    }
-    WholeGridRange(const WholeGridRange&) = delete;
-    WholeGridRange& operator=(const WholeGridRange&) = delete;
-
-private:
-    int firstCell_, lastCell_, firstSurface_, lastSurface_;
-};
 
 // Cells linked across a block boundary carry the flow of their partner.
 void TakeLinkedFlow() {
@@ -89,7 +66,12 @@ void AssembleComponent(int component) {
 
 void SolveWaterQualityComponents(int pass) {
     if (NoComponents <= 0 || !Components.exists() || Components.extent2() <= static_cast<size_t>(NoCells)) return;
-    const WholeGridRange range;
+    // The components cover every cell while the flow may work on part of
+    // the grid: the flow's range is put back when the components are done.
+    const SavedRanges flowRanges;
+    FirstCell = FirstSurface = 1;
+    LastCell = NoCells;
+    LastSurface = NoSurfaces;
     if (NoBoundaryCells > 0) TakeLinkedFlow();
     Equation = kFirstComponentEquation;
     ComputeEddyViscosity(1, NoCells);

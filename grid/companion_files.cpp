@@ -208,6 +208,26 @@ void ReadBedroughFile() {
     LogAppend("Have read %d roughness points from bedrough file\n", count);
 }
 
+namespace {
+
+constexpr double kDegree = 0.01745277777777778;
+
+// The cotangent of a slope angle of `bedangle`. 0 degrees would make it
+// infinite, and no slope is steeper than vertical: such an angle refuses
+// the file.
+double Cotangent(FILE* fp, double degrees) {
+    const double cot = 1.0 / std::tan(degrees * kDegree);
+    if (!(degrees > 0.0 && degrees <= 90.0) || !std::isfinite(cot)) {
+        char what[120];
+        std::snprintf(what, sizeof what, "a bed angle of %g degrees is outside the range above 0 up to 90 degrees",
+                      degrees);
+        RefuseValueAtLine(fp, "bedangle", kUnstrucBadFile, what);
+    }
+    return cot;
+}
+
+}  // namespace
+
 void ReadBedangleFile() {
     File fp = Open("bedangle");
     if (!fp) {
@@ -231,7 +251,6 @@ void ReadBedangleFile() {
             BslopeLimit[b] = MaxBedSlope;
         }
     }
-    constexpr double kDegree = 0.01745277777777778;
     int i = 0, j = 0, count = 0;
     double a1 = 0, a2 = 0, factor = 0, a4 = 0;
     for (long line = 0; line < LineLimit(); ++line) {
@@ -239,11 +258,12 @@ void ReadBedangleFile() {
         if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(factor) || !std::isfinite(a4)) {
             RefuseNotFiniteValue(fp.get(), "bedangle", kUnstrucBadFile);
         }
+        const double cot1 = Cotangent(fp.get(), a1), cot2 = Cotangent(fp.get(), a2);
         if (!Interior(i, j)) continue;
         const int b = column(i, j);
         if (b != 0) {
-            BcotAngle1[b] = 1.0 / std::tan(a1 * kDegree);
-            BcotAngle2[b] = 1.0 / std::tan(a2 * kDegree);
+            BcotAngle1[b] = cot1;
+            BcotAngle2[b] = cot2;
             BangleFactor[b] = factor;
             BslopeLimit[b] = std::tan(a4 * kDegree);
         }

@@ -3,7 +3,6 @@
 // of a column, the time series and the light at a cell.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 
 #include "flow/cell_lookup.h"
@@ -16,17 +15,14 @@ inline constexpr double kPerDay = 1.182033e-5;
 inline constexpr double kFixedWeight = 1e30;
 inline constexpr double kWaterDensity = 1000.0;
 
-// The step the terms are built for: component k, time step dt, passes n.
+// The step the terms are built for: component k, time step dt.
 struct ComponentStep {
     int k;
     double dt;
-    int n;
 };
 
-// Component k, time step and inner passes of the equation being built.
-inline ComponentStep CurrentComponentStep() {
-    return {Equation - 8, TimeStep, std::max(NoIterPerStep, 1)};
-}
+// Component k and time step of the equation being built.
+inline ComponentStep CurrentComponentStep() { return {Equation - 8, TimeStep}; }
 
 inline double CellMass(int c) { return Cvol[c] * kWaterDensity; }
 inline double SurfaceMass(int s) { return IsGridSurface(s) ? Farea[s] * kWaterDensity : 0.0; }

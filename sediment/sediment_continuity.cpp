@@ -8,6 +8,7 @@
 
 #include "flow/cell_lookup.h"
 #include "run/globals.h"
+#include "run/range_scope.h"
 #include "run/log.h"
 #include "run/time_series.h"
 #include "sediment/sediment_services.h"
@@ -150,7 +151,7 @@ void StartSedimentContinuity() {
 void ComputeBedMassStart() {
     // The steps weigh the bed of the columns that F 188 selects; the start
     // mass must cover the same columns, whatever range is set now.
-    const int first[] = {FirstCell, LastCell, FirstSurface, LastSurface, FirstBedCell, LastBedCell};
+    const SavedRanges ranges;
     int active[kMaxBlocks + 1] = {};
     for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) active[b] = BlockTable[b].field11;
     SetSedimentRanges();
@@ -158,12 +159,6 @@ void ComputeBedMassStart() {
         BedMassStartBySize[s] = BedMass(s);
         BedMassChangeBySize[s] = 0.0;
     }
-    FirstCell = first[0];
-    LastCell = first[1];
-    FirstSurface = first[2];
-    LastSurface = first[3];
-    FirstBedCell = first[4];
-    LastBedCell = first[5];
     for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) BlockTable[b].field11 = active[b];
 }
 

@@ -146,6 +146,14 @@ const Damage kDamages[] = {
      "Error reading the 'koomink' file at line 1: a value is not a finite number\n", -6},
     {"BedangleNotANumber", WithExtra("F 274 1\n"), Add("bedangle", "2 2 30 30 1 20\n3 2 nan 30 1 20\n"),
      "Error reading the 'bedangle' file at line 2: a value is not a finite number\n", -6},
+    {"BedangleOfZeroDegrees", WithExtra("F 274 1\n"), Add("bedangle", "2 2 30 30 1 20\n3 2 0 30 1 20\n"),
+     "Error reading the 'bedangle' file at line 2: a bed angle of 0 degrees is outside the range above 0 up to 90 "
+     "degrees\n",
+     -6},
+    {"BedangleBeyondVertical", WithExtra("F 274 1\n"), Add("bedangle", "2 2 30 95 1 20\n"),
+     "Error reading the 'bedangle' file at line 1: a bed angle of 95 degrees is outside the range above 0 up to 90 "
+     "degrees\n",
+     -6},
     {"BedroughNegative", Version3, Add("bedrough", "B 2 2 0.01\nB 3 2 -0.05\n"),
      "Error reading the 'bedrough' file at line 2: a roughness height is negative\n", -6},
     // Levels no terrain has.
