@@ -13,10 +13,8 @@
 #include "run/status.h"
 
 namespace {
-constexpr int kByteEndOfInput = 255;
-}
 
-namespace {
+constexpr int kByteEndOfInput = 255;
 
 // What a file of mode `mode` is when it is not a regular file.
 const char* NotRegularKind(mode_t mode) {
