@@ -19,6 +19,7 @@
 // so the slope is taken between 120 and 180 depths of a run of 200.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -150,14 +151,12 @@ double SlopeOf(double meanOverShearVelocity, double radius) {
     return ustar * ustar / (kG * radius);
 }
 
-class RigidLidFriction : public ::testing::TestWithParam<LidRow> {};
-
-TEST_P(RigidLidFriction, SlopeOfTheModelOnOneColumn) {
-    const LidRow& row = GetParam();
-    const double radius = HydraulicRadius(row);
-    const double ks = radius / row.relativeDepth;
-    // 200 depths (of the slot: of its half width) in columns of 2.5.
-    const double scale = row.roughWalls ? 0.5 * row.width : row.depth;
+// Runs the channel of `row` to convergence, 200 depths long (the slot: 200
+// half widths) in 80 columns, and returns the friction slope between 60 and
+// 90 % of its length from the pressure drop.
+double RigidLidSlope(const LidRow& row) {
+    const double ks = HydraulicRadius(row) / row.relativeDepth;
+    const double scale = row.roughWalls ? std::min(row.depth, 0.5 * row.width) : row.depth;
     ChannelSpec spec;
     spec.columnsAlong = 80;
     spec.columnsAcross = row.across;
@@ -172,14 +171,21 @@ TEST_P(RigidLidFriction, SlopeOfTheModelOnOneColumn) {
     spec.extraControl = UniformFlowControl(ks);
     if (!row.roughWalls) spec.extraControl += "F 70 1\n";
     ProjectDir dir;
-    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
-    EXPECT_EQ(dir.runInProcess(), 1);
+    EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
+    EXPECT_EQ(dir.runInProcess(), 1) << row.name;
     const std::string log = dir.read("boogie");
     EXPECT_NE(log.find("\nSolution converged\n"), std::string::npos)
-        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-
+        << row.name << "\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const double x1 = 0.6 * spec.length, x2 = 0.9 * spec.length, half = 0.5 * spec.length / spec.columnsAlong;
-    const double slope = (SectionPressure(x1, half) - SectionPressure(x2, half)) / (kDensity * kG * (x2 - x1));
+    return (SectionPressure(x1, half) - SectionPressure(x2, half)) / (kDensity * kG * (x2 - x1));
+}
+
+class RigidLidFriction : public ::testing::TestWithParam<LidRow> {};
+
+TEST_P(RigidLidFriction, SlopeOfTheModelOnOneColumn) {
+    const LidRow& row = GetParam();
+    const double radius = HydraulicRadius(row);
+    const double slope = RigidLidSlope(row);
     const int cellsToSymmetry = row.roughWalls ? row.across / 2 : row.layers;
     const double model = SlopeOf(ColumnMeanVelocity(cellsToSymmetry, row.relativeDepth), radius);
     const double bare = SlopeOf(BareLogLawMeanVelocity(row.relativeDepth), radius);
@@ -203,5 +209,45 @@ const LidRow kLidRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Channels, RigidLidFriction, ::testing::ValuesIn(kLidRows),
                          [](const ::testing::TestParamInfo<LidRow>& i) { return std::string(i.param.name); });
+
+
+// A channel under a rigid lid is half of a closed duct of twice its depth.
+// The duct 1.5 m wide and 1 m high, as a channel 0.5 m deep and 1.5 m wide,
+// and turned on its side, as a channel 0.75 m deep and 1 m wide, on the same
+// cells: what the bed carries in one the side walls carry in the other, so
+// the two slopes agree when the side-wall law, its distances and face areas,
+// and the corners are those of the bed. Neither meets the hydraulic-radius
+// form: without the secondary currents that an isotropic eddy viscosity
+// cannot raise, the corners stay slow and the side walls carry 0.89 of the
+// bed's mean shear; at R/ks 20 the slope stays 20 to 21 % below that form
+// from 6 to 24 columns across and 8 to 16 layers (7 % of it the wake of the
+// wide channel; the gap is largest near this aspect, 10 % at 30:1, 6.5 % on
+// the slot), 16 % at R/ks 200.
+struct DuctRow {
+    const char* name;
+    double relativeDepth;
+};
+
+void PrintTo(const DuctRow& row, std::ostream* os) { *os << row.name; }
+
+class TurnedDuct : public ::testing::TestWithParam<DuctRow> {};
+
+TEST_P(TurnedDuct, SideWallsCarryWhatTheBedCarries) {
+    const double r = GetParam().relativeDepth;
+    const LidRow flat{"Flat", 0.5, 1.5, r, 12, 8, true};
+    const LidRow upright{"Upright", 0.75, 1.0, r, 16, 6, true};
+    const double flatSlope = RigidLidSlope(flat);
+    const double uprightSlope = RigidLidSlope(upright);
+    const double bare = SlopeOf(BareLogLawMeanVelocity(r), HydraulicRadius(flat));
+    std::printf("R/ks %.0f: slope %.4e flat, %.4e upright (%+.2f %%), hydraulic-radius log law %.4e (%+.1f %%)\n", r,
+                flatSlope, uprightSlope, 100.0 * (uprightSlope / flatSlope - 1.0), bare,
+                100.0 * (flatSlope / bare - 1.0));
+    EXPECT_NEAR(uprightSlope, flatSlope, 0.01 * flatSlope);
+}
+
+const DuctRow kDuctRows[] = {{"Rough20", 20.0}, {"Rough200", 200.0}};
+
+INSTANTIATE_TEST_SUITE_P(Ducts, TurnedDuct, ::testing::ValuesIn(kDuctRows),
+                         [](const ::testing::TestParamInfo<DuctRow>& i) { return std::string(i.param.name); });
 
 }  // namespace
