@@ -152,13 +152,14 @@ double SlopeOf(double meanOverShearVelocity, double radius) {
 }
 
 // Runs the channel of `row` to convergence, 200 depths long (the slot: 200
-// half widths) in 80 columns, and returns the friction slope between 60 and
-// 90 % of its length from the pressure drop.
+// half widths) in 80 columns (40 where the side walls are rough: the slopes
+// move by 0.1 %, the sanitized runs by half), and returns the friction slope
+// between 60 and 90 % of its length from the pressure drop.
 double RigidLidSlope(const LidRow& row) {
     const double ks = HydraulicRadius(row) / row.relativeDepth;
     const double scale = row.roughWalls ? std::min(row.depth, 0.5 * row.width) : row.depth;
     ChannelSpec spec;
-    spec.columnsAlong = 80;
+    spec.columnsAlong = row.roughWalls ? 40 : 80;
     spec.columnsAcross = row.across;
     spec.gridLinesZ = row.layers + 1;
     spec.length = 200.0 * scale;
