@@ -8,15 +8,17 @@
 // The standard k-epsilon model under a symmetric lid does not give the bare
 // log law: with the shear stress falling linearly to the lid its eddy
 // viscosity stays some 17 % below the parabolic kappa u* z (1 - z/h) over
-// mid-depth, the velocity rises above the log law there (by 0.77 u* at half
-// depth), and the depth mean stands about 0.5 u* above it. That is an outer
-// wake much as measured in open channels, and it puts the friction slope 4.4
-// (h/ks 500) to 6.9 % (h/ks 20) below the bare law at 8 layers, 5 to 7.9 %
-// at 32. A damped surface (a raised epsilon at the lid) only widens the gap.
+// mid-depth, the velocity rises above the log law there (by up to 0.77 u*,
+// at two thirds of the depth), and the depth mean stands about 0.5 u* above
+// it. That is an outer wake much as measured in open channels, and it puts
+// the friction slope 4.4 (h/ks 500) to 6.9 % (h/ks 20) below the bare law at
+// 8 layers, 5 to 7.9 % at 32. A damped surface (a raised epsilon at the lid)
+// only widens the gap.
 // A fault of the wall law (its u*, its distance, the production or the
 // dissipation of the wall cells) moves the engine off the column, which the
-// 2 % catches. The inflow is uniform; the flow has developed by 100 depths,
-// so the slope is taken between 120 and 180 depths of a run of 200.
+// 2 % catches. The inflow is uniform and the flow develops over some 100
+// depths (between 48 and 72 depths the slope at h/ks 500 still stands 1.1 %
+// high), so the slope is taken between 120 and 180 depths of a run of 200.
 #include <gtest/gtest.h>
 
 #include <algorithm>
