@@ -64,6 +64,11 @@ bool BuildColumnsDirect();
 // Blocks the generator appends or rebuilds, and its shoreline and block
 // interface steps.
 void AppendRefinedBlock();
+// The refined block of F 130 that the grid holds (0: none) and, for a column
+// of it that meets the coarse grid across its outer side (a tooth), the
+// coarse column across that side.
+int HeldRefinedBlock();
+bool RefinedToothPartner(int block, int i, int j, int* ci, int* cj);
 void ConnectBlocks();
 void FitShoreline();
 void AdjustShorelineCells();

@@ -50,9 +50,11 @@ void NodePairs(const Window& w, EdgeRecord out[12]) {
 
 // A grid holds the refinement of this window when a block has its shape and
 // the node pairs that tie its first window corner to the coarse grid: the
-// block then came from an earlier generation or from the grid file.
-bool HoldsRefinement() {
-    for (int b = 2; b <= NoBlocks; ++b) {
+// block then came from an earlier generation or from the grid file. Returns
+// that block, 0 for none.
+int HeldRefinementBlock() {
+    if (F130Int1 <= 0) return 0;
+    for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
         const BlockRecord& r = BlockTable[b];
         const Window w = RefinedWindow(r.jFirst - 2);
         if (r.iFirst != w.I0 || r.iLast != w.I1 || r.jLast != w.J1 || r.overlapLevel != 2 || r.field14 != 1 ||
@@ -64,10 +66,10 @@ bool HoldsRefinement() {
         for (int e = 0; e < NoEdges && e < kMaxEdges; ++e) {
             const EdgeRecord& a = EdgeList[e];
             const EdgeRecord& p = pairs[1];
-            if (a.iA == p.iA && a.iB == p.iB && a.jA == p.jA && a.jB == p.jB) return true;
+            if (a.iA == p.iA && a.iB == p.iB && a.jA == p.jA && a.jB == p.jB) return b;
         }
     }
-    return false;
+    return 0;
 }
 
 void CopyNode(int fi, int fj, int ti, int tj) {
@@ -116,41 +118,82 @@ void MarkRegions(const Window& w) {
     for (int j = w.J0 + 4; j < w.J1 - 3; j += 3) GridRegion[w.I0][j] = GridRegion[w.I1][j] = 0;
 }
 
-void CopyWindowBoundary(const Window& w) {
-    CopyNode(w.i1 - 2, w.j1 - 2, w.I0 + 1, w.J0);
-    CopyNode(w.i1 - 2, w.j1 - 2, w.I0, w.J0 + 1);
-    CopyNode(w.i2 + 1, w.j2 + 1, w.I1 - 2, w.J1 - 1);
-    CopyNode(w.i2 + 1, w.j2 + 1, w.I1 - 1, w.J1 - 2);
-    CopyNode(w.i1 - 2, w.j2 + 1, w.I0 + 1, w.J1 - 1);
-    CopyNode(w.i1 - 2, w.j2 + 1, w.I0, w.J1 - 2);
-    CopyNode(w.i2 + 1, w.j1 - 2, w.I1 - 1, w.J0 + 1);
-    CopyNode(w.i2 + 1, w.j1 - 2, w.I1 - 2, w.J0);
+// The bed and the cumulative bed movement of a node.
+void CopyBedNode(int fi, int fj, int ti, int tj) {
+    Gridz[ti][tj][1] = Gridz[fi][fj][1];
+    const bool movement = GridLevels.exists() && GridLevels.extent1() > 1 &&
+                          static_cast<size_t>(std::max(fi, ti)) < GridLevels.extent2() &&
+                          static_cast<size_t>(std::max(fj, tj)) < GridLevels.extent3();
+    if (movement) GridLevels[1][ti][tj] = GridLevels[1][fi][fj];
+}
+
+void CopyWindowBoundary(const Window& w, void (*copy)(int, int, int, int) = CopyNode) {
+    copy(w.i1 - 2, w.j1 - 2, w.I0 + 1, w.J0);
+    copy(w.i1 - 2, w.j1 - 2, w.I0, w.J0 + 1);
+    copy(w.i2 + 1, w.j2 + 1, w.I1 - 2, w.J1 - 1);
+    copy(w.i2 + 1, w.j2 + 1, w.I1 - 1, w.J1 - 2);
+    copy(w.i1 - 2, w.j2 + 1, w.I0 + 1, w.J1 - 1);
+    copy(w.i1 - 2, w.j2 + 1, w.I0, w.J1 - 2);
+    copy(w.i2 + 1, w.j1 - 2, w.I1 - 1, w.J0 + 1);
+    copy(w.i2 + 1, w.j1 - 2, w.I1 - 2, w.J0);
     for (int a = w.i1, t = w.I0 + 4; t < w.I1 - 3; ++a, t += 3) {
-        CopyNode(a - 1, w.j1 - 2, t - 1, w.J0 - 1);
-        CopyNode(a - 1, w.j1 - 2, t - 2, w.J0);
-        CopyNode(a, w.j1 - 2, t, w.J0 - 1);
-        CopyNode(a, w.j1 - 2, t + 1, w.J0);
-        CopyNode(a - 1, w.j2 + 1, t - 1, w.J1);
-        CopyNode(a - 1, w.j2 + 1, t - 2, w.J1 - 1);
-        CopyNode(a, w.j2 + 1, t, w.J1);
-        CopyNode(a, w.j2 + 1, t + 1, w.J1 - 1);
+        copy(a - 1, w.j1 - 2, t - 1, w.J0 - 1);
+        copy(a - 1, w.j1 - 2, t - 2, w.J0);
+        copy(a, w.j1 - 2, t, w.J0 - 1);
+        copy(a, w.j1 - 2, t + 1, w.J0);
+        copy(a - 1, w.j2 + 1, t - 1, w.J1);
+        copy(a - 1, w.j2 + 1, t - 2, w.J1 - 1);
+        copy(a, w.j2 + 1, t, w.J1);
+        copy(a, w.j2 + 1, t + 1, w.J1 - 1);
     }
     for (int c = w.j1, u = w.J0 + 4; u < w.J1 - 3; ++c, u += 3) {
-        CopyNode(w.i1 - 2, c - 1, w.I0 - 1, u - 1);
-        CopyNode(w.i1 - 2, c - 1, w.I0, u - 2);
-        CopyNode(w.i1 - 2, c, w.I0 - 1, u);
-        CopyNode(w.i1 - 2, c, w.I0, u + 1);
-        CopyNode(w.i2 + 1, c - 1, w.I1, u - 1);
-        CopyNode(w.i2 + 1, c - 1, w.I1 - 1, u - 2);
-        CopyNode(w.i2 + 1, c, w.I1, u);
-        CopyNode(w.i2 + 1, c, w.I1 - 1, u + 1);
+        copy(w.i1 - 2, c - 1, w.I0 - 1, u - 1);
+        copy(w.i1 - 2, c - 1, w.I0, u - 2);
+        copy(w.i1 - 2, c, w.I0 - 1, u);
+        copy(w.i1 - 2, c, w.I0, u + 1);
+        copy(w.i2 + 1, c - 1, w.I1, u - 1);
+        copy(w.i2 + 1, c - 1, w.I1 - 1, u - 2);
+        copy(w.i2 + 1, c, w.I1, u);
+        copy(w.i2 + 1, c, w.I1 - 1, u + 1);
     }
 }
 
+// The refined block's copies of the window boundary take the coarse nodes'
+// bed again: the coarse columns around the window and the teeth move the
+// coarse nodes, while the copies would keep the bed of the generation that
+// made them and tear the join apart.
+void RefreshWindowBoundary(const Window& w) { CopyWindowBoundary(w, CopyBedNode); }
+
 }  // namespace
 
+int HeldRefinedBlock() { return HeldRefinementBlock(); }
+
+bool RefinedToothPartner(int block, int i, int j, int* ci, int* cj) {
+    if (block < 2 || block > std::min(NoBlocks, kMaxBlocks)) return false;
+    const Window w = RefinedWindow(BlockTable[block].jFirst - 2);
+    const bool southOrNorth = (j == w.J0 || j == w.J1) && i >= w.I0 + 4 && i < w.I1 - 3 && (i - w.I0 - 4) % 3 == 0;
+    const bool westOrEast = (i == w.I0 || i == w.I1) && j >= w.J0 + 4 && j < w.J1 - 3 && (j - w.J0 - 4) % 3 == 0;
+    if (southOrNorth) {
+        *ci = w.i1 + (i - w.I0 - 4) / 3;
+        *cj = j == w.J0 ? w.j1 - 2 : w.j2 + 2;
+        return true;
+    }
+    if (westOrEast) {
+        *ci = i == w.I0 ? w.i1 - 2 : w.i2 + 2;
+        *cj = w.j1 + (j - w.J0 - 4) / 3;
+        return true;
+    }
+    return false;
+}
+
 void AppendRefinedBlock() {
-    if (NoBlocks < 1 || NoBlocks >= kMaxBlocks || HoldsRefinement()) return;
+    if (NoBlocks < 1) return;
+    if (const int held = HeldRefinementBlock(); held > 0) {
+        RefreshWindowBoundary(RefinedWindow(BlockTable[held].jFirst - 2));
+        return;
+    }
+    // A refinement is appended only to a grid of fewer than nine blocks.
+    if (NoBlocks >= std::min(9, kMaxBlocks)) return;
     const Window w = RefinedWindow(BlockTable[NoBlocks].jLast);
     // The grid file reader takes blocks only below the last grid line.
     if (w.I1 >= NoGridLinesX || w.J1 >= NoGridLinesY || NoEdges < 0 || NoEdges + 12 > kMaxEdges) {

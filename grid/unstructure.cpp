@@ -381,7 +381,8 @@ int Unstructure() {
     ComputePlanAreas();
     if (DryDepth < 0.0) ComputeF94Parameters();
     if ((LayerBlockOption > 1 || GroundwaterOption > 0) && NoBlocks > 1) --NoBlocks;
-    if (F130Int1 > 0 && NoBlocks < 9) AppendRefinedBlock();
+    // A held refinement is refreshed even when no block can be added.
+    if (F130Int1 > 0) AppendRefinedBlock();
 
     EmptyBlockRanges(1);
     GenerationFailedBlock = 0;

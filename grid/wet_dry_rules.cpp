@@ -51,6 +51,7 @@ double QuarterMeanDepth(int i, int j) {
 
 struct Block {
     int iFirst, iLast, jFirst, jLast;
+    int refined;  // this block's number when it is the refined block of F 130, else 0
 };
 
 // Pairs of neighbouring points (i, j) and (i + di, j + dj): along i over
@@ -161,18 +162,30 @@ void RemoveEdgeColumns(const Block& b) {
     });
 }
 
+// A tooth of the refined block meets the coarse grid across its outer side,
+// which the index plane does not show: the coarse column there counts as its
+// neighbour, or the removal rules would cut the refined block off.
+bool ToothJoined(const Block& b, int i, int j) {
+    int ci = 0, cj = 0;
+    if (b.refined == 0 || !RefinedToothPartner(b.refined, i, j, &ci, &cj) || !WetColumn(ci, cj)) return false;
+    if (j == b.jFirst) return Wet(i - 1, j - 1) || Wet(i, j - 1);
+    if (j == b.jLast) return Wet(i - 1, j) || Wet(i, j);
+    if (i == b.iFirst) return Wet(i - 1, j - 1) || Wet(i - 1, j);
+    return Wet(i, j - 1) || Wet(i, j);
+}
+
 // Sides through which water passes: a wet neighbour column and at least one
 // wet point on the shared side.
-int ConnectedSides(int i, int j) {
+int ConnectedSides(const Block& b, int i, int j) {
     return (WetColumn(i + 1, j) && (Wet(i, j - 1) || Wet(i, j))) +
            (WetColumn(i - 1, j) && (Wet(i - 1, j - 1) || Wet(i - 1, j))) +
            (WetColumn(i, j + 1) && (Wet(i - 1, j) || Wet(i, j))) +
-           (WetColumn(i, j - 1) && (Wet(i - 1, j - 1) || Wet(i, j - 1)));
+           (WetColumn(i, j - 1) && (Wet(i - 1, j - 1) || Wet(i, j - 1))) + ToothJoined(b, i, j);
 }
 
 void RemoveColumnsWithFewerSides(const Block& b, int needed) {
-    ForEachColumn(b, [needed](int i, int j) {
-        if (WetColumn(i, j) && ConnectedSides(i, j) < needed) GridWetColumn[i][j] = 0;
+    ForEachColumn(b, [&b, needed](int i, int j) {
+        if (WetColumn(i, j) && ConnectedSides(b, i, j) < needed) GridWetColumn[i][j] = 0;
     });
 }
 
@@ -270,7 +283,7 @@ void DeepenWetCorners(const Block& b) {
 }  // namespace
 
 void MarkWetPoints(int iFirst, int iLast, int jFirst, int jLast) {
-    const Block b{iFirst, iLast, jFirst, jLast};
+    const Block b{iFirst, iLast, jFirst, jLast, 0};
     const int rule = F159Int2;
     if (rule == 2 || rule == 3 || rule == 11) WetDryPairs(b);
     if (rule == 3) DryFronts(b);
@@ -280,7 +293,11 @@ void MarkWetPoints(int iFirst, int iLast, int jFirst, int jLast) {
 }
 
 void CleanWetColumns(int iFirst, int iLast, int jFirst, int jLast) {
-    const Block b{iFirst, iLast, jFirst, jLast};
+    Block b{iFirst, iLast, jFirst, jLast, HeldRefinedBlock()};
+    if (b.refined > 0) {
+        const BlockRecord& r = BlockTable[b.refined];
+        if (r.iFirst != iFirst || r.iLast != iLast || r.jFirst != jFirst || r.jLast != jLast) b.refined = 0;
+    }
     if (F159Int4 == 5) RemoveEdgeColumns(b);
     if (F159Int1 == 1) {
         for (int pass = 0; pass < kRemovalPasses; ++pass) RemoveColumnsWithFewerSides(b, 2);

@@ -28,6 +28,16 @@ struct ColumnBlock {
 bool DistributeColumnChange(int i, int j, int b, int c, const ColumnBlock& block, const CornerRules& rules,
                             double moves[4] = nullptr);
 
+// The copies that neighbouring blocks hold of corner `corner` of column
+// (i, j) of `block`, c a cell of the column: a node on a block edge exists
+// once in each block that meets there, and every copy must move as the node
+// does or the blocks' beds tear apart.
+struct NodeCopies {
+    int count = 0;
+    int i[4] = {}, j[4] = {};
+};
+NodeCopies CornerCopies(int i, int j, int c, const ColumnBlock& block, int corner);
+
 // One column of the F 255 1 bed change: its own four corners only, without
 // the F 205 factors; with F 132 above 0.5 a least water depth at the corners.
 void ChangeBedLevelsDetailed(int i, int j, int b, int iFirst, int iLast, int jFirst, int jLast);

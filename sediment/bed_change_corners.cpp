@@ -271,49 +271,66 @@ void MoveNode(int i, int j, double move) {
     GridLevels[1][i][j] += move;
 }
 
-// The node of neighbour column n at offset (di, dj) from its own (i', j').
-// A node the column itself owns (blocks that share a node line in the
-// structured arrays) has moved already and is left alone.
-void MoveNeighbourNode(const Column& col, int n, int di, int dj, double move) {
-    if (n <= 0) return;
-    const int b = Cbedcell[n];
-    if (b <= 0 || b > NoBedCells) return;
-    const int i = Bkooi[b] + di, j = Bkooj[b] + dj;
-    for (int k = 0; k < 4; ++k) {
-        if (col.nodeI[k] == i && col.nodeJ[k] == j) return;
+// The copies of corner k held by the neighbouring blocks, each the node of a
+// neighbour column n at offset (di, dj) from that column's own (i', j'): on a
+// block edge the column across it, at a block corner with no column across
+// the diagonal one. A node the column itself owns (blocks that share a node
+// line in the structured arrays) is no copy.
+struct CopyRule {
+    int corner;
+    int edge, notEdge;  // on this edge of the block and not on that (-1: any)
+    int missing;        // only when this side has no column (-1: any)
+    int side, di, dj;
+};
+enum BlockEdge { kIFirst, kILast, kJFirst, kJLast };
+constexpr CopyRule kCopyRules[] = {
+    {0, kILast, -1, -1, kE, -1, 0},    {0, kJLast, -1, -1, kN, 0, -1},
+    {0, kJLast, kILast, kN, kNE, -1, -1}, {0, kILast, kJLast, kE, kNE, -1, -1},
+    {1, kILast, -1, -1, kE, -1, -1},   {1, kJFirst, -1, -1, kS, 0, 0},
+    {1, kJFirst, kILast, kS, kSE, -1, 0}, {1, kILast, kJFirst, kE, kSE, -1, 0},
+    {2, kJFirst, -1, -1, kS, -1, 0},   {2, kIFirst, -1, -1, kW, 0, -1},
+    {2, kJFirst, kIFirst, kS, kSW, 0, 0}, {2, kIFirst, kJFirst, kW, kSW, 0, 0},
+    {3, kIFirst, -1, -1, kW, 0, 0},    {3, kJLast, -1, -1, kN, -1, -1},
+    {3, kJLast, kIFirst, kN, kNW, 0, -1}, {3, kIFirst, kJLast, kW, kNW, 0, -1},
+};
+
+bool OnBlockEdge(const Column& col, const ColumnBlock& r, int edge) {
+    switch (edge) {
+        case kIFirst: return col.i == r.iFirst;
+        case kILast: return col.i == r.iLast;
+        case kJFirst: return col.j == r.jFirst;
+        case kJLast: return col.j == r.jLast;
+        default: return true;
     }
-    MoveNode(i, j, move);
+}
+
+NodeCopies CopiesOfCorner(const Column& col, const ColumnBlock& r, int k) {
+    NodeCopies copies;
+    for (const CopyRule& rule : kCopyRules) {
+        if (rule.corner != k || !OnBlockEdge(col, r, rule.edge)) continue;
+        if (rule.notEdge >= 0 && OnBlockEdge(col, r, rule.notEdge)) continue;
+        if (rule.missing >= 0 && col.nb[rule.missing] != 0) continue;
+        const int n = col.nb[rule.side];
+        if (n <= 0) continue;
+        const int b = Cbedcell[n];
+        if (b <= 0 || b > NoBedCells) continue;
+        const int i = Bkooi[b] + rule.di, j = Bkooj[b] + rule.dj;
+        bool own = false;
+        for (int c = 0; c < 4; ++c) own = own || (col.nodeI[c] == i && col.nodeJ[c] == j);
+        if (!own && IsGridNode(i, j)) {
+            copies.i[copies.count] = i;
+            copies.j[copies.count] = j;
+            ++copies.count;
+        }
+    }
+    return copies;
 }
 
 void CopyEdgeMoves(const Column& col, const ColumnBlock& r) {
-    const int* nb = col.nb;
-    const double* m = col.m;
-    const bool iFirst = col.i == r.iFirst, iLast = col.i == r.iLast, jFirst = col.j == r.jFirst, jLast = col.j == r.jLast;
-    enum { NE, SE, SW, NW };
-    if (iLast && nb[kE] > 0) {
-        MoveNeighbourNode(col, nb[kE], -1, 0, m[NE]);
-        MoveNeighbourNode(col, nb[kE], -1, -1, m[SE]);
+    for (int k = 0; k < 4; ++k) {
+        const NodeCopies copies = CopiesOfCorner(col, r, k);
+        for (int n = 0; n < copies.count; ++n) MoveNode(copies.i[n], copies.j[n], col.m[k]);
     }
-    if (jFirst && nb[kS] > 0) {
-        MoveNeighbourNode(col, nb[kS], -1, 0, m[SW]);
-        MoveNeighbourNode(col, nb[kS], 0, 0, m[SE]);
-    }
-    if (iFirst && nb[kW] > 0) {
-        MoveNeighbourNode(col, nb[kW], 0, 0, m[NW]);
-        MoveNeighbourNode(col, nb[kW], 0, -1, m[SW]);
-    }
-    if (jLast && nb[kN] > 0) {
-        MoveNeighbourNode(col, nb[kN], 0, -1, m[NE]);
-        MoveNeighbourNode(col, nb[kN], -1, -1, m[NW]);
-    }
-    if (jFirst && !iFirst && nb[kS] == 0) MoveNeighbourNode(col, nb[kSW], 0, 0, m[SW]);
-    if (jFirst && !iLast && nb[kS] == 0) MoveNeighbourNode(col, nb[kSE], -1, 0, m[SE]);
-    if (jLast && !iFirst && nb[kN] == 0) MoveNeighbourNode(col, nb[kNW], 0, -1, m[NW]);
-    if (jLast && !iLast && nb[kN] == 0) MoveNeighbourNode(col, nb[kNE], -1, -1, m[NE]);
-    if (iFirst && !jFirst && nb[kW] == 0) MoveNeighbourNode(col, nb[kSW], 0, 0, m[SW]);
-    if (iFirst && !jLast && nb[kW] == 0) MoveNeighbourNode(col, nb[kNW], 0, -1, m[NW]);
-    if (iLast && !jFirst && nb[kE] == 0) MoveNeighbourNode(col, nb[kSE], -1, 0, m[SE]);
-    if (iLast && !jLast && nb[kE] == 0) MoveNeighbourNode(col, nb[kNE], -1, -1, m[NE]);
 }
 
 }  // namespace
@@ -355,4 +372,19 @@ bool DistributeColumnChange(int i, int j, int b, int c, const ColumnBlock& block
     if (rules.edgeCopies) CopyEdgeMoves(col, block);
     if (moves != nullptr) std::copy(col.m, col.m + 4, moves);
     return true;
+}
+
+NodeCopies CornerCopies(int i, int j, int c, const ColumnBlock& block, int corner) {
+    Column col;
+    col.i = i;
+    col.j = j;
+    col.c = c;
+    const bool onEdge = i == block.iFirst || i == block.iLast || j == block.jFirst || j == block.jLast;
+    if (!onEdge || !IsGridCell(c) || corner < 0 || corner > 3) return {};
+    for (int k = 0; k < 4; ++k) {
+        col.nodeI[k] = i + kCornerDi[k];
+        col.nodeJ[k] = j + kCornerDj[k];
+    }
+    FindNeighbours(col);
+    return CopiesOfCorner(col, block, corner);
 }

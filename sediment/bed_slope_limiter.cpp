@@ -8,11 +8,41 @@
 
 #include "run/globals.h"
 #include "sediment/active_layer_transfer.h"
+#include "sediment/bed_change.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/bed_nodes.h"
 #include "sediment/sediment_services.h"
 
 namespace {
+
+// The column being limited: its block, place and bottom cell.
+struct LimitedColumn {
+    const BlockRecord& r;
+    int i, j, c;
+};
+
+GridNode CornerNode(const LimitedColumn& col, int k) { return {col.i + kCornerDi[k], col.j + kCornerDj[k]}; }
+
+void MoveNode(GridNode n, double dz, bool record) {
+    if (record) {
+        MoveNodeAndRecord(n, dz);
+    } else {
+        NodeBedLevel(n) += dz;
+    }
+}
+
+// The copies of corner k in the neighbouring blocks move by dz; `record`
+// moves their cumulative movement too.
+void MoveCopies(const LimitedColumn& col, int k, double dz, bool record) {
+    const NodeCopies copies = CornerCopies(col.i, col.j, col.c, {col.r.iFirst, col.r.iLast, col.r.jFirst, col.r.jLast}, k);
+    for (int n = 0; n < copies.count; ++n) MoveNode({copies.i[n], copies.j[n]}, dz, record);
+}
+
+// Corner k of the column and its copies move alike.
+void MoveCorner(const LimitedColumn& col, int k, double dz, bool record) {
+    MoveNode(CornerNode(col, k), dz, record);
+    MoveCopies(col, k, dz, record);
+}
 
 // ---- Plane limiter ----------------------------------------------------------
 
@@ -45,9 +75,11 @@ double LimitCosine(int c, int b, double callCosine) {
     return callCosine;
 }
 
-void LimitPlane(int i, int j, double cmax) {
+void LimitPlane(const LimitedColumn& col, double cmax) {
     // Corners in the order the new levels are set: NE, NW, SW, SE.
-    const GridNode k[4] = {{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}};
+    constexpr int kOrder[4] = {0, 3, 2, 1};
+    GridNode k[4];
+    for (int m = 0; m < 4; ++m) k[m] = CornerNode(col, kOrder[m]);
     const Vec3 ne = NodePoint(k[0]), nw = NodePoint(k[1]), sw = NodePoint(k[2]), se = NodePoint(k[3]);
     const Vec3 n = Cross(Minus(se, nw), Minus(ne, sw));
     const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -64,20 +96,23 @@ void LimitPlane(int i, int j, double cmax) {
                     (ne.z + nw.z + sw.z + se.z) * 0.25};
     const double d = a * mean.x + bb * mean.y + cmax * mean.z;
     double newMean = 0.0;
-    for (const GridNode& g : k) {
+    for (int m = 0; m < 4; ++m) {
+        const GridNode g = k[m];
         const double level = std::max((d - a * Gridx[g.i][g.j] - bb * Gridy[g.i][g.j]) / cmax, NodeFixedLevel(g));
-        MoveNodeAndRecord(g, level - NodeBedLevel(g));
+        MoveCorner(col, kOrder[m], level - NodeBedLevel(g), true);
         newMean += 0.25 * level;
     }
     // A corner held at its fixed bed lifts the plane so the mean level stays.
     const double delta = mean.z - newMean;
-    for (const GridNode& g : k) MoveNodeAndRecord(g, delta);
+    for (const int corner : kOrder) MoveCorner(col, corner, delta, true);
 }
 
 void PlaneLimiter() {
     const double callCosine = CosOfSlope(MaxBedSlope);
     ForEachMorphologyBlock([callCosine](const BlockRecord& r) {
-        ForEachWetColumn(r, [callCosine](int i, int j, int c, int b) { LimitPlane(i, j, LimitCosine(c, b, callCosine)); });
+        ForEachWetColumn(r, [&r, callCosine](int i, int j, int c, int b) {
+            LimitPlane({r, i, j, c}, LimitCosine(c, b, callCosine));
+        });
     });
 }
 
@@ -118,21 +153,27 @@ double BlockPlanArea(const BlockRecord& r, int i, int j) {
 }
 
 // The plan area a node stands for (four times the area its level moves the
-// bed volume by): the block's columns around it and, on the block's edge,
-// the columns across it.
-double NodeArea(const BlockRecord& r, const Neighbours& k, GridNode g) {
-    double a = BlockPlanArea(r, g.i, g.j) + BlockPlanArea(r, g.i + 1, g.j) + BlockPlanArea(r, g.i, g.j + 1) +
-               BlockPlanArea(r, g.i + 1, g.j + 1);
-    const bool east = g.i == r.iLast, west = g.i == r.iFirst - 1;
-    const bool north = g.j == r.jLast, south = g.j == r.jFirst - 1;
-    if (east) a += ColumnBarea(k.e);
-    if (west) a += ColumnBarea(k.w);
-    if (north) a += ColumnBarea(k.n);
-    if (south) a += ColumnBarea(k.s);
-    if (east && north) a += ColumnBarea(k.ne);
-    if (east && south) a += ColumnBarea(k.se);
-    if (west && north) a += ColumnBarea(k.nw);
-    if (west && south) a += ColumnBarea(k.sw);
+// bed volume by): the four columns that share corner k of the column, each
+// by its plan area inside the block and across the block's edge by the area
+// of the neighbour column there. The diagonal column across an edge counts
+// too: the node's copy in that block moves with it.
+double NodeArea(const LimitedColumn& col, const Neighbours& k, int corner) {
+    struct Sharer {
+        int di, dj;
+        int Neighbours::*cell;
+    };
+    static constexpr Sharer kSharers[4][3] = {
+        {{1, 0, &Neighbours::e}, {0, 1, &Neighbours::n}, {1, 1, &Neighbours::ne}},
+        {{1, 0, &Neighbours::e}, {0, -1, &Neighbours::s}, {1, -1, &Neighbours::se}},
+        {{-1, 0, &Neighbours::w}, {0, -1, &Neighbours::s}, {-1, -1, &Neighbours::sw}},
+        {{-1, 0, &Neighbours::w}, {0, 1, &Neighbours::n}, {-1, 1, &Neighbours::nw}},
+    };
+    double a = BlockPlanArea(col.r, col.i, col.j);
+    for (const Sharer& s : kSharers[corner]) {
+        const int i = col.i + s.di, j = col.j + s.dj;
+        const bool inside = i >= col.r.iFirst && i <= col.r.iLast && j >= col.r.jFirst && j <= col.r.jLast;
+        a += inside ? BlockPlanArea(col.r, i, j) : ColumnBarea(k.*s.cell);
+    }
     return a;
 }
 
@@ -142,58 +183,65 @@ double AllowedDifference(GridNode p, GridNode q) {
     return std::hypot(Gridx[p.i][p.j] - Gridx[q.i][q.j], Gridy[p.i][p.j] - Gridy[q.i][q.j]) * MaxBedSlope;
 }
 
-// One grain size: the higher node H comes down and the lower node L goes up
-// by the same volume until the edge has the allowed difference, but H never
-// below its fixed bed.
-void LimitEdgeGeometric(const BlockRecord& r, const Neighbours& k, GridNode p, GridNode q) {
-    const double excess = std::fabs(NodeBedLevel(p) - NodeBedLevel(q)) - AllowedDifference(p, q);
-    if (!(excess > 0.0)) return;
-    const bool pHigher = NodeBedLevel(p) > NodeBedLevel(q);
-    const GridNode h = pHigher ? p : q, l = pHigher ? q : p;
-    const double ah = NodeArea(r, k, h), al = NodeArea(r, k, l);
-    if (ah <= 0.0 || al <= 0.0) return;
-    const double drop = std::clamp(excess * al / (ah + al), 0.0, std::max(NodeBedLevel(h) - NodeFixedLevel(h), 0.0));
-    NodeBedLevel(h) -= drop;
-    NodeBedLevel(l) += drop * ah / al;
-}
-
 // The columns of an edge seen from the column being limited: the one
-// across the edge and, for each end node, the side and diagonal columns
-// that share only that node.
+// across the edge and, for each end node (corners pk and qk), the side and
+// diagonal columns that share only that node.
 struct EdgeColumns {
-    GridNode p, q;
+    int pk, qk;
     int shared = 0;
     int pSide = 0, pDiagonal = 0;
     int qSide = 0, qDiagonal = 0;
 };
 
-// Several sizes: half the excess per sweep, through the active layers.
-void LimitEdgeThroughLayers(int b, const EdgeColumns& e) {
-    const double excess = (std::fabs(NodeBedLevel(e.p) - NodeBedLevel(e.q)) - AllowedDifference(e.p, e.q)) * 0.5;
+// One grain size: the higher node H comes down and the lower node L goes up
+// by the same volume until the edge has the allowed difference, but H never
+// below its fixed bed.
+void LimitEdgeGeometric(const LimitedColumn& col, const Neighbours& k, const EdgeColumns& e) {
+    const GridNode p = CornerNode(col, e.pk), q = CornerNode(col, e.qk);
+    const double excess = std::fabs(NodeBedLevel(p) - NodeBedLevel(q)) - AllowedDifference(p, q);
     if (!(excess > 0.0)) return;
-    const bool pHigher = NodeBedLevel(e.p) > NodeBedLevel(e.q);
-    const GridNode h = pHigher ? e.p : e.q, l = pHigher ? e.q : e.p;
+    const bool pHigher = NodeBedLevel(p) > NodeBedLevel(q);
+    const GridNode h = pHigher ? p : q;
+    const int hk = pHigher ? e.pk : e.qk, lk = pHigher ? e.qk : e.pk;
+    const double ah = NodeArea(col, k, hk), al = NodeArea(col, k, lk);
+    if (ah <= 0.0 || al <= 0.0) return;
+    const double drop = std::clamp(excess * al / (ah + al), 0.0, std::max(NodeBedLevel(h) - NodeFixedLevel(h), 0.0));
+    MoveCorner(col, hk, -drop, false);
+    MoveCorner(col, lk, drop * ah / al, false);
+}
+
+// Several sizes: half the excess per sweep, through the active layers.
+void LimitEdgeThroughLayers(const LimitedColumn& col, int b, const EdgeColumns& e) {
+    const GridNode p = CornerNode(col, e.pk), q = CornerNode(col, e.qk);
+    const double excess = (std::fabs(NodeBedLevel(p) - NodeBedLevel(q)) - AllowedDifference(p, q)) * 0.5;
+    if (!(excess > 0.0)) return;
+    const bool pHigher = NodeBedLevel(p) > NodeBedLevel(q);
+    const GridNode h = pHigher ? p : q, l = pHigher ? q : p;
     const double amount = std::min(excess, NodeBedLevel(h) - NodeFixedLevel(h));
     if (!(amount > 1e-12)) return;
     const int hSide = BedCellOf(pHigher ? e.pSide : e.qSide), hDiagonal = BedCellOf(pHigher ? e.pDiagonal : e.qDiagonal);
     const int lSide = BedCellOf(pHigher ? e.qSide : e.pSide), lDiagonal = BedCellOf(pHigher ? e.qDiagonal : e.pDiagonal);
+    const double hBefore = NodeBedLevel(h), lBefore = NodeBedLevel(l);
     UpdateActiveLayerForBedMove(b, BedCellOf(e.shared), hSide, hDiagonal, lSide, lDiagonal, h.i, h.j, l.i, l.j, amount);
+    // The transfer moves the column's own nodes; their copies follow.
+    MoveCopies(col, pHigher ? e.pk : e.qk, NodeBedLevel(h) - hBefore, false);
+    MoveCopies(col, pHigher ? e.qk : e.pk, NodeBedLevel(l) - lBefore, false);
 }
 
-void LimitColumnEdges(const BlockRecord& r, int i, int j, int c, int b, bool geometric) {
-    const Neighbours k = NeighboursOf(c);
-    const GridNode ne{i, j}, se{i, j - 1}, sw{i - 1, j - 1}, nw{i - 1, j};
+void LimitColumnEdges(const LimitedColumn& col, int b, bool geometric) {
+    const Neighbours k = NeighboursOf(col.c);
+    // Corners: 0 NE, 1 SE, 2 SW, 3 NW.
     const EdgeColumns edges[4] = {
-        {ne, nw, k.n, k.e, k.ne, k.w, k.nw},
-        {se, sw, k.s, k.e, k.se, k.w, k.sw},
-        {nw, sw, k.w, k.n, k.nw, k.s, k.sw},
-        {ne, se, k.e, k.n, k.ne, k.s, k.se},
+        {0, 3, k.n, k.e, k.ne, k.w, k.nw},
+        {1, 2, k.s, k.e, k.se, k.w, k.sw},
+        {3, 2, k.w, k.n, k.nw, k.s, k.sw},
+        {0, 1, k.e, k.n, k.ne, k.s, k.se},
     };
     for (const EdgeColumns& e : edges) {
         if (geometric) {
-            LimitEdgeGeometric(r, k, e.p, e.q);
+            LimitEdgeGeometric(col, k, e);
         } else {
-            LimitEdgeThroughLayers(b, e);
+            LimitEdgeThroughLayers(col, b, e);
         }
     }
 }
@@ -201,7 +249,7 @@ void LimitColumnEdges(const BlockRecord& r, int i, int j, int c, int b, bool geo
 void EdgeLimiter(int sweeps, bool geometric) {
     for (int n = 0; n < sweeps; ++n) {
         ForEachMorphologyBlock([geometric](const BlockRecord& r) {
-            ForEachWetColumn(r, [&r, geometric](int i, int j, int c, int b) { LimitColumnEdges(r, i, j, c, b, geometric); });
+            ForEachWetColumn(r, [&r, geometric](int i, int j, int c, int b) { LimitColumnEdges({r, i, j, c}, b, geometric); });
         });
     }
 }

@@ -14,10 +14,9 @@ namespace {
 class RefinedBlock : public GenerationCase {
 protected:
     // Nodes x, y = 0..8 at i, j = 1..9 shifted by x0; bed 0.1x + 0.2y, water 5 m.
-    void Build(double x0 = 0.0, const std::string& window = "F 130 4 5 4 5\n", int nx = 20, int ny = 40) {
-        // F 159 0: a tooth has one wet side in the index plane, which the
-        // default removal of weakly connected columns would take away.
-        Start(nx, ny, 7, window + "F 299 1\nF 159 0 0 0 0 0\nF 65 4000 12000 8000 50 400\n");
+    void Build(double x0 = 0.0, const std::string& window = "F 130 4 5 4 5\n", int nx = 20, int ny = 40,
+               const std::string& wetRules = "F 159 0 0 0 0 0\n") {
+        Start(nx, ny, 7, window + "F 299 1\n" + wetRules + "F 65 4000 12000 8000 50 400\n");
         BlockRecord& b = BlockTable[1];
         b.iLast = 9;
         b.jLast = 9;
@@ -178,6 +177,53 @@ TEST_F(RefinedBlock, RefusesAWindowThatDoesNotFit) {
         EXPECT_EQ(NoEdges, r.edges) << r.name;
         EXPECT_NE(call.log.find("does not fit the grid; no refined block"), std::string::npos) << r.name;
     }
+}
+
+// The teeth meet the coarse grid across their outer side, which the index
+// plane does not show: the removal of weakly connected columns must keep
+// them, or the refined block is cut off from the flow.
+TEST_F(RefinedBlock, EveryWetRuleKeepsTheTeethJoined) {
+    const struct {
+        int i, j, ci, cj;
+    } teeth[] = {{6, 11, 4, 2},  {9, 11, 5, 2},  {6, 22, 4, 7},  {9, 22, 5, 7},
+                 {2, 15, 2, 4},  {2, 18, 2, 5},  {13, 15, 7, 4}, {13, 18, 7, 5}};
+    for (const char* rules : {"", "F 159 1 0 0 1 0\n", "F 159 0 0 0 1 0\n", "F 159 1 0 0 5 0\n"}) {
+        SCOPED_TRACE(*rules ? rules : "default F 159");
+        Build(0.0, "F 130 4 5 4 5\n", 20, 40, rules);
+        const EngineCall call = Generate();
+        ASSERT_FALSE(call.ended) << call.log;
+        ASSERT_EQ(NoBlocks, 2);
+        for (const auto& t : teeth) {
+            ASSERT_GT(Top(t.i, t.j), 0) << "tooth " << t.i << "," << t.j;
+            EXPECT_TRUE(Joined(Top(t.i, t.j), Top(t.ci, t.cj))) << "tooth " << t.i << "," << t.j;
+        }
+    }
+}
+
+// A later generation keeps the refined block with its own bed, and its
+// copies of the window boundary take the coarse nodes' bed as the bed change
+// left them, so the join stays closed.
+TEST_F(RefinedBlock, ALaterGenerationRefreshesTheBoundaryCopies) {
+    Build();
+    ASSERT_FALSE(Generate().ended);
+    for (const auto& [i, j] : {std::pair{3, 2}, std::pair{4, 2}}) {
+        Gridz[i][j][1] -= 0.1;
+        GridLevels[1][i][j] -= 0.1;
+    }
+    Gridz[7][16][1] += 0.05;  // inside the refined block
+    const double inner = Gridz[7][16][1];
+    ASSERT_FALSE(Generate().ended);
+    ASSERT_EQ(NoBlocks, 2);
+    const struct {
+        int i, j, ci, cj;
+    } copies[] = {{5, 10, 3, 2}, {4, 11, 3, 2}, {6, 10, 4, 2}, {7, 11, 4, 2}};
+    for (const auto& c : copies) {
+        EXPECT_EQ(Gridz[c.i][c.j][1], Gridz[c.ci][c.cj][1]) << c.i << "," << c.j;
+        EXPECT_EQ(GridLevels[1][c.i][c.j], GridLevels[1][c.ci][c.cj]) << c.i << "," << c.j;
+    }
+    EXPECT_EQ(Gridz[7][16][1], inner);
+    EXPECT_GT(Top(6, 11), 0);
+    EXPECT_TRUE(Joined(Top(6, 11), Top(4, 2)));
 }
 
 }  // namespace

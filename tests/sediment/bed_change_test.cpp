@@ -28,9 +28,10 @@ protected:
     // bed 10 m down. With `twoBlocks` the columns from ni/2 on form block 2,
     // stored one node line further along i, so that the node line between
     // the blocks exists once in each block.
-    void Build(int ni, int nj, bool twoBlocks = false, const std::string& control = "") {
+    void Build(int ni, int nj, bool twoBlocks = false, const std::string& control = "", int sizes = 1) {
         const int cells = ni * nj;
-        WriteHere("control", "G 1 " + std::to_string(ni + 4) + " " + std::to_string(nj + 3) + " 3 1\nF 65 " +
+        WriteHere("control", "G 1 " + std::to_string(ni + 4) + " " + std::to_string(nj + 3) + " 3 " +
+                                 std::to_string(sizes) + "\nF 65 " +
                                  std::to_string(cells + 10) + " " + std::to_string(4 * cells + ni + nj + 10) + " " +
                                  std::to_string(2 * (ni + 1) * (nj + 1) + 10) + " 10 10\n" + control);
         const EngineCall start = StartEngineHere();
@@ -576,5 +577,81 @@ TEST_F(BedChangeCase, EdgeNodesSeeTheColumnsAcrossTheBlockEdge) {
     // The corner of the edge: columns (1, 0) and (2, 0).
     EXPECT_NEAR(Gridz[3][0][1], (0.3 + 0.5) / 2, 1e-15);
 }
+
+// ---- The slope limiter at a block join ------------------------------------------
+
+struct JoinCase {
+    const char* name;
+    int option;  // F 56 first value
+    int sizes;
+    bool keepsVolume;  // the edge limiter moves bed, the plane limiter tilts columns
+};
+
+void PrintTo(const JoinCase& row, std::ostream* os) { *os << row.name; }
+
+class SlopeLimitAtTheJoin : public BedChangeCase, public ::testing::WithParamInterface<JoinCase> {
+protected:
+    // Four columns of 1 m along i in two blocks of two, two across; the node
+    // line of the join (line 2 of block 1, line 3 of block 2) stands 0.5 m
+    // above block 1 and 0.7 m above block 2, both steeper than the limit of
+    // 0.3, so that each block alone would move its copy differently.
+    void SetUp() override {
+        const JoinCase& k = GetParam();
+        Build(4, 2, true, "", k.sizes);
+        for (int i = 0; i <= 5; ++i) {
+            for (int j = 0; j <= 2; ++j) {
+                Gridx[i][j] = i < 3 ? i : i - 1;
+                Gridy[i][j] = j;
+                if (i == 2 || i == 3) Gridz[i][j][1] = 0.5;
+                if (i > 3) Gridz[i][j][1] = -0.2;
+            }
+        }
+        for (int b = 1; b <= NoBedCells; ++b) {
+            for (int s = 1; s <= k.sizes; ++s) {
+                BSedDistrib[1][s][b] = s == 1 ? 0.3 : 0.7;
+                BSedDistrib[0][s][b] = s == 1 ? 0.6 : 0.4;
+            }
+        }
+        ActiveLayerLimit = 0.02;
+        BedSlopeLimitOption = k.option;
+        MaxBedSlope = 0.3;
+    }
+
+    // Each column by its own four corner nodes.
+    double ColumnVolume() {
+        double v = 0.0;
+        for (int i = 0; i < ni_; ++i) {
+            for (int j = 0; j < nj_; ++j) {
+                for (int k = 0; k < 4; ++k) v += 0.25 * Bed(i, j, k);
+            }
+        }
+        return v;
+    }
+};
+
+// Both copies of every join node move alike, so the two blocks' beds stay
+// joined; the edge limiter keeps the bed volume with the columns across the
+// join counted at the nodes they share.
+TEST_P(SlopeLimitAtTheJoin, BothCopiesOfAJoinNodeMoveAlike) {
+    const JoinCase& k = GetParam();
+    const double volume = ColumnVolume();
+    MoveGridPointsFromBedChange();
+    for (int j = 0; j <= 2; ++j) {
+        EXPECT_LT(Gridz[2][j][1], 0.5 - 1e-3) << j;
+        EXPECT_NEAR(Gridz[2][j][1], Gridz[3][j][1], 1e-12) << j;
+        EXPECT_NEAR(GridLevels[1][2][j], GridLevels[1][3][j], 1e-12) << j;
+    }
+    if (k.keepsVolume) {
+        EXPECT_NEAR(ColumnVolume(), volume, 1e-12);
+    }
+}
+
+const JoinCase kJoin[] = {
+    {"EdgesOfOneSize", 1, 1, true},
+    {"EdgesThroughTheActiveLayers", 1, 2, true},
+    {"ColumnPlanes", 200, 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Limiters, SlopeLimitAtTheJoin, ::testing::ValuesIn(kJoin),
+                         [](const ::testing::TestParamInfo<JoinCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
