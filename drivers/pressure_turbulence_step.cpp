@@ -547,6 +547,12 @@ bool SolvePressureCorrectionAndTurbulence(int pass, double* largestResidual) {
         if (!SolvePressureCorrection(pass, previousResidual)) return false;
     }
     if (TurbulenceSolved()) {
+        // Ended however the equations end, so no later call reads a strain
+        // of other velocities.
+        struct StrainShare {
+            StrainShare() { ShareStrainOfPass(true); }
+            ~StrainShare() { ShareStrainOfPass(false); }
+        } share;
         SolveK(pass);
         SolveEpsilon(pass);
     }

@@ -17,6 +17,12 @@ double ComputeBalanceOutflow(int g);
 void ComputeEddyViscosity(int first, int last);
 // Production and dissipation of the k and epsilon (or omega) equations.
 void AddTurbulenceSources(int first, int last);
+// Between ShareStrainOfPass(true) and ShareStrainOfPass(false) the k
+// equation's AddTurbulenceSources keeps the strain of its cells and the
+// epsilon equation's call takes it from there instead of forming it again:
+// only for a k and an epsilon equation on the same velocities and cells.
+// Called outside parallel regions.
+void ShareStrainOfPass(bool on);
 // Wall friction and the near-wall k and epsilon of cells first..last.
 void ApplyWallLaws(int first, int last);
 // Storage term of unsteady runs for cells first..last.

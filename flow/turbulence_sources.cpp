@@ -1,5 +1,7 @@
 // Production and dissipation of the k and epsilon (or omega) equations.
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "flow/flow_data.h"
 #include "flow/flow_services.h"
@@ -33,9 +35,9 @@ FaceDifference Across(int p, int plus, int minus, const double* half) {
     return {diff(Cu), diff(Cv), diff(Cw)};
 }
 
-// Density times the squared strain rate times the volume: the production of
-// k in cell p (variant 0), or its reduced form (variant 1).
-double Production(int p, int variant) {
+// The squared strain rate (variant 0), or its reduced form (variant 1), of
+// cell p: the production of k without the viscosity and the volume.
+double Strain(int p, int variant) {
     const FaceDifference di = Across(p, Ccelle[p], Ccellw[p], Cidist.data());
     const FaceDifference dj = Across(p, Ccelln[p], Ccells[p], Cjdist.data());
     const FaceDifference dk = Across(p, Ccellt[p], Ccellb[p], Ckdist.data());
@@ -51,8 +53,33 @@ double Production(int p, int variant) {
     const double guz = dk.u * ak.z, gvz = dk.v * ak.z, gwz = dk.w * ak.z;
     const double qn = gux * gux + gvy * gvy + gwz * gwz;
     const double qs = (guy + gvx) * (guy + gvx) + (guz + gwx) * (guz + gwx) + (gvz + gwy) * (gvz + gwy);
-    const double strain = variant == 0 ? 2.0 * qn + qs : std::sqrt(std::fabs((2.0 * qn - qs) * (2.0 * qn + qs)));
-    return strain * Ceddyvisc[p] / Cvol[p];
+    return variant == 0 ? 2.0 * qn + qs : std::sqrt(std::fabs((2.0 * qn - qs) * (2.0 * qn + qs)));
+}
+
+// The strain of the k equation's call, for the epsilon equation of the same
+// pass: the velocities do not change between the two, and the strain is the
+// costly part of the production (gathers from six neighbours and six faces,
+// six divisions).
+struct SharedStrain {
+    std::vector<double> strain;
+    bool on = false;
+    std::atomic<bool> kept{false};
+} g_shared;
+
+double Production(double strain, int p) { return strain * Ceddyvisc[p] / Cvol[p]; }
+
+void ProduceAndKeep(int first, int last, int variant, double* src) {
+    double* const kept = g_shared.strain.data();
+    for (int p = first; p <= last; ++p) {
+        if (IsWallCell(p)) {
+            src[p] = 0.0;
+            continue;
+        }
+        const double strain = Strain(p, variant);
+        kept[p] = strain;
+        src[p] = Production(strain, p);
+    }
+    g_shared.kept.store(true, std::memory_order_relaxed);
 }
 
 // Cap of the epsilon equation under the renormalisation-group constants.
@@ -75,7 +102,15 @@ void AddTurbulenceSources(int first, int last) {
 
     const int variant = TurbulenceProductionVariant;
     if (variant == 0 || variant == 1) {
-        for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(p, variant);
+        const bool fits = g_shared.on && static_cast<size_t>(last) < g_shared.strain.size();
+        if (fits && Equation == 5) {
+            ProduceAndKeep(first, last, variant, src);
+        } else if (fits && Equation == 6 && g_shared.kept.load(std::memory_order_relaxed)) {
+            const double* const kept = g_shared.strain.data();
+            for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(kept[p], p);
+        } else {
+            for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(Strain(p, variant), p);
+        }
     }
 
     // With F 121 the production stands alone, but the sink is still this
@@ -103,5 +138,13 @@ void AddTurbulenceSources(int first, int last) {
                 if (!productionOnly) src[p] = c1 * eps / k * production;
             }
         }
+    }
+}
+
+void ShareStrainOfPass(bool on) {
+    g_shared.kept.store(false, std::memory_order_relaxed);
+    g_shared.on = on;
+    if (on && g_shared.strain.size() < static_cast<size_t>(NoCells) + 1) {
+        g_shared.strain.resize(static_cast<size_t>(NoCells) + 1);
     }
 }

@@ -98,12 +98,13 @@ void ColumnBlockBackwardBody(const ParallelRange& r, const ColumnBlocks& t) {
 
 template <bool kFar>
 void SolveOnColumnBlocks(const ParallelRange& r, const ColumnBlocks& t, int sweeps) {
-#pragma omp parallel
+    const int team = std::min(TeamForCells(r.cells()), t.blocks);
+#pragma omp parallel num_threads(team)
     ColumnBlockCopyBody(r, t);
     for (int it = 0; it < sweeps; ++it) {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         ColumnBlockForwardBody<kFar>(r, t);
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         ColumnBlockBackwardBody<kFar>(r, t);
     }
 }

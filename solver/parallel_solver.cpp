@@ -80,21 +80,23 @@ void BlockGaussSeidelBody(const ParallelRange& r, int sweeps) {
 
 void SolveJacobi(const ParallelRange& r, int sweeps, bool far) {
     if (sweeps < 1) return;
+    const int team = TeamForCells(r.cells());
     if (far) {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         JacobiRegionBody<true>(r, sweeps);
     } else {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         JacobiRegionBody<false>(r, sweeps);
     }
 }
 
 template <bool kFar>
 void SolveJacobiByHalfSteps(const ParallelRange& r, int sweeps) {
+    const int team = TeamForCells(r.cells());
     for (int it = 0; it < sweeps; ++it) {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         JacobiHalfStepBody<kFar>(r);
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         JacobiHalfStepBackBody<kFar>(r);
     }
 }

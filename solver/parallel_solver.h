@@ -3,9 +3,12 @@
 // formed from two fields.
 #pragma once
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
 
+#include "flow/face_interpolation.h"
 #include "solver/cell_stencil.h"
 
 // The cells and arrays of one call. Raw pointers so that the cell loops hold
@@ -24,6 +27,12 @@ struct ParallelRange {
         return static_cast<uint32_t>(c - first) <= static_cast<uint32_t>(last - first);
     }
 };
+
+// The team of a region whose result does not depend on how its items are
+// shared out (the Jacobi steps, the column blocks): no more threads than a
+// range of `cells` cells feeds. A small grid then solves on one thread, and
+// no barrier waits for a thread that lost its core on a busy machine.
+inline int TeamForCells(int cells) { return ThreadsForItems(cells, omp_get_max_threads()); }
 
 // Positions [begin, end) of part `part` of `parts` equal shares of n items,
 // ceil(n / parts) each; the last shares can be short or empty.

@@ -143,20 +143,22 @@ void SolvePlanCellRange(int first, int last, int sweeps) {
     }
     ParallelRange r{s, Cf.data(), Cwork.data(), first, last};
     if (!PrepareCellRange(r.first, r.last, std::min({s.cells, Cf.size(), Cwork.size()})) || sweeps <= 0) return;
+    // Jacobi steps: the same values on any team.
+    const int team = TeamForCells(r.cells());
     if (SolverVariant == 27) {
         if (s.far()) {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
             SolvePlanCellRangeJacobiFarBody(r, sweeps);
         } else {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
             SolvePlanCellRangeJacobiBody(r, sweeps);
         }
         return;
     }
     for (int it = 0; it < sweeps; ++it) {
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         SolvePlanCellRangeHalfStepBody(r);
-#pragma omp parallel
+#pragma omp parallel num_threads(team)
         SolvePlanCellRangeHalfStepBackBody(r);
     }
 }

@@ -1,5 +1,6 @@
 // Production and dissipation of the k and epsilon (omega) equations.
 #include <cmath>
+#include <vector>
 
 #include "tests/flow/flow_case.h"
 
@@ -134,6 +135,48 @@ TEST_F(TurbulenceSources, NoTurbulenceStaysFinite) {
                 ASSERT_TRUE(std::isfinite(Cap[c]) && std::isfinite(Csource[c])) << model << " " << equation;
             }
         }
+    }
+}
+
+// The epsilon equation of a pass takes the strain that the k equation's call
+// kept: the same bits as forming it again on the same velocities, under the
+// eddy viscosity of its own call. Outside the sharing, and before a k call
+// has kept one, every call forms the strain of the velocities it sees.
+TEST_F(TurbulenceSources, EpsilonTakesTheStrainOfItsPass) {
+    // Uneven velocities and viscosities, so that a strain of another cell or
+    // another viscosity would show.
+    for (int c = 1; c <= NoCells; ++c) {
+        Cu[c] = std::sin(0.7 * c);
+        Cv[c] = 0.3 * std::cos(1.1 * c);
+        Cw[c] = 0.05 * std::sin(2.3 * c);
+    }
+    auto epsilonSources = [](double viscosity) {
+        for (int c = 1; c <= NoCells; ++c) Ceddyvisc[c] = viscosity * (1.0 + 0.01 * c);
+        Equation = 6;
+        AddTurbulenceSources(FirstCell, LastCell);
+        return std::vector<double>(Csource.data() + 1, Csource.data() + NoCells + 1);
+    };
+    for (const int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        TurbulenceProductionVariant = variant;
+        const std::vector<double> formedOther = epsilonSources(0.9);
+        const std::vector<double> formed = epsilonSources(0.7);
+
+        ShareStrainOfPass(true);
+        EXPECT_EQ(epsilonSources(0.7), formed) << "no k call has kept a strain yet";
+        Equation = 5;
+        AddTurbulenceSources(FirstCell, 13);  // in two chunks, as the threads call it
+        AddTurbulenceSources(14, LastCell);
+        EXPECT_EQ(epsilonSources(0.9), formedOther);
+        EXPECT_EQ(epsilonSources(0.7), formed);
+        // Velocities that changed after the k call are not read: the share
+        // holds only where they cannot change.
+        for (int c = 1; c <= NoCells; ++c) Cu[c] += 1.0 + 0.1 * c;
+        EXPECT_EQ(epsilonSources(0.7), formed);
+        ShareStrainOfPass(false);
+
+        EXPECT_NE(epsilonSources(0.7), formed);
+        for (int c = 1; c <= NoCells; ++c) Cu[c] -= 1.0 + 0.1 * c;
     }
 }
 

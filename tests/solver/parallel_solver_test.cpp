@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <string>
@@ -173,18 +174,49 @@ TEST_F(ParallelSolverTest, DeterministicVariantsGiveTheSameBitsOnAnyThreadCount)
         ResetGlobals();
         Equation = 1;
         NoGridLinesZ = c.gridLinesZ;
-        const Values start = MakeUnevenBox(5, 4, 9, c.far);
-        const Values jacobi = Solve(27, 1, 3, start);
+        // Enough cells that the wider teams are formed (a small grid solves
+        // on one thread).
+        const Values start = MakeUnevenBox(70, 64, 9, c.far);
+        const Values jacobi = Solve(27, 1, 1, start);
         NoThreads = 1;
-        const Values hybrid = Solve(30, 1, 3, start);
+        const Values hybrid = Solve(30, 1, 1, start);
         EXPECT_NE(jacobi, hybrid);
-        for (int threads : {1, 2, 3, 4, 8}) {
+        // 40,320 cells form teams of up to 4 threads.
+        for (int threads : {1, 2, 3, 4}) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
             NoThreads = c.blocks > 0 ? c.blocks : threads;
-            EXPECT_EQ(Solve(27, threads, 3, start), jacobi);
-            EXPECT_EQ(Solve(29, threads, 3, start), jacobi);
-            for (int variant : {31, 32, 33}) EXPECT_EQ(Solve(variant, threads, 3, start), hybrid) << variant;
+            EXPECT_EQ(Solve(27, threads, 1, start), jacobi);
+            EXPECT_EQ(Solve(29, threads, 1, start), jacobi);
+            for (int variant : {31, 32, 33}) EXPECT_EQ(Solve(variant, threads, 1, start), hybrid) << variant;
         }
+    }
+}
+
+// Threads alive in this process.
+int LiveThreads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The regions whose values do not depend on the team (Jacobi, column blocks)
+// run a small grid on one thread whatever F 206 asks: on a busy machine every
+// barrier of a wider team waits for a thread that lost its core. The runtime
+// starts a team's threads when it first needs them, so a team wider than any
+// this process formed before would show as new threads.
+TEST_F(ParallelSolverTest, SmallGridsSolveOnOneThread) {
+    constexpr int kWide = 48;
+    const Values start = MakeUnevenBox(10, 10, 4, false);
+    NoThreads = 4;
+    const int before = LiveThreads();
+    for (int variant : {27, 29, 31, 32, 33}) {
+        SCOPED_TRACE("F 164 " + std::to_string(variant));
+        const Values one = Solve(variant, 1, 2, start);
+        EXPECT_EQ(Solve(variant, kWide, 2, start), one);
+        SetField(start);
+        omp_set_num_threads(kWide);
+        SolvePlanCellRange(FirstCell, LastCell, 2);
+        EXPECT_LT(LiveThreads(), before + kWide / 2);
     }
 }
 

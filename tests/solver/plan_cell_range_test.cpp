@@ -98,13 +98,16 @@ TEST_F(PlanCellRange, SweepCountZeroLeavesTheFieldAndAnIsolatedCellTakesItsSourc
 TEST_F(PlanCellRange, JacobiVariantsAgreeBitForBitOnAnyThreadCount) {
     for (const bool far : {false, true}) {
         SCOPED_TRACE(far ? "far" : "near");
-        const Values start = MakePlan(20, 20, far);
-        const Values one = Solve(27, 1, 5, start, 1, 400);
-        EXPECT_EQ(Solve(27, 4, 5, start, 1, 400), one);
-        EXPECT_EQ(Solve(27, 3, 5, start, 1, 400), one);
-        EXPECT_NE(Solve(0, 1, 5, start, 1, 400), one);
+        // Enough cells that the wider teams are formed (a small plan solves
+        // on one thread).
+        constexpr int kCells = 200 * 200;
+        const Values start = MakePlan(200, 200, far);
+        const Values one = Solve(27, 1, 5, start, 1, kCells);
+        EXPECT_EQ(Solve(27, 4, 5, start, 1, kCells), one);
+        EXPECT_EQ(Solve(27, 3, 5, start, 1, kCells), one);
+        EXPECT_NE(Solve(0, 1, 5, start, 1, kCells), one);
         if (!far) {
-            EXPECT_EQ(Solve(29, 4, 5, start, 1, 400), one);
+            EXPECT_EQ(Solve(29, 4, 5, start, 1, kCells), one);
         }
     }
 }
