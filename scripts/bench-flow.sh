@@ -57,8 +57,8 @@
 # "default block fast"), RIVAX_BENCH_SOLVERS (the solver settings of converge
 # mode, default "block multigrid both"; empty for none).
 # The control data sets of examples/channel/control (other than its title,
-# letters, grid sizes and capacities, and its tuned K 3, K 4 and K 5) are
-# used as they stand; `tuned` takes its K 3, K 4 and K 5.
+# letters, grid sizes and capacities, and its tuned F 168, K 3, K 4 and K 5)
+# are used as they stand; `tuned` takes its F 168, K 3, K 4 and K 5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -100,7 +100,7 @@ channel_grid() {
   # tuned settings (the `tuned` row); the default rows keep the factors and
   # sweeps it had before and the data sets' default acceleration, so that
   # their figures stay comparable.
-  grep -vE '^(T|F 2|G 1|F 65|K 3|K 4|K 5)( |$)' examples/channel/control >>"$base/control" || true
+  grep -vE '^(T|F 2|G 1|F 65|F 168|K 3|K 4|K 5)( |$)' examples/channel/control >>"$base/control" || true
   printf 'K 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n' >>"$base/control"
 }
 channel_grid 200 40 20
@@ -140,7 +140,7 @@ done
 # converge run at the same thread count.
 read -r -a solvers <<<"${RIVAX_BENCH_SOLVERS-block multigrid both tuned}"
 declare -A solver_lines=([block]=$'K 5 0 0 0 1 0 0\n' [multigrid]=$'F 168 2\nK 5 0 0 0 10 0 0\n'
-  [both]=$'F 168 2\nK 5 1 1 1 10 0 0\n' [tuned]="$(grep -E '^K (3|4|5) ' examples/channel/control)"$'\n')
+  [both]=$'F 168 2\nK 5 1 1 1 10 0 0\n' [tuned]="$(grep -E '^(F 168|K 3|K 4|K 5) ' examples/channel/control)"$'\n')
 for s in "${solvers[@]}"; do
   [ -n "${solver_lines[$s]+set}" ] || { echo "unknown solver setting '$s' (block, multigrid, both, tuned)" >&2; exit 2; }
 done
