@@ -29,12 +29,14 @@
 # peer:     converge mode beside OpenFOAM's simpleFoam on the same channel,
 #           when its tools are installed (/usr/share/openfoam/etc/bashrc): the
 #           case is written from bench/peer (blockMesh with the engine's grid
-#           lines, upwind convection, GAMG for p, symmetric Gauss-Seidel for
-#           U, k and epsilon, rough walls of the engine's ks with the log law
-#           of the engine, a rigid lid), run on one process until its initial
+#           lines, upwind convection, SIMPLEC with p unrelaxed and U, k and
+#           epsilon at 0.9, GAMG for p, symmetric Gauss-Seidel for U, k and
+#           epsilon, rough walls of the engine's ks with the log law of the
+#           engine, a rigid lid), run on one process until its initial
 #           residuals fall below 1e-3 for p and 1e-4 for U, k and epsilon;
 #           then again on all cores (decomposePar with a simple decomposition
-#           along x, mpirun -np <nproc> simpleFoam -parallel, reconstructPar).
+#           along x, mpirun -np <nproc> simpleFoam -parallel with a core for
+#           each rank, reconstructPar).
 #           Every engine row then also prints its wall time and outer
 #           iterations as ratios to both peer runs, and U at the probe cell
 #           and the mean U of the probe's cross-section in both runs with
@@ -55,8 +57,8 @@
 # "default block fast"), RIVAX_BENCH_SOLVERS (the solver settings of converge
 # mode, default "block multigrid both"; empty for none).
 # The control data sets of examples/channel/control (other than its title,
-# letters, grid sizes and capacities, and its tuned K 3, K 4 and K 5) are
-# used as they stand; `tuned` takes its K 3, K 4 and K 5.
+# letters, grid sizes and capacities, and its tuned F 168, K 3, K 4 and K 5)
+# are used as they stand; `tuned` takes its F 168, K 3, K 4 and K 5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -98,7 +100,7 @@ channel_grid() {
   # tuned settings (the `tuned` row); the default rows keep the factors and
   # sweeps it had before and the data sets' default acceleration, so that
   # their figures stay comparable.
-  grep -vE '^(T|F 2|G 1|F 65|K 3|K 4|K 5)( |$)' examples/channel/control >>"$base/control" || true
+  grep -vE '^(T|F 2|G 1|F 65|F 168|K 3|K 4|K 5)( |$)' examples/channel/control >>"$base/control" || true
   printf 'K 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n' >>"$base/control"
 }
 channel_grid 200 40 20
@@ -138,7 +140,7 @@ done
 # converge run at the same thread count.
 read -r -a solvers <<<"${RIVAX_BENCH_SOLVERS-block multigrid both tuned}"
 declare -A solver_lines=([block]=$'K 5 0 0 0 1 0 0\n' [multigrid]=$'F 168 2\nK 5 0 0 0 10 0 0\n'
-  [both]=$'F 168 2\nK 5 1 1 1 10 0 0\n' [tuned]="$(grep -E '^K (3|4|5) ' examples/channel/control)"$'\n')
+  [both]=$'F 168 2\nK 5 1 1 1 10 0 0\n' [tuned]="$(grep -E '^(F 168|K 3|K 4|K 5) ' examples/channel/control)"$'\n')
 for s in "${solvers[@]}"; do
   [ -n "${solver_lines[$s]+set}" ] || { echo "unknown solver setting '$s' (block, multigrid, both, tuned)" >&2; exit 2; }
 done
@@ -212,13 +214,19 @@ peer_run() {
     solve="/usr/bin/time -f '%e %M' -o time.txt simpleFoam >log.simpleFoam 2>&1"
     label="1 process"
   else
-    # Open MPI refuses root without the flag, and more ranks than it counts
-    # slots without --oversubscribe.
+    # Open MPI refuses root without the flag. Each rank keeps a core of its
+    # own: beyond two ranks Open MPI binds each to the whole socket, here
+    # every core, so the ranks wander between cores and lose their caches.
+    # More ranks than cores need --oversubscribe, and then no binding.
+    local placement="--bind-to core --map-by core"
+    [ "$procs" -le "$all" ] || placement="--oversubscribe --bind-to none"
     solve="decomposePar >log.decomposePar 2>&1 && /usr/bin/time -f '%e %M' -o time.txt mpirun --allow-run-as-root \
-      --oversubscribe -np $procs simpleFoam -parallel >log.simpleFoam 2>&1 && reconstructPar -latestTime >log.reconstructPar 2>&1"
+      $placement -x OMP_NUM_THREADS=1 -np $procs simpleFoam -parallel >log.simpleFoam 2>&1 && \
+      reconstructPar -latestTime >log.reconstructPar 2>&1"
     label="$procs processes"
   fi
-  if ! (cd "$dir" && bash -c ". '$peer_env' >/dev/null 2>&1; blockMesh >log.blockMesh 2>&1 && $solve"); then
+  # The peer's ranks are serial: no library may start threads in them.
+  if ! (cd "$dir" && OMP_NUM_THREADS=1 bash -c ". '$peer_env' >/dev/null 2>&1; blockMesh >log.blockMesh 2>&1 && $solve"); then
     echo "simpleFoam ($label) failed in $dir; the end of its logs:" >&2
     tail -5 "$dir"/log.* 2>/dev/null >&2
     return 0
