@@ -81,7 +81,11 @@ bool FindColumn(int bed, int* iOut, int* jOut) {
 }
 
 void LocateReferenceColumns() {
-    if (FreeSurfaceOption > 1 && iPres == 0 && ReferenceCell > 0 && MpiPart == 0) {
+    // A fixed surface (F 36 0) is also updated from the reference cell by the
+    // water-flow driver, so it needs the reference column as much as the
+    // free-surface algorithms do.
+    const bool usesReference = FreeSurfaceOption > 1 || FreeSurfaceOption == 0;
+    if (usesReference && iPres == 0 && ReferenceCell > 0 && MpiPart == 0) {
         ReferenceCell = BedCellOf(ReferenceCell);
         if (!FindColumn(ReferenceCell, &iPres, &jPres)) {
             LogAppend("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");

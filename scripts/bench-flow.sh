@@ -94,7 +94,7 @@ channel_grid() {
   probe=$((((probe_j - 1) * nx + probe_i - 1) * nz + probe_l))
   [ -f "$base/unstruc" ] && return 0
   mkdir -p "$base"
-  build/release/rivax-channel "$base" along="$nx" across="$ny" z=$((nz + 1)) length=$length width=$width \
+  build/release/rivax-channel "$base" along="$nx" across="$ny" z=$((nz + 2)) length=$length width=$width \
     depth=$depth bed=$bed slope=$slope version=3 discharge=$discharge letters=UW >/dev/null
   # The example's own relaxation, sweeps and solver acceleration are its
   # tuned settings (the `tuned` row); the default rows keep the factors and

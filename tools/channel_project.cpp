@@ -17,18 +17,21 @@ struct Face {
 };
 
 // The channel's structured nodes, i = 1..nI+1 and j = 1..nJ+1, and its
-// columns i = 2..nI+1, j = 2..nJ+1 (one block), each with `layers` cells.
+// columns i = 2..nI+1, j = 2..nJ+1 (one block), each with `layers` cells:
+// as many as the engine's generation makes of a full-depth column under
+// G 1, so that a grid written with its cells is the one a regeneration
+// rebuilds and the bed states of both fit either.
 class Channel {
 public:
     explicit Channel(const ChannelSpec& s)
         : spec_(s), nI_(std::max(1, s.columnsAlong)), nJ_(std::max(1, s.columnsAcross)),
-          layers_(std::max(1, s.gridLinesZ - 1)) {
+          layers_(std::max(1, s.gridLinesZ - 2)) {
         buildFaces();
     }
 
     int gridLinesX() const { return std::max(4, nI_ + 2); }
     int gridLinesY() const { return std::max(4, nJ_ + 2); }
-    int gridLinesZ() const { return layers_ + 1; }
+    int gridLinesZ() const { return layers_ + 2; }
     int cells() const { return nI_ * nJ_ * layers_; }
     int points() const { return (nI_ + 1) * (nJ_ + 1) * (layers_ + 1); }
     int surfaces() const { return static_cast<int>(faces_.size()); }

@@ -8,7 +8,7 @@
 struct ChannelSpec {
     int columnsAlong = 8;    // grid columns along the channel (i)
     int columnsAcross = 3;   // grid columns across it (j)
-    int gridLinesZ = 5;      // G 1 third value; every column gets gridLinesZ - 1 cell layers
+    int gridLinesZ = 5;      // G 1 third value; every column gets gridLinesZ - 2 cell layers, as the engine generates them
     double length = 8.0;     // m, along x
     double width = 3.0;      // m, along y
     double depth = 1.0;      // m, the same everywhere: the water surface follows the bed

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
         const char* eq = std::strchr(argv[a], '=');
         if (!eq || !Set(spec, std::string(argv[a], static_cast<size_t>(eq - argv[a])), eq + 1)) return Usage();
     }
-    if (spec.columnsAlong < 1 || spec.columnsAcross < 1 || spec.gridLinesZ < 2 || spec.length <= 0.0 ||
+    if (spec.columnsAlong < 1 || spec.columnsAcross < 1 || spec.gridLinesZ < 3 || spec.length <= 0.0 ||
         spec.width <= 0.0 || spec.depth <= 0.0 || (spec.version != 3 && spec.version != 4)) {
-        std::fprintf(stderr, "rivax-channel: sizes must be positive, z at least 2, version 3 or 4\n");
+        std::fprintf(stderr, "rivax-channel: sizes must be positive, z at least 3, version 3 or 4\n");
         return 2;
     }
     if (!WriteChannelProject(argv[1], spec)) {

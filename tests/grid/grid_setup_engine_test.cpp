@@ -18,16 +18,12 @@ ChannelSpec SetUpChannel(int version = 3) {
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-// A version-4 file holds no cells: the generator makes them. On a flat bed
-// the deepest nodes get one level less than the grid has, so the columns get
-// one layer fewer than the channel file's; the channel of one level less
-// gives the expected counts.
+// A version-4 file holds no cells: the generator makes them, and they are
+// the cells the channel file of version 3 holds for the same G 1.
 TEST(GridSetUpEngine, AVersionFourChannelIsGeneratedAndWrittenWithItsCells) {
     ProjectDir dir;
     ASSERT_TRUE(WriteChannelProject(dir.path(), SetUpChannel(4)));
-    ChannelSpec generated = SetUpChannel(4);
-    generated.gridLinesZ -= 1;
-    const ChannelProject p = MakeChannelProject(generated);
+    const ChannelProject p = MakeChannelProject(SetUpChannel(3));
     EngineRun r = dir.run();
     EXPECT_EQ(r.status, 0) << JoinLines(r.boogie);
     EXPECT_TRUE(HasLine(r.boogie, "Generating grid with F 64 11 algorithm"));

@@ -15,8 +15,14 @@ protected:
     }
 };
 
-TEST_F(GridSetUp, ReferenceCellIsTakenDownToItsBedCellAndLocated) {
-    FreeSurfaceOption = 2;
+// The fixed surface (F 36 0) is updated from the reference cell too.
+class GridSetUpReference : public GridSetUp, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(FreeSurfaceOption, GridSetUpReference, ::testing::Values(0, 2, 9),
+                         [](const ::testing::TestParamInfo<int>& p) { return "F36_" + std::to_string(p.param); });
+
+TEST_P(GridSetUpReference, ReferenceCellIsTakenDownToItsBedCellAndLocated) {
+    FreeSurfaceOption = GetParam();
     ReferenceCell = TopCell(3, 3);
     EngineCall call = SetUpAgain();
     ASSERT_FALSE(call.ended) << call.log;

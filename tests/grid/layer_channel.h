@@ -11,7 +11,7 @@ inline ChannelSpec LayerChannel(const std::string& letters, int gridLinesY, cons
     ChannelSpec spec;
     spec.columnsAlong = 10;
     spec.columnsAcross = 5;
-    spec.gridLinesZ = 11;
+    spec.gridLinesZ = 12;
     spec.length = 20.0;
     spec.width = 2.0;
     spec.depth = 1.0;

@@ -55,7 +55,7 @@ inline ChannelSpec GridTestChannel(int version, double slope = 0.0) {
     ChannelSpec spec;
     spec.columnsAlong = 4;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 4;
+    spec.gridLinesZ = 5;
     spec.length = 4.0;
     spec.width = 1.5;
     spec.bedSlope = slope;

@@ -75,8 +75,8 @@ TEST_F(UnstrucVersions, EachVersionIsRecognisedAndGivesTheSameGrid) {
         EXPECT_DOUBLE_EQ(Gridx[5][4], 4.0);
         EXPECT_DOUBLE_EQ(Gridy[5][4], 1.5);
         EXPECT_DOUBLE_EQ(Gridz[5][4][1], 0.0);
-        EXPECT_DOUBLE_EQ(Gridz[5][4][4], 1.0);
-        EXPECT_DOUBLE_EQ(Gridz[5][4][5], 1.0);
+        EXPECT_DOUBLE_EQ(Gridz[5][4][NoGridLinesZ], 1.0);
+        EXPECT_DOUBLE_EQ(Gridz[5][4][NoGridLinesZ + 1], 1.0);
         EXPECT_DOUBLE_EQ(GridLevels[0][5][4], 0.0);
         EXPECT_EQ(Gridz[2][2][0], 1.0);
         EXPECT_EQ(Gridz[5][4][0], 34.0);
@@ -126,7 +126,7 @@ TEST_F(UnstrucVersions, AnEarlyRowEndMarksTheRestOfTheRowDry) {
     EXPECT_EQ(Gridz[4][2][0], 7.0);
     // The corners of the cell named before the line end are still placed.
     EXPECT_DOUBLE_EQ(Gridx[3][2], 2.0);
-    EXPECT_DOUBLE_EQ(Gridz[3][2][4], 1.0);
+    EXPECT_DOUBLE_EQ(Gridz[3][2][NoGridLinesZ], 1.0);
 }
 
 TEST_F(UnstrucVersions, AFileThatEndsInTheColumnRowsLeavesTheLaterRowsDry) {
@@ -203,12 +203,12 @@ TEST_F(UnstrucCase, LowTopLevelsAreRaisedOrWarnedAbout) {
 
 TEST_F(UnstrucVersions, VersionZeroGivesTheLongerAdvice) {
     std::vector<std::string> lines = SplitLines(VersionZeroOf(writtenV1()));
-    auto group1 = std::find(lines.begin(), lines.end(), "1 0 0 1 6 9 250.000000 0.000000");
+    auto group1 = std::find(lines.begin(), lines.end(), "1 0 0 1 7 9 250.000000 0.000000");
     ASSERT_NE(group1, lines.end());
     *group1 = "1 0 0 1 3 9 250.000000 0.000000";
     StartAndRead(channelControl("F 276 0\n"), JoinText(lines));
     EXPECT_NE(ReadHere("boogie").find("Warning, low value on TO integer in dialog box for discharge group 1\n"
-                                      "Advice: if you are not sure what you are doing: increase number to at least 6,\n"
+                                      "Advice: if you are not sure what you are doing: increase number to at least 7,\n"
                                       "Regenerate the discharge groups and make a new unstruc file\n\n"),
               std::string::npos);
 }
@@ -368,7 +368,7 @@ TEST_F(UnstrucVersions, BottomCellsOfTheColumnRowsAreChecked) {
     Start(channelControl());
     read = Read(JoinText(lines));
     EXPECT_EQ(read.result, kUnstrucBadFile);
-    EXPECT_NE(read.log.find("the column of cell 1 has more than 2 cells above it"), std::string::npos) << read.log;
+    EXPECT_NE(read.log.find("the column of cell 1 has more than 3 cells above it"), std::string::npos) << read.log;
 }
 
 TEST_F(UnstrucCase, HeaderCountsAreCheckedAgainstTheCapacities) {

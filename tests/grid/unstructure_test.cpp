@@ -376,7 +376,8 @@ TEST_F(UnstrucCase, TheChannelRegeneratedHoldsItsWater) {
         return result;
     });
     ASSERT_EQ(call.result, 1) << call.log;
-    EXPECT_EQ(NoCells, 4 * 3 * 2);
+    EXPECT_EQ(NoCells, Channel(3).cells);
+    EXPECT_EQ(NoCells, 4 * 3 * 3);
     double volume = 0.0;
     for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
     EXPECT_NEAR(volume, 4.0 * 1.5 * 1.0, 1e-9);
@@ -398,7 +399,7 @@ TEST(UnstructureEngine, TheChannelGeneratedByYIsWrittenWithItsCells) {
     EXPECT_TRUE(HasLine(r.boogie, "Generating grid with F 64 11 algorithm"));
     // 4 by 3 columns of NZ - 2 layers.
     const std::string grid = dir.read("unstruc");
-    EXPECT_EQ(grid.substr(0, grid.find(' ', 2)), "3 24");
+    EXPECT_EQ(grid.substr(0, grid.find(' ', 2)), "3 36");
 }
 
 // The default cleaning drops columns with fewer than two wet sides pass after
@@ -417,7 +418,7 @@ TEST(UnstructureEngine, ChannelOneColumnWideKeepsEveryColumn) {
         EXPECT_EQ(r.status, 0) << JoinLines(r.boogie);
         const std::string grid = dir.read("unstruc");
         // Every column keeps its NZ - 2 layers.
-        const int cells = size.along * size.across * 2;
+        const int cells = size.along * size.across * 3;
         EXPECT_EQ(grid.substr(0, grid.find(' ', 2)), "3 " + std::to_string(cells)) << size.along << " by " << size.across;
     }
 }

@@ -19,7 +19,7 @@ ChannelSpec FoamChannel(const std::string& control = "") {
     ChannelSpec spec;
     spec.columnsAlong = 6;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 5;
+    spec.gridLinesZ = 6;
     spec.length = 6.0;
     spec.width = 1.5;
     spec.depth = 1.0;

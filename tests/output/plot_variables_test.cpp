@@ -16,7 +16,7 @@ protected:
         ChannelSpec spec;
         spec.columnsAlong = 2;
         spec.columnsAcross = 1;
-        spec.gridLinesZ = 3;
+        spec.gridLinesZ = 4;
         spec.version = 3;
         spec.extraControl = "G 1 4 4 3 3\nF 50 2\n";
         StartOn(spec);

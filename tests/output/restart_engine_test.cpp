@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 8 x 3 columns of 4 cells whose cells the engine builds (version 4), with
+// 8 x 3 columns of 3 cells whose cells the engine builds (version 4), with
 // an inflow: converges in a few seconds under the sanitizers.
 ChannelSpec RestartChannel(const std::string& letters, const std::string& extraControl) {
     ChannelSpec spec;
@@ -67,10 +67,8 @@ protected:
 };
 
 // A grid file that carries its own cells (version 3, as the channel tool and
-// examples/channel write it) holds one layer more than the generation makes
-// of the same G 1: the restart keeps the cells read, since the bed state
-// describes that very grid, instead of a regenerated grid its cell numbers
-// do not fit.
+// examples/channel write it): the restart keeps the cells read, since the
+// bed state describes that very grid.
 TEST(RestartEngineVersion3, BedStateOfAGridWithItsOwnCellsIsRestartedFrom) {
     ProjectDir dir;
     ChannelSpec spec = RestartChannel("UMX", "");
@@ -87,6 +85,35 @@ TEST(RestartEngineVersion3, BedStateOfAGridWithItsOwnCellsIsRestartedFrom) {
     EXPECT_FALSE(HasLine(restart.boogie, "Have not used 'bedres' file"));
     EXPECT_EQ(From(dir.read("bedres.t"), 1), From(bedres, 1));
     EXPECT_EQ(From(dir.read("result"), 2), From(result, 2));
+}
+
+// The channel tool's grid with its cells is the grid the engine generates
+// for the same G 1: both runs write the same bed state (the size line's
+// largest depth aside, which only a generation measures), and the tool's
+// project restarts from the bed state of the generated grid.
+TEST(RestartEngineVersion3, ToolGridWritesTheBedStateOfTheGeneratedGridAndRestartsFromIt) {
+    ProjectDir generatedDir, toolDir;
+    ChannelSpec spec = RestartChannel("UMX", "");
+    ASSERT_TRUE(WriteChannelProject(generatedDir.path(), spec));
+    const EngineRun generated = generatedDir.run();
+    ASSERT_EQ(generated.status, 0) << JoinLines(generated.boogie);
+    spec.version = 3;
+    ASSERT_TRUE(WriteChannelProject(toolDir.path(), spec));
+    const EngineRun tool = toolDir.run();
+    ASSERT_EQ(tool.status, 0) << JoinLines(tool.boogie);
+    const std::string bedres = generatedDir.read("bedres.t");
+    const std::string toolBedres = toolDir.read("bedres.t");
+    EXPECT_EQ(Words(SplitLines(toolBedres).at(1)).back(), Words(SplitLines(bedres).at(1)).back());
+    EXPECT_EQ(From(toolBedres, 2), From(bedres, 2));
+
+    fs::copy_file(generatedDir.file("bedres.t"), toolDir.file("bedres"));
+    spec.letters = "URMX";
+    ASSERT_TRUE(WriteChannelProject(toolDir.path(), spec));
+    const EngineRun restart = toolDir.run();
+    ASSERT_EQ(restart.status, 0) << JoinLines(restart.boogie);
+    EXPECT_FALSE(HasLine(restart.boogie, "Have not used 'bedres' file"));
+    EXPECT_EQ(From(toolDir.read("bedres.t"), 2), From(bedres, 2));
+    EXPECT_EQ(From(toolDir.read("result"), 2), From(generatedDir.read("result"), 2));
 }
 
 TEST_F(RestartEngine, TextRoundTripWritesTheSameFilesAgain) {

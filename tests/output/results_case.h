@@ -26,7 +26,7 @@ inline ChannelSpec ResultsChannel(const std::string& extraControl = "") {
     ChannelSpec spec;
     spec.columnsAlong = 8;
     spec.columnsAcross = 6;
-    spec.gridLinesZ = 3;
+    spec.gridLinesZ = 4;
     spec.version = 3;
     spec.extraControl = extraControl;
     return spec;

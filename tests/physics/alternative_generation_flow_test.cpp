@@ -15,8 +15,7 @@ namespace {
 class GeneratedChannel : public ::testing::TestWithParam<int> {};
 
 TEST_P(GeneratedChannel, GridIsSoundAndTheFlowConverges) {
-    ChannelSpec spec = PhysicsChannel(0.075);
-    spec.version = 4;
+    ChannelSpec spec = GeneratedPhysicsChannel(0.075);
     spec.extraControl += "F 64 " + std::to_string(GetParam()) + "\nF 299 1\n";
     ProjectDir dir;
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));

@@ -21,7 +21,7 @@ ChannelSpec Channel(const std::string& extra) {
     ChannelSpec spec;
     spec.columnsAlong = 40;
     spec.columnsAcross = 4;
-    spec.gridLinesZ = 6;
+    spec.gridLinesZ = 7;
     spec.length = 20.0;
     spec.width = 2.0;
     spec.depth = 1.0;

@@ -306,8 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, HigherOrderChannel,
 // neighbour. The flow over it converges and carries the inflow through every
 // cross-section, the split one included.
 TEST_F(ChannelFlow, SplitFacesGridOverABedStep) {
-    ChannelSpec spec = PhysicsChannel(0.075);
-    spec.version = 4;
+    ChannelSpec spec = GeneratedPhysicsChannel(0.075);
     spec.extraControl += "F 137 1\n";
     ChannelProject project = MakeChannelProject(spec);
     // Bed levels of the nodes downstream of x = 8 m go up by 0.125 m: the

@@ -40,7 +40,7 @@ protected:
     // The channel written with version 4, so that U generates the cells (and
     // the appended blocks); the last block of a depth-averaged grid is left
     // out of every measure.
-    void Run(const std::string& control, ChannelSpec spec = PhysicsChannel(0.075)) {
+    void Run(const std::string& control, ChannelSpec spec = GeneratedPhysicsChannel(0.075)) {
         spec.version = 4;
         spec.extraControl += control;
         spec_ = spec;

@@ -26,7 +26,7 @@ ChannelSpec ExampleChannel(const std::string& extra, double discharge = 1.0) {
     ChannelSpec spec;
     spec.columnsAlong = 40;
     spec.columnsAcross = 8;
-    spec.gridLinesZ = 11;
+    spec.gridLinesZ = 12;
     spec.length = 20.0;
     spec.width = 2.0;
     spec.depth = 1.0;

@@ -16,7 +16,7 @@ inline ChannelSpec PhysicsChannel(double discharge) {
     ChannelSpec spec;
     spec.columnsAlong = 16;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 9;
+    spec.gridLinesZ = 10;
     spec.length = 16.0;
     spec.width = 1.5;
     spec.depth = 0.25;
@@ -28,6 +28,16 @@ inline ChannelSpec PhysicsChannel(double discharge) {
     return spec;
 }
 
+// The physics channel written without its cells (version 4), for the runs
+// whose grid the engine generates: G 1 of 9 lines in z, as they were tuned
+// with.
+inline ChannelSpec GeneratedPhysicsChannel(double discharge) {
+    ChannelSpec spec = PhysicsChannel(discharge);
+    spec.version = 4;
+    spec.gridLinesZ = 9;
+    return spec;
+}
+
 // The channel of examples/channel (README): 40 x 8 columns of 10 layers,
 // 20 m by 2 m and 1 m deep over a bed at 10 m, 1 m3/s through a Strickler bed
 // of M 50, with the example's relaxation and sweeps; `extra` is appended to
@@ -36,7 +46,7 @@ inline ChannelSpec ExampleChannelSpec(const std::string& letters, const std::str
     ChannelSpec spec;
     spec.columnsAlong = 40;
     spec.columnsAcross = 8;
-    spec.gridLinesZ = 11;
+    spec.gridLinesZ = 12;
     spec.length = 20.0;
     spec.width = 2.0;
     spec.depth = 1.0;
@@ -70,7 +80,7 @@ inline ChannelSpec PoolChannel(double discharge, const std::string& letters, con
     ChannelSpec spec;
     spec.columnsAlong = 4;
     spec.columnsAcross = 2;
-    spec.gridLinesZ = 6;
+    spec.gridLinesZ = 7;
     spec.length = 4.0;
     spec.width = 2.0;
     spec.depth = 1.0;

@@ -71,7 +71,9 @@ protected:
         ChannelSpec spec;
         spec.columnsAlong = 40;
         spec.columnsAcross = row.across;
-        spec.gridLinesZ = row.layers + 1;
+        // A grid read with its cells has row.layers of them; the generation of a
+        // free-surface row keeps the one layer fewer it was tuned with.
+        spec.gridLinesZ = row.layers + (row.freeSurface ? 1 : 2);
         spec.length = kLength;
         spec.width = row.width;
         spec.depth = row.depth;

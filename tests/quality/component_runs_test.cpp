@@ -151,7 +151,7 @@ TEST(ComponentRuns, FirstOrderDecayDownTheChannelWhateverTheStepAndPasses) {
     ChannelSpec spec = PhysicsChannel(kVelocity);
     spec.columnsAlong = 50;
     spec.columnsAcross = 1;
-    spec.gridLinesZ = 3;
+    spec.gridLinesZ = 4;
     spec.length = kLength;
     spec.width = spec.depth = 1.0;
     spec.extraControl += "F 50 2\nM 1 0 1\nM 1 1 1\nQ 2 0 0 0\n";

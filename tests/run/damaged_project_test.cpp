@@ -61,8 +61,8 @@ size_t GroupSurfaceLine(const std::string& unstruc, int g) {
     const std::vector<std::string> lines = SplitLines(unstruc);
     int seen = 0;
     for (size_t n = 0; n + 1 < lines.size(); ++n) {
-        // A group record ("type 0 0 1 6 9 3 discharge area") precedes its list.
-        if (lines[n].rfind("1 0 0 1 6 9 3 ", 0) == 0 || lines[n].rfind("0 0 0 1 6 9 3 ", 0) == 0) {
+        // A group record ("type 0 0 1 7 9 3 discharge area") precedes its list.
+        if (lines[n].rfind("1 0 0 1 7 9 3 ", 0) == 0 || lines[n].rfind("0 0 0 1 7 9 3 ", 0) == 0) {
             if (++seen == g) return n + 2;
         }
     }

@@ -23,7 +23,7 @@ ChannelSpec Channel(const std::string& control) {
                                                     control);
     spec.columnsAlong = 8;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 5;
+    spec.gridLinesZ = 6;
     spec.length = 8.0;
     spec.width = 3.0;
     return spec;
@@ -78,9 +78,11 @@ TEST_P(BedChangeRun, BedAndLayersMoveTogetherUnderRegenerationEveryStep) {
     ASSERT_TRUE(s.finite);
     ASSERT_EQ(s.columns, 24);
     // The flow stirs up a few micrometres of sand: the nodes and the layers
-    // lose the same volume (to the precision of bedres).
+    // lose the same volume to the precision of bedres, whose layer
+    // thicknesses carry six decimals (24 columns: up to 1e-5 m3 between the
+    // sums, some 2 % of the volume moved).
     EXPECT_LT(s.largestMove, 1e-3);
-    EXPECT_NEAR(s.nodeVolume, s.layerVolume - 24 * 0.3, 1e-6);
+    EXPECT_NEAR(s.nodeVolume, s.layerVolume - 24 * 0.3, 1e-5);
 }
 
 const RoutineCase kRoutines[] = {{"Corners", 0}, {"OrderedPasses", 1}, {"NodeMeans", 3}};

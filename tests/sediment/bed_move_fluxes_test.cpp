@@ -12,7 +12,7 @@ ChannelSpec SmallChannel(double slope = 0.0) {
     ChannelSpec spec;
     spec.columnsAlong = 4;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 4;
+    spec.gridLinesZ = 5;
     spec.length = 4.0;
     spec.width = 3.0;
     spec.depth = 1.0;

@@ -15,7 +15,7 @@
 
 namespace {
 
-ChannelSpec SlopedChannel(int along, int across, double length, double width, double slope, int linesZ = 4) {
+ChannelSpec SlopedChannel(int along, int across, double length, double width, double slope, int linesZ = 5) {
     ChannelSpec spec;
     spec.columnsAlong = along;
     spec.columnsAcross = across;
@@ -175,7 +175,7 @@ TEST_F(EdgeLimiter, HigherNodeStopsAtItsFixedBed) {
 class SlopeBackToItsLimit : public BedNodeChannel {
 protected:
     void LoadChannel(const std::string& more) {
-        Load(SlopedChannel(8, 2, 4.0, 1.0, 0.5, 6), 1, more);
+        Load(SlopedChannel(8, 2, 4.0, 1.0, 0.5, 7), 1, more);
         BedSlopeLimitOption = 100;
         MaxBedSlope = 0.3;
     }
@@ -214,7 +214,7 @@ TEST_F(SlopeBackToItsLimit, NoNodeGoesBelowItsFixedBed) {
 class LayeredEdgeLimiter : public BedNodeChannel {
 protected:
     void LoadLayered(const std::string& more) {
-        Load(SlopedChannel(8, 2, 4.0, 1.0, 0.5, 6), 2, more);
+        Load(SlopedChannel(8, 2, 4.0, 1.0, 0.5, 7), 2, more);
         ActiveLayerLimit = 0.05;
         for (int b = 1; b <= NoBedCells; ++b) {
             BSedDistrib[1][0][b] = 0.05;
@@ -277,7 +277,7 @@ double TotalBedChange(const std::vector<std::string>& lines) {
 TEST(SlopeBackToItsLimitRun, SedimentRunLimitsTheSlopeAndKeepsTheVolume) {
     for (const std::string fixed : {"", "F 41 0.1\n"}) {
         ProjectDir dir;
-        ChannelSpec spec = SlopedChannel(8, 2, 4.0, 1.0, 0.5, 6);
+        ChannelSpec spec = SlopedChannel(8, 2, 4.0, 1.0, 0.5, 7);
         // A trickle gives the flow its residual scale; it moves no 5 mm grain.
         spec.discharge = 0.001;
         spec.version = 3;

@@ -24,7 +24,7 @@ ChannelSpec SmallChannel(const std::string& control) {
     ChannelSpec spec = ExampleChannel(control);
     spec.columnsAlong = 8;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 5;
+    spec.gridLinesZ = 6;
     spec.length = 8.0;
     spec.width = 3.0;
     return spec;

@@ -20,7 +20,7 @@ ChannelSpec Body() {
     ChannelSpec spec;
     spec.columnsAlong = 4;
     spec.columnsAcross = 3;
-    spec.gridLinesZ = 11;
+    spec.gridLinesZ = 12;
     spec.length = 4.0;
     spec.width = 3.0;
     spec.depth = 1.0;

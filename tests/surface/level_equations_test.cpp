@@ -265,7 +265,7 @@ protected:
         ChannelSpec spec;
         spec.columnsAlong = 10;
         spec.columnsAcross = 1;
-        spec.gridLinesZ = 3;
+        spec.gridLinesZ = 4;
         spec.length = 20.0;
         spec.width = 1.0;
         spec.depth = 1.0;

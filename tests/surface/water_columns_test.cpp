@@ -93,8 +93,8 @@ TEST_F(ChannelColumns, EndGroupsCoverTheCrossSection) {
 }
 
 TEST_F(ChannelColumns, LevelsSelectCellsCountedFromTheSurface) {
-    DischargeGroups[1].fromLevel = 4;
-    DischargeGroups[1].toLevel = 4;
+    DischargeGroups[1].fromLevel = NoGridLinesZ;
+    DischargeGroups[1].toLevel = NoGridLinesZ;
     DischargeGroups[1].noSurfaces = 0;
     FindDischargeGroupSurfaces(1);
     ASSERT_EQ(DischargeGroups[1].noSurfaces, 3);
@@ -114,7 +114,7 @@ TEST_F(ChannelColumns, AGroupBelowEveryCellWarnsOfZeroArea) {
     EXPECT_EQ(DischargeGroups[1].area, 0.0);
     EXPECT_NE(call.log.find("\nWarning: Zero inflow/outflow area for discharge group no. 1\n"
                             "Possible problem: levels in discharge struct below bed\n"
-                            "Top level group 1: 1, top node: 4\n"
+                            "Top level group 1: 1, top node: 5\n"
                             "Low level group 1: 1\n"
                             "Bkooi[3] = 2, Bkooj[3] = 4\n\n"),
               std::string::npos)
