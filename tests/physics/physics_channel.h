@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "run/globals.h"
@@ -78,4 +79,27 @@ inline ChannelSpec PoolChannel(double discharge, const std::string& letters, con
     spec.letters = letters;
     spec.extraControl = control;
     return spec;
+}
+
+// The control data sets of the uniform-flow channels: bed (and wall)
+// roughness ks, and the relaxation and sweeps that bring them to convergence.
+inline std::string UniformFlowControl(double ks) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "F 16 %.6g\nF 202 2 %.6g\nF 24 0\nK 1 8000\nK 3 0.8 0.8 0.8 0.3 0.8 0.8\n"
+                  "K 4 2 2 2 5 3 3\nK 5 0 0 0 1 0 0\n",
+                  ks, ks);
+    return text;
+}
+
+// Volume-weighted mean pressure of the cells whose centres lie within
+// halfColumn of x, after a run.
+inline double SectionPressure(double x, double halfColumn) {
+    double sum = 0.0, volume = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (std::fabs(Cxcenter[c] - x) > halfColumn) continue;
+        sum += Pres[c] * Cvol[c];
+        volume += Cvol[c];
+    }
+    return volume > 0.0 ? sum / volume : 0.0;
 }

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "run/globals.h"
+#include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -78,12 +79,7 @@ protected:
         spec.version = row.freeSurface ? 4 : 3;
         spec.discharge = kSpeed * row.depth * row.width;
         spec.letters = "UW";
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "F 16 %.6g\nF 202 2 %.6g\nF 24 0\nK 1 8000\nK 3 0.8 0.8 0.8 0.3 0.8 0.8\n"
-                      "K 4 2 2 2 5 3 3\nK 5 0 0 0 1 0 0\n",
-                      ks, ks);
-        spec.extraControl = text;
+        spec.extraControl = UniformFlowControl(ks);
         if (!row.roughWalls) spec.extraControl += "F 70 1\n";
         if (row.freeSurface) {
             spec.bedSlope = ClosedFormSlope(row);
@@ -98,18 +94,6 @@ protected:
         ASSERT_TRUE(WriteChannelProject(dir_.path(), spec));
         status_ = dir_.runInProcess();
         log_ = dir_.read("boogie");
-    }
-
-    // Volume-weighted mean pressure of the cells whose centres lie within
-    // half a column of x.
-    static double SectionPressure(double x, double halfColumn) {
-        double sum = 0.0, volume = 0.0;
-        for (int c = 1; c <= NoCells; ++c) {
-            if (std::fabs(Cxcenter[c] - x) > halfColumn) continue;
-            sum += Pres[c] * Cvol[c];
-            volume += Cvol[c];
-        }
-        return volume > 0.0 ? sum / volume : 0.0;
     }
 
     // Mean water level of node line i.
