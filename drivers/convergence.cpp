@@ -4,6 +4,7 @@
 // flushed back to its previous fields.
 #include "drivers/convergence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -73,6 +74,22 @@ void AddTimingLines(LogLines& out) {
     for (int i = 1; i <= kTimingLines && i < kTimingMarks; ++i) {
         out.add("OpenMP %d = %.16g, %16lf\n", i, TimingMarks[i] - TimingMarks[0], TimingMarks[i] - TimingMarks[i - 1]);
     }
+}
+
+// A steady flow under a free surface has not converged while the surface is
+// still on its way: the residuals fall below the limit between two updates
+// long before a relaxed surface settles, and the levels would be reported
+// short of their settled slope. The surface has settled when the last update
+// asked for no node to move by more than 0.1 mm or 1 % of the span of the
+// levels.
+constexpr double kSettledMove = 1e-4;
+constexpr double kSettledShare = 0.01;
+
+bool SurfaceStillSettling() {
+    const bool driverUpdates = FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && FreeSurfaceOption != 6 &&
+                               SurfaceUpdateFlag == 1 && SurfaceUpdateByOptionFlag == 0 && Surface2DOption == 0;
+    if (!driverUpdates || FlagTSC != 0) return false;
+    return !(SurfaceLevelMismatch < std::max(kSettledMove, kSettledShare * SurfaceLevelSpan));
 }
 
 }  // namespace
@@ -241,7 +258,8 @@ int CheckConvergence(int pass) {
     if (ResidualLineDue(pass)) WriteResidualReport(pass);
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
 
-    if (ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0) {
+    if (ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0 &&
+        !SurfaceStillSettling()) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;

@@ -52,6 +52,8 @@
     X(double, LastSurfaceUpdateTime, 0.0)           \
     X(double, PreviousSurfaceUpdateTime, 0.0)       \
     X(double, SurfaceVolumeChange, 0.0)             \
+    X(double, SurfaceLevelMismatch, 1e20)           \
+    X(double, SurfaceLevelSpan, 0.0)                \
     X(double, ContinuityResidualOffset, 0.0)        \
     X(int, FracresReadFlag, 0)                      \
     X(int, ResultFluxesReadFlag, 0)                 \

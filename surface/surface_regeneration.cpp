@@ -89,10 +89,24 @@ void CopyFieldsToOld(const SurfaceRegeneration& how) {
     }
 }
 
+// The neighbours of every cell: equal before and after a regeneration when
+// the surface moved without a column gaining or losing a cell, so that each
+// cell number still names the same cell.
+std::vector<int> CellNeighbourTable() {
+    std::vector<int> t;
+    t.reserve(4 * static_cast<size_t>(NoCells) + 1);
+    t.push_back(NoCells);
+    for (int c = 1; c <= NoCells; ++c) {
+        for (const Array1<int>* a : {&Ccellb, &Ccellt, &Ccelle, &Ccelln}) t.push_back((*a)[c]);
+    }
+    return t;
+}
+
 }  // namespace
 
 void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     CopyFieldsToOld(how);
+    const std::vector<int> cellsBefore = CellNeighbourTable();
     if (how.layerBlock) {
         AppendColumnLayerBlock(1);
     } else {
@@ -100,7 +114,14 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     }
     metric();
     UpdateWaterColumnsAfterRegrid();
-    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+    // Where cells came or went, the factors of 1/aP belong to other cells and
+    // the new fluxes come from the interpolated velocities alone. Where every
+    // cell stayed, they are kept: without them the fluxes lose their pressure
+    // smoothing, the continuity defect that leaves kicks the flow at every
+    // update, and a flow under a settled surface never converges.
+    if (CellNeighbourTable() != cellsBefore) {
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+    }
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     if (how.multigrid && MultigridChoice > 0 && NoBlocks >= 1 &&
         BlockTable[std::min(NoBlocks, kMaxBlocks)].depthAveraged == 0) {

@@ -1,6 +1,8 @@
 // The free-surface update that the water-flow drivers call on their surface
 // schedule: the reference, new node levels by F 36, and the grid regenerated
 // under them.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -109,6 +111,40 @@ void ClearTrendSums() {
     });
 }
 
+// The top levels of the nodes of the surface blocks, node line by node line.
+std::vector<double> TopNodeLevels() {
+    std::vector<double> z;
+    const int k = NoGridLinesZ;
+    ForEachSurfaceBlock([&z, k](const BlockRecord& r) {
+        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+            for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
+                if (IsGridNode(i, j)) z.push_back(Gridz[i][j][k]);
+            }
+        }
+    });
+    return z;
+}
+
+// What is left of the surface's way to its settled levels: the largest
+// move of a node in this update, before the relaxation of the pressure
+// method shortened it, and the span of the levels it is measured against.
+void MeasureSettling(const std::vector<double>& before) {
+    const std::vector<double> after = TopNodeLevels();
+    if (after.size() != before.size() || after.empty()) {
+        SurfaceLevelMismatch = 1e20;
+        return;
+    }
+    double move = 0.0, low = after[0], high = after[0];
+    for (size_t n = 0; n < after.size(); ++n) {
+        move = std::max(move, std::fabs(after[n] - before[n]));
+        low = std::min(low, after[n]);
+        high = std::max(high, after[n]);
+    }
+    const bool relaxed = FreeSurfaceOption < 3 || FreeSurfaceOption > 10;
+    SurfaceLevelMismatch = relaxed && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
+    SurfaceLevelSpan = high - low;
+}
+
 void FinishUpdate(double volumeBefore, const SurfaceReference& ref) {
     if (F271Option > 0 && Blevelcorr.exists()) {
         for (int b = 1; b <= NoBedCells; ++b) Blevelcorr[b] = 0.0;
@@ -143,12 +179,14 @@ void surface() {
     }
 
     const SurfaceReference ref = FindSurfaceReference(SurfaceZRef);
+    const std::vector<double> levelsBefore = TopNodeLevels();
     NewLevels(ref);
 
     if (ZRefGroup > 0 && Bkooi.exists()) SetGroupLevelsTo(SurfaceZRef);
     if (GroupLevelAdjustOption != 0) AdjustLevelsAtGroups(SurfaceZRef);
     if (BlockCouplingOption == 3 || BlockCouplingOption == 5) AdjustCoupledBlockLevels();
     if (SurfaceSmoothingOption > 0) SmoothWaterSurface();
+    MeasureSettling(levelsBefore);
     if (SurfaceResultsDue()) WriteSurfaceResults("Written from surface, before grid update");
     if (FlagTSC == 0 || F166Flag == 1 || MpiPart > 0) RegenerateUnderSurface({});
     FinishUpdate(volumeBefore, ref);

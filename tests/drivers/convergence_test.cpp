@@ -135,6 +135,41 @@ const DecisionRow kDecisionRows[] = {
     {"ContinuityIgnoredWithF85", "F 85 1\n", [] { SetResiduals(0.5); ContDefect = 1.0; }, 0,
      "7 ResMax: 5.00e-01 for eq: 1", nullptr, 0},
     {"DebugStop", "", [] { SetResiduals(0.5); DebugStopOption = 99; }, 1, kWritten, nullptr, 1},
+    // Under a free surface the flow converges once the surface has settled:
+    // the last update asked for no move above 0.1 mm or 1 % of the span.
+    {"SurfaceBeforeItsFirstUpdateGoesOn", "", [] { FreeSurfaceOption = 2; SetResiduals(1e-4); }, 0,
+     "7 ResMax: 1.00e-04 for eq: 1", nullptr, 0},
+    {"SettlingSurfaceGoesOn", "",
+     [] {
+         FreeSurfaceOption = 2;
+         SurfaceLevelMismatch = 0.002;
+         SurfaceLevelSpan = 0.03;
+         SetResiduals(1e-4);
+     },
+     0, "7 ResMax: 1.00e-04 for eq: 1", nullptr, 0},
+    {"SettledSurfaceConverges", "",
+     [] {
+         FreeSurfaceOption = 2;
+         SurfaceLevelMismatch = 0.9e-4;
+         SurfaceLevelSpan = 0.0;
+         SetResiduals(1e-4);
+     },
+     1, kWritten, "Solution converged\n", 0},
+    {"SurfaceSettledWithinItsSpan", "",
+     [] {
+         FreeSurfaceOption = 2;
+         SurfaceLevelMismatch = 0.9e-3;
+         SurfaceLevelSpan = 0.1;
+         SetResiduals(1e-4);
+     },
+     1, kWritten, "Solution converged\n", 0},
+    {"SedimentRunLeavesTheSurfaceToItsSteps", "",
+     [] {
+         FreeSurfaceOption = 2;
+         FlagTSC = 1;
+         SetResiduals(1e-4);
+     },
+     1, kWritten, "Solution converged\n", 0},
 };
 
 class Decisions : public ConvergenceCase, public ::testing::WithParamInterface<DecisionRow> {};

@@ -96,6 +96,37 @@ TEST_F(SurfaceUpdate, PressureLevelsRegenerateTheCellsUnderTheNewSurface) {
     EXPECT_EQ(GridChangedFlag, 1);
 }
 
+// The fluxes after a regeneration keep their pressure smoothing where every
+// cell stayed, and lose it where the cells changed: 1/aP of a cell number then
+// belongs to another cell.
+TEST_F(SurfaceUpdate, VelocityFactorsSurviveARegenerationThatKeepsEveryCell) {
+    struct Row {
+        const char* name;
+        double corner;  // the level of the nodes around column (5, 4)
+        bool kept;
+    };
+    const Row rows[] = {{"SurfaceRises", 1.2, true}, {"ColumnFallsDry", -0.5, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        FreeSurfaceOption = 3;
+        // The cells read from `unstruc` are not those the generation makes:
+        // a first update brings the grid to its own cells.
+        ASSERT_FALSE(Update().ended);
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 2e-4;
+        const int cells = NoCells;
+        for (int i : {4, 5}) {
+            for (int j : {3, 4}) Node(i, j) = row.corner;
+        }
+        EngineCall call = Update();
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_EQ(NoCells == cells, row.kept) << NoCells;
+        int kept = 0;
+        for (int c = 1; c <= NoCells; ++c) kept += CinvAp[c] == 2e-4 ? 1 : 0;
+        EXPECT_EQ(kept, row.kept ? NoCells : 0);
+    }
+}
+
 // The reference head is taken off the level of each update only: summed
 // from update to update it would also sum the slow shift of the pressure's
 // constant, and the water would rise without end.
