@@ -206,9 +206,9 @@ TEST_F(Interpolated, SectionsLoadInVtk) {
         std::string control;
         std::vector<std::string> check;
     } rows[] = {
-        {"velocities", "F 48 12\n", {"legacy", "ParaView2c.vtk", "80", "27", "Velocities=0:0.5"}},
+        {"velocities", "F 48 12\n", {"legacy", "ParaView2c.vtk", "100", "36", "Velocities=0:0.5"}},
         {"concentrations", "F 48 16\n",
-         {"legacy", "ParaView2cc.vtk", "80", "27", "Concentrations_0=0:0.001", "Concentrations_1=0:0.002"}},
+         {"legacy", "ParaView2cc.vtk", "100", "36", "Concentrations_0=0:0.001", "Concentrations_1=0:0.002"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -221,7 +221,7 @@ TEST_F(Interpolated, SectionsLoadInVtk) {
         ASSERT_FALSE(Write().ended);
         const std::vector<std::string> lines = SplitLines(ReadHere(row.check[1]));
         ASSERT_GE(lines.size(), 6u);
-        EXPECT_EQ(lines[4], "DIMENSIONS 4 10 2");
+        EXPECT_EQ(lines[4], "DIMENSIONS 5 10 2");
         // The first point: the surface, then one cell down per level (the bed
         // cell here), then the bed.
         EXPECT_EQ(lines[6], "0.000000 0.000000 1.000000");
