@@ -93,6 +93,18 @@ inline ChannelSpec PoolChannel(double discharge, const std::string& letters, con
 
 // The control data sets of the uniform-flow channels: bed (and wall)
 // roughness ks, and the relaxation and sweeps that bring them to convergence.
+// Mean water level of the wet nodes of node line i.
+inline double LineLevel(int i) {
+    double sum = 0.0;
+    int n = 0;
+    for (int j = 1; j <= NoGridLinesY; ++j) {
+        if (Gridz[i][j][0] <= 0.0 && Gridz[i > 1 ? i : 2][j][0] <= 0.0) continue;
+        sum += Gridz[i][j][NoGridLinesZ];
+        ++n;
+    }
+    return n > 0 ? sum / n : 0.0;
+}
+
 inline std::string UniformFlowControl(double ks) {
     char text[400];
     std::snprintf(text, sizeof text,

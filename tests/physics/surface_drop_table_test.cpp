@@ -27,6 +27,7 @@
 #include <string>
 
 #include "run/globals.h"
+#include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -104,18 +105,6 @@ protected:
         ASSERT_TRUE(WriteChannelProject(dir_.path(), spec));
         status_ = dir_.runInProcess();
         log_ = dir_.read("boogie");
-    }
-
-    // Mean level of the wet nodes of node line i.
-    static double LineLevel(int i) {
-        double sum = 0.0;
-        int n = 0;
-        for (int j = 1; j <= NoGridLinesY; ++j) {
-            if (Gridz[i][j][0] <= 0.0 && Gridz[i > 1 ? i : 2][j][0] <= 0.0) continue;
-            sum += Gridz[i][j][NoGridLinesZ];
-            ++n;
-        }
-        return n > 0 ? sum / n : 0.0;
     }
 
     ProjectDir dir_;

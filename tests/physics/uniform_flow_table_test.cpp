@@ -98,18 +98,6 @@ protected:
         log_ = dir_.read("boogie");
     }
 
-    // Mean water level of node line i.
-    static double LineLevel(int i) {
-        double sum = 0.0;
-        int n = 0;
-        for (int j = 1; j <= NoGridLinesY; ++j) {
-            if (Gridz[i][j][0] <= 0.0 && Gridz[i > 1 ? i : 2][j][0] <= 0.0) continue;
-            sum += Gridz[i][j][NoGridLinesZ];
-            ++n;
-        }
-        return n > 0 ? sum / n : 0.0;
-    }
-
     ProjectDir dir_;
     ChannelSpec spec_;
     int status_ = 0;
