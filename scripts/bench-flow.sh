@@ -44,7 +44,8 @@
 #           large channel, 400 x 80 x 40 = 1 280 000 cells: the `tuned`
 #           setting at each thread count and both peer runs, with the same
 #           ratios and the outer iterations as a ratio to the tuned count at
-#           160 000 cells (RIVAX_BENCH_LARGE=0 leaves it out).
+#           160 000 cells (RIVAX_BENCH_LARGE=0 leaves it out, =only runs
+#           the large channel alone).
 # Every run reports its peak resident memory per cell.
 #
 # Environment: RIVAX_BENCH_ITER (N, default 20), RIVAX_BENCH_MAX_ITER (default
@@ -53,7 +54,8 @@
 # RIVAX_BENCH_CONTROL (extra control data sets for every run, separated by
 # ";", e.g. "F 164 27"), RIVAX_BENCH_PEER_PROCS (the processes of the
 # parallel peer, default <nproc>), RIVAX_BENCH_LARGE (0: no large channel),
-# RIVAX_BENCH_DRIVERS (the rows, default
+# RIVAX_BENCH_PEER_SERIAL (0: no serial peer run; the serial peer at
+# 1 280 000 cells takes the better part of an hour), RIVAX_BENCH_DRIVERS (the rows, default
 # "default block fast"), RIVAX_BENCH_SOLVERS (the solver settings of converge
 # mode, default "block multigrid both"; empty for none).
 # The control data sets of examples/channel/control (other than its title,
@@ -147,7 +149,7 @@ done
 
 # converged DIR: the outer iterations of a converged run, empty otherwise.
 converged() {
-  grep -q "Solution converged" "$1/boogie" && sed -n '2s/.*iter = *//p' "$1/result"
+  grep -qs "Solution converged" "$1/boogie" && sed -n '2s/.*iter = *//p' "$1/result"
 }
 # probe_u DIR: U of the probe cell in the run's `result`.
 probe_u() { awk -v n="$probe" '$1 == "C" && $2 == n { print $3; exit }' "$1/result" 2>/dev/null || true; }
@@ -272,7 +274,7 @@ peer_runs() {
     echo "peer: OpenFOAM's tools are not installed ($peer_env); the engine rows alone"
     return 0
   fi
-  peer_run 1
+  [ "${RIVAX_BENCH_PEER_SERIAL:-1}" = 0 ] || peer_run 1
   [ "$peer_procs" -le 1 ] || peer_run "$peer_procs"
 }
 
@@ -284,9 +286,12 @@ fixed_row() {
   }'
 }
 
-[ "$mode" = peer ] && peer_runs
+large=${RIVAX_BENCH_LARGE:-1}
+[ "$large" != only ] || [ "$mode" = peer ] || { echo "RIVAX_BENCH_LARGE=only needs peer mode" >&2; exit 2; }
+[ "$mode" = peer ] && [ "$large" != only ] && peer_runs
 
-for t in $threads; do
+[ "$large" = only ] && threads_small='' || threads_small=$threads
+for t in $threads_small; do
 for v in "${variants[@]}"; do
   lines=${variant_lines[$v]}
   fixed_rows=0
@@ -341,7 +346,7 @@ done
 
 # The large channel, in peer mode: the tuned setting against both peer runs,
 # and its outer iterations against the tuned count of the 160 000 cells.
-if [ "$mode" = peer ] && [ "${RIVAX_BENCH_LARGE:-1}" != 0 ]; then
+if [ "$mode" = peer ] && [ "$large" != 0 ]; then
   small_tuned=() small_cells=$cells
   for t in $threads; do small_tuned+=("$(converged "$work/converge-solver-tuned-t$t" || true)"); done
   channel_grid 400 80 40
