@@ -8,10 +8,10 @@
 
 #include <cmath>
 
+#include "bench/bench_box.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "bench/bench_box.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "run/globals.h"
-#include "run/run_services.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 #include "tools/box_geometry.h"
 
 inline void AllocateBenchBox(int side, const BoxSpacing& h = {}) {

@@ -13,8 +13,8 @@
 
 #include "grid/geodata.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/run_services.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tools/box_grid.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "run/globals.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "tools/box_grid.h"
 
 namespace {

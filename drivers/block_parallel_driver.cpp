@@ -4,16 +4,15 @@
 // water-quality components, runs no groundwater and cuts no time step.
 #include <omp.h>
 
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "run/globals.h"
-#include "run/run_services.h"
-#include "run/status.h"
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "surface/surface_services.h"
 
 namespace {

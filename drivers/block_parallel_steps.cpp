@@ -12,8 +12,8 @@
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
-#include "run/globals.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 
 namespace {
 

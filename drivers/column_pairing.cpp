@@ -4,13 +4,13 @@
 // position each depth-averaged cell records, never by counting.
 #include <vector>
 
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/depth_averaged.h"
-#include "grid/grid_data.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 std::vector<ColumnPair> ColumnPairs;
 

@@ -8,19 +8,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal.h"
+#include "base/guarded_read.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/log_lines.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "quality/quality_data.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/output_file.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/quality_data.h"
 
 namespace {
 

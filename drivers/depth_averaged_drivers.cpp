@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/depth_averaged.h"
 #include "drivers/flow_drivers.h"
@@ -16,10 +19,7 @@
 #include "grid/grid_services.h"
 #include "output/output_services.h"
 #include "quality/quality_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "state/globals.h"
 
 namespace {
 

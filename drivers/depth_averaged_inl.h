@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 template <typename F>
 void ForEachCellOfColumn(int top, F f) {

@@ -7,9 +7,9 @@
 #include <cstddef>
 
 #include "drivers/flow_drivers.h"
-#include "flow/face_interpolation.h"
-#include "run/globals.h"
 #include "solver/cell_stencil.h"
+#include "solver/face_interpolation.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ double* SideSlot(int type) {
 // ("none") keeps its zeros.
 void StoreSide(int cell, int type, double a) {
     double* const slot = SideSlot(type);
-    if (slot != nullptr && cell > 0) SharedField::store(slot, cell, a);
+    if (slot != nullptr && cell > 0) SharedField::Write(slot, cell, a);
 }
 
 // d A 1000 A of surface s between c1 (its Fcell1 side) and c2, with area A.

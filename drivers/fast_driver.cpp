@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal.h"
+#include "base/guarded_read.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/fast_kernels.h"
 #include "drivers/flow_drivers.h"
@@ -17,12 +21,8 @@
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/log.h"
-#include "run/status.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "surface/surface_services.h"
 
 namespace {

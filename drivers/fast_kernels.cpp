@@ -7,13 +7,13 @@
 #include <cmath>
 #include <optional>
 
+#include "base/region_fatal.h"
 #include "drivers/residuals.h"
 #include "flow/cell_chunks.h"
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
-#include "run/region_fatal.h"
-#include "run/time_series.h"
 #include "solver/cell_stencil.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/time_series.h"
 
 namespace {
 

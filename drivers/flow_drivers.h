@@ -96,11 +96,6 @@ int CheckConvergence(int pass);
 // The schedules at the end of every outer iteration after the running sums:
 // results, the average line, trend sums and the free-surface updates.
 void RunEndOfIterationSchedules(double largestResidual);
-// Caps pressures more than one metre of water above the F 317 reference.
-void ClipPressureToReference();
-// Block-interface exchange of the field being solved, before and after the solve.
-void CopyBlockBoundaryValues();
-void AverageBlockInterfaces();
 // Layer-block updates of F 289, for block `block`.
 void UpdateLayerSlopeA(int block);
 void UpdateLayerSlopeB(int block);
@@ -128,3 +123,6 @@ void DumpTrekantCell(int cell, int pass);
 [[noreturn]] void DumpNegativeCapCell(int cell);
 // Neighbour coefficients below -0.01 (F 223 = 1).
 void CheckCoefficientSigns();
+
+// The sediment and bed-change driver of the run letters.
+int morphology_tsc();

@@ -3,15 +3,15 @@
 // appended block alone.
 #include <algorithm>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/grid_levels.h"
-#include "grid/grid_data.h"
 #include "grid/level_blocks.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "solver/solver_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/solver_data.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "drivers/flow_drivers.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

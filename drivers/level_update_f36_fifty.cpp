@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "drivers/flow_drivers.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

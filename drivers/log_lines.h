@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "run/region_fatal.h"
-#include "run/text_format.h"
+#include "base/region_fatal.h"
+#include "base/text_format.h"
 
 class LogLines {
 public:

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <optional>
 
-#include "flow/cell_chunks.h"
 #include "drivers/depth_averaged.h"
 #include "drivers/flow_drivers.h"
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
-#include "run/time_series.h"
+#include "flow/cell_chunks.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/time_series.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
-#include "run/run_services.h"
+#include "input/input_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -12,18 +12,17 @@
 #include <atomic>
 #include <cmath>
 
+#include "base/region_fatal.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/momentum_sources.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
-#include "flow/face_interpolation.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/region_fatal.h"
-#include "run/run_services.h"
-#include "run/status.h"
+#include "solver/face_interpolation.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -138,7 +137,6 @@ void AddBlockFluxSource() {
     }
 }
 
-
 // With a layer block the soil and the water blocks take their own variants
 // of the pressure gradient.
 void AddLayerBlockPressureGradient() {
@@ -153,8 +151,6 @@ void AddLayerBlockPressureGradient() {
 }
 
 }  // namespace
-
-void Stamp(int slot) { TimingMarks[slot] = omp_get_wtime(); }
 
 bool FarArraysExist() {
     return Caee.exists() && Caww.exists() && Cass.exists() && Cann.exists() && Catt.exists() && Cabb.exists();

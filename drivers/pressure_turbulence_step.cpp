@@ -12,20 +12,20 @@
 #include <cstddef>
 #include <vector>
 
-#include "flow/cell_chunks.h"
+#include "base/log.h"
+#include "base/region_fatal.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
-#include "flow/face_interpolation.h"
+#include "flow/cell_chunks.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
+#include "input/input_services.h"
 #include "output/output_services.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/region_fatal.h"
-#include "run/run_services.h"
-#include "run/status.h"
+#include "solver/face_interpolation.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "surface/surface_services.h"
 
 namespace {
@@ -220,19 +220,6 @@ void WriteSnapshot(const char* caption, int pass) {
     if (ResultStartIteration == 0 || ResultStartIteration >= Iter) return;
     std::snprintf(ResultTitle, sizeof ResultTitle, "%s %d", caption, pass);
     WriteResults();
-}
-
-// A batch run has no observer that could lift a pause, so a pause point is
-// reported and the pass goes on. 100 and 101 ask for a pause later.
-void PausePoint(int flag) {
-    if (PauseFlag == flag) {
-        SetStatusText("PauseFlag = %d", flag);
-        LogAppend("PauseFlag = %d\n", flag);
-    } else if (flag == 3 && PauseFlag == 100) {
-        PauseFlag = 3;
-    } else if (flag == 3 && PauseFlag == 101) {
-        PauseFlag = 1;
-    }
 }
 
 void BlendLinkedVelocities() {

@@ -5,12 +5,12 @@
 
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
-#include "flow/cell_lookup.h"
 #include "flow/flow_services.h"
 #include "quality/quality_services.h"
-#include "run/globals.h"
-#include "run/range_scope.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/range_scope.h"
 
 namespace {
 

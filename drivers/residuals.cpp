@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <string>
 
+#include "base/guarded_read.h"
+#include "base/region_fatal.h"
 #include "drivers/log_lines.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/guarded_read.h"
-#include "run/params_f1.h"
-#include "run/params_f100.h"
-#include "run/params_f150.h"
-#include "run/params_f50.h"
-#include "run/params_k.h"
-#include "run/region_fatal.h"
-#include "run/run_state.h"
-#include "sediment/sediment_data.h"
 #include "solver/cell_stencil.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f1.h"
+#include "state/params_f100.h"
+#include "state/params_f150.h"
+#include "state/params_f50.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
+#include "state/sediment_data.h"
 
 namespace {
 

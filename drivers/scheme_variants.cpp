@@ -3,16 +3,16 @@
 // pseudo-velocity step of values 2, 4 and 5.
 #include <algorithm>
 
+#include "base/fatal.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/momentum_sources.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/run_services.h"
+#include "input/input_services.h"
 #include "solver/cell_stencil.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drivers/drivers_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "state/drivers_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "drivers/depth_averaged.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
 #include "quality/quality_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/timei_data.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/timei_data.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 // The arrays a dump reads may not all exist in a run; those read as 0.
 #include <cmath>
 
+#include "base/fatal.h"
+#include "base/guarded_read.h"
+#include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/log_lines.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/status.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

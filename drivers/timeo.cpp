@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/text_format.h"
 #include "drivers/flow_drivers.h"
-#include "flow/cell_lookup.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/text_format.h"
-#include "run/output_file.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 
 namespace {
 

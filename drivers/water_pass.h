@@ -47,9 +47,6 @@ void ReportOutOfRangeCap();
 // size becomes the column mean.
 void AverageThinColumnInverses();
 
-// Stores the wall clock into slot `slot` of TimingMarks.
-void Stamp(int slot);
-
 // True when all six far coefficient arrays exist.
 bool FarArraysExist();
 
@@ -134,8 +131,6 @@ void FinishPressureCorrection(int pass, bool blocking);
 // The surface fluxes of the pressure correction, serial or chunked by G 50
 // integer 4.
 void ComputePressureCorrectionFluxes();
-// Pause point `flag` (3 before, 4 after the SIMPLE corrections).
-void PausePoint(int flag);
 // U, V and W of every cell with a linked cell blended towards the link's by
 // F 66.
 void BlendLinkedVelocities();

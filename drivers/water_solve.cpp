@@ -6,18 +6,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "surface/surface_services.h"
-#include "run/output_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "flow/face_interpolation.h"
 #include "flow/flow_services.h"
+#include "solver/face_interpolation.h"
 
 void RunInChunks(int first, int last, int chunks, void (*work)(int, int)) {
     if (chunks <= 1) {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

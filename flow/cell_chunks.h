@@ -5,8 +5,8 @@
 
 #include <omp.h>
 
-#include "flow/face_interpolation.h"
-#include "run/globals.h"
+#include "solver/face_interpolation.h"
+#include "state/globals.h"
 
 // f(first, last, n) for the chunks n = 0..NoThreads-1 of first..last, on the
 // threads; one call with the whole range when there is one thread or the

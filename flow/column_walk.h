@@ -3,8 +3,8 @@
 #pragma once
 
 #include "grid/column_cells.h"
-#include "grid/grid_data.h"
-#include "run/run_state.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 // Sum of Ckdist over c and every cell above it (half the depth of water from
 // the bottom of c up to the surface).

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <utility>
 
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/surface_view.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 inline double PrandtlFactor() {
     if ((TurbulenceModel == 15 || TurbulenceModel == 16) && Equation > 3) return 0.5;

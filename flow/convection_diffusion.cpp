@@ -4,16 +4,16 @@
 #include <atomic>
 #include <cmath>
 
+#include "base/region_fatal.h"
 #include "flow/conductance.h"
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/second_order.h"
-#include "grid/grid_data.h"
-#include "quality/quality_data.h"
-#include "run/globals.h"
-#include "run/region_fatal.h"
-#include "sediment/sediment_data.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/quality_data.h"
+#include "state/sediment_data.h"
 
 double RelativeWaterDensity(double t) {
     return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816));

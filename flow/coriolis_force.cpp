@@ -3,10 +3,10 @@
 // the cell's own velocity component.
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 void AddCoriolisForce() {
     if (Equation != 1 && Equation != 2) return;

@@ -11,14 +11,14 @@
 #include <cmath>
 
 #include "flow/column_walk.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/turbulence_common.h"
-#include "grid/grid_data.h"
-#include "quality/quality_data.h"
-#include "run/globals.h"
-#include "run/time_series.h"
-#include "run/timei_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/quality_data.h"
+#include "state/time_series.h"
+#include "state/timei_data.h"
 
 namespace {
 

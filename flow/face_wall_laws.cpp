@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/face_interpolation.h"
 #include "flow/face_wall_laws.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/turbulence_common.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tests and for callers that add a single face.
 #pragma once
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 // u/u* at y+ and the wall distance relative to the roughness height, for the
 // law of F 15 (0 rough, 5 smooth, 8 transitional).

@@ -1,10 +1,10 @@
 // Cells that every face drains: one face is turned to carry a little water
 // in, so that the cell's equations keep an inflow.
-#include "flow/flow_data.h"
+#include "base/log.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

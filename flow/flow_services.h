@@ -151,3 +151,7 @@ void ComputeColumnVerticalFluxes();
 void AverageSupercriticalColumns();
 // Closes the blocked cells of an appended block to flow.
 void ApplyVelocityBlocking();
+
+// Block-interface exchange of the field being solved, before and after the solve.
+void CopyBlockBoundaryValues();
+void AverageBlockInterfaces();

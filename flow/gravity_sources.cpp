@@ -2,10 +2,10 @@
 // U and V, and the weight of the water (or of the layer block) in W.
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

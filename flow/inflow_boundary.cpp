@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "flow/cell_chunks.h"
-#include "flow/cell_lookup.h"
 #include "flow/flow_services.h"
 #include "grid/column_cells.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/time_series.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/time_series.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 
 namespace {
 

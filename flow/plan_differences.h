@@ -3,8 +3,8 @@
 // count as open, and cells at a horizontal corner get none.
 #pragma once
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 // The neighbour cells and the surfaces of every cell, as plain arrays for
 // loops over cells.

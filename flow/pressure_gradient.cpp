@@ -1,10 +1,10 @@
 // Pressure force of the momentum equations from pressure differences along
 // the grid lines, weighted with the area vectors of each pair of faces.
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/plan_differences.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "flow/flow_services.h"
-#include "flow/cell_lookup.h"
 #include "flow/start_profiles.h"
-#include "quality/quality_data.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/quality_data.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Brings fluxes, velocities and pressure in line with the solved pressure
 // correction of an inner pass.
 #include "flow/column_walk.h"
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/surface_view.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "surface/surface_data.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/surface_data.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // the horizontal part apart before they weight it with the side areas.
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/momentum_forces.h"
 #include "flow/plan_differences.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

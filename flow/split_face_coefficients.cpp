@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "flow/conductance.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/second_order.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Vertical start profiles of the water-quality components.
 #pragma once
 
-#include "run/params_g.h"
+#include "state/params_g.h"
 
 // Value at level z of a profile of `count` (level, value) pairs listed from
 // the highest level down: linear between the two pairs around z, the end

@@ -3,11 +3,11 @@
 // both columns loses momentum with the velocity across the face between them.
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 // That face couples its cell to the no-cell slot, whose displacement is 0.
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Surface mass fluxes with the pressure-weighted (Rhie-Chow) correction.
 #include <cmath>
 
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/surface_view.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

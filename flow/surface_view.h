@@ -2,9 +2,9 @@
 // over surfaces so that the loop itself indexes plain pointers.
 #pragma once
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 struct SurfaceView {
     const int* cell1 = Fcell1.data();

@@ -1,9 +1,9 @@
 // Storage terms of unsteady runs, pseudo-time terms and the treatments of
 // triangular shoreline cells.
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Triangular shoreline cells: the fluxes of the faces that a collapsed side
 // couples are pulled towards one common value, so that what enters through
 // one face leaves through the other.
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

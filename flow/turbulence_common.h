@@ -5,9 +5,9 @@
 
 #include <limits>
 
-#include "flow/flow_data.h"
 #include "grid/column_cells.h"
-#include "grid/grid_data.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
 
 // Models whose epsilon production is multiplied by 1.3.
 inline bool SplitsEpsilonPrandtl(int model) {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/turbulence_common.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

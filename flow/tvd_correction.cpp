@@ -3,11 +3,11 @@
 // value and the upwind value enters the sources.
 #include <algorithm>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/second_order.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 double TvdLimiter(int scheme, double r) {
     switch (scheme) {

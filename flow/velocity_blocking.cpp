@@ -2,11 +2,11 @@
 // stress ratios and counters, by its layer level or at its bed (F 289 4th).
 #include <algorithm>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

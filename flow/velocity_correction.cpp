@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "flow/column_walk.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/plan_differences.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <limits>
 
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/turbulence_common.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "solver/face_interpolation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

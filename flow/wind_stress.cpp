@@ -3,13 +3,13 @@
 #include <cmath>
 #include <optional>
 
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
 #include "flow/momentum_forces.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "run/time_series.h"
-#include "run/timei_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/time_series.h"
+#include "state/timei_data.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fatal.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 const BlockRecord* VariantBlock = nullptr;
 

@@ -3,8 +3,8 @@
 // block ranges, known faces and the constructor variant.
 #pragma once
 
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
+#include "state/grid_data.h"
 
 // The block whose cells are being built; the constructor variant searches
 // neighbouring columns only inside it, so blocks never share points here.

@@ -1,11 +1,9 @@
 // Neighbours across the sides of the bed cell, for cells higher up in a
 // column that have no neighbour on that side.
 #include "grid/column_cells.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-
-bool BedNeighboursNeeded() { return PressureGradientOption >= 20 || SimpleVariant == 20; }
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 void BuildBedNeighbours() {
     Array1<int>* const arrays[4] = {&Ccellw_bottom, &Ccelle_bottom, &Ccells_bottom, &Ccelln_bottom};

@@ -3,19 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
 #include "grid/geodata.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/params_f250.h"
-#include "run/run_state.h"
-#include "run/status.h"
-#include "sediment/sediment_data.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/params_f250.h"
+#include "state/run_state.h"
+#include "state/sediment_data.h"
 
 namespace {
 

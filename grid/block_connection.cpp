@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
-#include "run/globals.h"
-#include "run/run_state.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "grid/grid_services.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "grid/cell_sides.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

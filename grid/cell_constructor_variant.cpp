@@ -3,8 +3,8 @@
 // a deeper neighbour column below it.
 #include "grid/alternative_columns.h"
 #include "grid/cell_sides.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Plan point-in-polygon tests and the difference estimates of a per-cell
 // field over one cell.
-#include "grid/grid_data.h"
 #include "grid/grid_editing.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/fatal.h"
+#include "base/output_file.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "grid/metric_steps.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/output_file.h"
-#include "run/status.h"
-#include "run/text_input.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // them out, and the new point at a corner of the cell being built.
 #pragma once
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 struct HexSide {
     Array1<int>* surface;

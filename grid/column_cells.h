@@ -1,8 +1,8 @@
 // The cells of a water column, walked through the neighbour links.
 #pragma once
 
-#include "grid/grid_data.h"
-#include "run/run_state.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 // The bed cell of c's column: down through Ccellb until there is no cell
 // below. The walk stops after NoCells steps so a damaged chain cannot loop.

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid_data.h"
+#include "base/fatal.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
-bool LayerBlockFirstRunDone = false;
 
 namespace {
 

@@ -7,16 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "grid/grid_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/status.h"
-#include "run/text_input.h"
-#include "sediment/sediment_data.h"
-#include "surface/surface_services.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // bed to the water surface, appended behind the blocks of a generated grid.
 #include <algorithm>
 
-#include "grid/grid_data.h"
+#include "base/log.h"
+#include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
-#include "grid/grid_generation.h"
-#include "run/log.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 std::vector<int> CcolumnI;
 std::vector<int> CcolumnJ;

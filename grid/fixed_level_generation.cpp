@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "grid/alternative_columns.h"
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

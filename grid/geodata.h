@@ -1,7 +1,7 @@
 // Bed points of `geodata` and their interpolation onto the structured grid.
 #pragma once
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 // Points 0..NoGeodataPoints-1, scaled and shifted by F 225 as they were read.
 extern Array1<double> GeodataX;

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/region_fatal.h"
+#include "base/status.h"
+#include "base/text_format.h"
 #include "grid/geodata.h"
 #include "grid/geodata_search.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/region_fatal.h"
-#include "run/status.h"
-#include "run/text_format.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

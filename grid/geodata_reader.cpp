@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/array_allocation.h"
+#include "base/fatal.h"
+#include "base/output_file.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "grid/geodata.h"
 #include "grid/grid_services.h"
-#include "run/array_allocation.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/status.h"
-#include "run/text_input.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 Array1<double> GeodataX{ArrayBase::kGlobal};
 Array1<double> GeodataY{ArrayBase::kGlobal};

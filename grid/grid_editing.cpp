@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "grid/grid_data.h"
+#include "base/log.h"
 #include "grid/grid_editing.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // None of them rebuilds the cells.
 #pragma once
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 // Re-spaces the levels of the node columns that the Z data sets of `control`
 // name, by percentages of the depth from bed to top. A Z data set out of range

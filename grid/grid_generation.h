@@ -11,9 +11,6 @@ bool RoomForCell(int cell);
 // GenerationFailedBlock and ends the run with kGridOverflowStatus.
 [[noreturn]] void ReportGenerationOverflow();
 
-// Set by the first column-layer block of a run: that one has its lower
-// level on the bed everywhere.
-extern bool LayerBlockFirstRunDone;
 // Whether block b is the column-layer block of block 1 (built in this run,
 // or read back from a grid file, which does not store the flag).
 bool IsColumnLayerBlock(int b);

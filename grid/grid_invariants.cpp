@@ -6,8 +6,8 @@
 #include <vector>
 #include <algorithm>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 struct GridCheck {
     int faults = 0;                     // every broken rule found

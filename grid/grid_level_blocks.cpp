@@ -5,12 +5,12 @@
 // through Cchildren.
 #include <algorithm>
 
-#include "grid/grid_data.h"
+#include "base/log.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "solver/solver_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/solver_data.h"
 
 namespace {
 

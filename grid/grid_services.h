@@ -106,11 +106,34 @@ void ComputePlanAreas();
 // The F 94 depth thresholds from the largest plan area.
 void ComputeF94Parameters();
 
-// Whether the pressure force or the velocity correction takes missing side
-// neighbours from the bed cell of the column (the arrays Ccellw_bottom ..
-// Ccelln_bottom are then allocated and must be built with the grid).
-bool BedNeighboursNeeded();
 // Fills Ccellw_bottom .. Ccelln_bottom: for a cell above the bed cell of its
 // column, on each side without a neighbour, the bed cell's neighbour there.
 // Does nothing when the arrays are not allocated.
 void BuildBedNeighbours();
+
+// Numbers the water columns on the first call, then rebuilds each column's
+// bottom cell, cell count, depth and the cell-to-column table from the cells,
+// and finds the discharge-group surfaces again.
+void UpdateWaterColumnsAfterRegrid();
+// The partner column of every column of a coupled block, and the child
+// nodes of every block.
+void ComputeColumnConnections();
+// Searches every group that has points and a discharge (in parallel with
+// F 206) and clears `GridRegeneratedFlag`.
+void FindDischargeGroupsParallel();
+// Rebuilds the surface list and area of group 1..9 from its locating points.
+void FindDischargeGroupSurfaces(int group);
+
+// Carries the flow fields and concentrations of each water column from the
+// cells before the last regeneration to its new cells, fills the columns
+// that became wet, and makes the results the new old fields.
+void InterpolateToNewGrid();
+// Fill the columns that were dry before the regeneration and are wet now
+// from their wet neighbours: A from the old fields of the neighbour columns
+// (and, with F 147 third integer 1, from columns filled in earlier passes),
+// B from the current values of the neighbour cells.
+void ExtrapolateNewColumnA();
+void ExtrapolateNewColumnB();
+// With F 1 D, reports the filled columns left without a pressure or with
+// too steep a pressure step to a neighbour.
+void CheckExtrapolatedPressure();

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "grid/companion_files.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/timei_data.h"
-#include "surface/surface_data.h"
-#include "surface/surface_services.h"
+#include "state/allocation.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/surface_data.h"
+#include "state/timei_data.h"
 
 namespace {
 

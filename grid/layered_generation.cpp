@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "grid/alternative_columns.h"
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

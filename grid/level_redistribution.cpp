@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "grid/grid_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "grid/grid_editing.h"
-#include "run/control_reader.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/text_input.h"
+#include "input/control_reader.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

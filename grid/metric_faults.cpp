@@ -1,10 +1,10 @@
 // What the metric says about a cell it cannot work with: enough of the cell
 // (corners, neighbours, column) to find it in the input files.
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "grid/metric_steps.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The steps of the metric that live in files of their own.
 #pragma once
 
-#include "grid/grid_data.h"
-#include "run/run_state.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 // The bottom cell of column (i, j) from slot 0 of `Gridz`; 0 for a dry
 // column or one the arrays do not hold.

@@ -1,9 +1,9 @@
 #include "grid/node_lines.h"
 
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
-#include "run/globals.h"
-#include "run/run_state.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 void MoveNodeLine(int i, int j, double x, double y) {
     static Array1<int>* const kLow[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/globals.h"
 
 namespace {
 

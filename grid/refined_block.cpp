@@ -4,12 +4,12 @@
 // joined to the coarse grid by the side-edge matching.
 #include <algorithm>
 
-#include "grid/grid_data.h"
+#include "base/log.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_state.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 namespace {
 

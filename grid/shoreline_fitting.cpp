@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/node_lines.h"
-#include "run/globals.h"
-#include "run/run_state.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 
 namespace {
 

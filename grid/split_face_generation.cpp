@@ -7,10 +7,10 @@
 #include <cmath>
 #include <utility>
 
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

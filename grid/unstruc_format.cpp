@@ -1,6 +1,6 @@
 #include "grid/unstruc_format.h"
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 std::string UnstrucFileName(bool forReading) {
     const bool partition = MpiPart != 0 && !(forReading && PartitionRunFlag == 1);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 // Format versions the reader knows; a first header integer above this is
 // the point count of a file without a version number (version 0).

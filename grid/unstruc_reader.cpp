@@ -15,14 +15,14 @@
 #include <memory>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/text_input.h"
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
 #include "grid/unstruc_format.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_services.h"
-#include "run/text_input.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 
 namespace {
 

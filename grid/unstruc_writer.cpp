@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
 #include "grid/unstruc_format.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

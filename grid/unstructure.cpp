@@ -3,17 +3,18 @@
 // column numbering, appended blocks, file counts, dead ends, monitors).
 #include <algorithm>
 
-#include "flow/flow_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "grid/companion_files.h"
-#include "grid/grid_data.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_services.h"
-#include "run/status.h"
-#include "run/timei_data.h"
+#include "input/input_services.h"
+#include "state/allocation.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/timei_data.h"
 
 int GenerationFailedBlock = 0;
 double GenerationLargestDepth = 0.0;

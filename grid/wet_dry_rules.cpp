@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

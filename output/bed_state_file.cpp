@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/output_file.h"
 #include "output/bed_state_layout.h"
 #include "output/output_names.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

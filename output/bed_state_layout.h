@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 // Only blocks with water columns of their own carry node lines: not the
 // depth-averaged block nor the coarser grid levels.

@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/text_format.h"
+#include "base/text_input.h"
 #include "grid/grid_services.h"
 #include "output/bed_state_layout.h"
 #include "output/restart_files.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/text_format.h"
-#include "run/text_input.h"
-#include "surface/surface_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "base/log.h"
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/guarded_read.h"
+#include "base/log.h"
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/log.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
+#include "base/text_input.h"
+#include "grid/grid_services.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/status.h"
-#include "run/text_input.h"
-#include "surface/surface_services.h"
+#include "state/globals.h"
 
 namespace {
 

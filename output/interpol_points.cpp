@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/guarded_read.h"
+#include "base/log.h"
+#include "base/text_input.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/log.h"
-#include "run/text_input.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/guarded_read.h"
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

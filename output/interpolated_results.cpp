@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/guarded_read.h"
+#include "base/output_file.h"
 #include "output/interpol_points.h"
 #include "output/interpol_sections.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/guarded_read.h"
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/guarded_read.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

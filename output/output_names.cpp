@@ -1,9 +1,9 @@
 #include "output/output_names.h"
 
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "state/globals.h"
 
 bool NumberedOutputOn() { return ResultInterval != 0 || ResultStartIteration != 0; }
 

@@ -1,9 +1,9 @@
 #include "output/plan_points.h"
 
+#include "base/log.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/globals.h"
 
 namespace {
 

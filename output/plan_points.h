@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "grid/grid_data.h"
+#include "state/grid_data.h"
 
 struct PlanPoint {
     int i, j;          // the point's own column

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "output/results_writers.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

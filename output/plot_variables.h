@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "run/arrays.h"
-#include "run/guarded_read.h"
-#include "run/params_g.h"
+#include "base/arrays.h"
+#include "base/guarded_read.h"
+#include "state/params_g.h"
 
 // The four plot files; the names of a letter differ between them.
 enum class PlotWriter { kTecplotPlan, kTecplot3D, kVtkPlan, kVtk3D };

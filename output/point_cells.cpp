@@ -1,10 +1,10 @@
 #include "output/point_cells.h"
 
+#include "base/log.h"
 #include "output/output_names.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "state/globals.h"
 
 namespace {
 

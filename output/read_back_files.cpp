@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "output/fracres_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/text_input.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include <sys/stat.h>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+#include "base/text_input.h"
 #include "output/output_services.h"
 #include "output/restart_files.h"
 #include "output/result_format.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/text_input.h"
+#include "state/globals.h"
 
 namespace {
 

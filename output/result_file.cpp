@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/log.h"
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/result_format.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

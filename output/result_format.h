@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 // F 48 value of the binary form `resultb`.
 inline constexpr int kBinaryResultSelector = 15;

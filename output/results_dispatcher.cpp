@@ -5,7 +5,7 @@
 
 #include "output/output_services.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

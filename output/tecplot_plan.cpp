@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/plan_points.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/plot_variables.h"
 #include "output/point_cells.h"
-#include "run/globals.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/plan_points.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
-#include "run/globals.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

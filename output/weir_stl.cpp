@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/output_file.h"
+#include "base/text_input.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
-#include "run/output_file.h"
-#include "run/text_input.h"
 
 namespace {
 

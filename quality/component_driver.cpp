@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
 #include "solver/solver_services.h"
-#include "run/output_file.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/time_series.h"
-#include "run/timei_data.h"
+#include "state/time_series.h"
+#include "state/timei_data.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "quality/component_exchanges.h"
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "quality/component_terms.h"
 
-#include "run/time_series.h"
-#include "run/timei_data.h"
+#include "state/time_series.h"
+#include "state/timei_data.h"
 
 double TimeiSeriesNow(const Array1<double>& series) {
     const auto at = LocateInTimei(stime);

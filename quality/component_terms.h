@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "flow/cell_lookup.h"
-#include "quality/quality_data.h"
-#include "run/globals.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/quality_data.h"
 
 // Rates per day become rates per second by this factor.
 inline constexpr double kPerDay = 1.182033e-5;

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
 #include "output/output_names.h"
-#include "quality/quality_data.h"
 #include "quality/quality_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/status.h"
+#include "state/globals.h"
+#include "state/quality_data.h"
 
 namespace {
 

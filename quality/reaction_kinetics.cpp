@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quality/component_terms.h"
-#include "run/timei_data.h"
+#include "state/timei_data.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 double ErodedVolumeBySize[kMaxSizes + 1] = {};
 

@@ -2,7 +2,7 @@
 // layers of the columns around them (layer 1 the active layer over layer 0).
 #pragma once
 
-#include "run/params_letters.h"
+#include "state/params_letters.h"
 
 // Volume (m3) per size taken by the erosion of one transfer, slot 0 their
 // sum; during the deposit the slots hold the deposit's fractions.

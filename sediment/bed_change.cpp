@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drivers/water_pass.h"
-#include "flow/cell_lookup.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 #include "surface/groundwater.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"

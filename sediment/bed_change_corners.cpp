@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/bed_change.h"
 #include "sediment/bed_concentration.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 #include "surface/surface_levels.h"
 
 namespace {

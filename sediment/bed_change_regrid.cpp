@@ -6,11 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "drivers/water_pass.h"
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
 #include "sediment/bed_change.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 #include "surface/surface_levels.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 
 namespace {
 

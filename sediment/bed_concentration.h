@@ -3,7 +3,7 @@
 // the grain shear, the transport formulas, the bed forms and the roughness.
 #pragma once
 
-#include "run/params_letters.h"
+#include "state/params_letters.h"
 
 // pi as the bed concentration writes it.
 inline constexpr double kBedPi = 3.141592652;

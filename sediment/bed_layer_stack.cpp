@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/globals.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/bed_nodes.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 
 // A block of the computational grid that the morphology step has selected.
 inline bool IsMorphologyBlock(const BlockRecord& r) {

@@ -3,9 +3,9 @@
 // local balance (F 37 1), which the neighbour coefficients alone miss.
 #include <algorithm>
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // level they were read with.
 #include <cmath>
 
-#include "run/globals.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/bed_nodes.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/globals.h"
 #include "sediment/bed_concentration.h"
+#include "state/globals.h"
 
 namespace {
 

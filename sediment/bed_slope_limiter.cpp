@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/globals.h"
 #include "sediment/active_layer_transfer.h"
 #include "sediment/bed_change.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/bed_nodes.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // computation.
 #include "sediment/cell_gradients.h"
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/log.h"
+#include "base/log.h"
+#include "base/output_file.h"
 #include "sediment/bed_concentration.h"
-#include "run/output_file.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
 #include "output/output_names.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/status.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -4,17 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "flow/flow_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "grid/grid_services.h"
 #include "sediment/cell_gradients.h"
-#include "sediment/sediment_data.h"
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 #include "surface/surface_services.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/fatal.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

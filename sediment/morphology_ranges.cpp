@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

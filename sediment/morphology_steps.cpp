@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <string>
 
-#include "drivers/drivers_data.h"
-#include "flow/cell_lookup.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/status.h"
+#include "base/text_format.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/text_format.h"
 #include "sediment/sediment_services.h"
-#include "run/output_file.h"
+#include "state/cell_lookup.h"
+#include "state/drivers_data.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -8,15 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/status.h"
+#include "base/log.h"
+#include "base/status.h"
+#include "grid/grid_services.h"
 #include "sediment/sand_slides.h"
-#include "sediment/sediment_data.h"
 #include "sediment/sediment_services.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 #include "surface/surface_services.h"
 
 namespace {

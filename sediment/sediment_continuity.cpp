@@ -6,12 +6,12 @@
 #include <cmath>
 #include <optional>
 
-#include "flow/cell_lookup.h"
-#include "run/globals.h"
-#include "run/range_scope.h"
-#include "run/log.h"
-#include "run/time_series.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/range_scope.h"
+#include "state/time_series.h"
 
 namespace {
 
@@ -117,16 +117,6 @@ void BookOutflow(int g) {
 }
 
 }  // namespace
-
-void ResetSedimentContinuity() {
-    SedimentBedSum = SedimentOutflowSum = 0.0;
-    NonMovableBedDefect = BedOutflowDefect = SuspVolumeChangeDefect = 0.0;
-    BedMoveDefectAbs = BedMoveDefect = BedChangeVolume = 0.0;
-    for (int s = 0; s <= kMaxSizes; ++s) {
-        OutflowMassBySize[s] = SuspendedMassStartBySize[s] = SuspendedMassBySize[s] = 0.0;
-        BedMassStartBySize[s] = BedMassChangeBySize[s] = BedLayerChangeBySize[s] = 0.0;
-    }
-}
 
 void StartSedimentContinuity() {
     ResetSedimentContinuity();

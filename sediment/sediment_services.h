@@ -5,7 +5,6 @@ int WriteCon2resFile();
 void concRijn();
 void ComputeElasticStresses();
 void ComputeSandSlide();
-int morphology_tsc();
 void ComputeSlideCoefficients();
 void ComputeBedChange();
 void ComputeBedChangeRegrid1();
@@ -125,3 +124,10 @@ void UpdateGroupDischargesAndOutflow();
 void UpdateSedimentContinuity();
 void WriteSedimentContinuityStep();
 void WriteSedimentContinuitySummary();
+
+// Adds the sediment that enters through the inflow discharge groups to the
+// equation of size 1 of the single-size system (Cap, Csource), or to that of
+// size s (CapMulti[s], CsourceMulti[s]). Ends the run with status -1 on an
+// `inspace` concentration outside -1e-7..1.
+void AddSedimentInflowSize1();
+void AddSedimentInflowForSize(int s);

@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "run/globals.h"
-#include "run/region_fatal.h"
+#include "base/region_fatal.h"
 #include "sediment/sediment_services.h"
 #include "solver/parallel_solver.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void SolveSediment3DBlockA(const ParallelRange& r, const int* limits, int ranges
     const Share sh = ShareOf(ranges, omp_get_num_threads(), omp_get_thread_num());
     for (int k = sh.begin; k < sh.end; ++k) {
         for (int c = limits[k] + 1; c <= limits[k + 1]; ++c) {
-            SharedField::store(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
+            SharedField::Write(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
         }
     }
 }
@@ -104,7 +104,7 @@ void SolveSediment3DBlockB(const ParallelRange& r, const int* limits, int ranges
     const Share sh = ShareOf(ranges, omp_get_num_threads(), omp_get_thread_num());
     for (int k = sh.end - 1; k >= sh.begin; --k) {
         for (int c = limits[k + 1]; c > limits[k]; --c) {
-            SharedField::store(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
+            SharedField::Write(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
         }
     }
 }

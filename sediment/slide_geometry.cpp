@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
 #include "sediment/sand_slides.h"
-#include "sediment/sediment_data.h"
 #include "sediment/sediment_services.h"
-#include "surface/surface_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 
 namespace {
 

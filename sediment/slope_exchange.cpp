@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 double ShieldsNumber(double tau, double diameter) {
     return std::max(tau, 0.0) / (std::fabs(CriticalShields) * diameter * (SedRelativeDensity - 1.0) * 9810.0 + 1e-30);

@@ -9,13 +9,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "drivers/flow_drivers.h"
+#include "base/log.h"
 #include "flow/flow_services.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_services.h"
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/fatal.h"
+#include "base/log.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cstddef>
 #include <vector>
 
-#include "flow/cell_lookup.h"
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f100.h"
-#include "run/params_f50.h"
-#include "run/params_k.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "solver/face_interpolation.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f100.h"
+#include "state/params_f50.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace {
 

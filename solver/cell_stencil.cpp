@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_k.h"
-#include "run/region_fatal.h"
-#include "run/run_state.h"
+#include "base/region_fatal.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 // Field access on the serial paths.
 struct PlainField {
-    static double load(double* f, int i) { return f[i]; }
-    static void store(double* f, int i, double v) { f[i] = v; }
+    static double Read(double* f, int i) { return f[i]; }
+    static void Write(double* f, int i, double v) { f[i] = v; }
 };
 
 // Field access where thread blocks solve side by side: a block reads the
@@ -21,8 +21,8 @@ struct PlainField {
 // the old or the new value. Relaxed atomics make that well defined and cost
 // nothing on x86-64.
 struct SharedField {
-    static double load(double* f, int i) { return std::atomic_ref<double>(f[i]).load(std::memory_order_relaxed); }
-    static void store(double* f, int i, double v) {
+    static double Read(double* f, int i) { return std::atomic_ref<double>(f[i]).load(std::memory_order_relaxed); }
+    static void Write(double* f, int i, double v) {
         std::atomic_ref<double>(f[i]).store(v, std::memory_order_relaxed);
     }
 };
@@ -71,10 +71,10 @@ inline CellTerms LoadCellTerms(const CellStencil& s, int c) {
 // top, bottom and then the far terms in the same order.
 template <class Field, bool kFar>
 inline double SumCellTerms(const CellTerms& t, double* f) {
-    double sum = t.a[0] * Field::load(f, t.nb[0]);
+    double sum = t.a[0] * Field::Read(f, t.nb[0]);
     constexpr int kTerms = kFar ? 12 : 6;
 #pragma GCC unroll 12
-    for (int i = 1; i < kTerms; ++i) sum = sum + t.a[i] * Field::load(f, t.nb[i]);
+    for (int i = 1; i < kTerms; ++i) sum = sum + t.a[i] * Field::Read(f, t.nb[i]);
     return sum;
 }
 
@@ -115,15 +115,15 @@ inline double AddSplitSide(const SplitSide& d, double* f, int c, double sum) {
     const int m = d.count[c];
     if (m == 0) {
         const int nb = d.next[c];
-        sum = sum + d.anear[c] * Field::load(f, nb);
-        if constexpr (kFar) sum = sum + d.anearfar[c] * Field::load(f, d.next[nb]);
+        sum = sum + d.anear[c] * Field::Read(f, nb);
+        if constexpr (kFar) sum = sum + d.anearfar[c] * Field::Read(f, d.next[nb]);
     } else if (m > 0) {
         const size_t row = static_cast<size_t>(c) * d.width;
         const int first = d.list[row];
         const int facing = static_cast<int>(std::min(static_cast<size_t>(m), d.width));
         for (int k = 0; k < facing; ++k) {
-            sum = sum + d.a[row + k] * Field::load(f, first + k);
-            if constexpr (kFar) sum = sum + d.afar[row + k] * Field::load(f, d.next[first + k]);
+            sum = sum + d.a[row + k] * Field::Read(f, first + k);
+            if constexpr (kFar) sum = sum + d.afar[row + k] * Field::Read(f, d.next[first + k]);
         }
     }
     return sum;
@@ -135,10 +135,10 @@ inline double AddSplitSide(const SplitSide& d, double* f, int c, double sum) {
 template <class Field, bool kFar>
 inline double SplitNeighbourSum(const CellStencil& s, const SplitFaces& sf, double* f, int c, double start) {
     const int top = s.next[kTop][c], bottom = s.next[kBottom][c];
-    double sum = s.a[kTop][c] * Field::load(f, top) + s.a[kBottom][c] * Field::load(f, bottom);
+    double sum = s.a[kTop][c] * Field::Read(f, top) + s.a[kBottom][c] * Field::Read(f, bottom);
     if constexpr (kFar) {
-        sum = sum + s.a[kDirections + kTop][c] * Field::load(f, s.next[kTop][top]) +
-              s.a[kDirections + kBottom][c] * Field::load(f, s.next[kBottom][bottom]);
+        sum = sum + s.a[kDirections + kTop][c] * Field::Read(f, s.next[kTop][top]) +
+              s.a[kDirections + kBottom][c] * Field::Read(f, s.next[kBottom][bottom]);
     }
     sum = sum + start;
     for (const SplitSide& d : sf.side) sum = AddSplitSide<Field, kFar>(d, f, c, sum);

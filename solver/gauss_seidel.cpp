@@ -1,11 +1,11 @@
 // Symmetric point Gauss-Seidel kernels of the cell equations.
 #include <algorithm>
 
-#include "flow/flow_data.h"
-#include "run/params_f100.h"
 #include "solver/cell_stencil.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/params_f100.h"
+#include "state/solver_data.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ inline void PointPass(const CellStencil& s, const double* inv, double* f, int fr
         constexpr int kTerms = kFar ? 2 * kDirections : kDirections;
 #pragma GCC unroll 12
         for (int i = 0; i < kTerms; ++i) {
-            if (i != kBehind) rest = rest + t.a[i] * Field::load(f, t.nb[i]);
+            if (i != kBehind) rest = rest + t.a[i] * Field::Read(f, t.nb[i]);
         }
-        const double behind = t.nb[kBehind] == solved ? value : Field::load(f, t.nb[kBehind]);
+        const double behind = t.nb[kBehind] == solved ? value : Field::Read(f, t.nb[kBehind]);
         value = (rest + t.a[kBehind] * behind) * inv[c];
-        Field::store(f, c, value);
+        Field::Write(f, c, value);
         solved = c;
     }
 }
@@ -65,7 +65,7 @@ void PointSweeps(const CellStencil& stencil, double* inv, double* f, int first, 
 template <class Field, bool kFar>
 void SplitFaceSweeps(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last, int sweeps) {
     SymmetricSweeps(first, last, sweeps, [&](int c) {
-        Field::store(f, c, SplitNeighbourSum<Field, kFar>(s, sf, f, c, s.source[c]) / s.ap[c]);
+        Field::Write(f, c, SplitNeighbourSum<Field, kFar>(s, sf, f, c, s.source[c]) / s.ap[c]);
     });
 }
 
@@ -110,7 +110,7 @@ void MultiSweeps(const CellStencil& s, const MultiFields& m, int first, int last
     SymmetricSweeps(first, last, sweeps, [&](int c) {
         const CellTerms t = LoadCellTerms<kFar>(s, c);
         for (int r = 0; r < kMultiFields; ++r) {
-            Field::store(m.f[r], c, (SumCellTerms<Field, kFar>(t, m.f[r]) + m.source[r][c]) * m.invAp[r][c]);
+            Field::Write(m.f[r], c, (SumCellTerms<Field, kFar>(t, m.f[r]) + m.source[r][c]) * m.invAp[r][c]);
         }
     });
 }

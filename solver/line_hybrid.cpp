@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "grid/grid_data.h"
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
+#include "state/grid_data.h"
+#include "state/solver_data.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ constexpr int kSpreadBlocks = 16;
 
 template <class Field, bool kFar>
 inline void ForwardCells(const ParallelRange& r, int from, int to) {
-    for (int c = from; c <= to; ++c) Field::store(r.work, c, CellValue<Field, kFar, kForwardWorkTerms>(r, c));
+    for (int c = from; c <= to; ++c) Field::Write(r.work, c, CellValue<Field, kFar, kForwardWorkTerms>(r, c));
 }
 
 template <class Field, bool kFar>
 inline void BackwardCells(const ParallelRange& r, int from, int to) {
-    for (int c = to; c >= from; --c) Field::store(r.f, c, CellValue<Field, kFar, kBackwardWorkTerms>(r, c));
+    for (int c = to; c >= from; --c) Field::Write(r.f, c, CellValue<Field, kFar, kBackwardWorkTerms>(r, c));
 }
 
 inline void CopyCells(const ParallelRange& r, int from, int to) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
 #include "solver/solver_notices.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace {
 

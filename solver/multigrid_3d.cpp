@@ -8,20 +8,20 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/face_interpolation.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f1.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_f300.h"
-#include "run/params_g.h"
-#include "run/run_state.h"
+#include "solver/face_interpolation.h"
 #include "solver/multigrid_levels.h"
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
 #include "solver/solver_notices.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f1.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_f300.h"
+#include "state/params_g.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f150.h"
-#include "run/run_state.h"
 #include "solver/multigrid_level_records.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/arrays.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "base/arrays.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace multigrid {
 

@@ -6,21 +6,21 @@
 #include <cmath>
 #include <cstddef>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/fatal.h"
-#include "run/log.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_f50.h"
-#include "run/params_g.h"
-#include "run/run_state.h"
-#include "sediment/sediment_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
 #include "solver/multigrid_levels.h"
-#include "solver/solver_data.h"
 #include "solver/solver_notices.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_f50.h"
+#include "state/params_g.h"
+#include "state/run_state.h"
+#include "state/sediment_data.h"
+#include "state/solver_data.h"
 
 namespace {
 

@@ -6,20 +6,20 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f100.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_f300.h"
-#include "run/params_f50.h"
-#include "run/params_g.h"
-#include "run/run_state.h"
 #include "solver/multigrid_level_records.h"
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f100.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_f300.h"
+#include "state/params_f50.h"
+#include "state/params_g.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "flow/flow_data.h"
-#include "run/params_f100.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_g.h"
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/params_f100.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_g.h"
+#include "state/solver_data.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ void BlockGaussSeidelBody(const ParallelRange& r, int sweeps) {
     const Share sh = ForwardShare(r);
     for (int it = 0; it < sweeps; ++it) {
         for (int c = r.first + sh.begin; c < r.first + sh.end; ++c) {
-            SharedField::store(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
+            SharedField::Write(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
         }
 #pragma omp barrier
         for (int c = r.last - sh.begin; c > r.last - sh.end; --c) {
-            SharedField::store(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
+            SharedField::Write(r.f, c, CellValue<SharedField, false, kNoWorkTerms>(r, c));
         }
 #pragma omp barrier
     }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "flow/face_interpolation.h"
 #include "solver/cell_stencil.h"
+#include "solver/face_interpolation.h"
 
 // The cells and arrays of one call. Raw pointers so that the cell loops hold
 // no index checks; the range has been checked against the arrays.
@@ -66,12 +66,12 @@ inline double CellSum(const ParallelRange& r, int c) {
         double v;
         if constexpr (kWorkTerms != 0) {
             if ((kWorkTerms & TermBit(i)) != 0) {
-                v = Field::load(r.holds(t.nb[i]) ? r.work : r.f, t.nb[i]);
+                v = Field::Read(r.holds(t.nb[i]) ? r.work : r.f, t.nb[i]);
             } else {
-                v = Field::load(r.f, t.nb[i]);
+                v = Field::Read(r.f, t.nb[i]);
             }
         } else {
-            v = Field::load(r.f, t.nb[i]);
+            v = Field::Read(r.f, t.nb[i]);
         }
         sum = i == 0 ? t.a[0] * v : sum + t.a[i] * v;
     }

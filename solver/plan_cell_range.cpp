@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "flow/flow_data.h"
-#include "run/params_f100.h"
-#include "run/params_f150.h"
 #include "solver/cell_stencil.h"
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/params_f100.h"
+#include "state/params_f150.h"
+#include "state/solver_data.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ constexpr int kHalfStepMinSpan = 300;
 template <bool kFar, class Field = PlainField>
 inline double PlanSum(const CellStencil& s, double* f, int c) {
     const int e = s.next[kEast][c], w = s.next[kWest][c], n = s.next[kNorth][c], so = s.next[kSouth][c];
-    double sum = s.a[kEast][c] * Field::load(f, e) + s.a[kWest][c] * Field::load(f, w) +
-                 s.a[kNorth][c] * Field::load(f, n) + s.a[kSouth][c] * Field::load(f, so);
+    double sum = s.a[kEast][c] * Field::Read(f, e) + s.a[kWest][c] * Field::Read(f, w) +
+                 s.a[kNorth][c] * Field::Read(f, n) + s.a[kSouth][c] * Field::Read(f, so);
     if constexpr (kFar) {
-        sum = sum + s.a[kDirections + kEast][c] * Field::load(f, s.next[kEast][e]) +
-              s.a[kDirections + kWest][c] * Field::load(f, s.next[kWest][w]) +
-              s.a[kDirections + kNorth][c] * Field::load(f, s.next[kNorth][n]) +
-              s.a[kDirections + kSouth][c] * Field::load(f, s.next[kSouth][so]);
+        sum = sum + s.a[kDirections + kEast][c] * Field::Read(f, s.next[kEast][e]) +
+              s.a[kDirections + kWest][c] * Field::Read(f, s.next[kWest][w]) +
+              s.a[kDirections + kNorth][c] * Field::Read(f, s.next[kNorth][n]) +
+              s.a[kDirections + kSouth][c] * Field::Read(f, s.next[kSouth][so]);
     }
     return sum + s.source[c];
 }
@@ -84,8 +84,8 @@ template <class Field, bool kFar>
 void GaussSeidelSweeps(const CellStencil& stencil, double* f, int first, int last, int sweeps) {
     const CellStencil s = stencil;
     for (int it = 0; it < sweeps; ++it) {
-        for (int c = first; c <= last; ++c) Field::store(f, c, PlanSum<kFar, Field>(s, f, c) / s.ap[c]);
-        for (int c = last; c >= first; --c) Field::store(f, c, PlanSum<kFar, Field>(s, f, c) / s.ap[c]);
+        for (int c = first; c <= last; ++c) Field::Write(f, c, PlanSum<kFar, Field>(s, f, c) / s.ap[c]);
+        for (int c = last; c >= first; --c) Field::Write(f, c, PlanSum<kFar, Field>(s, f, c) / s.ap[c]);
     }
 }
 
@@ -103,8 +103,8 @@ double PlanSplitValue(const CellStencil& s, const SplitFaces& sf, double* f, int
 // coefficients were not restricted for them, and more sweeps do not help.
 template <class Field, bool kFar>
 void SplitFaceSweep(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last) {
-    for (int c = first; c <= last; ++c) Field::store(f, c, PlanSplitValue<Field, kFar>(s, sf, f, c));
-    for (int c = last; c >= first; --c) Field::store(f, c, PlanSplitValue<Field, kFar>(s, sf, f, c));
+    for (int c = first; c <= last; ++c) Field::Write(f, c, PlanSplitValue<Field, kFar>(s, sf, f, c));
+    for (int c = last; c >= first; --c) Field::Write(f, c, PlanSplitValue<Field, kFar>(s, sf, f, c));
 }
 
 template <class Field>

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <utility>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_f300.h"
-#include "run/params_g.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
-#include "surface/surface_data.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_f300.h"
+#include "state/params_g.h"
+#include "state/solver_data.h"
+#include "state/surface_data.h"
 
 namespace {
 

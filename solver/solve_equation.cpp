@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "flow/face_interpolation.h"
-#include "grid/grid_data.h"
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_g.h"
-#include "run/params_k.h"
-#include "run/region_fatal.h"
-#include "run/run_state.h"
+#include "base/region_fatal.h"
+#include "solver/face_interpolation.h"
 #include "solver/solver_services.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_g.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
 
 EquationKernels SolverKernels = kEquationKernels;
 

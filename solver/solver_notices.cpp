@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "run/log.h"
+#include "base/log.h"
 
 void NoticeOnce(const char* text) {
     static std::set<std::string> given;

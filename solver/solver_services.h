@@ -50,10 +50,6 @@ void SolveMultigridBlockColumns();
 // per-cell residuals, solved on the levels up to `levelLimit` as they stand.
 void SolveMultigridResidualMeans(int levelLimit);
 
-// The plan water-level equation of F 36 = 10 with the column of `referenceCell`
-// held at `referenceLevel`, applied to the top node levels.
-void SetWaterLevelCoefficients(int referenceCell, double referenceLevel);
-
 // The kernels SolveEquation dispatches to. Tests put spies in their place.
 struct EquationKernels {
     void (*serial)(int first, int last, int sweeps);

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 #include "surface/groundwater.h"
-#include "surface/surface_data.h"
 #include "surface/surface_services.h"
 
 namespace {

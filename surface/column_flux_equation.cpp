@@ -5,8 +5,8 @@
 // tiny time step holds the levels rather than throw them).
 #include <algorithm>
 
-#include "flow/flow_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
 #include "surface/level_equations.h"
 #include "surface/surface_services.h"
 

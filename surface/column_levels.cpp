@@ -3,10 +3,10 @@
 // equation, the level correction per column and the water volume.
 #include <cmath>
 
-#include "flow/flow_data.h"
+#include "base/log.h"
 #include "grid/metric_steps.h"
-#include "run/log.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
 

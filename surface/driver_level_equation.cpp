@@ -4,9 +4,9 @@
 // the option route.
 #include <algorithm>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
 #include "solver/solver_services.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
 #include "surface/level_equations.h"
 #include "surface/surface_services.h"
 

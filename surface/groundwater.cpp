@@ -11,18 +11,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "drivers/water_pass.h"
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/text_input.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/text_input.h"
-#include "sediment/sediment_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 #include "surface/groundwater.h"
-#include "surface/surface_data.h"
 #include "surface/surface_services.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "grid/metric_steps.h"
-#include "run/timei_data.h"
+#include "state/flow_data.h"
+#include "state/timei_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/flow_data.h"
-#include "solver/solver_data.h"
+#include "state/flow_data.h"
+#include "state/solver_data.h"
+#include "state/surface_data.h"
 #include "surface/level_equations.h"
-#include "surface/surface_data.h"
 
 namespace {
 

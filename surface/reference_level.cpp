@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/fatal.h"
-#include "run/log.h"
-#include "run/status.h"
-#include "run/time_series.h"
-#include "run/timei_data.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+#include "state/time_series.h"
+#include "state/timei_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
+#include "state/flow_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
 

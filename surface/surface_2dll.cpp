@@ -3,9 +3,9 @@
 // the surface smoothed and the grid regenerated.
 #include <algorithm>
 
-#include "flow/flow_data.h"
-#include "run/timei_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/timei_data.h"
 #include "surface/level_equations.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"

@@ -3,11 +3,10 @@
 // then the grid regenerated under the new surface.
 #include <algorithm>
 
-#include "drivers/flow_drivers.h"
-#include "flow/flow_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/level_equations.h"
-#include "surface/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"
 #include "surface/surface_services.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "flow/cell_lookup.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 
 // 1/9810 as the level updates write it (not exactly equal).
 inline constexpr double kHeadPerPascal = 0.000101937;
@@ -32,12 +32,6 @@ inline int BottomCellBelow(int c) {
 
 // The top cell of grid column (i, j); 0 when it is dry or outside the grid.
 inline int ColumnTopCell(int i, int j) { return TopCellAbove(GridColumnBottom(i, j)); }
-
-// True when (i, j) is a node of the structured arrays.
-inline bool IsGridNode(int i, int j) {
-    return Gridz.exists() && i >= 0 && j >= 0 && static_cast<size_t>(i) < Gridz.extent1() &&
-           static_cast<size_t>(j) < Gridz.extent2();
-}
 
 // The blocks whose water surface the updates move.
 inline bool IsSurfaceBlock(int b) { return BlockTable[b].gridLevel == 0 && G26BlockValues[b] == 1; }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/level_equations.h"
-#include "surface/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"
 #include "surface/surface_services.h"

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "flow/flow_data.h"
+#include "base/output_file.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
 #include "solver/solver_services.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
-#include "run/output_file.h"
 
 void ClearSurfaceElementZero() {
     for (Array1<int>* a : {&Ccells, &Ccellw, &Ccelln, &Ccelle}) (*a)[0] = 0;

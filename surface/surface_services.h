@@ -2,29 +2,6 @@
 #pragma once
 
 int ComputeGroundwater();
-// Numbers the water columns on the first call, then rebuilds each column's
-// bottom cell, cell count, depth and the cell-to-column table from the cells,
-// and finds the discharge-group surfaces again.
-void UpdateWaterColumnsAfterRegrid();
-void ComputeColumnConnections();
-// Carries the flow fields and concentrations of each water column from the
-// cells before the last regeneration to its new cells, fills the columns
-// that became wet, and makes the results the new old fields.
-void InterpolateToNewGrid();
-// Fill the columns that were dry before the regeneration and are wet now
-// from their wet neighbours: A from the old fields of the neighbour columns
-// (and, with F 147 third integer 1, from columns filled in earlier passes),
-// B from the current values of the neighbour cells.
-void ExtrapolateNewColumnA();
-void ExtrapolateNewColumnB();
-// With F 1 D, reports the filled columns left without a pressure or with
-// too steep a pressure step to a neighbour.
-void CheckExtrapolatedPressure();
-// Searches every group that has points and a discharge (in parallel with
-// F 206) and clears `GridRegeneratedFlag`.
-void FindDischargeGroupsParallel();
-// Rebuilds the surface list and area of group 1..9 from its locating points.
-void FindDischargeGroupSurfaces(int group);
 // The free-surface update of F 36 = 1 and 11 to 19 for block `block`;
 // mode 0 is the water drivers' call.
 int surface_tfs(int mode, int block);
@@ -91,3 +68,9 @@ void BuildSurfaceEquationColumnFlux();
 // The update driver's plan level equation of F 36 = 4, 7, 8 and 9, held at
 // the reference level (and the second level) with the reference top cell.
 void SolveDriverLevelEquation(double referenceLevel, double secondLevel, int referenceTop);
+
+// The plan water-level equation of F 36 = 10 with the column of `referenceCell`
+// held at `referenceLevel`, applied to the top node levels.
+void SetWaterLevelCoefficients(int referenceCell, double referenceLevel);
+// Caps pressures more than one metre of water above the F 317 reference.
+void ClipPressureToReference();

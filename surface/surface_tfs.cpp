@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/flow_data.h"
 #include "grid/grid_services.h"
 #include "grid/metric_steps.h"
-#include "run/timei_data.h"
-#include "sediment/sediment_data.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
+#include "state/timei_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"
 #include "surface/surface_services.h"

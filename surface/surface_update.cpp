@@ -7,15 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "drivers/flow_drivers.h"
-#include "flow/flow_data.h"
+#include "base/status.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
-#include "run/status.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/pressure_levels.h"
-#include "surface/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_regeneration.h"
 #include "surface/surface_services.h"

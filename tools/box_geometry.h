@@ -11,8 +11,8 @@
 
 #include <stdexcept>
 
-#include "grid/grid_data.h"
-#include "run/run_state.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
 #include "tools/box_grid.h"
 
 struct BoxSpacing {

@@ -10,10 +10,10 @@
 
 #include <stdexcept>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 
 struct BoxGrid {
     int ni = 0, nj = 0, nk = 0;

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "run/text_format.h"
+#include "base/text_format.h"
 
 namespace {
 

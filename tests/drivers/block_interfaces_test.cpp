@@ -7,8 +7,9 @@
 #include <string>
 
 #include "drivers/flow_drivers.h"
-#include "run/globals.h"
-#include "solver/solver_data.h"
+#include "flow/flow_services.h"
+#include "state/globals.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "drivers/flow_drivers.h"
-#include "run/globals.h"
-#include "solver/solver_data.h"
+#include "state/globals.h"
+#include "state/solver_data.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "base/status.h"
 #include "drivers/depth_averaged.h"
-#include "grid/grid_data.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
-#include "run/status.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

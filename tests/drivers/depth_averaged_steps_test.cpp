@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "drivers/depth_averaged.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "run/status.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

@@ -9,7 +9,8 @@
 
 #include "drivers/flow_drivers.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "surface/surface_services.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/support/project_dir.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "drivers/flow_drivers.h"
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

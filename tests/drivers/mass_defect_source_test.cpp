@@ -7,8 +7,8 @@
 #include "drivers/depth_averaged.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
-#include "run/timei_data.h"
-#include "solver/solver_data.h"
+#include "state/solver_data.h"
+#include "state/timei_data.h"
 #include "tests/drivers/pressure_case.h"
 
 namespace {

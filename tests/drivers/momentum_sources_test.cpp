@@ -12,7 +12,7 @@
 #include "drivers/momentum_sources.h"
 #include "flow/flow_services.h"
 #include "grid/metric_steps.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
 
 namespace {

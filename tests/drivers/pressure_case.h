@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "drivers/flow_drivers.h"
-#include "surface/surface_data.h"
+#include "state/surface_data.h"
 #include "tests/flow/flow_case.h"
 
 class PressureCase : public FlowCase {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "drivers/flow_drivers.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
 
 namespace {

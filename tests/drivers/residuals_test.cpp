@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/region_fatal.h"
 #include "drivers/residuals.h"
-#include "run/region_fatal.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

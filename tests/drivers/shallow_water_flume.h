@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "drivers/drivers_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/drivers_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

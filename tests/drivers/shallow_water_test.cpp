@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "tests/drivers/shallow_water_flume.h"
-#include "run/status.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
-#include "flow/face_interpolation.h"
+#include "solver/face_interpolation.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

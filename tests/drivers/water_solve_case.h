@@ -11,7 +11,7 @@
 
 #include "drivers/flow_drivers.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 

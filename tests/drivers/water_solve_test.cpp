@@ -13,7 +13,7 @@
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"

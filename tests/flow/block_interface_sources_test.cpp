@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Neighbour coefficients from surface fluxes and viscosities.
 #include <cmath>
 
-#include "flow/face_interpolation.h"
+#include "solver/face_interpolation.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

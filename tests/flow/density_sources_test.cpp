@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "quality/quality_data.h"
+#include "state/quality_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/box_geometry.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/region_fatal.h"
 #include "flow/second_order.h"
-#include "run/region_fatal.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The eddy viscosity of layer blocks, bed forms and the F 144 variants.
 #include <cmath>
 
-#include "sediment/sediment_data.h"
-#include "surface/surface_data.h"
+#include "state/sediment_data.h"
+#include "state/surface_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

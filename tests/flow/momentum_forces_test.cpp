@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/momentum_forces.h"
-#include "run/timei_data.h"
+#include "state/timei_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

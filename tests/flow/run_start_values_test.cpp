@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/start_profiles.h"
-#include "quality/quality_data.h"
+#include "state/quality_data.h"
 #include "tests/flow/group_case.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/surface_data.h"
+#include "state/surface_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

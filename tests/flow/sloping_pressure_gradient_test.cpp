@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flow/momentum_forces.h"
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "flow/face_wall_laws.h"
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

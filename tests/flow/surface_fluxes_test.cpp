@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/face_interpolation.h"
+#include "solver/face_interpolation.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

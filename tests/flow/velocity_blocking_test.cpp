@@ -1,5 +1,5 @@
 // Stopping and damping the velocities of the appended layer block.
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {

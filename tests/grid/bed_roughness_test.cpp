@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/cell_lookup.h"
-#include "flow/flow_data.h"
+#include "base/status.h"
 #include "grid/geodata.h"
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/params_g.h"
-#include "run/status.h"
+#include "state/cell_lookup.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/params_g.h"
 #include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

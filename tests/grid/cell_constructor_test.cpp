@@ -7,12 +7,12 @@
 #include <string>
 #include <tuple>
 
-#include "grid/grid_data.h"
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "tests/support/control_text.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/grid/generation_case.h"
+#include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 
 namespace {

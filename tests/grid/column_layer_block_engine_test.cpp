@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/grid/layer_channel.h"
 #include "tests/support/project_dir.h"
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "base/fatal.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_invariants.h"
-#include "run/fatal.h"
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "surface/surface_services.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "grid/geodata.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 

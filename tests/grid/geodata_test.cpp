@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/array_allocation.h"
 #include "grid/geodata.h"
 #include "grid/geodata_search.h"
 #include "grid/grid_services.h"
-#include "run/array_allocation.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"

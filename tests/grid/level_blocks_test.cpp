@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "grid/grid_data.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
-#include "solver/solver_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/solver_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

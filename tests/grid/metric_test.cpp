@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/status.h"
+#include "base/status.h"
 #include "tests/grid/metric_case.h"
 #include "tests/grid/unstruc_case.h"
 

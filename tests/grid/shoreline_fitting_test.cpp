@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "flow/flow_data.h"
 #include "grid/grid_generation.h"
 #include "grid/shoreline_fitting.h"
+#include "state/flow_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

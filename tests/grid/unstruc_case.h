@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/channel_project.h"

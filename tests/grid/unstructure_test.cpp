@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "grid/grid_invariants.h"
-#include "run/timei_data.h"
-#include "tests/grid/generation_case.h"
+#include "grid/grid_services.h"
+#include "state/timei_data.h"
 #include "surface/surface_services.h"
+#include "tests/grid/generation_case.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "run/status.h"
+#include "base/status.h"
 #include "tests/output/results_case.h"
 #include "tests/support/project_dir.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "run/status.h"
+#include "base/status.h"
 #include "tests/output/results_case.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output_names.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 

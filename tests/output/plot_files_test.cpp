@@ -2,8 +2,8 @@
 // formats, the cells behind each point, the bed mode and failures.
 #include <cstdio>
 
+#include "base/output_file.h"
 #include "output/plot_variables.h"
-#include "run/output_file.h"
 #include "tests/output/results_case.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/fatal.h"
 #include "output/output_services.h"
-#include "run/fatal.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
+#include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
-#include "tests/physics/physics_channel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "run/output_file.h"
+#include "base/output_file.h"
 #include "tests/output/results_case.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "output/output_services.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
+#include "output/output_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/channel_project.h"

@@ -2,7 +2,7 @@
 // velocities, the bed state file and the reports in `boogie.spe`.
 #include <cmath>
 
-#include "run/placeholder.h"
+#include "base/placeholder.h"
 #include "tests/output/results_case.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The weir outline of `weir,txt` as a closed STL surface, checked with VTK.
 #include <map>
 
-#include "run/status.h"
+#include "base/status.h"
 #include "tests/output/results_case.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "flow/flow_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "drivers/flow_drivers.h"
-#include "flow/flow_data.h"
 #include "flow/flow_services.h"
-#include "grid/grid_data.h"
 #include "grid/level_blocks.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

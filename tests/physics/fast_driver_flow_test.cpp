@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

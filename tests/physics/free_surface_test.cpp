@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow_data.h"
+#include "base/status.h"
 #include "flow/flow_services.h"
-#include "run/globals.h"
-#include "run/status.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "flow/flow_data.h"
-#include "run/run_state.h"
+#include "state/flow_data.h"
+#include "state/run_state.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

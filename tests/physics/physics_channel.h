@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tools/channel_project.h"
 
 // 16 m long, 1.5 m wide and 0.25 m deep, in 16 x 3 columns of 8 layers: 64

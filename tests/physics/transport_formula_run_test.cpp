@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

@@ -27,7 +27,7 @@
 #include <ostream>
 #include <string>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

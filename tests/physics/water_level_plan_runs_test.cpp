@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

@@ -13,7 +13,7 @@
 
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"

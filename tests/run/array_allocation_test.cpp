@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "run/array_allocation.h"
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_services.h"
+#include "base/array_allocation.h"
+#include "base/log.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
 

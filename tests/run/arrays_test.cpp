@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run/arrays.h"
+#include "base/arrays.h"
 
 namespace {
 

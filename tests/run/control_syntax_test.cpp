@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "run/globals.h"
-#include "run/kread.h"
+#include "input/kread.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

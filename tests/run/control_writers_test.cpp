@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/run_services.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "input/input_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/read_cases.h"

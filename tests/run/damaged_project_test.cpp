@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/fatal.h"
+#include "base/fatal.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

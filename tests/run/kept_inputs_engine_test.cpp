@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/log.h"
-#include "run/output_file.h"
-#include "run/stop_signals.h"
+#include "base/log.h"
+#include "base/output_file.h"
+#include "base/stop_signals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "run/globals.h"
-#include "run/kread.h"
+#include "input/kread.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST(KreadGeodata, MissingFileIsNoError) {
 
 }  // namespace
 
-#include "run/run_driver.h"
+#include "app/run_driver.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(SedimentInflowSources, BothTimeiAndMDataSetsRefused) {
 
 }  // namespace
 
-#include "sediment/sediment_data.h"
+#include "state/sediment_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/globals.h"
-#include "run/kread.h"
+#include "input/kread.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "run/output_file.h"
+#include "base/output_file.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 

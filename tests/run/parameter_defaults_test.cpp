@@ -2,7 +2,7 @@
 // stand before any data set is read.
 #include <gtest/gtest.h>
 
-#include "run/globals.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "run/globals.h"
-#include "run/log.h"
-#include "run/run_services.h"
+#include "base/log.h"
+#include "input/input_services.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/read_cases.h"
 

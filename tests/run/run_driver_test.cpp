@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "drivers/flow_drivers.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "run/fatal.h"
-#include "run/text_input.h"
+#include "base/fatal.h"
+#include "base/text_input.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 

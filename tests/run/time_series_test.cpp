@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "run/globals.h"
-#include "run/time_series.h"
+#include "state/globals.h"
+#include "state/time_series.h"
 #include "tests/support/project_dir.h"
 
 namespace {

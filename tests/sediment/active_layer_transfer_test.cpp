@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/active_layer_transfer.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

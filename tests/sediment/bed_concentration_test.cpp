@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tools/box_grid.h"
 

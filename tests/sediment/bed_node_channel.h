@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "flow/cell_lookup.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/channel_project.h"

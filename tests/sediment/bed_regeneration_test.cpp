@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "flow/cell_lookup.h"
 #include "grid/grid_services.h"
-#include "sediment/sediment_data.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
+#include "state/sediment_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/bed_concentration.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

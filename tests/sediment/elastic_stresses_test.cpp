@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "flow/flow_data.h"
+#include "base/status.h"
 #include "grid/grid_services.h"
-#include "run/globals.h"
-#include "run/status.h"
 #include "sediment/cell_gradients.h"
-#include "sediment/sediment_data.h"
 #include "sediment/sediment_services.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/sediment_data.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/box_geometry.h"

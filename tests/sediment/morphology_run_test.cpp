@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/flow_drivers.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"

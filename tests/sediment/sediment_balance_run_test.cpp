@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/physics/physics_channel.h"
 #include "tests/support/continuity_report.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
-#include "tests/physics/physics_channel.h"
 
 namespace {
 

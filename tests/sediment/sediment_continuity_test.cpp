@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

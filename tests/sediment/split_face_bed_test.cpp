@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {

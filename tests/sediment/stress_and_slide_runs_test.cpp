@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/globals.h"
-#include "sediment/sediment_data.h"
+#include "state/flow_data.h"
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 #include "tests/grid/layer_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"

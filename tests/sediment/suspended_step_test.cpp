@@ -8,8 +8,8 @@
 #include <string>
 
 #include "grid/grid_services.h"
-#include "run/globals.h"
 #include "sediment/sediment_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tools/box_geometry.h"

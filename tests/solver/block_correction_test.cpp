@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f100.h"
-#include "run/params_f50.h"
-#include "run/params_k.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f100.h"
+#include "state/params_f50.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/grid_data.h"
-#include "run/params_f150.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 class HandBuiltLevels : public EquationTest {

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/fatal.h"
-#include "run/params_f1.h"
-#include "run/params_f150.h"
-#include "run/params_f300.h"
-#include "run/params_f50.h"
-#include "run/run_state.h"
+#include "base/fatal.h"
 #include "solver/multigrid_levels.h"
-#include "solver/solver_data.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f1.h"
+#include "state/params_f150.h"
+#include "state/params_f300.h"
+#include "state/params_f50.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/flow_data.h"
-#include "grid/grid_data.h"
-#include "run/params_f150.h"
-#include "run/params_k.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
 #include "solver/solver_services.h"
+#include "state/flow_data.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/params_k.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 #include "tests/solver/hand_built_levels.h"
 
 namespace {

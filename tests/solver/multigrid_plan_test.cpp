@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/grid_data.h"
-#include "run/params_f150.h"
-#include "run/params_f300.h"
-#include "run/params_f50.h"
-#include "run/run_state.h"
-#include "solver/solver_data.h"
+#include "state/grid_data.h"
+#include "state/params_f150.h"
+#include "state/params_f300.h"
+#include "state/params_f50.h"
+#include "state/run_state.h"
+#include "state/solver_data.h"
 #include "tests/solver/hand_built_levels.h"
 
 namespace {

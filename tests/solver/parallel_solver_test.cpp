@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "solver/parallel_solver.h"
-#include "solver/solver_data.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

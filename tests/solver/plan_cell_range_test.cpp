@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "run/params_f100.h"
-#include "run/params_f150.h"
-#include "run/params_k.h"
-#include "solver/solver_data.h"
+#include "state/params_f100.h"
+#include "state/params_f150.h"
+#include "state/params_k.h"
+#include "state/solver_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

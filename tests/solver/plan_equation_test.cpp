@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "run/params_f150.h"
-#include "run/params_f200.h"
-#include "run/params_f300.h"
-#include "run/params_g.h"
-#include "surface/surface_data.h"
+#include "state/params_f150.h"
+#include "state/params_f200.h"
+#include "state/params_f300.h"
+#include "state/params_g.h"
+#include "state/surface_data.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

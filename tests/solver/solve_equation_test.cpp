@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/face_interpolation.h"
+#include "solver/face_interpolation.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/flow_data.h"
-#include "run/params_f50.h"
-#include "run/params_g.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/params_f50.h"
+#include "state/params_g.h"
+#include "state/surface_data.h"
+#include "surface/surface_services.h"
 #include "tests/support/equation_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/kread.h"
-#include "run/log.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "input/kread.h"
+#include "state/globals.h"
 
 namespace fs = std::filesystem;
 

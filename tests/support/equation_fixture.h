@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "run/globals.h"
-#include "run/log.h"
+#include "base/log.h"
 #include "solver/solver_services.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tools/box_grid.h"
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/fatal.h"
-#include "run/globals.h"
-#include "run/kread.h"
-#include "run/run_services.h"
+#include "base/fatal.h"
+#include "input/kread.h"
+#include "state/allocation.h"
+#include "state/globals.h"
 
 namespace {
 

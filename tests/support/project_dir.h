@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/fatal.h"
+#include "base/fatal.h"
 
 // The status of a run whose `control` data set is refused.
 inline constexpr int kRefused = kControlRefusedStatus;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 inline constexpr int kAccepted = INT_MIN;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "state/surface_data.h"
 #include "surface/groundwater.h"
 #include "surface/surface_services.h"
-#include "surface/surface_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

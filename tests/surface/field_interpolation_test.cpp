@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_data.h"
-#include "sediment/sediment_data.h"
+#include "grid/grid_services.h"
+#include "state/grid_data.h"
+#include "state/sediment_data.h"
 #include "surface/surface_services.h"
 #include "tests/support/equation_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/flow_data.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/groundwater.h"
 #include "surface/surface_services.h"
-#include "surface/surface_data.h"
 #include "tests/grid/generation_case.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/grid_services.h"
 #include "surface/level_equations.h"
 #include "tests/surface/surface_case.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "run/status.h"
-#include "run/timei_data.h"
+#include "base/status.h"
+#include "state/timei_data.h"
 #include "tests/surface/surface_case.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/globals.h"
+#include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 

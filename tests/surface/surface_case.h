@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "flow/flow_data.h"
-#include "surface/surface_data.h"
+#include "state/flow_data.h"
+#include "state/surface_data.h"
 #include "surface/surface_services.h"
 #include "tests/grid/unstruc_case.h"
 

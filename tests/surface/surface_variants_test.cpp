@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "run/placeholder.h"
+#include "base/placeholder.h"
 #include "tests/support/control_text.h"
 #include "tests/surface/surface_case.h"
 

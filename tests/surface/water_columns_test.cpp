@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "grid/grid_services.h"
 #include "surface/surface_services.h"
 #include "tests/grid/unstruc_case.h"
 

@@ -1,0 +1,136 @@
+#include "base/text_input.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+
+namespace {
+
+constexpr int kByteEndOfInput = 255;
+
+// What a file of mode `mode` is when it is not a regular file.
+const char* NotRegularKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace
+
+FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
+    if (kind) *kind = nullptr;
+    const char* found = nullptr;
+    FILE* fp = nullptr;
+    struct stat st {};
+    // The path is looked at before anything opens it: opening some devices
+    // already acts on them.
+    if (stat(name, &st) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        found = NotRegularKind(st.st_mode);
+    } else {
+        // Non-blocking, so that a pipe put in the file's place since the
+        // look cannot hold the run at the open; what was opened is looked
+        // at again.
+        const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            found = NotRegularKind(st.st_mode);
+            close(fd);
+        } else {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            fp = fdopen(fd, mode);
+            if (!fp) close(fd);
+        }
+    }
+    if (kind) *kind = found;
+    return fp;
+}
+
+namespace {
+
+// Opens input `name`; one that is not a regular file is named in the log.
+FILE* OpenOrLogNotAFile(const char* name, const char* mode, bool* notAFile) {
+    const char* kind = nullptr;
+    FILE* fp = OpenRegularInput(name, mode, &kind);
+    *notAFile = kind != nullptr;
+    if (kind) LogAppend("Error: '%s' is %s, not a file\n", name, kind);
+    return fp;
+}
+
+}  // namespace
+
+FILE* OpenControlFile() {
+    bool notAFile = false;
+    return OpenOrLogNotAFile("control", "r", &notAFile);
+}
+
+FILE* OpenInputFile(const char* name, const char* mode) {
+    bool notAFile = false;
+    FILE* fp = OpenOrLogNotAFile(name, mode, &notAFile);
+    if (notAFile) {
+        SetStatusText("cannot read file '%s' ", name);
+        EndRun(kInputNotAFileStatus);
+    }
+    return fp;
+}
+
+ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle) {
+    for (long long step = 0; step < budget; ++step) {
+        const int c = std::getc(fp);
+        if (c == EOF || c == kByteEndOfInput) return ScanEnd::EndOfFile;
+        if (c != 0 && std::strchr(letters, c) && !handle(c)) return ScanEnd::Stopped;
+    }
+    return ScanEnd::Budget;
+}
+
+bool ReadFiniteReal(FILE* fp, double* value) {
+    double x;
+    if (std::fscanf(fp, "%lf", &x) != 1 || !std::isfinite(x)) return false;
+    *value = x;
+    return true;
+}
+
+bool ReadInt32(FILE* fp, int* value) {
+    long x;
+    if (std::fscanf(fp, "%ld", &x) != 1 || x < INT_MIN || x > INT_MAX) return false;
+    *value = static_cast<int>(x);
+    return true;
+}
+
+long LineAtOffset(FILE* fp, long offset) {
+    long line = 1;
+    if (offset < 0 || std::fseek(fp, 0, SEEK_SET) != 0) return line;
+    for (long k = 0; k < offset; ++k) {
+        const int c = std::getc(fp);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(fp, offset, SEEK_SET);
+    return line;
+}
+
+void RefuseValueAtLine(FILE* fp, const std::string& name, int status, const std::string& what) {
+    const long line = LineAtOffset(fp, std::ftell(fp));
+    SetStatusText(" Error reading %s file ", name.c_str());
+    FailWithLog(status, "Error reading the '%s' file at line %ld: %s\n", name.c_str(), line, what.c_str());
+}
+
+void RefuseNotFiniteValue(FILE* fp, const std::string& name, int status) {
+    RefuseValueAtLine(fp, name, status, "a value is not a finite number");
+}
+
+void RefuseLevel(FILE* fp, const std::string& name, int status, double z) {
+    char what[120];
+    std::snprintf(what, sizeof what, "a level of %g m lies beyond %g m", z, kLevelLimit);
+    RefuseValueAtLine(fp, name, status, what);
+}

@@ -1,3 +1,0 @@
-#include "run/run_driver.h"
-
-int main() { return RunEngine(); }
