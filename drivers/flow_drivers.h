@@ -126,3 +126,6 @@ void CheckCoefficientSigns();
 
 // The sediment and bed-change driver of the run letters.
 int morphology_tsc();
+// The water-quality driver of the run letters: the component equations in
+// time steps over the flow field.
+int ComputeComponents();

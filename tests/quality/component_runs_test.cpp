@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "drivers/flow_drivers.h"
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
 #include "state/globals.h"

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
 #include "quality/component_terms.h"
