@@ -1,6 +1,6 @@
 // Boundary profiles of the `cyclic` and `inflow` files, which the flow
 // boundary conditions apply. CyclicFileFlag, NoInflowPoints and
-// NoInflowLevels (run/run_state.h) tell whether they were read.
+// NoInflowLevels (state/run_state.h) tell whether they were read.
 #pragma once
 
 // U, k and epsilon of the cyclic inflow, per vertical level 1..499.

@@ -4,7 +4,7 @@
 #include "base/param_macros.h"
 
 // F 156 sets `PauseFlag`, which lives with the other observer state in
-// run/status.h; F 182 sets `BedThicknessCheckOption` (with F 7 B).
+// base/status.h; F 182 sets `BedThicknessCheckOption` (with F 7 B).
 #define RIVAX_PARAMS_F150(X)                    \
     X(int, F150Int2, 0)                         \
     X(int, NoGridLevels, 0)                     \
