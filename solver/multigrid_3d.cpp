@@ -157,15 +157,7 @@ private:
 
     // The equation of each coarse cell from its children; on the residual
     // path the children's sources are mean residuals scaled to the cell.
-    // On the pressure path a coarse cell stands for up to 2 x 2 children
-    // that take its value: with their side coefficients summed, a smooth
-    // correction costs the coarse equation twice what it costs the children,
-    // so its solution would come out at half theirs, and at a further half
-    // on each coarser level, and the cascade would hand the column level a
-    // start value short by those factors. Half the sums keep every level's
-    // solution at the scale of the level below.
     void restrict(Range r, bool residualPath) const {
-        const double scale = residualPath ? 1.0 : 0.5;
         for (int n = r.first; n <= r.last; ++n) {
             const int* ch = &Cchildren[n][0];
             const int sw = ch[kSW], nw = ch[kNW], ne = ch[kNE], se = ch[kSE];
@@ -176,10 +168,10 @@ private:
                 source += residualPath ? Csource[k] / Cap[k] : Csource[k];
                 ++m;
             }
-            Caw[n] = scale * (At(Caw, sw) + At(Caw, nw));
-            Cas[n] = scale * (At(Cas, sw) + At(Cas, se));
-            Can[n] = scale * (At(Can, nw) + At(Can, ne));
-            Cae[n] = scale * (At(Cae, ne) + At(Cae, se));
+            Caw[n] = At(Caw, sw) + At(Caw, nw);
+            Cas[n] = At(Cas, sw) + At(Cas, se);
+            Can[n] = At(Can, nw) + At(Can, ne);
+            Cae[n] = At(Cae, ne) + At(Cae, se);
             Cap[n] = Caw[n] + Cas[n] + Can[n] + Cae[n];
             if (Cap[n] < kSmallDiagonal) Cap[n] = kLonelyDiagonal;
             if (residualPath) {

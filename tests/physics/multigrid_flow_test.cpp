@@ -4,8 +4,10 @@
 // iterations; a grid whose level cells do not fit the F 65 sizes stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "state/flow_data.h"
@@ -74,6 +76,40 @@ TEST(MultigridFlow, AcceleratedSolversReachTheDefaultFlow) {
         RecordProperty(std::string("iterations_") + k.name, o.iterations);
     }
     RecordProperty("iterations_default", plain.iterations);
+}
+
+// The largest residual of the "Iter: N" line of the log; -1 without one.
+double LargestResidualAt(const std::string& log, int iteration) {
+    const std::string key = "\nIter: " + std::to_string(iteration) + ", Resid:";
+    const size_t at = log.find(key);
+    if (at == std::string::npos) return -1.0;
+    std::istringstream line(log.substr(at + key.size(), log.find('\n', at + 1) - at - key.size()));
+    double largest = -1.0;
+    for (double r; line >> r;) largest = std::max(largest, r);
+    return largest;
+}
+
+// The example's channel in cells eight times longer along the flow than
+// across it, with the README's multigrid advice: the start value that the
+// coarse levels hand the pressure correction must not overshoot in the
+// weakly coupled direction. Doubled corrections drove this grid to
+// divergence in four iterations.
+TEST(MultigridFlow, CellsLongAlongTheFlowKeepTheRunStable) {
+    ChannelSpec spec =
+        ExampleChannelSpec("UW", "K 3 0.8 0.8 0.8 0.3 0.8 0.8\nK 4 2 2 2 5 3 3\nF 168 2\nK 5 0 0 0 10 0 0\nK 1 40\n");
+    spec.columnsAlong = 20;
+    spec.columnsAcross = 16;
+    spec.gridLinesZ = 8;
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const int status = dir.runInProcess();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(status, 1) << log;
+    EXPECT_EQ(log.find("Solution diverged"), std::string::npos) << log;
+    const double early = LargestResidualAt(log, 10), late = LargestResidualAt(log, 40);
+    ASSERT_GT(early, 0.0) << log;
+    ASSERT_GT(late, 0.0) << log;
+    EXPECT_LT(late, early) << log;
 }
 
 // 384 cells and 70 level cells (48 columns, then 16, 4 and 2).

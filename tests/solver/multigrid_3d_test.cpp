@@ -1,7 +1,6 @@
 // The multigrid levels built behind the grid, and the 3D multigrid step
 // through them.
 #include <cmath>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -223,57 +222,6 @@ TEST_F(Multigrid3D, PressureCorrectionStartsEveryColumnAtOneValue) {
         EXPECT_EQ(Cf[coarse] != 0.0, choice > 1) << "F 168 " << choice;
     }
 }
-
-// A smooth pressure correction is what the levels are there for: the start
-// value they hand the columns must carry it at its full size. Unit couplings
-// and a source of one cosine mode per direction; the exact solution is the
-// mode over its eigenvalue. A cascade whose coarse levels solve for half the
-// correction of the level below hands on a fraction of it.
-struct SmoothMode {
-    const char* name;
-    int ni, nj, modeI, modeJ;
-};
-void PrintTo(const SmoothMode& m, std::ostream* os) { *os << m.name; }
-
-class Multigrid3DSmoothMode : public Multigrid3D, public ::testing::WithParamInterface<SmoothMode> {};
-
-TEST_P(Multigrid3DSmoothMode, PressureStartValueCarriesTheWholeCorrection) {
-    const SmoothMode& m = GetParam();
-    const int nk = 2;
-    Grid(m.ni, m.nj, nk);
-    BuildMultigridLevels();
-    ASSERT_GE(MultigridLevels, 5);
-    Coefficients(0.0);
-    const double pi = std::acos(-1.0);
-    auto mode = [&](int i, int j) {
-        return std::cos(pi * m.modeI * (i + 0.5) / m.ni) * std::cos(pi * m.modeJ * (j + 0.5) / m.nj);
-    };
-    for (int i = 0; i < m.ni; ++i) {
-        for (int j = 0; j < m.nj; ++j) {
-            for (int k = 0; k < nk; ++k) Csource[g_.cell(i, j, k)] = mode(i, j);
-        }
-    }
-    const double eigen = 2.0 * (1.0 - std::cos(pi * m.modeI / m.ni)) + 2.0 * (1.0 - std::cos(pi * m.modeJ / m.nj));
-    MultigridChoice = 2;
-    Equation = 4;
-    SolveMultigrid3D();
-    double got = 0.0, exact = 0.0;
-    for (int i = 0; i < m.ni; ++i) {
-        for (int j = 0; j < m.nj; ++j) {
-            got += Cf[g_.cell(i, j, 0)] * mode(i, j);
-            exact += mode(i, j) * mode(i, j) / eigen;
-        }
-    }
-    const double share = got / exact;
-    EXPECT_GT(share, 0.6) << "share of the exact correction";
-    EXPECT_LT(share, 1.4) << "share of the exact correction";
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, Multigrid3DSmoothMode,
-                         ::testing::Values(SmoothMode{"AlongALongChannel", 96, 4, 1, 0},
-                                           SmoothMode{"AcrossAWideOne", 4, 96, 0, 1},
-                                           SmoothMode{"BothWaysOnASquare", 48, 48, 1, 1}),
-                         [](const ::testing::TestParamInfo<SmoothMode>& p) { return std::string(p.param.name); });
 
 TEST_F(Multigrid3D, VelocitiesMoveByOneCorrectionPerColumn) {
     for (const int choice : {1, 2}) {
