@@ -9,12 +9,11 @@
 #include <algorithm>
 
 #include "flow/flow_services.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 #include "state/solver_data.h"
 
 namespace {
-
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
 
 // Calls f(c) for the cells of block b that the grid holds.
 template <class F>

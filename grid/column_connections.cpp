@@ -9,10 +9,6 @@
 
 namespace {
 
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
-
-int ColumnNumber(int i, int j) { return Cbedcell[GridColumnBottom(i, j)]; }
-
 // The search radius around block b: the half extents of its middle column,
 // at least the side of that column's plan area. `wet` tells whether the
 // middle column holds a cell.

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "sediment/sediment_services.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 
 namespace {
@@ -13,8 +14,6 @@ namespace {
 bool DischargeStepNoticed = false;
 bool TimeiStepNoticed = false;
 constexpr const char* kDischargeStepSource = "F 350";
-
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
 
 void ActivateComputationalBlocks(int last) {
     for (int b = 1; b <= last; ++b) BlockTable[b].field11 = BlockTable[b].gridLevel == 0 ? 1 : 0;

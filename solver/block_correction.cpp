@@ -40,8 +40,6 @@ std::vector<double> g_p, g_q, g_r;
 
 bool Eligible(const BlockRecord& b) { return b.depthAveraged == 0 && b.field11 == 1 && b.jLast >= b.jFirst; }
 
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
-
 // The cells of column (i, j) from the bed up, `f(c)` for each.
 template <class F>
 void ForColumn(int i, int j, F f) {

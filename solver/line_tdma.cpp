@@ -47,8 +47,6 @@ void SolveCells(int first, int last) {
     }
 }
 
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
-
 }  // namespace
 
 void SolveLineTdma() {

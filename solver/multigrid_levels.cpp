@@ -30,8 +30,6 @@ constexpr int kCountedColumnsOption = 6;
 
 bool Building(const BlockRecord& r) { return r.depthAveraged == 0 && r.field11 == 1 && r.layerBlock == 0; }
 
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
-
 // A cell number beyond the per-cell arrays ends the run.
 [[noreturn]] void Overflow() {
     LogAppend("Error: Number of cells in the unstructured arrays are too small\n");

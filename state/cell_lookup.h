@@ -14,6 +14,9 @@ inline constexpr int kLastGroup = 9;
 
 inline bool IsGridCell(int c) { return c > 0 && c <= NoCells; }
 
+// The last block the block table can hold of those the grid has.
+inline int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
+
 // Number of list entries that may be read.
 inline int GroupListLength(const DischargeGroupRecord& g) { return std::clamp(g.noSurfaces, 0, kGroupSurfaces); }
 
@@ -46,6 +49,9 @@ inline int GridColumnBottom(int i, int j) {
     const double slot = Gridz[i][j][0];
     return slot >= 1.0 && slot <= NoCells ? static_cast<int>(slot) : 0;
 }
+
+// The water-column number of grid column (i, j); 0 for a dry column.
+inline int ColumnNumber(int i, int j) { return Cbedcell[GridColumnBottom(i, j)]; }
 
 // True when (i, j) is a node of the structured arrays.
 inline bool IsGridNode(int i, int j) {

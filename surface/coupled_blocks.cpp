@@ -5,16 +5,13 @@
 #include <cmath>
 
 #include "grid/grid_services.h"
+#include "state/cell_lookup.h"
 #include "state/flow_data.h"
 #include "state/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
 
 namespace {
-
-int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
-
-int ColumnNumber(int i, int j) { return Cbedcell[GridColumnBottom(i, j)]; }
 
 int ConnectionOf(int i, int j) {
     const int n = ColumnNumber(i, j);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "grid/metric_steps.h"
+#include "state/cell_lookup.h"
 #include "state/flow_data.h"
 #include "state/timei_data.h"
 #include "surface/surface_levels.h"
@@ -31,8 +32,6 @@ void RaiseNodeTo(int i, int j, double level) {
 }
 
 // The column number of grid column (i, j), 0 when it is dry or outside.
-int ColumnNumber(int i, int j) { return Cbedcell[GridColumnBottom(i, j)]; }
-
 // The discharge through one column of a rating-curve line: the flow of its
 // cells through the mean of the two opposite sides the line's flow crosses.
 double ColumnDischarge(int bed, const Array1<int>& sideA, const Array1<int>& sideB) {

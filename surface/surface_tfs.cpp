@@ -9,6 +9,7 @@
 
 #include "grid/grid_services.h"
 #include "grid/metric_steps.h"
+#include "state/cell_lookup.h"
 #include "state/flow_data.h"
 #include "state/sediment_data.h"
 #include "state/surface_data.h"
@@ -441,8 +442,6 @@ void TurnMovesIntoSources(const TfsBlock& t) {
     }
 }
 
-int ColumnAt(int i, int j) { return Cbedcell[GridColumnBottom(i, j)]; }
-
 // Step 13: the layer block's surface becomes the bed of the shifted nodes
 // and the groundwater follows it.
 void FollowLayerBlock(const TfsBlock& t) {
@@ -451,8 +450,8 @@ void FollowLayerBlock(const TfsBlock& t) {
         for (int i = t.i1; i <= t.i2; ++i) {
             for (int j = t.j1; j <= t.j2; ++j) {
                 if (j - 1 - t.o < 0) continue;
-                int column = ColumnAt(i, j);
-                if (column <= 0) column = ColumnAt(i, j - t.o);
+                int column = ColumnNumber(i, j);
+                if (column <= 0) column = ColumnNumber(i, j - t.o);
                 if (column <= 0 || column >= static_cast<int>(std::min(Bgroundwater.size(), BlayerSlope.size()))) continue;
                 Node n[4];
                 Corners(i, j, n);
