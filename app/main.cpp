@@ -1,3 +1,50 @@
+// The engine's command line. A run takes no arguments: it is the project in
+// the current directory. Anything on the command line is a question (help,
+// version) or a mistake, and neither may touch the directory: a directory
+// named there is not the one the run would write its placeholder `control`
+// and its `boogie` into.
+#include <cstdio>
+#include <cstring>
+
 #include "app/run_driver.h"
 
-int main() { return RunEngine(); }
+namespace {
+
+// As rivax-export: a wrong command line is neither a normal end (0, 1) nor
+// one of the engine's run statuses.
+constexpr int kUsageStatus = 2;
+
+constexpr char kUsage[] =
+    "usage: rivax              run the project in the current directory\n"
+    "       rivax -h, --help   show this text\n"
+    "       rivax --version    show the version\n"
+    "\n"
+    "RIVAX computes the three-dimensional flow of water and sediment in rivers,\n"
+    "reservoirs and intakes. It takes no arguments: it reads the project in the\n"
+    "directory it is started in, `control` (the data sets; the letters of F 2\n"
+    "name the tasks), the grid `unstruc` and the other inputs its tasks name\n"
+    "(`koordina`, `geodata`, `timei`, `result`, ...), logs to `boogie` and\n"
+    "writes its results (`result`, `bedres`, plot files) into the same\n"
+    "directory. Progress goes to standard output. It ends with 1 after a\n"
+    "normal run, 0 at the letter X and a negative status on an error; the\n"
+    "README lists them under \"Exit status\".\n";
+
+bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc <= 1) return RunEngine();
+    if (argc == 2 && (Is(argv[1], "-h") || Is(argv[1], "--help"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && Is(argv[1], "--version")) {
+        std::printf("rivax %s\n", RIVAX_VERSION);
+        return 0;
+    }
+    std::fprintf(stderr, "rivax: unexpected argument '%s': the engine runs the project in the current directory\n",
+                 argv[1]);
+    std::fputs(kUsage, stderr);
+    return kUsageStatus;
+}

@@ -324,6 +324,8 @@ int RunEngine() {
     // A flow computation that diverged or stopped on an error must not end
     // with the status of a normal end, or a script would take its results.
     if (FlowFailedFlag == 1 && (status == 0 || status == 1)) status = kFlowFailedStatus;
+    // Nor may a steady flow that ran out of iterations before converging.
+    if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();
     RestoreStopSignals();
     return status;

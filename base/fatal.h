@@ -15,6 +15,7 @@ inline constexpr int kShallowWaterRefusedStatus = -72;  // letter L: no F 311 or
 inline constexpr int kPartitionRefusedStatus = -73;  // letter A: more partitions than the boundaries hold
 inline constexpr int kReadBackRefusedStatus = -74;  // letter O: a file read back is damaged
 inline constexpr int kInputNotAFileStatus = -75;  // an input is no regular file (a directory, a pipe, a device)
+inline constexpr int kNotConvergedStatus = -76;  // a steady flow ran all K 1 iterations without converging
 inline constexpr int kOutputUnwritableStatus = -3;  // an output file cannot be written
 
 // Ends the run with `status`. The caller has already written its messages.

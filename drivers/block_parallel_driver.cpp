@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include "base/status.h"
+#include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
@@ -144,6 +145,7 @@ int SolveFlowBlockParallel() {
             return 0;
         }
     }
+    EndAtIterationLimit(bound);
     EndFlowDriverCall();
     return 0;
 }

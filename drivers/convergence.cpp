@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kConverged = 0.001;
+constexpr double kConverged = kConvergedResidual;
 constexpr double kUnsteadyTimeStep = 1e-8;
 constexpr double kFlushResidual = 5e8;
 constexpr double kRelativeContinuityLimit = 1e-6;
@@ -263,6 +263,7 @@ int CheckConvergence(int pass) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
+        FlowConvergedFlag = 1;
         std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver due to convergence");
         WriteResults();
         return 1;
@@ -289,6 +290,37 @@ int CheckConvergence(int pass) {
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+const char* EquationName(int equation) {
+    static const char* const kNames[] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
+    return equation >= 1 && equation <= 6 ? kNames[equation] : "";
+}
+
+}  // namespace
+
+void EndAtIterationLimit(int iterations) {
+    if (TimeStep > kUnsteadyTimeStep || FlagTSC != 0 || MpiPart != 0) return;
+    if (FlowFailedFlag == 1 || FlowConvergedFlag == 1) return;
+    FlowNotConvergedFlag = 1;
+    const int equation = LargestResidualEquation();
+    if (equation == 0) {
+        SetStatusText("Solution not converged after %d iterations (K 1): no residual was computed",
+                      std::max(iterations, 0));
+    } else {
+        SetStatusText("Solution not converged after %d iterations (K 1): largest residual %.2e of equation %d (%s)",
+                      std::max(iterations, 0), ResMax, equation, EquationName(equation));
+    }
+    OpenLogOrEnd();
+    LogAppend("%s\n", StatusText);
+    // Below the limit and still not converged: the surface held it back.
+    if (equation != 0 && ResMax < kConverged) {
+        LogAppend("The residuals are below %g, but the free surface has not settled\n", kConverged);
+    }
+    // The line stays on the terminal whatever the later letters show.
+    StatusFlush();
 }
 
 void PrintDivergenceDetails() {

@@ -1,6 +1,9 @@
 // The convergence check of the water-flow drivers.
 #pragma once
 
+// The largest residual of a converged steady flow.
+inline constexpr double kConvergedResidual = 0.001;
+
 // Reduces MaxResidual[1..6] to ResMax (entries below 1e-90 become 0) and
 // returns the equation of the largest entry: the lowest on ties, the first
 // that is not a number when one is not, 0 when all are 0.
@@ -12,3 +15,13 @@ void PrintDivergenceDetails();
 class LogLines;
 // The P 11 monitor line of a residual report.
 void AddMonitorLine(LogLines& out);
+
+// A flow driver's outer iterations have run to their limit (`iterations`,
+// K 1 for a stand-alone run). A steady stand-alone computation that has not
+// converged (FlowConvergedFlag 0) and has not failed says so in `boogie` and
+// on standard output, with its largest residual and that residual's
+// equation, and sets FlowNotConvergedFlag: the run then ends with
+// kNotConvergedStatus once its letters have run, so that its fields are not
+// taken for a solution. An unsteady run, which ends at its end time or step
+// count, a sediment step and a partition run end as they always did.
+void EndAtIterationLimit(int iterations);

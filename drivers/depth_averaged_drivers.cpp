@@ -69,6 +69,7 @@ void SetThreeDimensionalRange() {
 }
 
 bool StartUp() {
+    FlowConvergedFlag = 0;
     metric();
     InitialiseFlowRun();
     if (FlowInitialisedFlag == 0) {
@@ -214,6 +215,11 @@ void RunDriver(Driver driver) {
         if (ResultInterval != 0 && IsMultipleOf(Iter, ResultInterval)) WriteResults();
         WriteTimeoWhenDue();
     }
+    // These drivers make every outer iteration: the last pass tells whether
+    // the flow converged.
+    LargestResidualEquation();
+    if (ResMax < kConvergedResidual) FlowConvergedFlag = 1;
+    EndAtIterationLimit(iterGlobalMax);
     WaterFlowActiveFlag = 0;
 }
 

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
-constexpr double kConverged = 0.001;
+constexpr double kConverged = kConvergedResidual;
 constexpr double kRelativeContinuityLimit = 1e-6;
 constexpr double kSurfaceResidual = 1e6;
 constexpr double kLeastPivot = 1e-30;
@@ -39,6 +39,7 @@ constexpr char kPassModuleName[] = " DE-Voru             ";
 bool Unsteady() { return TimeStep > kUnsteadyTimeStep; }
 
 void StartUp() {
+    FlowConvergedFlag = 0;
     metric();
     if (RoughnessOption > 0 && NoBedCells == 0) UpdateWaterColumnsAfterRegrid();
     InitialiseFlowRun();
@@ -221,6 +222,7 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
+        FlowConvergedFlag = 1;
         WriteResults();
         return PassEnd::kReturn;
     }
@@ -305,6 +307,7 @@ int watersolve_fast() {
         if (TimeAveragingOption > 0) AddTrendSample();
         FreeSurfaceAfterIteration(resMax);
     }
+    EndAtIterationLimit(bound);
     WaterFlowActiveFlag = 0;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/status.h"
+#include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/grid_levels.h"
 #include "grid/level_blocks.h"
@@ -139,6 +140,8 @@ int SolveFlowGridLevels() {
             CorrectGridLevelBelow();
         }
     }
+    // The last call, on the finest level, tells whether the flow converged.
+    EndAtIterationLimit(limit);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
+#include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
@@ -42,6 +43,7 @@ void CheckFlowDriverEntry() {
     DefMaxCell = 0;
     ContDefect = 0.0;
     NoFlushes = 0;
+    FlowConvergedFlag = 0;
     if (DebugOption == 'Q') {
         LogAppend("Error: The F 1 Q data set in the control file is only used when generating\n");
         FailWithLog(kQueryLetterStatus, "the grid. It is not used when running the program\n\n");
@@ -269,6 +271,9 @@ int WaterSolve() {
             return 0;
         }
     }
+    // Inside the grid levels the bound is the level's, not K 1: their
+    // driver decides.
+    if (NoGridLevels == 0) EndAtIterationLimit(bound);
     EndFlowDriverCall();
     return 0;
 }

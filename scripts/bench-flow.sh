@@ -67,7 +67,7 @@ root=$PWD
 mode=${1:-all}
 case $mode in fixed | converge | peer | all) ;; *) echo "usage: $0 [fixed|converge|peer|all]" >&2; exit 2 ;; esac
 
-RIVAX_WITH_BENCH=1 scripts/setup.sh
+scripts/setup.sh bench
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DRIVAX_TESTS=OFF >/dev/null

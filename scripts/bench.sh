@@ -3,7 +3,7 @@
 # Extra arguments go to the benchmark program (e.g. --benchmark_filter=SevenPoint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RIVAX_WITH_BENCH=1 scripts/setup.sh
+scripts/setup.sh bench
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build/bench "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DRIVAX_BENCH=ON -DRIVAX_TESTS=OFF >/dev/null

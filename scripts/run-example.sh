@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
 # Builds the engine (release) and runs it on a scratch copy of an example
-# project (examples/channel unless another directory is given), showing the
-# residual lines of the log as the iterations go.
+# project (examples/channel unless another directory is given; a relative
+# one is taken from where the script is called), showing the residual lines
+# of the log as the iterations go.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/setup.sh
+if [ $# -gt 1 ]; then
+    echo "usage: $0 [DIR]" >&2
+    exit 2
+fi
+if [ $# -eq 1 ]; then
+    case $1 in /*) example=$1 ;; *) example=$here/$1 ;; esac
+else
+    example=$root/examples/channel
+fi
+# Refused before anything is built or copied, so nothing is left behind.
+if [ ! -d "$example" ] || [ ! -f "$example/control" ]; then
+    echo "No project in $example: a project directory holds at least 'control'" >&2
+    exit 1
+fi
+scripts/setup.sh example
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DRIVAX_TESTS=OFF >/dev/null
 cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)"
-example=${1:-examples/channel}
 work=$(mktemp -d "${TMPDIR:-/tmp}/rivax-example-XXXXXX")
+# Until the engine has run there is no log worth keeping: a failed copy
+# leaves nothing behind.
+trap 'rm -rf "$work"' EXIT
 cp -r "$example"/. "$work"/
 echo "Running rivax in $work (a copy of $example)"
 
@@ -19,20 +37,22 @@ echo "Running rivax in $work (a copy of $example)"
 # line, which the residual lines below would cut into.
 (cd "$work" && exec "$root/build/release/rivax" >"$work/status.txt") &
 engine=$!
+trap - EXIT
 tail --pid="$engine" -n +1 -F "$work/boogie" 2>/dev/null |
     grep --line-buffered -E '^(Iter:|Solution|Error|Max residual)' || true
 status=0
 wait "$engine" || status=$?
 
 echo "Last status: $(tail -n 1 "$work/status.txt")"
+# The shell sees a negative status modulo 256: -76 is 180.
 echo "Exit status $status; the whole log is $work/boogie"
+if [ "$status" -eq 180 ]; then
+    echo "The flow did not converge in its K 1 iterations; see $work/boogie" >&2
+    exit 1
+fi
 # 1 is a normal end and 0 an end by the letter X; anything else is a failure.
 if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
     echo "rivax failed; see $work/boogie" >&2
-    exit 1
-fi
-if ! grep -q '^Solution converged' "$work/boogie"; then
-    echo "The flow did not converge; see $work/boogie" >&2
     exit 1
 fi
 echo "Result files in $work:"

@@ -5,7 +5,7 @@
 # configuration, so the release run is the one that holds the engine to them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 jobs=${RIVAX_JOBS:-$(nproc 2>/dev/null || echo 2)}

@@ -11,6 +11,8 @@
     X(int, Iter, 0)                                 \
     X(int, FlowInitialisedFlag, 0)                  \
     X(int, FlowFailedFlag, 0)                       \
+    X(int, FlowConvergedFlag, 0)                    \
+    X(int, FlowNotConvergedFlag, 0)                 \
     X(int, CoefficientsInitialisedFlag, 0)          \
     X(int, CurrentBlock, 1)                         \
     X(int, AppendedBlockFlag, 0)                    \

@@ -1,11 +1,14 @@
 // rivax-channel DIR [key=value ...]: writes a rectangular-channel project
 // (control, unstruc, koordina) into DIR, e.g.
 //   rivax-channel examples/channel along=8 across=3 z=5 version=3 letters=UHX
-// Each control=LINE appends LINE to `control` as a data set of its own.
+// Each control=LINE appends LINE to `control` as a data set of its own. A
+// DIR that does not exist yet is made, with its parents.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tools/channel_project.h"
 
@@ -65,6 +68,12 @@ int main(int argc, char** argv) {
         spec.width <= 0.0 || spec.depth <= 0.0 || (spec.version != 3 && spec.version != 4)) {
         std::fprintf(stderr, "rivax-channel: sizes must be positive, z at least 3, version 3 or 4\n");
         return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "rivax-channel: cannot make the directory %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
     }
     if (!WriteChannelProject(argv[1], spec)) {
         std::fprintf(stderr, "rivax-channel: cannot write the project into %s\n", argv[1]);

@@ -12,6 +12,7 @@
 #include "drivers/flow_drivers.h"
 #include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
+#include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -69,6 +70,54 @@ TEST_P(LargestResidual, ReducesTheSixEquations) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LargestResidual, ::testing::ValuesIn(kLargestRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- The end at the iteration limit ------------------------------------------------
+
+struct LimitRow {
+    const char* name;
+    void (*set)();
+    bool reported;        // the run is marked not converged and says so
+    const char* logged;   // the line the log holds then
+};
+
+void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.name; }
+
+constexpr const char* kPressureLine =
+    "Solution not converged after 40 iterations (K 1): largest residual 2.00e+00 of equation 4 (pressure "
+    "correction)\n";
+
+const LimitRow kLimitRows[] = {
+    {"SteadyRunNotConverged", [] {}, true, kPressureLine},
+    {"TimeStepAtLimitCountsAsSteady", [] { TimeStep = 1e-8; }, true, kPressureLine},
+    {"SurfaceHeldItBack", [] { SetResiduals(1e-4, 0, 0, 5e-4); }, true,
+     "The residuals are below 0.001, but the free surface has not settled\n"},
+    {"Converged", [] { FlowConvergedFlag = 1; }, false, nullptr},
+    {"Failed", [] { FlowFailedFlag = 1; }, false, nullptr},
+    {"UnsteadyRunEndsNormally", [] { TimeStep = 1.0; }, false, nullptr},
+    {"SedimentStep", [] { FlagTSC = 1; }, false, nullptr},
+    {"PartitionedRun", [] { MpiPart = 1; }, false, nullptr},
+};
+
+class IterationLimitEnd : public ::testing::TestWithParam<LimitRow> {};
+
+TEST_P(IterationLimitEnd, ReportsOnlyASteadyRunThatDidNotConverge) {
+    const LimitRow& row = GetParam();
+    InProjectDir here;
+    ResetGlobals();
+    SetResiduals(0.5, 0.1, 0.0, 2.0, 0.3, 0.2);
+    row.set();
+    const ReadOutcome out = CaptureRunEnd([] { EndAtIterationLimit(40); });
+    EXPECT_FALSE(out.ended);
+    EXPECT_EQ(FlowNotConvergedFlag, row.reported ? 1 : 0);
+    if (row.logged) {
+        EXPECT_NE(out.log.find(row.logged), std::string::npos) << out.log;
+    } else {
+        EXPECT_EQ(out.log.find("not converged"), std::string::npos) << out.log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IterationLimitEnd, ::testing::ValuesIn(kLimitRows),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Decisions on the channel -------------------------------------------------
