@@ -306,12 +306,13 @@ void EndAtIterationLimit(int iterations) {
     if (FlowFailedFlag == 1 || FlowConvergedFlag == 1) return;
     FlowNotConvergedFlag = 1;
     const int equation = LargestResidualEquation();
+    const int made = std::max(iterations, 0);
+    const char* plural = made == 1 ? "" : "s";
     if (equation == 0) {
-        SetStatusText("Solution not converged after %d iterations (K 1): no residual was computed",
-                      std::max(iterations, 0));
+        SetStatusText("Solution not converged after %d iteration%s (K 1): no residual was computed", made, plural);
     } else {
-        SetStatusText("Solution not converged after %d iterations (K 1): largest residual %.2e of equation %d (%s)",
-                      std::max(iterations, 0), ResMax, equation, EquationName(equation));
+        SetStatusText("Solution not converged after %d iteration%s (K 1): largest residual %.2e of equation %d (%s)",
+                      made, plural, ResMax, equation, EquationName(equation));
     }
     OpenLogOrEnd();
     LogAppend("%s\n", StatusText);

@@ -117,7 +117,9 @@ run() {
   { cat "$base/control"; printf '%s' "$3"; printf '%s' "$extra"; echo "F 206 $2"; } >"$dir/control"
   local status=0
   (cd "$dir" && /usr/bin/time -f '%e %M' -o time.txt "$root/build/release/rivax" >stdout.txt 2>&1) || status=$?
-  if [ "$status" -ne 1 ] && [ "$status" -ne 0 ]; then
+  # 180 is -76: a steady flow that made all its K 1 iterations without
+  # converging, as the fixed rows do by design (the converge rows say so).
+  if [ "$status" -ne 1 ] && [ "$status" -ne 0 ] && [ "$status" -ne 180 ]; then
     echo "rivax ended with status $status in $dir; the end of its boogie:" >&2
     tail -5 "$dir/boogie" >&2
     exit 1

@@ -13,10 +13,13 @@ a scratch copy and sorts the run:
   hang        killed by `timeout` while `boogie` had stopped growing
   slow        killed by `timeout` while `boogie` still grew (a damaged iteration count)
   changed     an input other than `result` changed, or `result` changed by a run that
-              did not end normally (status 0 or 1)
-  accepted    status 0 or 1 after damage that the engine must refuse (a value that is
+              did not end normally (status 0, 1 or -76)
+  accepted    status 0, 1 or -76 after damage that the engine must refuse (a value that is
               not a finite number, a cut or emptied grid or bed file, a file that is
               not a regular file)
+
+The runs make a few flow iterations only, so a steady flow that has not converged
+(status -76) took its inputs as a normal end does: it counts as one above.
 
 Runs in one of these classes are kept under WORK/findings/NNNNN with the mutated
 file, a note of the mutation and the engine's output; the others are removed.
@@ -92,6 +95,11 @@ def md5_of(path):
         return hashlib.md5(f.read()).hexdigest()
 
 
+# The ends of a run that took its inputs: 1, 0 (letter X), and -76, a steady flow
+# that ran out of its few iterations without converging.
+NORMAL_ENDS = (0, 1, -76)
+
+
 def prepare_flow(args, base):
     shutil.copytree(os.path.join(args.root, "examples", "channel"), base)
     control = open(os.path.join(base, "control")).read()
@@ -119,7 +127,7 @@ def finish_base(args, base, control, letters, iterations, restart_control=""):
     with open(os.path.join(base, "control"), "w") as f:
         f.write(control)
     r = run_engine(args.rivax, base, 600)
-    if r.get("status") != 1 or not os.path.exists(os.path.join(base, "result")):
+    if r.get("status") not in NORMAL_ENDS or not os.path.exists(os.path.join(base, "result")):
         sys.exit("base run in %s failed: %s" % (base, r))
     shutil.copy(os.path.join(base, "bedres.t"), os.path.join(base, "bedres"))
     for name in os.listdir(base):
@@ -131,7 +139,7 @@ def finish_base(args, base, control, letters, iterations, restart_control=""):
     with open(os.path.join(base, "control"), "w") as f:
         f.write(control)
     r = run_engine(args.rivax, base, 600)
-    if r.get("status") != 1:
+    if r.get("status") not in NORMAL_ENDS:
         sys.exit("restart of the base in %s failed: %s" % (base, r))
     for name in os.listdir(base):
         if name not in INPUTS + ("koordina",):
@@ -243,7 +251,7 @@ def one_run(args, number, project, base, name, mutated, desc, expect):
     after = {n: md5_of(os.path.join(scratch, n)) if os.path.lexists(os.path.join(scratch, n)) else "gone"
              for n in names}
     status = r.get("status")
-    normal = status in (0, 1)
+    normal = status in NORMAL_ENDS
     control_text = open(os.path.join(scratch, "control"), "rb").read() if os.path.isfile(
         os.path.join(scratch, "control")) else b""
     writes_grid = re.search(rb"^F 2 \S*H", control_text, re.M) is not None

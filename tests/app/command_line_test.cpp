@@ -88,7 +88,7 @@ const ArgumentCase kArgumentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLine, ::testing::ValuesIn(kArgumentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CommandLineVersion, PrintsTheVersionAndWritesNothing) {
     ProjectDir dir, aside;

@@ -89,9 +89,12 @@ TEST_F(BlockParallelCase, OuterIterationsCountOnePassAsTwo) {
     // WaterSolve's sums are its own.
     EXPECT_EQ(OuterIterCount, 0);
     EXPECT_EQ(InnerIterSum, 0);
-    // The iteration limit ends the call quietly.
+    // The iteration limit ends the call; a steady flow short of convergence
+    // says so, and the run will not end as a normal one.
     EXPECT_EQ(WaterFlowActiveFlag, 0);
-    EXPECT_EQ(call.log.find("Solution"), std::string::npos) << call.log;
+    EXPECT_NE(call.log.find("Solution not converged after 3 iterations (K 1): largest residual "), std::string::npos)
+        << call.log;
+    EXPECT_EQ(FlowNotConvergedFlag, 1);
     EXPECT_STREQ(ModuleName, " DE-Voru             ");
     size_t lines = 0;
     for (const std::string& line : SplitLines(call.log)) {

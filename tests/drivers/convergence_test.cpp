@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "state/globals.h"
@@ -448,7 +449,8 @@ EngineRun RunChannel(ProjectDir& dir, const std::string& extra) {
 TEST(ConvergenceRun, HistoryRowsMatchTheResidualLines) {
     ProjectDir dir;
     EngineRun r = RunChannel(dir, "K 1 4\nF 293 1\n");
-    EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
+    // Four iterations leave the flow short of convergence.
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
     const std::vector<std::string> history = SplitLines(dir.read("quorva"));
     ASSERT_GE(history.size(), 2u);
     EXPECT_EQ(history[0], "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon");

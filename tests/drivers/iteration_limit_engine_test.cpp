@@ -38,9 +38,14 @@ struct LimitCase {
     std::string line;  // the log line (and status text) that says why, or "" for a normal end
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class IterationLimit : public ::testing::TestWithParam<LimitCase> {};
 
-constexpr char kNotConverged[] = "Solution not converged after 3 iterations (K 1): largest residual ";
+constexpr char kNotConverged[] = "Solution not converged after 2 iterations (K 1): largest residual ";
+// The depth-averaged driver makes 20 passes of an outer iteration: after two
+// its last pass has converged on this channel.
+constexpr char kNotConvergedAfterOne[] = "Solution not converged after 1 iteration (K 1): largest residual ";
 
 TEST_P(IterationLimit, EndsWithItsStatusAndSaysWhy) {
     const LimitCase& c = GetParam();
@@ -49,7 +54,6 @@ TEST_P(IterationLimit, EndsWithItsStatusAndSaysWhy) {
     const EngineRun r = dir.run();
     const std::string log = dir.read("boogie");
     EXPECT_EQ(r.status, c.status) << log;
-    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
     if (c.line.empty()) {
         EXPECT_EQ(log.find("not converged"), std::string::npos) << log;
         return;
@@ -64,18 +68,21 @@ TEST_P(IterationLimit, EndsWithItsStatusAndSaysWhy) {
 }
 
 const LimitCase kLimitCases[] = {
-    {"DefaultDriver", "K 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"BlockParallelDriver", "F 328 1\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"FastDriver", "F 170 1\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"DepthAveragedDriver", "F 68 3\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"HydrostaticDriver", "F 68 1\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"GridLevelDriver", "F 152 2\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"MultigridPressureCorrection", "F 168 2\nK 5 0 0 0 10 0 0\nK 1 3\n", kNotConvergedStatus, kNotConverged},
-    {"UnsteadyRunReachesItsStepCount", "F 17 1\nF 33 1 5\nK 1 3\n", 1, ""},
+    {"DefaultDriver", "K 1 2\n", kNotConvergedStatus, kNotConverged},
+    {"BlockParallelDriver", "F 328 1\nK 1 2\n", kNotConvergedStatus, kNotConverged},
+    {"FastDriver", "F 170 1\nK 1 2\n", kNotConvergedStatus, kNotConverged},
+    {"DepthAveragedDriver", "F 68 3\nK 1 1\n", kNotConvergedStatus, kNotConvergedAfterOne},
+    {"HydrostaticDriver", "F 68 1\nK 1 2\n", kNotConvergedStatus, kNotConverged},
+    // Each level's call converges; the finest level's last call does not.
+    {"GridLevelDriver", "F 152 2\nK 1 2\n", kNotConvergedStatus, kNotConverged},
+    {"MultigridPressureCorrection", "F 168 2\nK 5 0 0 0 10 0 0\nK 1 2\n", kNotConvergedStatus, kNotConverged},
+    {"UnsteadyRunReachesItsStepCount", "F 17 1\nF 33 1 5\nK 1 2\n", 1, ""},
+    // The grid levels converge in one outer iteration here.
+    {"GridLevelDriverConverged", "F 152 2\nK 1 1\n", 1, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, IterationLimit, ::testing::ValuesIn(kLimitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IterationLimitWithoutIterations, SaysThatNoResidualWasComputed) {
     ProjectDir dir;

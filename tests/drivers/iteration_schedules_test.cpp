@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "drivers/flow_drivers.h"
 #include "grid/metric_steps.h"
 #include "state/globals.h"
@@ -26,7 +27,8 @@ std::string NumberedResult(int n) {
 TEST(ResultSchedule, NumberedFilesFollowTheIntervalFromTheFirstFreeNumber) {
     ProjectDir dir;
     const EngineRun r = RunChannelWater(dir, "K 1 4\nP 10 2\n", {{"result.0000", "kept\n"}});
-    ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
+    // Four iterations leave the flow short of convergence.
+    ASSERT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
     std::vector<int> due;
     for (int iter = 1; iter <= 4; ++iter) {
         if ((iter + 1) % 2 == 0) due.push_back(iter);

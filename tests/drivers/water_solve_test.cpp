@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
@@ -314,7 +315,8 @@ TEST(WaterSolveRun, ChannelRunsItsFiveIterationsOnFourThreads) {
     spec.extraControl = "K 1 5\nF 206 4\n";
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     EngineRun r = dir.run();
-    EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
+    // Five iterations are too few to converge; M still writes the fields.
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
     const std::vector<std::string> result = SplitLines(dir.read("result"));
     ASSERT_GE(result.size(), 2u);
     EXPECT_EQ(result[1], "Results, iter = 5");

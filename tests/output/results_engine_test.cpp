@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/fatal.h"
 #include "tests/output/results_case.h"
 #include "tests/support/project_dir.h"
 
@@ -97,7 +98,8 @@ TEST(ResultsEngine, ResultThatIsADirectoryEndsTheRun) {
     EXPECT_TRUE(fs::is_empty(dir.file("result")));
 }
 
-// The numbered result files a flow run of 12 iterations leaves.
+// The numbered result files a flow run of 12 iterations leaves; the flow
+// has not converged by then.
 size_t NumberedResultsOfFlowRun(const std::string& control) {
     ProjectDir dir;
     ChannelSpec spec = ResultsChannel("P 10 100\nP 15 5\nK 1 12\n" + control);
@@ -105,7 +107,7 @@ size_t NumberedResultsOfFlowRun(const std::string& control) {
     spec.discharge = 0.5;
     EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
     const EngineRun run = dir.run();
-    EXPECT_EQ(run.status, 1) << JoinLines(run.boogie);
+    EXPECT_EQ(run.status, kNotConvergedStatus) << JoinLines(run.boogie);
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) n += e.path().filename().string().rfind("result.", 0) == 0;
     return n;

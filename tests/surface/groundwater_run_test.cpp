@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "tests/grid/layer_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
@@ -48,6 +49,7 @@ struct HeldRow {
     std::string control;
     double discharge;
     std::string time;  // the first line of `result`
+    int status;        // three steady iterations do not converge the flow
 };
 
 void PrintTo(const HeldRow& row, std::ostream* os) { *os << row.name; }
@@ -63,7 +65,7 @@ TEST_P(GroundwaterHeld, AtTheWaterLevel) {
     ProjectDir dir;
     ASSERT_TRUE(WriteChannelProject(dir.path(), GroundwaterChannel(row.letters, row.control, row.discharge)));
     const EngineRun r = dir.run();
-    EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
+    EXPECT_EQ(r.status, row.status) << JoinLines(r.boogie);
     EXPECT_FALSE(HasErrorLine(r.boogie)) << JoinLines(r.boogie);
     const std::vector<double> levels = VtkScalars(dir.read("pav2_00000.vtk"), "Groundwater_level_[m]");
     ASSERT_FALSE(levels.empty());
@@ -73,8 +75,9 @@ TEST_P(GroundwaterHeld, AtTheWaterLevel) {
 }
 
 const HeldRow kHeld[] = {
-    {"LetterG", "UYGM", kTransient, 0.0, " 500.000000 seconds"},
-    {"InsideWaterFlow", "UYWM", "F 262 2 0.0001\nF 289 5 0 0 0\nK 1 3\n", 1.0, " 0.000000 seconds"},
+    {"LetterG", "UYGM", kTransient, 0.0, " 500.000000 seconds", 1},
+    {"InsideWaterFlow", "UYWM", "F 262 2 0.0001\nF 289 5 0 0 0\nK 1 3\n", 1.0, " 0.000000 seconds",
+     kNotConvergedStatus},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, GroundwaterHeld, ::testing::ValuesIn(kHeld),

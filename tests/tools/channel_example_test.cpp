@@ -65,14 +65,25 @@ std::vector<std::string> ReadmeChannelCommand() {
 
 std::string ShellQuoted(const std::string& word) {
     std::string q = "'";
-    for (char ch : word) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
+    for (char ch : word) {
+        if (ch == '\'') {
+            q += "'\\''";
+        } else {
+            q += ch;
+        }
+    }
+    q += '\'';
+    return q;
 }
 
 int RunTool(const std::vector<std::string>& args) {
     std::string cmd = "'" RIVAX_CHANNEL_BINARY "'";
-    for (const std::string& a : args) cmd += " " + ShellQuoted(a);
-    const int wstatus = std::system((cmd + " 2>&1").c_str());
+    for (const std::string& a : args) {
+        cmd += ' ';
+        cmd += ShellQuoted(a);
+    }
+    cmd += " 2>&1";
+    const int wstatus = std::system(cmd.c_str());
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
