@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
 #include "grid/level_blocks.h"
@@ -234,14 +235,15 @@ TEST_F(DepthAveragedFlow, HydrostaticFlowConservesMassAboveTheBed) {
     EXPECT_NEAR(f.drop, depthAveragedDrop, 0.01 * std::fabs(depthAveragedDrop));
 }
 
-// Level 1 solves the default driver's equations: its last call converges
-// to the same flow.
+// Level 1 solves the default driver's equations and comes near the same
+// flow; one outer iteration of the levels (K 1 1) leaves its last call short
+// of convergence, which the run's status says.
 TEST_F(DepthAveragedFlow, GridLevelsEndOnTheDefaultFlow) {
     Run("K 1 3000\n");
     ASSERT_EQ(status_, 1) << log_;
     const Figures full = Measure();
     Run("F 152 2\nK 1 1\n");
-    ASSERT_EQ(status_, 1) << log_;
+    ASSERT_EQ(status_, kNotConvergedStatus) << log_;
     EXPECT_EQ(GridLevel, 1);
     const size_t converged = log_.rfind("Solution converged\n");
     ASSERT_NE(converged, std::string::npos) << log_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/status.h"
 #include "flow/flow_services.h"
 #include "state/flow_data.h"
@@ -283,7 +284,8 @@ void FreeSurface::CheckNormalDepth(const std::string& surface) {
     ChannelSpec spec = SurfaceChannel(100, 2, 100.0, 2.0, 0.15, 0.0015);
     spec.discharge = 0.24;
     Run(spec, surface + "F 91 101 2\nF 105 20\nK 1 2500\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n");
-    EXPECT_EQ(status_, 1) << log_;
+    // Stopped short of convergence, as the status says.
+    EXPECT_EQ(status_, kNotConvergedStatus) << log_;
     EXPECT_EQ(Iter, 2500);
     EXPECT_EQ(log_.find("diverged"), std::string::npos) << log_;
     const double normal = std::pow(0.12 / (50.0 * std::sqrt(0.0015)), 0.6);

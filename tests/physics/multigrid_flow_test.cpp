@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/fatal.h"
 #include "state/flow_data.h"
 #include "state/run_state.h"
 #include "tests/physics/physics_channel.h"
@@ -104,7 +105,8 @@ TEST(MultigridFlow, CellsLongAlongTheFlowKeepTheRunStable) {
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const int status = dir.runInProcess();
     const std::string log = dir.read("boogie");
-    EXPECT_EQ(status, 1) << log;
+    // Forty iterations: stable, not yet converged.
+    EXPECT_EQ(status, kNotConvergedStatus) << log;
     EXPECT_EQ(log.find("Solution diverged"), std::string::npos) << log;
     const double early = LargestResidualAt(log, 10), late = LargestResidualAt(log, 40);
     ASSERT_GT(early, 0.0) << log;
@@ -123,7 +125,8 @@ TEST(MultigridFlow, LevelCellsBeyondTheCellSizesStopTheRun) {
               std::string::npos)
         << small.log;
     const Outcome enough = RunWith("F 65 455 80000 50000 10000 1000\nF 168 1\n", "3");
-    EXPECT_EQ(enough.status, 1) << enough.log;
+    // Three iterations run (and do not converge).
+    EXPECT_EQ(enough.status, kNotConvergedStatus) << enough.log;
     EXPECT_EQ(MultigridLevels, 5);
 }
 

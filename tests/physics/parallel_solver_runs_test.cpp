@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
@@ -78,7 +79,8 @@ Outcome RunChannel(int iterations, int threads, const std::string& extra) {
 TEST(ParallelSolverRuns, DeterministicVariantsMatchOnEveryThreadCount) {
     const int threadCounts[] = {1, 2, 4};
     const Outcome serial = RunChannel(kIterations, 1, std::string("F 164 0\n") + kSerialSolver);
-    ASSERT_EQ(serial.status, 1) << serial.log;
+    // kIterations are too few to converge: the runs end as such.
+    ASSERT_EQ(serial.status, kNotConvergedStatus) << serial.log;
     ASSERT_FALSE(serial.cellsAndFaces.empty()) << serial.log;
     for (int threads : {2, 4}) {
         EXPECT_EQ(RunChannel(kIterations, threads, std::string("F 164 0\n") + kSerialSolver).cellsAndFaces,
@@ -91,7 +93,7 @@ TEST(ParallelSolverRuns, DeterministicVariantsMatchOnEveryThreadCount) {
         for (int threads : threadCounts) {
             SCOPED_TRACE("F 164 " + std::to_string(variant) + ", F 206 " + std::to_string(threads));
             const Outcome o = RunChannel(kIterations, threads, "F 164 " + std::to_string(variant) + "\n");
-            ASSERT_EQ(o.status, 1) << o.log;
+            ASSERT_EQ(o.status, kNotConvergedStatus) << o.log;
             EXPECT_EQ(o.log.find("SolveEquationParallel is not available"), std::string::npos) << o.log;
             EXPECT_EQ(o.log.find("diverged"), std::string::npos) << o.log;
             if (!first.count(variant)) first[variant] = o.cellsAndFaces;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
@@ -70,13 +71,14 @@ protected:
 };
 
 TEST_F(SurfaceByOptionRuns, NodePressureMethodAgreesWithTheUpdateDriver) {
+    // 300 iterations leave the flow short of convergence.
     Run(4.0, 4, "F 36 2\nK 1 300\n");
-    ASSERT_EQ(status_, 1) << log_;
+    ASSERT_EQ(status_, kNotConvergedStatus) << log_;
     const std::vector<double> driver = NodeLevels();
     const int updates = NoSurfaceUpdates;
     ProjectDir second;
     RunIn(second, 4.0, 4, "F 36 2\nF 323 1\nK 1 300\n", -1.0);
-    ASSERT_EQ(status_, 1) << log_;
+    ASSERT_EQ(status_, kNotConvergedStatus) << log_;
     EXPECT_EQ(NoSurfaceUpdates, updates);
     const std::vector<double> option = NodeLevels();
     double largest = 0.0;
@@ -248,7 +250,7 @@ TEST_F(SurfaceByOptionRuns, TwoDimensionalVariantMovesOnlyTheNodesAroundTheRefer
 // column's own level: three updates move nothing.
 TEST_F(SurfaceByOptionRuns, TwoDimensionalVariantWithoutASeriesKeepsTheSurface) {
     Run(4.0, 4, "F 36 4\nF 116 1\nK 1 30\n");
-    EXPECT_EQ(status_, 1) << log_;
+    EXPECT_EQ(status_, kNotConvergedStatus) << log_;
     ExpectFinite();
     for (int i = 1; i <= 51; ++i) {
         for (int j = 1; j <= 5; ++j) EXPECT_EQ(Gridz[i][j][NoGridLinesZ], 1.0) << i << " " << j;
