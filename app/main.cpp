@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "directory it is started in, `control` (the data sets; the letters of F 2\n"
     "name the tasks), the grid `unstruc` and the other inputs its tasks name\n"
     "(`koordina`, `geodata`, `timei`, `result`, ...), logs to `boogie` and\n"
-    "writes its results (`result`, `bedres`, plot files) into the same\n"
+    "writes its results (`result`, `bedres.t`, plot files) into the same\n"
     "directory. Progress goes to standard output. It ends with 1 after a\n"
     "normal run, 0 at the letter X and a negative status on an error; the\n"
     "README lists them under \"Exit status\".\n";
