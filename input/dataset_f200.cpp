@@ -11,6 +11,14 @@ RIVAX_PARAMS_F200(RIVAX_DEFINE_PARAM)
 
 double GivenGroupDischarge[kGivenGroupDischargeSlots];
 
+namespace {
+// Taken when the program starts, before any F 206 (or the reader's default
+// of one thread) has changed the runtime's count.
+const int kRuntimeThreadLimit = omp_get_max_threads();
+}  // namespace
+
+int RuntimeThreadLimit() { return kRuntimeThreadLimit; }
+
 void StoreDefaultsF200() {
     RIVAX_PARAMS_F200(RIVAX_STORE_DEFAULT)
     for (double& q : GivenGroupDischarge) q = -1.0;
@@ -29,11 +37,12 @@ void ReadInitialTurbulence(FILE* fp, int n) {
 }
 
 // F 206: the runtime never gets fewer than one thread; without a positive
-// count the reader sets one thread after the first pass.
+// count the reader sets one thread after the first pass. Each F 206 is capped
+// by the runtime's own limit, not by what an earlier one set.
 void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
     ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});
-    const int most = omp_get_max_threads();
+    const int most = RuntimeThreadLimit();
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
     NoThreads = requested < most ? requested : most;
     if (NoThreads > 0) {

@@ -85,7 +85,7 @@ TEST(DataSetsQ, IndexesAndNumbers) {
         {"Q 1 0 0.5", QError(1), kRefused},
         {"F 50 1\nQ 10001 0 1", QError(10001), kRefused},
         {"F 50 1\nQ -1 0 1", QError(-1), kRefused},
-        {"F 50 1\nQ 7 0 1.5\nQ 10000 0 2", "", kAccepted, [] { return NoQDataSets == 0; }},
+        {"F 50 1\nQ 7 0 1.5\nQ 10000 0 2", NotADataSet(2, "Q 7 0 1.5") + NotADataSet(3, "Q 10000 0 2"), kAccepted, [] { return NoQDataSets == 0; }},
         {"F 50 1\nQ 17 0 0 1 2 3\nF 2 X", QError(17, 0), kRefused},
         {"F 50 1\nQ 1 0 0.5\nQ 1 0 0.7", "", kAccepted,
          [] { return NoQDataSets == 2 && QDataSets[0].rvalue[0] == 0.5 && QDataSets[1].rvalue[0] == 0.7; }},
