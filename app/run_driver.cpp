@@ -224,7 +224,9 @@ void WarnLettersWithoutTask() {
         }
         int end = pos;
         bool capital = false;
-        for (; end < kRunPositions && inWord(RunChoice[end]); ++end) capital = capital || std::isupper(static_cast<unsigned char>(RunChoice[end]));
+        for (; end < kRunPositions && inWord(RunChoice[end]); ++end) {
+            capital = capital || std::isupper(static_cast<unsigned char>(RunChoice[end]));
+        }
         for (; capital && pos < end; ++pos) {
             const char c = RunChoice[pos];
             if (std::isalpha(static_cast<unsigned char>(c)) && !IsTaskLetter(c)) {

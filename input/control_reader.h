@@ -57,10 +57,6 @@ void RefuseWithoutValues();
 // Refuses data set F n with "Error for F n in control" and exit status 1.
 [[noreturn]] void RefuseF(int number);
 
-// The thread count of the runtime before anything changed it (its largest,
-// OMP_NUM_THREADS or the processors): the limit of every F 206.
-int RuntimeThreadLimit();
-
 // Handlers, one family per data-set group. Those that return a bool return
 // false when the number has no case, so the reader ignores the data set.
 bool ReadDataSetF1(int number, FILE* fp);    // F 1..49

@@ -65,7 +65,8 @@ void WriteFDataSets(FILE* fp) {
     WriteStoredBytes(fp, RunChoice, kRunChoiceSize);
     std::fputs("        run choice\n", fp);
     if (Outside(F4Value1, 0.499, 0.501) || NoSedIterations != 500 || Outside(F4Value3, 0.0099, 0.0101)) {
-        std::fprintf(fp, "F 4 %s %d %s    morphology data\n", R(F4Value1).c_str(), NoSedIterations, R(F4Value3).c_str());
+        std::fprintf(fp, "F 4 %s %d %s    morphology data\n", R(F4Value1).c_str(), NoSedIterations,
+                     R(F4Value3).c_str());
     }
     if (Outside(VanRijnCoef, 0.0149, 0.0151) || Outside(VanRijnExpT, 1.49, 1.51) || Outside(VanRijnExpD, 0.29, 0.31)) {
         std::fprintf(fp, "F 6 %s %s %s\n", R(VanRijnCoef).c_str(), R(VanRijnExpT).c_str(), R(VanRijnExpD).c_str());
@@ -84,9 +85,12 @@ void WriteFDataSets(FILE* fp) {
     // No line end: the next data set follows on the same line.
     if (TimeStep > 1e-10) std::fprintf(fp, "F 17 %s time step in seconds", R(TimeStep).c_str());
     if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(fp, "F 21 %s rhiechow relaxation\n", R(RhieChowRelax).c_str());
-    if (F23Value1 > 0) std::fprintf(fp, "F 23 %s %s accellerated deposition\n", R(F23Value1).c_str(), R(F23Value2).c_str());
+    if (F23Value1 > 0) {
+        std::fprintf(fp, "F 23 %s %s accellerated deposition\n", R(F23Value1).c_str(), R(F23Value2).c_str());
+    }
     if (F7PGOption == 1) {
-        std::fprintf(fp, "F 25 %s %s %s %s %d\n", R(F25Value1).c_str(), R(F25Value2).c_str(), R(F25Value3).c_str(), R(F25Value4).c_str(), F25Int5);
+        std::fprintf(fp, "F 25 %s %s %s %s %d\n", R(F25Value1).c_str(), R(F25Value2).c_str(), R(F25Value3).c_str(),
+                     R(F25Value4).c_str(), F25Int5);
     }
     if (Outside(BedSolidFraction, 0.499, 0.501)) std::fprintf(fp, "F 26 %s\n", R(BedSolidFraction).c_str());
     if (F27Int == 1) std::fputs("F 27 1\n", fp);
@@ -101,7 +105,9 @@ void WriteFDataSets(FILE* fp) {
 
 void WriteVerticalDistribution(FILE* fp) {
     std::fputs("G 3", fp);
-    for (int k = 1; k <= std::min(NoGridLinesZ, kZdistribSize - 1); ++k) std::fprintf(fp, " %s", R(zdistrib[k]).c_str());
+    for (int k = 1; k <= std::min(NoGridLinesZ, kZdistribSize - 1); ++k) {
+        std::fprintf(fp, " %s", R(zdistrib[k]).c_str());
+    }
 }
 
 // A distribution the reader takes: levels that rise or stay level from the
@@ -130,19 +136,25 @@ void WriteGDataSets(FILE* fp) {
         std::fputs("  vertical grid distribution\n", fp);
     }
     if (ReferenceValuesGiven()) {
-        std::fprintf(fp, "G 6 %d %d %d %s %s free surface parameters\n", ReferenceCell, ReferenceCell2, ReferenceCellGroup, R(SurfaceRelaxation).c_str(), R(SurfaceUpdateResidual).c_str());
+        std::fprintf(fp, "G 6 %d %d %d %s %s free surface parameters\n", ReferenceCell, ReferenceCell2,
+                     ReferenceCellGroup, R(SurfaceRelaxation).c_str(), R(SurfaceUpdateResidual).c_str());
     }
     for (int g = 1; g <= std::min(NoG7Records, kG7Capacity); ++g) {
         const G7Record& r = G7Records[g];
-        std::fprintf(fp, "G 7 %d %d %d %d %d %d %d %d %s %s %s %s\n", r.ivalue[0], r.ivalue[1], r.ivalue[2], r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], R(r.rvalue[0]).c_str(), R(r.rvalue[1]).c_str(), R(r.rvalue[2]).c_str(), R(r.rvalue[3]).c_str());
+        std::fprintf(fp, "G 7 %d %d %d %d %d %d %d %d %s %s %s %s\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
+                     r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], R(r.rvalue[0]).c_str(),
+                     R(r.rvalue[1]).c_str(), R(r.rvalue[2]).c_str(), R(r.rvalue[3]).c_str());
     }
     for (int g = 1; g <= std::min(NoInitialValueSets, kG18Capacity); ++g) {
         const double* v = InitialValueSets[g];
-        std::fprintf(fp, "G 18 %s %s %s %s %s %s\n", R(v[1]).c_str(), R(v[2]).c_str(), R(v[3]).c_str(), R(v[4]).c_str(), R(v[5]).c_str(), R(v[6]).c_str());
+        std::fprintf(fp, "G 18 %s %s %s %s %s %s\n", R(v[1]).c_str(), R(v[2]).c_str(), R(v[3]).c_str(), R(v[4]).c_str(),
+                     R(v[5]).c_str(), R(v[6]).c_str());
     }
     for (int g = 1; g <= std::min(NoG12Records, kG12Capacity); ++g) {
         std::fprintf(fp, "G 12 %d", G12Records[g].group);
-        for (int s = 1; s <= std::min(NoSizes, kMaxSizes); ++s) std::fprintf(fp, " %s", R(G12Records[g].concentration[s]).c_str());
+        for (int s = 1; s <= std::min(NoSizes, kMaxSizes); ++s) {
+            std::fprintf(fp, " %s", R(G12Records[g].concentration[s]).c_str());
+        }
         std::fputc('\n', fp);
     }
     for (int g = 1; g <= std::min(NoG13Regions, kG13Capacity); ++g) {
@@ -170,7 +182,8 @@ void WriteGridLineList(FILE* fp) {
 }
 
 void WriteWDataSets(FILE* fp) {
-    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(), R(InitialWaterLevel).c_str());
+    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(),
+                 R(InitialWaterLevel).c_str());
     WriteGridLineList(fp);
     for (int w = 1; w <= std::min(MWallNo, kMaxMWalls); ++w) {
         const MWallRecord& r = MWall[w];
@@ -206,7 +219,8 @@ void WriteControlNewText(FILE* fp) {
     std::fprintf(fp, "T   %s                              title field\n", TitleText().c_str());
     WriteFDataSets(fp);
     WriteGDataSets(fp);
-    std::fprintf(fp, "P 2 %s %s %s %s %s\n", R(P2Value1).c_str(), R(P2Value2).c_str(), R(P2Value3).c_str(), R(P2Value4).c_str(), R(P2Value5).c_str());
+    std::fprintf(fp, "P 2 %s %s %s %s %s\n", R(P2Value1).c_str(), R(P2Value2).c_str(), R(P2Value3).c_str(),
+                 R(P2Value4).c_str(), R(P2Value5).c_str());
     std::fprintf(fp, "P 3 %d %d %d %d \n", P3Int1, PlanNumber, PlanCellLevel, P3Int4);
     WriteSizes(fp);
     WriteWDataSets(fp);
@@ -218,7 +232,8 @@ void WriteMinimalControlText(FILE* fp) {
     std::fprintf(fp, "G 1 %d %d %d %d     grid and array sizes\n", NoGridLinesX, NoGridLinesY, NoGridLinesZ, NoSizes);
     WriteVerticalDistribution(fp);
     std::fputs("      vertical grid distribution\n", fp);
-    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(), R(InitialWaterLevel).c_str());
+    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(),
+                 R(InitialWaterLevel).c_str());
     WriteGridLineList(fp);
     std::fputs("K 1 40000 60000\n", fp);
     std::fputs("K 2 0 1\n", fp);

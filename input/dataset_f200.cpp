@@ -12,14 +12,13 @@ RIVAX_PARAMS_F200(RIVAX_DEFINE_PARAM)
 double GivenGroupDischarge[kGivenGroupDischargeSlots];
 
 namespace {
-// Taken when the program starts, before any F 206 (or the reader's default
-// of one thread) has changed the runtime's count.
-const int kRuntimeThreadLimit = omp_get_max_threads();
+// The runtime's thread count before the file is read: the limit of every
+// F 206 of the file, so that an earlier F 206 does not cap a later one.
+int RuntimeThreadLimit = 1;
 }  // namespace
 
-int RuntimeThreadLimit() { return kRuntimeThreadLimit; }
-
 void StoreDefaultsF200() {
+    RuntimeThreadLimit = omp_get_max_threads();
     RIVAX_PARAMS_F200(RIVAX_STORE_DEFAULT)
     for (double& q : GivenGroupDischarge) q = -1.0;
 }
@@ -37,12 +36,11 @@ void ReadInitialTurbulence(FILE* fp, int n) {
 }
 
 // F 206: the runtime never gets fewer than one thread; without a positive
-// count the reader sets one thread after the first pass. Each F 206 is capped
-// by the runtime's own limit, not by what an earlier one set.
+// count the reader sets one thread after the first pass.
 void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
     ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});
-    const int most = RuntimeThreadLimit();
+    const int most = RuntimeThreadLimit;
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
     NoThreads = requested < most ? requested : most;
     if (NoThreads > 0) {

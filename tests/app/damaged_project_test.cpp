@@ -221,7 +221,7 @@ const Damage kDamages[] = {
     {"IntWithExponent", "UH", Append("K 1 5e2\n"), kRefused, "Input error for K 1 in control"},
     {"IntBeyondItsRange", "UH", Append("F 37 1e308\n"), kRefused, "Error for F 37 in control"},
     {"HexadecimalInt", "UH", Append("F 24 0x10\n"), kRefused, "Error for F 24 in control"},
-    {"HexadecimalReal", "UH", Append("F 16 0x10\n"), kRefused, "Error for F 16 in control"},
+    {"HexadecimalReal", "UH", Append("W 1 0x32 1 11\n"), kRefused, "Input error for W 1 in control"},
     {"DecimalComma", "UH", Append("F 24 1,5\n"), kRefused, "Error for F 24 in control"},
     // A data set left short keeps the next one: its N data set is read and
     // its fraction refused.

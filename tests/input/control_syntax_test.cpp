@@ -176,7 +176,7 @@ TEST(ControlSyntax, ValuesAreWholeNumbers) {
         {"K 1 5e2", "Input error for K 1 in control", kRefused},
         {"F 37 1e308", "Error for F 37 in control", kRefused},
         {"F 24 0x10", "Error for F 24 in control", kRefused},
-        {"F 16 0x10", "Error for F 16 in control", kRefused},
+        {"W 1 0x32 1 11", "Input error for W 1 in control\n", kRefused},
         {"F 24 1,5", "Error for F 24 in control", kRefused},
         {"F 20 3.5", "Error for F 20 in control", kRefused},
         {"F 16 1e999", "Error for F 16 in control", kRefused},

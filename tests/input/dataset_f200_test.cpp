@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "input/control_reader.h"
 #include "tests/support/read_cases.h"
 
 namespace {
@@ -96,7 +95,7 @@ TEST(DataSetsF200, ValuesChecksAndMessages) {
 
 TEST(DataSetsF200, ThreadCountIsCappedByTheRuntime) {
     InProjectDir here;
-    const int most = RuntimeThreadLimit();
+    const int most = omp_get_max_threads();
     ReadOutcome r = ReadFirstPass("F 206 " + std::to_string(most + 3) + "\n");
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(r.log, "Max. number of threads: " + std::to_string(most) + ", value F 206: " + std::to_string(most + 3) + "\n");
@@ -108,7 +107,7 @@ TEST(DataSetsF200, ThreadCountIsCappedByTheRuntime) {
 // must not lower the limit of the next.
 TEST(DataSetsF200, LaterThreadCountWins) {
     InProjectDir here;
-    const int most = RuntimeThreadLimit();
+    const int most = omp_get_max_threads();
     if (most < 2) GTEST_SKIP() << "the runtime has one thread";
     const std::string m = std::to_string(most);
     ReadOutcome r = ReadFirstPass("F 206 1\nF 206 " + m + "\n");

@@ -133,7 +133,8 @@ TEST(DataSetsLetters, OutdatedLAndHLists) {
          [] { return NoLValues == 20 && LValues[19] == 7.0; }},
         {"L 21" + RepeatLines(" 7", 21), "Input error for L 21 in control\n", kRefused, [] { return LValues[0] == 0.0; }},
         {"H 14 0", "", kAccepted, [] { return HRecords[14].hcount == 0; }},
-        {"H 15 1 1.0 1 1\nH 20 0", NoneADataSet("H 15 1 1.0 1 1\nH 20 0"), kAccepted, [] { return HRecords[14].hcount == 7; }},
+        {"H 15 1 1.0 1 1\nH 20 0", NoneADataSet("H 15 1 1.0 1 1\nH 20 0"), kAccepted,
+         [] { return HRecords[14].hcount == 7; }},
         {"H 3 2 0.5 1 2 1.5 16 0", "", kAccepted,
          [] {
              const HRecord& r = HRecords[3];
