@@ -3,6 +3,7 @@
 #include "base/placeholder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -207,12 +208,43 @@ void RunLetter(char letter, int pass) {
     }
 }
 
+constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
+
+bool IsTaskLetter(char c) { return c != '\0' && std::strchr(kTaskLetters, c) != nullptr; }
+
+// A letter among the run letters that runs no task (F 2 UQ for UW) would pass
+// for a run of what was written. The letters are the words of the F 2 text
+// that hold a capital; a word of small letters only is a note, not letters.
+void WarnLettersWithoutTask() {
+    for (int pos = 0; pos < kRunPositions;) {
+        const auto inWord = [](char c) { return c > ' ' && c <= '~'; };
+        if (!inWord(RunChoice[pos])) {
+            ++pos;
+            continue;
+        }
+        int end = pos;
+        bool capital = false;
+        for (; end < kRunPositions && inWord(RunChoice[end]); ++end) {
+            capital = capital || std::isupper(static_cast<unsigned char>(RunChoice[end]));
+        }
+        for (; capital && pos < end; ++pos) {
+            const char c = RunChoice[pos];
+            if (std::isalpha(static_cast<unsigned char>(c)) && !IsTaskLetter(c)) {
+                LogAppend("Warning: letter '%c' of F 2 runs no task: ignored\n", c);
+            }
+        }
+        pos = end;
+    }
+}
+
 // A `control` that names no task would end as a finished run that did
 // nothing; say what is missing instead.
 void CheckRunLetters() {
-    constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
     for (int pos = 0; pos < kRunPositions; ++pos) {
-        if (RunChoice[pos] != '\0' && std::strchr(kTaskLetters, RunChoice[pos])) return;
+        if (IsTaskLetter(RunChoice[pos])) {
+            WarnLettersWithoutTask();
+            return;
+        }
     }
     if (RunChoice[0] == '\0') {
         SetStatusText(" No F 2 data set in control  ");

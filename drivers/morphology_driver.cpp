@@ -97,6 +97,15 @@ void CheckInput() {
                     "so there is no sediment transport to compute\n\n",
                     NoSizes);
     }
+    // A size without its S data set would be transported with a diameter
+    // and a fall velocity of 0, as no S data set may give them.
+    for (int s = 1; s <= NoSizes; ++s) {
+        if (Diameter[s] > 0.0) continue;
+        FailWithLog(kInputRefusedStatus,
+                    "Error in control file: the G 1 data set gives %d sediment sizes, and size %d has no S data set "
+                    "(its grain diameter and fall velocity)\n\n",
+                    NoSizes, s);
+    }
     if (MorphologyBlock == -1 && !AnyPartnerBlock()) {
         FailWithLog(kInputRefusedStatus,
                     "Error in control file: F 188 -1 computes the sediment in the blocks with a partner block,\n"

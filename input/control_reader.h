@@ -34,11 +34,13 @@ private:
     void* p_;
 };
 
-// Reads the values in order, as one formatted read would: it stops at the
-// first value that does not convert and returns how many did. A value that is
-// not converted keeps what it had. A value that is written but is not a
-// finite number of its type (nan, inf, an int beyond 32 bits) refuses the
-// data set, also where it stands in place of an int.
+// Reads the values in order and returns how many converted; it stops at the
+// first place that holds no value, which keeps what it had and is left
+// unread for the pass (an optional value left off, the next data set). A
+// number is a whole word (up to white space or the letter of a data set); a
+// word that starts like a number but is not wholly one of its place's type
+// (5e2 or 3.5 for an int, 1,5, 0x10, 1e999) refuses the data set, and so does
+// a value that is not a finite number (nan, inf, an int beyond 32 bits).
 int ScanValues(FILE* fp, std::initializer_list<ValueRef> values);
 
 // Refuses the current data set when its handler asked for values and not one
@@ -55,7 +57,7 @@ void RefuseWithoutValues();
 // Refuses data set F n with "Error for F n in control" and exit status 1.
 [[noreturn]] void RefuseF(int number);
 
-// Handlers, one family per data-set group. The F and G/K/W families return
+// Handlers, one family per data-set group. Those that return a bool return
 // false when the number has no case, so the reader ignores the data set.
 bool ReadDataSetF1(int number, FILE* fp);    // F 1..49
 bool ReadDataSetF50(int number, FILE* fp);   // F 50..99
@@ -72,8 +74,8 @@ void ReadDataSetI(int number, FILE* fp);
 void ReadDataSetL(int count, FILE* fp);
 void ReadDataSetM(int number, FILE* fp);
 void ReadDataSetN(int distribution, int size, FILE* fp);
-void ReadDataSetP(int number, FILE* fp);
-void ReadDataSetQ(int number, int component, FILE* fp);
+bool ReadDataSetP(int number, FILE* fp);
+bool ReadDataSetQ(int number, int component, FILE* fp);
 void ReadDataSetS(int number, FILE* fp);
 void ReadDataSetT(FILE* fp);
 void ReadDataSetB(int block, FILE* fp);  // second pass only

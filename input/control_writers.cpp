@@ -3,6 +3,7 @@
 // grid generation, and a minimal `control` for a structured grid.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +15,20 @@
 #include "state/globals.h"
 
 namespace {
+
+// A real as the reader takes it back: six decimals where they hold the whole
+// value (the familiar form), else the fewest significant digits that do
+// (1e-07 where six decimals would write 0.000000, 50.1234567).
+std::string R(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%f", v);
+    if (std::strtod(text, nullptr) == v) return text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtod(text, nullptr) == v) break;
+    }
+    return text;
+}
 
 // Reals inside their window count as the default and are left out.
 bool Outside(double v, double low, double high) { return v < low || v > high; }
@@ -50,66 +65,96 @@ void WriteFDataSets(FILE* fp) {
     WriteStoredBytes(fp, RunChoice, kRunChoiceSize);
     std::fputs("        run choice\n", fp);
     if (Outside(F4Value1, 0.499, 0.501) || NoSedIterations != 500 || Outside(F4Value3, 0.0099, 0.0101)) {
-        std::fprintf(fp, "F 4 %lf %d %lf    morphology data\n", F4Value1, NoSedIterations, F4Value3);
+        std::fprintf(fp, "F 4 %s %d %s    morphology data\n", R(F4Value1).c_str(), NoSedIterations,
+                     R(F4Value3).c_str());
     }
     if (Outside(VanRijnCoef, 0.0149, 0.0151) || Outside(VanRijnExpT, 1.49, 1.51) || Outside(VanRijnExpD, 0.29, 0.31)) {
-        std::fprintf(fp, "F 6 %lf %lf %lf\n", VanRijnCoef, VanRijnExpT, VanRijnExpD);
+        std::fprintf(fp, "F 6 %s %s %s\n", R(VanRijnCoef).c_str(), R(VanRijnExpT).c_str(), R(VanRijnExpD).c_str());
     }
     std::fputs("F 7", fp);
     WriteStoredBytes(fp, RunOptions + 1, 8);
     std::fputs("   run options\n", fp);
-    if (Outside(F8Value, 0.09, 0.11)) std::fprintf(fp, "F 8 %lf\n", F8Value);
-    if (Outside(F9Value, 0.99, 1.01)) std::fprintf(fp, "F 9 %lf\n", F9Value);
+    if (Outside(F8Value, 0.09, 0.11)) std::fprintf(fp, "F 8 %s\n", R(F8Value).c_str());
+    if (Outside(F9Value, 0.99, 1.01)) std::fprintf(fp, "F 9 %s\n", R(F9Value).c_str());
     if (SedFormula != 'R') std::fprintf(fp, "F 10 %c   sediment formula\n", SedFormula);
     if (Outside(SedRelativeDensity, 2.64, 2.66) || Outside(CriticalShields, 0.046, 0.048)) {
-        std::fprintf(fp, "F 11 %lf %lf\n", SedRelativeDensity, CriticalShields);
+        std::fprintf(fp, "F 11 %s %s\n", R(SedRelativeDensity).c_str(), R(CriticalShields).c_str());
     }
-    if (Outside(F12Value, 0.99, 1.01)) std::fprintf(fp, "F 12 %lf\n", F12Value);
-    std::fprintf(fp, "F 16 %lf   roughness in meters\n", WallRoughness);
+    if (Outside(F12Value, 0.99, 1.01)) std::fprintf(fp, "F 12 %s\n", R(F12Value).c_str());
+    std::fprintf(fp, "F 16 %s   roughness in meters\n", R(WallRoughness).c_str());
     // No line end: the next data set follows on the same line.
-    if (TimeStep > 1e-10) std::fprintf(fp, "F 17 %lf time step in seconds", TimeStep);
-    if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(fp, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
-    if (F23Value1 > 0) std::fprintf(fp, "F 23 %lf %lf accellerated deposition\n", F23Value1, F23Value2);
-    if (F7PGOption == 1) {
-        std::fprintf(fp, "F 25 %lf %lf %lf %lf %d\n", F25Value1, F25Value2, F25Value3, F25Value4, F25Int5);
+    if (TimeStep > 1e-10) std::fprintf(fp, "F 17 %s time step in seconds", R(TimeStep).c_str());
+    if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(fp, "F 21 %s rhiechow relaxation\n", R(RhieChowRelax).c_str());
+    if (F23Value1 > 0) {
+        std::fprintf(fp, "F 23 %s %s accellerated deposition\n", R(F23Value1).c_str(), R(F23Value2).c_str());
     }
-    if (Outside(BedSolidFraction, 0.499, 0.501)) std::fprintf(fp, "F 26 %lf\n", BedSolidFraction);
+    if (F7PGOption == 1) {
+        std::fprintf(fp, "F 25 %s %s %s %s %d\n", R(F25Value1).c_str(), R(F25Value2).c_str(), R(F25Value3).c_str(),
+                     R(F25Value4).c_str(), F25Int5);
+    }
+    if (Outside(BedSolidFraction, 0.499, 0.501)) std::fprintf(fp, "F 26 %s\n", R(BedSolidFraction).c_str());
     if (F27Int == 1) std::fputs("F 27 1\n", fp);
     if (std::none_of(F30Values, F30Values + 6, [](int v) { return v == 0; })) {
         std::fprintf(fp, "F 30 %d %d %d %d %d %d\n", F30Values[0], F30Values[1], F30Values[2], F30Values[3],
                      F30Values[4], F30Values[5]);
     }
-    if (TimeStep > 1e-20) std::fprintf(fp, "F 33 %lf %d\n", TimeStep, NoIterPerStep);
+    if (TimeStep > 1e-20) std::fprintf(fp, "F 33 %s %d\n", R(TimeStep).c_str(), NoIterPerStep);
     if (FreeSurfaceOption != 0) std::fprintf(fp, "F 36 %d free surface option\n", FreeSurfaceOption);
     if (FlagTSC != 0) std::fprintf(fp, "F 37 %d transient sediment computation\n", FlagTSC);
 }
 
 void WriteVerticalDistribution(FILE* fp) {
     std::fputs("G 3", fp);
-    for (int k = 1; k <= std::min(NoGridLinesZ, kZdistribSize - 1); ++k) std::fprintf(fp, " %lf", zdistrib[k]);
+    for (int k = 1; k <= std::min(NoGridLinesZ, kZdistribSize - 1); ++k) {
+        std::fprintf(fp, " %s", R(zdistrib[k]).c_str());
+    }
+}
+
+// A distribution the reader takes: levels that rise or stay level from the
+// first grid line. Without a G 3 the lines above the eleventh of the default
+// are zeros, which no G 3 may give; the reader's default is then written by
+// leaving the data set out.
+bool VerticalDistributionReadsBack() {
+    if (NoGridLinesZ >= kZdistribSize - 2) return false;
+    for (int k = 1; k <= NoGridLinesZ; ++k) {
+        if (zdistrib[k - 1] > zdistrib[k]) return false;
+    }
+    return true;
+}
+
+// G 6 carries five values; a reference cell of 0 does not make the others
+// defaults.
+bool ReferenceValuesGiven() {
+    return ReferenceCell > 0 || ReferenceCell2 != 0 || ReferenceCellGroup != 0 || SurfaceRelaxation != 0.1 ||
+           SurfaceUpdateResidual != 0.01;
 }
 
 void WriteGDataSets(FILE* fp) {
     std::fprintf(fp, "G 1 %d %d %d %d    grid and array sizes\n", NoGridLinesX, NoGridLinesY, NoGridLinesZ, NoSizes);
-    WriteVerticalDistribution(fp);
-    std::fputs("  vertical grid distribution\n", fp);
-    if (ReferenceCell > 0) {
-        std::fprintf(fp, "G 6 %d %d %d %lf %lf free surface parameters\n", ReferenceCell, ReferenceCell2,
-                     ReferenceCellGroup, SurfaceRelaxation, SurfaceUpdateResidual);
+    if (VerticalDistributionReadsBack()) {
+        WriteVerticalDistribution(fp);
+        std::fputs("  vertical grid distribution\n", fp);
+    }
+    if (ReferenceValuesGiven()) {
+        std::fprintf(fp, "G 6 %d %d %d %s %s free surface parameters\n", ReferenceCell, ReferenceCell2,
+                     ReferenceCellGroup, R(SurfaceRelaxation).c_str(), R(SurfaceUpdateResidual).c_str());
     }
     for (int g = 1; g <= std::min(NoG7Records, kG7Capacity); ++g) {
         const G7Record& r = G7Records[g];
-        std::fprintf(fp, "G 7 %d %d %d %d %d %d %d %d %lf %lf %lf %lf\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
-                     r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], r.rvalue[0], r.rvalue[1],
-                     r.rvalue[2], r.rvalue[3]);
+        std::fprintf(fp, "G 7 %d %d %d %d %d %d %d %d %s %s %s %s\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
+                     r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], R(r.rvalue[0]).c_str(),
+                     R(r.rvalue[1]).c_str(), R(r.rvalue[2]).c_str(), R(r.rvalue[3]).c_str());
     }
     for (int g = 1; g <= std::min(NoInitialValueSets, kG18Capacity); ++g) {
         const double* v = InitialValueSets[g];
-        std::fprintf(fp, "G 18 %lf %lf %lf %lf %lf %lf\n", v[1], v[2], v[3], v[4], v[5], v[6]);
+        std::fprintf(fp, "G 18 %s %s %s %s %s %s\n", R(v[1]).c_str(), R(v[2]).c_str(), R(v[3]).c_str(), R(v[4]).c_str(),
+                     R(v[5]).c_str(), R(v[6]).c_str());
     }
     for (int g = 1; g <= std::min(NoG12Records, kG12Capacity); ++g) {
         std::fprintf(fp, "G 12 %d", G12Records[g].group);
-        for (int s = 1; s <= std::min(NoSizes, kMaxSizes); ++s) std::fprintf(fp, " %lf", G12Records[g].concentration[s]);
+        for (int s = 1; s <= std::min(NoSizes, kMaxSizes); ++s) {
+            std::fprintf(fp, " %s", R(G12Records[g].concentration[s]).c_str());
+        }
         std::fputc('\n', fp);
     }
     for (int g = 1; g <= std::min(NoG13Regions, kG13Capacity); ++g) {
@@ -122,10 +167,10 @@ void WriteGDataSets(FILE* fp) {
 void WriteSizes(FILE* fp) {
     const int sizes = std::min(NoSizes, kMaxSizes);
     for (int s = 1; s <= sizes; ++s) {
-        if (Diameter[s] > 1e-9) std::fprintf(fp, "S %d %lf %lf\n", s, Diameter[s], FallVelocity[s]);
+        if (Diameter[s] > 1e-9) std::fprintf(fp, "S %d %s %s\n", s, R(Diameter[s]).c_str(), R(FallVelocity[s]).c_str());
     }
     for (int s = 1; s <= sizes; ++s) {
-        if (Diameter[s] > 1e-9) std::fprintf(fp, "I %d %lf\n", s, IValues[s]);
+        if (Diameter[s] > 1e-9) std::fprintf(fp, "I %d %s\n", s, R(IValues[s]).c_str());
     }
 }
 
@@ -137,7 +182,8 @@ void WriteGridLineList(FILE* fp) {
 }
 
 void WriteWDataSets(FILE* fp) {
-    std::fprintf(fp, "W 1 %lf %lf %lf\n", StricklerCoefficient, W1SecondValue, InitialWaterLevel);
+    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(),
+                 R(InitialWaterLevel).c_str());
     WriteGridLineList(fp);
     for (int w = 1; w <= std::min(MWallNo, kMaxMWalls); ++w) {
         const MWallRecord& r = MWall[w];
@@ -148,7 +194,7 @@ void WriteWDataSets(FILE* fp) {
     }
     for (int n = 1; n <= std::min(NoAttractors, kMaxAttractors); ++n) {
         const AttractorRecord& a = Attractors[n];
-        std::fprintf(fp, "W 7 %d %d %d %lf %lf\n", a.type, a.i, a.j, a.amplitude, a.decay);
+        std::fprintf(fp, "W 7 %d %d %d %s %s\n", a.type, a.i, a.j, R(a.amplitude).c_str(), R(a.decay).c_str());
     }
 }
 
@@ -156,7 +202,7 @@ void WriteKDataSets(FILE* fp) {
     std::fprintf(fp, "K 1 %d %d\n", iterGlobalMax, SurfaceUpdateInterval);
     std::fprintf(fp, "K 2 %d %d\n", K2Int1, SurfaceUpdateFlag);
     std::fputs("K 3 ", fp);
-    for (int e = 1; e <= kKEquations; ++e) std::fprintf(fp, "%lf ", RelaxationFactors[e]);
+    for (int e = 1; e <= kKEquations; ++e) std::fprintf(fp, "%s ", R(RelaxationFactors[e]).c_str());
     std::fputc('\n', fp);
     const struct {
         const char* head;
@@ -173,7 +219,8 @@ void WriteControlNewText(FILE* fp) {
     std::fprintf(fp, "T   %s                              title field\n", TitleText().c_str());
     WriteFDataSets(fp);
     WriteGDataSets(fp);
-    std::fprintf(fp, "P 2 %lf %lf %lf %lf %lf\n", P2Value1, P2Value2, P2Value3, P2Value4, P2Value5);
+    std::fprintf(fp, "P 2 %s %s %s %s %s\n", R(P2Value1).c_str(), R(P2Value2).c_str(), R(P2Value3).c_str(),
+                 R(P2Value4).c_str(), R(P2Value5).c_str());
     std::fprintf(fp, "P 3 %d %d %d %d \n", P3Int1, PlanNumber, PlanCellLevel, P3Int4);
     WriteSizes(fp);
     WriteWDataSets(fp);
@@ -185,7 +232,8 @@ void WriteMinimalControlText(FILE* fp) {
     std::fprintf(fp, "G 1 %d %d %d %d     grid and array sizes\n", NoGridLinesX, NoGridLinesY, NoGridLinesZ, NoSizes);
     WriteVerticalDistribution(fp);
     std::fputs("      vertical grid distribution\n", fp);
-    std::fprintf(fp, "W 1 %lf %lf %lf\n", StricklerCoefficient, W1SecondValue, InitialWaterLevel);
+    std::fprintf(fp, "W 1 %s %s %s\n", R(StricklerCoefficient).c_str(), R(W1SecondValue).c_str(),
+                 R(InitialWaterLevel).c_str());
     WriteGridLineList(fp);
     std::fputs("K 1 40000 60000\n", fp);
     std::fputs("K 2 0 1\n", fp);

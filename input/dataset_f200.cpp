@@ -11,7 +11,14 @@ RIVAX_PARAMS_F200(RIVAX_DEFINE_PARAM)
 
 double GivenGroupDischarge[kGivenGroupDischargeSlots];
 
+namespace {
+// The runtime's thread count before the file is read: the limit of every
+// F 206 of the file, so that an earlier F 206 does not cap a later one.
+int RuntimeThreadLimit = 1;
+}  // namespace
+
 void StoreDefaultsF200() {
+    RuntimeThreadLimit = omp_get_max_threads();
     RIVAX_PARAMS_F200(RIVAX_STORE_DEFAULT)
     for (double& q : GivenGroupDischarge) q = -1.0;
 }
@@ -33,7 +40,7 @@ void ReadInitialTurbulence(FILE* fp, int n) {
 void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
     ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});
-    const int most = omp_get_max_threads();
+    const int most = RuntimeThreadLimit;
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
     NoThreads = requested < most ? requested : most;
     if (NoThreads > 0) {

@@ -30,8 +30,8 @@ namespace {
 // K 3: every factor must be read and lie in 0..5 (NaN never does).
 void ReadRelaxationFactors(FILE* fp) {
     for (int e = 1; e <= kKEquations; ++e) {
-        double v;
-        if (std::fscanf(fp, "%lf", &v) != 1) RefuseK(3);
+        double v = 0.0;
+        if (ScanValues(fp, {&v}) != 1) RefuseK(3);
         RelaxationFactors[e] = v;
         if (!(v >= 0.0 && v <= 5.0)) RefuseK(3);
     }

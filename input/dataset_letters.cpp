@@ -79,13 +79,14 @@ void StoreDefaultsLetters() {
 // T, the run title: the bytes after the letter from position 1 on, up to and
 // including the first byte that ends the text (stored as a blank), at most 69
 // bytes. Position 0 is never written. The title is cleared first so that a
-// shorter second title keeps no tail of the first; tabs belong to the text.
+// shorter second title keeps no tail of the first. A tab ends the title as a
+// line end does: what follows it on the line is read as data sets.
 void ReadDataSetT(FILE* fp) {
     std::memset(Title + 1, 0, sizeof Title - 1);
     for (int k = 1; k <= 69; ++k) {
         int c = std::getc(fp);
         if (c == EOF) break;
-        bool printable = (c >= 32 && c <= 126) || c == '\t';
+        bool printable = c >= 32 && c <= 126;
         Title[k] = static_cast<char>(c);
         if (!printable || k == 69) {
             Title[k] = ' ';
@@ -247,7 +248,7 @@ void ReadPList(FILE* fp, int n, int* first, int* count, int* list) {
 }  // namespace
 
 // P n values: numbers 1 and above 16 are ignored, 0 and below are errors.
-void ReadDataSetP(int n, FILE* fp) {
+bool ReadDataSetP(int n, FILE* fp) {
     if (n <= 0) FailWithLog(-1, "Error in boogie file: data set P %d does not exist\n\n", n);
     switch (n) {
         case 2: ScanValues(fp, {&P2Value1, &P2Value2, &P2Value3, &P2Value4, &P2Value5}); break;
@@ -285,8 +286,9 @@ void ReadDataSetP(int n, FILE* fp) {
             }
             P16Given = true;
             break;
-        default: break;
+        default: return false;
     }
+    return true;
 }
 
 void RecheckDataSetsLetters() {

@@ -111,13 +111,16 @@ void ReadRecord(const QLayout& l, int c, FILE* fp) {
 
 }  // namespace
 
-void ReadDataSetQ(int n, int c, FILE* fp) {
+bool ReadDataSetQ(int n, int c, FILE* fp) {
     if (n > kMaxQNumber || n < 0 || !IsComponent(c)) FailWithLog(kControlRefusedStatus, "Input error for Q %d in control\n", n);
     if (n == 0) {
         ReadName(c, fp);
-        return;
+        return true;
     }
-    if (const QLayout* l = FindLayout(n)) ReadRecord(*l, c, fp);
+    const QLayout* l = FindLayout(n);
+    if (!l) return false;
+    ReadRecord(*l, c, fp);
+    return true;
 }
 
 void RecheckDataSetsQ() {

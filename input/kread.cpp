@@ -4,8 +4,11 @@
 
 #include <omp.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -19,65 +22,73 @@
 namespace {
 
 constexpr int kByteEndOfPass = 255;
+// A `control` whose data sets cannot all be read, as one that cannot be read.
+constexpr int kControlUnreadableStatus = -4;
 
 // Skips the white space after a data-set number (the letters H, K, P and W).
 void SkipSpace(FILE* fp) { (void)std::fscanf(fp, " "); }
 
-void DispatchF(int n, FILE* fp) {
-    if (n >= 1 && n <= 49) {
-        ReadDataSetF1(n, fp);
-    } else if (n >= 50 && n <= 99) {
-        ReadDataSetF50(n, fp);
-    } else if (n >= 100 && n <= 149) {
-        ReadDataSetF100(n, fp);
-    } else if (n >= 150 && n <= 199) {
-        ReadDataSetF150(n, fp);
-    } else if (n >= 200 && n <= 249) {
-        ReadDataSetF200(n, fp);
-    } else if (n >= 250 && n <= 299) {
-        ReadDataSetF250(n, fp);
-    } else if (n >= 300 && n <= 355) {
-        ReadDataSetF300(n, fp);
-    }
+bool DispatchF(int n, FILE* fp) {
+    if (n >= 1 && n <= 49) return ReadDataSetF1(n, fp);
+    if (n >= 50 && n <= 99) return ReadDataSetF50(n, fp);
+    if (n >= 100 && n <= 149) return ReadDataSetF100(n, fp);
+    if (n >= 150 && n <= 199) return ReadDataSetF150(n, fp);
+    if (n >= 200 && n <= 249) return ReadDataSetF200(n, fp);
+    if (n >= 250 && n <= 299) return ReadDataSetF250(n, fp);
+    if (n >= 300 && n <= 355) return ReadDataSetF300(n, fp);
+    return false;
 }
 
-// Reads the number(s) of a first-pass data set and runs its handler. False
-// when the number cannot be read: the letter is then an ordinary byte, so
-// prose such as "Flow" creates no data set.
-bool FirstPassDataSet(int letter, FILE* fp) {
+// What the pass made of a data-set letter.
+enum class DataSetEnd {
+    Read,      // its handler read it
+    Ignored,   // its number has no case: the values are ordinary bytes
+    NoNumber,  // no number follows: the letter is an ordinary byte
+};
+
+// Reads the number(s) of a first-pass data set and runs its handler. A
+// letter without a readable number is an ordinary byte, so prose such as
+// "Flow" creates no data set.
+DataSetEnd FirstPassDataSet(int letter, FILE* fp) {
     int n = 0, m = 0;
     CurrentDataSet = DataSetId{static_cast<char>(letter), 0, 0};
     if (letter == 'T') {
         ReadDataSetT(fp);
-        return true;
+        return DataSetEnd::Read;
     }
-    if (!ReadInt32(fp, &n)) return false;
+    if (!ReadInt32(fp, &n)) return DataSetEnd::NoNumber;
     CurrentDataSet.number = n;
+    bool handled = true;
     switch (letter) {
-        case 'F': DispatchF(n, fp); break;
-        case 'G': ReadDataSetG(n, fp); break;
-        case 'H': SkipSpace(fp); if (n <= 14) ReadDataSetH(n, fp); break;
+        case 'F': handled = DispatchF(n, fp); break;
+        case 'G': handled = ReadDataSetG(n, fp); break;
+        case 'H':
+            SkipSpace(fp);
+            handled = n <= 14;
+            if (handled) ReadDataSetH(n, fp);
+            break;
         case 'I': ReadDataSetI(n, fp); break;
-        case 'K': SkipSpace(fp); ReadDataSetK(n, fp); break;
+        case 'K': SkipSpace(fp); handled = ReadDataSetK(n, fp); break;
         case 'L': ReadDataSetL(n, fp); break;
         case 'M': ReadDataSetM(n, fp); break;
         case 'N':
-            if (!ReadInt32(fp, &m)) return false;
+            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             ReadDataSetN(n, m, fp);
             break;
-        case 'P': SkipSpace(fp); ReadDataSetP(n, fp); break;
+        case 'P': SkipSpace(fp); handled = ReadDataSetP(n, fp); break;
         case 'Q':
-            if (!ReadInt32(fp, &m)) return false;
+            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
-            ReadDataSetQ(n, m, fp);
+            handled = ReadDataSetQ(n, m, fp);
             break;
         case 'S': ReadDataSetS(n, fp); break;
-        case 'W': SkipSpace(fp); ReadDataSetW(n, fp); break;
-        default: return false;
+        case 'W': SkipSpace(fp); handled = ReadDataSetW(n, fp); break;
+        default: return DataSetEnd::NoNumber;
     }
+    if (!handled) return DataSetEnd::Ignored;
     RefuseWithoutValues();
-    return true;
+    return DataSetEnd::Read;
 }
 
 bool IsFirstPassLetter(int c) {
@@ -89,6 +100,158 @@ bool IsFirstPassLetter(int c) {
             return false;
     }
 }
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Lines of the file by byte offset, counted forward from the last offset
+// asked for, so that naming many lines costs one read of the file.
+class LineCounter {
+public:
+    long lineAt(FILE* fp, long offset) {
+        const long back = std::ftell(fp);
+        if (offset < counted_) {
+            counted_ = 0;
+            line_ = 1;
+        }
+        std::fseek(fp, counted_, SEEK_SET);
+        for (; counted_ < offset; ++counted_) {
+            const int c = std::getc(fp);
+            if (c == EOF) break;
+            if (c == '\n') ++line_;
+        }
+        std::fseek(fp, back, SEEK_SET);
+        return line_;
+    }
+
+private:
+    long counted_ = 0;
+    long line_ = 1;
+};
+
+// True when only blanks and tabs stand between the start of the line and
+// byte `offset`. Looks back in the file, for the bytes that a handler read;
+// a line indented by more than a few hundred blanks is taken for text.
+bool StartsLine(FILE* fp, long offset) {
+    constexpr long kLookBack = 256;
+    const long back = std::ftell(fp);
+    const long from = offset > kLookBack ? offset - kLookBack : 0;
+    char bytes[kLookBack];
+    std::fseek(fp, from, SEEK_SET);
+    const long got = static_cast<long>(std::fread(bytes, 1, static_cast<size_t>(offset - from), fp));
+    std::fseek(fp, back, SEEK_SET);
+    for (long k = got - 1; k >= 0; --k) {
+        if (IsBlank(bytes[k])) continue;
+        return bytes[k] == '\n' || bytes[k] == '\r';
+    }
+    return from == 0;
+}
+
+// Reads the line from byte `offset` (a letter) and leaves the stream where it
+// was. `likeDataSet` is set when it starts as a data set does: the letter, a
+// blank, and a number, or a single byte in the number's place (K l 4, F O 2)
+// followed by one.
+std::string LineFrom(FILE* fp, long offset, bool* likeDataSet) {
+    const long back = std::ftell(fp);
+    std::fseek(fp, offset, SEEK_SET);
+    std::string line;
+    for (int c = std::getc(fp); c != EOF && c != '\n' && line.size() < 200; c = std::getc(fp)) {
+        line.push_back(static_cast<char>(c));
+    }
+    std::fseek(fp, back, SEEK_SET);
+    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back()))) line.pop_back();
+
+    std::vector<std::string> words;
+    size_t k = 1;
+    while (words.size() < 3 && k < line.size()) {
+        if (IsBlank(line[k])) {
+            ++k;
+            continue;
+        }
+        const size_t end = line.find_first_of(" \t", k);
+        words.push_back(line.substr(k, end == std::string::npos ? std::string::npos : end - k));
+        k = end == std::string::npos ? line.size() : end;
+    }
+    auto number = [](const std::string& w) {
+        size_t d = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+        return d < w.size() && std::isdigit(static_cast<unsigned char>(w[d]));
+    };
+    *likeDataSet = line.size() > 1 && IsBlank(line[1]) && !words.empty() &&
+                   (number(words[0]) || (words[0].size() == 1 && words.size() > 1 && number(words[1])));
+    if (line.size() > 60) line = line.substr(0, 57) + "...";
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    }
+    return line;
+}
+
+// The pass over `control`, with what it needs to name the lines it ignores.
+class FirstPassScan {
+public:
+    explicit FirstPassScan(FILE* fp) : fp_(fp) {}
+
+    // One letter at byte `offset` that starts no data set, or one whose
+    // number has no case: a line that looks like a data set but is none gets
+    // a warning, so that a typo (f 24 0, J 3 1, K l 4) does not pass unseen.
+    void ignored(long offset, bool startsLine) {
+        if (!startsLine) return;
+        bool likeDataSet = false;
+        const std::string line = LineFrom(fp_, offset, &likeDataSet);
+        if (!likeDataSet) return;
+        LogAppend("Warning: line %ld of control, '%s', is not a data set: ignored\n", lines_.lineAt(fp_, offset),
+                  line.c_str());
+    }
+
+    // Runs the pass; the offset where it stopped, or -1 at the end of the file.
+    long run(int budget, bool* atByte255) {
+        // The line position of the pass's own bytes is known; after a handler
+        // it is looked up when a letter needs it.
+        enum class Line { Start, Inside, Unknown } at = Line::Start;
+        for (int steps = 0; steps < budget; ++steps) {
+            const int c = std::getc(fp_);
+            if (c == EOF) return -1;
+            if (c == kByteEndOfPass) {
+                *atByte255 = true;
+                return std::ftell(fp_) - 1;
+            }
+            if (!IsLetter(c)) {
+                if (c == '\n' || c == '\r') {
+                    at = Line::Start;
+                } else if (!IsBlank(c)) {
+                    at = Line::Inside;
+                }
+                continue;
+            }
+            const long offset = std::ftell(fp_) - 1;
+            const bool startsLine = at == Line::Start || (at == Line::Unknown && StartsLine(fp_, offset));
+            at = Line::Inside;
+            // B is the second pass's.
+            if (!IsFirstPassLetter(c)) {
+                if (c != 'B') ignored(offset, startsLine);
+                continue;
+            }
+            // Even a letter without its number may have read white space.
+            at = Line::Unknown;
+            if (FirstPassDataSet(c, fp_) != DataSetEnd::Read) ignored(offset, startsLine);
+        }
+        *atByte255 = false;
+        return std::ftell(fp_);
+    }
+
+    // True when something other than white space follows.
+    bool moreFollows() {
+        for (int c = std::getc(fp_); c != EOF; c = std::getc(fp_)) {
+            if (!std::isspace(c)) return true;
+        }
+        return false;
+    }
+
+    long lineAt(long offset) { return lines_.lineAt(fp_, offset); }
+
+private:
+    FILE* fp_;
+    LineCounter lines_;
+};
 
 void DropBytes(FILE* fp, int count) {
     for (int k = 0; k < count; ++k) {
@@ -186,11 +349,25 @@ void RecheckAgainstFinalSizes() {
 }
 
 void FirstPass(FILE* fp) {
-    for (int steps = 0; steps < kFirstPassBudget; ++steps) {
-        int c = std::getc(fp);
-        if (c == EOF || c == kByteEndOfPass) break;
-        if (IsFirstPassLetter(c)) FirstPassDataSet(c, fp);
+    FirstPassScan scan(fp);
+    bool atByte255 = false;
+    const long stop = scan.run(kFirstPassBudget, &atByte255);
+    if (stop < 0) return;
+    // The data sets after the stop would silently keep their defaults (the
+    // grid sizes, the iteration count, the results asked for).
+    if (!scan.moreFollows()) return;
+    const long line = scan.lineAt(stop);
+    if (atByte255) {
+        FailWithLog(kControlUnreadableStatus,
+                    "Error: the reading of 'control' stopped at line %ld, at a byte 255, before the end of the "
+                    "file: the data sets after it would not be read\n",
+                    line);
     }
+    FailWithLog(kControlUnreadableStatus,
+                "Error: the reading of 'control' stopped at line %ld, before the end of the file, when it had taken "
+                "its %d steps (one per data set and one per byte of other text: shorten long comments); the data "
+                "sets after it would not be read\n",
+                line, kFirstPassBudget);
 }
 
 void SecondPass(FILE* fp) {

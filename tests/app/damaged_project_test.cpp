@@ -217,6 +217,27 @@ const Damage kDamages[] = {
     {"W1WithoutValues", "UH", Append("W 1\nF 24 0\n"), kRefused, "Input error for W 1 in control"},
     {"FileCutInsideADataSet", "UH", Append("F 24"), kRefused, "Error for F 24 in control"},
     {"F65TooLow", "UH", Append("F 65 1 1 1 1 1\n"), kRefused, "Error for F 65 in control: too low numbers"},
+    // Values that are not wholly the number their place needs.
+    {"IntWithExponent", "UH", Append("K 1 5e2\n"), kRefused, "Input error for K 1 in control"},
+    {"IntBeyondItsRange", "UH", Append("F 37 1e308\n"), kRefused, "Error for F 37 in control"},
+    {"HexadecimalInt", "UH", Append("F 24 0x10\n"), kRefused, "Error for F 24 in control"},
+    {"HexadecimalReal", "UH", Append("W 1 0x32 1 11\n"), kRefused, "Input error for W 1 in control"},
+    {"DecimalComma", "UH", Append("F 24 1,5\n"), kRefused, "Error for F 24 in control"},
+    // A data set left short keeps the next one: its N data set is read and
+    // its fraction refused.
+    {"ShortDataSetBeforeN", "UH", Append("W 1 50 1\nN 0 1 0.5\n"), -4,
+     "Error, N - data sets : Sum of fractions = 5.000000e-01\n"},
+    // The reading of `control` that stops early would leave the data sets
+    // after the stop at their defaults.
+    {"LongCommentAfterF2", "UH",
+     [](Files& f) { f["control"] = WithLineStarting(f["control"], "F 2 ", "F 2 UH\n" + std::string(40000, 'c')); },
+     -4, "Error: the reading of 'control' stopped at line "},
+    {"Byte255BeforeTheEnd", "UH",
+     [](Files& f) { f["control"] = WithLineStarting(f["control"], "F 2 ", "F 2 UH\n\xff"); }, -4,
+     "Error: the reading of 'control' stopped at line "},
+    // Typos that leave the run as it was, but not unseen.
+    {"DataSetTypo", "UH", Append("f 24 0\n"), 1, "is not a data set: ignored\n"},
+    {"RunLetterWithoutTask", "UQH", NoChange(), 1, "Warning: letter 'Q' of F 2 runs no task: ignored\n"},
     {"G25BlockBeyondTheFile", "UH", Append("G 25 3 1 2 3\n"), kRefused,
      "Error on first integer on G 25 data set in control file\n"},
     // Letter R asked for a restart: without one the run fails.

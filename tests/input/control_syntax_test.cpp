@@ -7,6 +7,7 @@
 #include "input/kread.h"
 #include "state/globals.h"
 #include "tests/support/control_text.h"
+#include "tests/support/read_cases.h"
 
 namespace {
 
@@ -38,15 +39,15 @@ const SyntaxCase kSyntaxCases[] = {
     {"Tabs", "F\t20\t4\tF\t24\t5", 4, 5},
     {"CrLf", "F 20 5\r\nF 24 6\r\n", 5, 6},
     {"ValueOnNextLine", "F 20\n7\nF\n24\n\n8\n", 7, 8},
-    {"Byte255EndsThePass", std::string("F 20 2\n\xff\nF 24 3\n"), 2, 0},
+    {"Byte255AtTheEndEndsThePass", std::string("F 20 2\n\xff\n\n"), 2, 0},
     {"LowerCaseCommentIgnored", "this is a comment with numbers 20 4\nF 20 3\n", 3, 0},
     {"LetterWithoutNumberIsOrdinaryByte", "F 20 2\nFlow at the inlet 9\n", 2, 0},
     {"WordLetterBeforeDataSetDoesNotSwallowIt", "Flow\nF 24 4\n", 1, 4},
     {"LastOccurrenceWins", "F 20 2\nF 20 6\n", 6, 0},
     {"NumbersWithoutHandlerIgnored", "F 29 9\nF 356 1\nF -2 1\nF 0 1\nF 24 2\n", 1, 2},
-    {"PartialNumberLeavesRestToThePass", "F 20 3.5\n", 3, 0},
     {"LastByteOfBudgetStartsDataSet", kBlanks29999 + "F 20 3\n", 3, 0},
-    {"DataSetBeyondBudgetNotRead", kBlanks30000 + "F 20 3\n", 1, 0},
+    {"OnlyWhiteSpaceBeyondBudget", "F 20 3\n" + kBlanks30000 + "\n\t\n", 3, 0},
+    {"ValueRightBeforeTheNextDataSet", "F 20 4F 24 2\n", 4, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControlSyntax, ::testing::ValuesIn(kSyntaxCases),
@@ -86,17 +87,155 @@ TEST(ControlSyntax, TitleIsRestOfLineWithBlank) {
     EXPECT_EQ(TurbulenceModel, 2);
 }
 
-TEST(ControlSyntax, TitleKeepsTabsAndHoldsSixtyEightCharacters) {
+TEST(ControlSyntax, TitleEndsAtATabAndHoldsSixtyEightCharacters) {
     InProjectDir here;
     std::string long_title(80, 'x');
+    // What follows the tab is read as data sets.
+    ReadFirstPass("T channel\tF 15 5\n");
+    EXPECT_STREQ(Title + 1, " channel ");
+    EXPECT_EQ(WallLaw, 5);
     ReadFirstPass("T\tA\n");
-    EXPECT_STREQ(Title + 1, "\tA ");
+    EXPECT_STREQ(Title + 1, " ");
     ReadFirstPass("T" + long_title + "\n");
     EXPECT_EQ(std::strlen(Title + 1), 69u);
     EXPECT_EQ(std::string(Title + 1, 68), std::string(68, 'x'));
     EXPECT_EQ(Title[69], ' ');
     ReadFirstPass("T" + long_title + "\nTshort\n");
     EXPECT_STREQ(Title + 1, "short ");
+}
+
+// A pass that stops before the end of the file would leave the data sets
+// after it at their defaults without a word.
+struct StoppedPassCase {
+    const char* name;
+    std::string text;
+    std::string log;
+};
+
+void PrintTo(const StoppedPassCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlPassStops : public ::testing::TestWithParam<StoppedPassCase> {};
+
+TEST_P(ControlPassStops, RefusesTheFileNamingTheLine) {
+    InProjectDir here;
+    const StoppedPassCase& c = GetParam();
+    ReadOutcome out = ReadFirstPass(c.text);
+    EXPECT_TRUE(out.ended);
+    EXPECT_EQ(out.status, -4);
+    EXPECT_EQ(out.log, c.log);
+}
+
+std::string StoppedAtByte255(int line) {
+    return "Error: the reading of 'control' stopped at line " + std::to_string(line) +
+           ", at a byte 255, before the end of the file: the data sets after it would not be read\n";
+}
+
+std::string StoppedAtBudget(int line) {
+    return "Error: the reading of 'control' stopped at line " + std::to_string(line) +
+           ", before the end of the file, when it had taken its 30000 steps (one per data set and one per byte of "
+           "other text: shorten long comments); the data sets after it would not be read\n";
+}
+
+const StoppedPassCase kStoppedPassCases[] = {
+    {"Byte255BeforeDataSets", std::string("F 20 2\n\xff\nF 24 3\n"), StoppedAtByte255(2)},
+    {"Byte255InsideAComment", std::string("F 2 UW\nthe bed \xff of the reach\nG 1 20 20 11 1\n"), StoppedAtByte255(2)},
+    {"Byte255BeforeText", std::string("F 20 2\n\xffx"), StoppedAtByte255(2)},
+    {"LongCommentAfterF2", "F 2 UW\n" + std::string(40000, 'x') + "\nG 1 20 20 11 1\nK 1 500\n", StoppedAtBudget(2)},
+    {"DataSetBeyondBudget", kBlanks30000 + "F 20 3\n", StoppedAtBudget(1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ControlPassStops, ::testing::ValuesIn(kStoppedPassCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A line that looks like a data set but that the reader does not take for
+// one: a typo of a letter or a number must not pass unseen.
+TEST(ControlSyntax, LinesThatLookLikeDataSetsAreNamed) {
+    CheckReadCases({
+        {"F 24 2\nf 24 0", NotADataSet(2, "f 24 0"), kAccepted, [] { return TurbulenceModel == 2; }},
+        {"J 3 1", NotADataSet(1, "J 3 1"), kAccepted},
+        {"K l 4", NotADataSet(1, "K l 4"), kAccepted, [] { return iterGlobalMax == 40000; }},
+        {"F O 2 UW", NotADataSet(1, "F O 2 UW"), kAccepted},
+        {"F 29 9\nF 24 1", NotADataSet(1, "F 29 9"), kAccepted, [] { return TurbulenceModel == 1; }},
+        {"  j 3 1   \r\nF 24 1", NotADataSet(1, "j 3 1"), kAccepted},
+        {"F 24 1\r\nx 3 1\r\n", NotADataSet(2, "x 3 1"), kAccepted},
+        // After a data set whose optional values are left off.
+        {"W 1 50 1\nw 1 40", NotADataSet(2, "w 1 40"), kAccepted, [] { return StricklerCoefficient == 50; }},
+        {"G 1 20 20\n11 1\n\nz 3", NotADataSet(4, "z 3"), kAccepted, [] { return NoGridLinesZ == 11; }},
+        {"e 1 " + std::string(100, 'x'), NotADataSet(1, "e 1 " + std::string(53, 'x') + "..."), kAccepted},
+        // Text that does not look like a data set.
+        {"this is a comment 20 4\nThe title 3\nFlow at the inlet 9\nI think so\nB 1 2 3 4 5\n"
+         "discharge in m3/s\nF 2 UW run choice\nG 1 20 20 11 1 grid f 24 0\n  a b\nF 24 1 e 3 1",
+         "", kAccepted, [] { return TurbulenceModel == 1; }},
+    });
+}
+
+// A value must be wholly the number its place needs: a formatted read would
+// take a leading part of it and leave the rest to the pass.
+TEST(ControlSyntax, ValuesAreWholeNumbers) {
+    CheckReadCases({
+        {"K 1 5e2", "Input error for K 1 in control", kRefused},
+        {"F 37 1e308", "Error for F 37 in control", kRefused},
+        {"F 24 0x10", "Error for F 24 in control", kRefused},
+        {"W 1 0x32 1 11", "Input error for W 1 in control\n", kRefused},
+        {"F 24 1,5", "Error for F 24 in control", kRefused},
+        {"F 20 3.5", "Error for F 20 in control", kRefused},
+        {"F 16 1e999", "Error for F 16 in control", kRefused},
+        {"F 16 0.05m", "Error for F 16 in control", kRefused},
+        {"F 16 1e", "Error for F 16 in control", kRefused},
+        {"W 1 50 1 11x", "Input error for W 1 in control\n", kRefused},
+        {"K 3 0.8 0.8 0.8 0.3 0.8 0,8", "Input error for K 3 in control", kRefused},
+        {"G 1 20 20 11 1.0", "Input error for G 1 in control\n", kRefused},
+        {"F 24 99999999999", "Error for F 24 in control", kRefused},
+        {"K 1 500 +7", "", kAccepted, [] { return iterGlobalMax == 500 && SurfaceUpdateInterval == 7; }},
+        {"F 16 5e-2", "", kAccepted, [] { return WallRoughness == 0.05; }},
+        {"W 1 4.5E1 1. .5", "", kAccepted,
+         [] { return StricklerCoefficient == 45 && W1SecondValue == 1 && InitialWaterLevel == 0.5; }},
+        {"F 16 -0.25", "", kAccepted, [] { return WallRoughness == -0.25; }},
+        // Optional values left off, also before notes.
+        {"W 1 50 1", "", kAccepted, [] { return W1SecondValue == 1 && InitialWaterLevel == 1.0; }},
+        {"W 1 50 1 level from geodata", "", kAccepted, [] { return W1SecondValue == 1; }},
+        {"K 1 500 -- iterations", "", kAccepted, [] { return iterGlobalMax == 500; }},
+    });
+}
+
+// A short data set (optional values left off) followed by a data set of each
+// letter: the missing value must not take the next letter for its start
+// (N for "nan", I for "inf").
+struct Follower {
+    const char* text;
+    bool (*read)();
+};
+
+TEST(ControlSyntax, ShortDataSetLeavesTheNextOneWhole) {
+    const char* const shortSets[] = {
+        "W 1 50 1", "G 6 5 0 0", "G 7 1 0 0 0 0 0 0 2 0.5", "G 18 0.5 0 0 0 0.001", "K 1 500", "K 4 2 2",
+        "P 2 2 3", "F 218 3", "L 3 1 2", "H 3 1 0.5 1",
+    };
+    const Follower followers[] = {
+        {"F 24 3", [] { return TurbulenceModel == 3; }},
+        {"G 1 20 20 11 1", [] { return NoGridLinesX == 20; }},
+        {"H 5 1 0.5 1 1", [] { return HRecords[5].hcount == 1; }},
+        {"I 1 0.5", [] { return IValues[1] == 0.5; }},
+        {"K 2 1 0", [] { return K2Int1 == 1; }},
+        {"L 2 1.5 2.5", [] { return NoLValues == 2 && LValues[1] == 2.5; }},
+        {"M 1 1 0.5", [] { return MDataSetValues[1].mvalue[1] == 0.5; }},
+        {"N 0 1 1.0", [] { return NoNDataSets == 1; }},
+        {"P 5 7", [] { return P5Int == 7; }},
+        {"Q 0 0 salt", [] { return std::string(QNames[0]) == "salt"; }},
+        {"S 1 0.002 0.05", [] { return Diameter[1] == 0.002; }},
+        {"T title", [] { return std::string(Title + 1) == " title "; }},
+        {"W 7 1 2 3 0.5 0.25", [] { return NoAttractors == 1; }},
+    };
+    InProjectDir here;
+    for (const char* first : shortSets) {
+        for (const Follower& next : followers) {
+            const std::string text = std::string("F 50 1\n") + first + "\n" + next.text + "\n";
+            SCOPED_TRACE(text);
+            ReadOutcome out = ReadFirstPass(text);
+            ASSERT_FALSE(out.ended) << out.log;
+            EXPECT_TRUE(next.read());
+        }
+    }
 }
 
 TEST(ControlSyntax, SecondPassSkipsTextOfF2F7AndT) {

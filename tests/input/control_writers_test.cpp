@@ -224,6 +224,43 @@ TEST(ControlNew, EveryWrittenDataSetReadsBackToTheSameParameters) {
     EXPECT_EQ(t.titleAfter, "   " + t.titleBefore + std::string(30, ' ') + "title field ");
 }
 
+// Configurations whose control.new once lost values or was refused: each
+// reads back to the same parameters.
+struct RoundTripCase {
+    const char* name;
+    std::string control;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlNewRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ControlNewRoundTrip, ReadsBackToTheSameParameters) {
+    InProjectDir here;
+    RoundTrip t = ReadWriteRead(GetParam().control);
+    EXPECT_EQ(t.after, t.before) << "control.new:\n" << t.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ControlNewRoundTrip,
+    ::testing::Values(
+        // Six decimals would write 1e-07 as 0.000000 and 50.1234567 as 50.123457.
+        RoundTripCase{"MoreDigitsThanSixDecimals",
+                      "F 4 0.25 20 1e-5\nF 6 0.0123456 1.2 0.25\nF 8 0.123456789\nF 11 2.5 0.0512345\n"
+                      "F 16 0.0123456789\nF 17 0.123456789\nF 21 0.7654321\nF 23 1e-7 0.25\nF 26 0.4444444\n"
+                      "G 1 20 12 5 2\nG 3 0 0.333333333333 0.5 0.66666666666 1\nG 6 5 6 1 0.2 1e-7\n"
+                      "G 7 1 0 0 0 0 0 0 2 1e-8 0 0 0.125\nG 18 0.5 1e-7 0 0 0.001 0.0001\nG 12 2 1e-9 0.002\n"
+                      "P 2 1e-7 2 3 4 5\nS 1 0.000123456 0.0123456789\nS 2 0.00005 0.0012345678\nI 1 1e-9\n"
+                      "W 1 50.1234567 1 10.123456789\nW 7 1 2 3 0.123456789 2.5e-5\n"
+                      "K 3 0.75 0.7 0.7 0.33333333 0.45 0.45\n"},
+        RoundTripCase{"LargeAndNegativeValues", "W 1 50 1 -1234.56789012\nP 2 123456789.123 -2.5e-12 1e20 0 -0\nF 11 2.65 -1e-12\n"},
+        // The default distribution has eleven levels; the lines above are zeros.
+        RoundTripCase{"MoreThanElevenZLinesWithoutG3", "G 1 42 10 14 1\n"},
+        RoundTripCase{"MoreThanElevenZLinesWithG3", "G 1 42 10 14 1\nG 3 0 1 2 3 4 5 6 7 8 9 10 11 12 13\n"},
+        RoundTripCase{"ReferenceCellZero", "G 6 0 2 1 0.2 0.05\n"},
+        RoundTripCase{"ReferenceCellZeroOtherDefaults", "G 6 0 0 0 0.1 0.02\n"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 TEST(ControlNew, RunLettersStayInPlaceOverRepeatedRoundTrips) {
     InProjectDir here;
     const std::string nine = "F 2 UYWMWMWMH\n";

@@ -76,7 +76,7 @@ TEST(DataSetsF100, ValuesChecksAndMessages) {
         {"F 149 1 -1", "Error for F 149 in control\n", kRefused},
         {"F 149 0.5 2", "", kAccepted, [] { return VerticalEddyViscFactor == 0.5 && HorizontalEddyViscFactor == 2; }},
         // Numbers without a handler read nothing.
-        {"F 100 -5\nF 145 -1", "", kAccepted},
+        {"F 100 -5\nF 145 -1", NoneADataSet("F 100 -5\nF 145 -1"), kAccepted},
     });
 }
 

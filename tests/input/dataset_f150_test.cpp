@@ -42,7 +42,7 @@ TEST(DataSetsF150, ValuesChecksAndMessages) {
         {"F 188 -1", "", kAccepted, [] { return MorphologyBlock == -1; }},
         {"F 191 -0.5", "", kAccepted, [] { return EdgeMatchTolerance == -0.5; }},
         {"F 198", "Error for F 198 in control\n", kRefused},
-        {"F 151 -1\nF 199 x", "", kAccepted},
+        {"F 151 -1\nF 199 x", NoneADataSet("F 151 -1\nF 199 x"), kAccepted},
     });
 }
 

@@ -89,7 +89,7 @@ TEST(DataSetsF200, ValuesChecksAndMessages) {
         {"F 247 2e7 0.25", "", kAccepted, [] { return std::fabs(LameLambda - 8e6) < 1e-6; }},
         {"F 248 1", "", kAccepted, [] { return StressComputationOption == 1; }},
         {"F 249 1", "", kAccepted, [] { return F249Option == 1; }},
-        {"F 207 -1\nF 243 x\nF 211 y", "", kAccepted},
+        {"F 207 -1\nF 243 x\nF 211 y", NoneADataSet("F 207 -1\nF 243 x\nF 211 y"), kAccepted},
     });
 }
 
@@ -101,6 +101,21 @@ TEST(DataSetsF200, ThreadCountIsCappedByTheRuntime) {
     EXPECT_EQ(r.log, "Max. number of threads: " + std::to_string(most) + ", value F 206: " + std::to_string(most + 3) + "\n");
     EXPECT_EQ(NoThreads, most);
     EXPECT_EQ(omp_get_dynamic(), 0);
+}
+
+// As with every data set, the later F 206 wins: an earlier, smaller one
+// must not lower the limit of the next.
+TEST(DataSetsF200, LaterThreadCountWins) {
+    InProjectDir here;
+    const int most = omp_get_max_threads();
+    if (most < 2) GTEST_SKIP() << "the runtime has one thread";
+    const std::string m = std::to_string(most);
+    ReadOutcome r = ReadFirstPass("F 206 1\nF 206 " + m + "\n");
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(r.log, "Max. number of threads: " + m + ", value F 206: 1\nMax. number of threads: " + m +
+                         ", value F 206: " + m + "\n");
+    EXPECT_EQ(NoThreads, most);
+    EXPECT_EQ(omp_get_max_threads(), most);
 }
 
 TEST(DataSetsF200, ZeroThreadsLeaveTheRuntimeAlone) {

@@ -75,7 +75,7 @@ TEST(DataSetsF300, ValuesChecksAndMessages) {
         {"F 354 -1 3", "", kAccepted, [] { return Alpha1PrintI == -1 && Alpha1PrintJ == 3; }},
         {"F 355 -1 1", "Error for F 355 in control\n", kRefused},
         {"F 355 1 0.5", "", kAccepted, [] { return SigmaCorrectionOption == 1 && SigmaCorrectionFactor == 0.5; }},
-        {"F 300 -1\nF 302 -1\nF 307 -1\nF 356 -1", "", kAccepted},
+        {"F 300 -1\nF 302 -1\nF 307 -1\nF 356 -1", NoneADataSet("F 300 -1\nF 302 -1\nF 307 -1\nF 356 -1"), kAccepted},
     });
 }
 

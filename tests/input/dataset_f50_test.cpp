@@ -90,7 +90,7 @@ TEST(DataSetsF50, ValuesChecksAndMessages) {
         {"F 95 0.5 0.2", "", kAccepted, [] { return NearBedOption == 2; }},
         {"F 92 1 F 95 0.5 0.2", "", kAccepted, [] { return NearBedOption == 1; }},
         {"F 95 -0.5 0.2", Refused(95), kRefused},
-        {"F 97 -5", "", kAccepted},
+        {"F 97 -5", NotADataSet(1, "F 97 -5"), kAccepted},
         {"F 99 0", Refused(99), kRefused},
     });
 }

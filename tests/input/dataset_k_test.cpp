@@ -36,7 +36,7 @@ TEST(DataSetsK, ValuesChecksAndMessages) {
         {"K 5 0 0 21", "Input error for K 5 in control", kRefused},
         {"K 6 101", "Input error for K 6 in control", kRefused},
         {"K 6 10 0 0 0 0 0", "", kAccepted, [] { return TableIs(ConvectionScheme, 10, 0, 0, 0, 0, 0); }},
-        {"K 7 -1\nK 0 -1\nK -2 -1", "", kAccepted},
+        {"K 7 -1\nK 0 -1\nK -2 -1", NoneADataSet("K 7 -1\nK 0 -1\nK -2 -1"), kAccepted},
     });
 }
 

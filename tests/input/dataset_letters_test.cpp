@@ -133,7 +133,8 @@ TEST(DataSetsLetters, OutdatedLAndHLists) {
          [] { return NoLValues == 20 && LValues[19] == 7.0; }},
         {"L 21" + RepeatLines(" 7", 21), "Input error for L 21 in control\n", kRefused, [] { return LValues[0] == 0.0; }},
         {"H 14 0", "", kAccepted, [] { return HRecords[14].hcount == 0; }},
-        {"H 15 1 1.0 1 1\nH 20 0", "", kAccepted, [] { return HRecords[14].hcount == 7; }},
+        {"H 15 1 1.0 1 1\nH 20 0", NoneADataSet("H 15 1 1.0 1 1\nH 20 0"), kAccepted,
+         [] { return HRecords[14].hcount == 7; }},
         {"H 3 2 0.5 1 2 1.5 16 0", "", kAccepted,
          [] {
              const HRecord& r = HRecords[3];
@@ -152,7 +153,7 @@ TEST(DataSetsLetters, OutputSettings) {
     CheckReadCases({
         {"P 0", "Error in boogie file: data set P 0 does not exist\n\n", -1},
         {"P -3 1", "Error in boogie file: data set P -3 does not exist\n\n", -1},
-        {"P 1 5\nP 17 5", "", kAccepted},
+        {"P 1 5\nP 17 5", NoneADataSet("P 1 5\nP 17 5"), kAccepted},
         {"P 2 1 2 3 4 5", "", kAccepted, [] { return P2Value1 == 1 && P2Value3 == 3 && P2Value5 == 5; }},
         {"P 3 1 5 3 0", "", kAccepted, [] { return PlanNumber == 5 && PlanCellLevel == 3 && P3Int4 == 0; }},
         {"P 3 1 301 12 1", "", kAccepted},

@@ -73,7 +73,8 @@ TEST(DataSetsW, ValuesChecksAndMessages) {
          }},
         {Repeat("W 7 1 2 3 0.5 0.1\n", 199), "", kAccepted, [] { return NoAttractors == 199; }},
         {Repeat("W 7 1 2 3 0.5 0.1\n", 200), "Error, too many W 7 data sets\n", kRefused},
-        {"W 3 1\nW 0 1\nW 5 1\nW 8 1\nW -1 1", "", kAccepted, [] { return W1Given == 0; }},
+        {"W 3 1\nW 0 1\nW 5 1\nW 8 1\nW -1 1", NoneADataSet("W 3 1\nW 0 1\nW 5 1\nW 8 1\nW -1 1"), kAccepted,
+         [] { return W1Given == 0; }},
     });
 }
 

@@ -151,6 +151,15 @@ std::string WithoutSizes() {
     return control;
 }
 
+// Two sizes declared on G 1, size 2 in the bed, and an S data set for size 1 only.
+std::string SecondSizeWithoutS() {
+    std::string control = SmallControl("S 1 0.0002 0.02\nN 0 1 0.4\nN 0 2 0.6\nF 37 1\nF 33 10 1\n");
+    const size_t g1 = control.find("G 1 ");
+    const size_t end = control.find('\n', g1);
+    control.replace(end - 1, 1, "2");
+    return control;
+}
+
 class MorphologyStartUp : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(MorphologyStartUp, RefusesIncompleteInput) {
@@ -172,6 +181,9 @@ const EngineCase kStartUpCases[] = {
      {"Error in control file. To do a transient sediment computation you have\n",
       "to include a time step in the control file, for example by using the \n", "F 33 data set\n\n"}},
     {"NoSedimentSize", WithoutSizes(), -8, {"the G 1 data set gives no sediment size"}},
+    {"SizeWithoutItsSDataSet", SecondSizeWithoutS(), -8,
+     {"Error in control file: the G 1 data set gives 2 sediment sizes, and size 2 has no S data set (its grain "
+      "diameter and fall velocity)\n\n"}},
     {"F188WithoutPartnerBlocks", SmallControl(std::string(kSediment) + "F 37 1\nF 33 10 1\nF 188 -1\n"), -8,
      {"F 188 -1 computes the sediment in the blocks with a partner block"}},
     {"StackedLayersWithTwoLayerUpdate", SmallControl(std::string(kSediment) + "F 37 1\nF 33 10 1\nF 134 3\n"), -8,

@@ -14,6 +14,24 @@
 
 inline constexpr int kAccepted = INT_MIN;
 
+// The warning for a line that looks like a data set but is none.
+inline std::string NotADataSet(int line, const std::string& text) {
+    return "Warning: line " + std::to_string(line) + " of control, '" + text + "', is not a data set: ignored\n";
+}
+
+// The warnings for every line of `control` (each such a line).
+inline std::string NoneADataSet(const std::string& control) {
+    std::string log;
+    int line = 0;
+    for (size_t at = 0; at < control.size();) {
+        size_t end = control.find('\n', at);
+        if (end == std::string::npos) end = control.size();
+        log += NotADataSet(++line, control.substr(at, end - at));
+        at = end + 1;
+    }
+    return log;
+}
+
 struct ReadCase {
     std::string control;
     std::string log;               // everything the handlers write to `boogie`
