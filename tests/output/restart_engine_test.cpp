@@ -168,10 +168,8 @@ std::map<int, std::array<double, 6>> ResidualsByIteration(const std::vector<std:
 // A restart from files written in the middle of a run goes on as that run
 // went on: every residual of its later iterations is the one of the same
 // iteration of the uninterrupted run. A field, a flux or a setting the files
-// do not give back shows as residuals that jump away from the run's own.
-// (The first pass takes the fluxes as stored, as a cold start does, where the
-// running flow forms them again from its momentum coefficients: the first
-// iteration alone differs by a few per cent.)
+// do not give back shows as residuals that jump away from the run's own,
+// from the first restarted iteration on.
 TEST(RestartEngineContinuation, ResumesTheInterruptedIterations) {
     const std::string perIteration = "F 48 15\nF 53 1 0 1 1\n";
     ProjectDir dir;
@@ -199,7 +197,7 @@ TEST(RestartEngineContinuation, ResumesTheInterruptedIterations) {
     int compared = 0;
     for (const auto& [iter, residuals] : warmRows) {
         const auto same = coldRows.find(written + iter);
-        if (iter < 2 || same == coldRows.end()) continue;
+        if (same == coldRows.end()) continue;
         for (int k = 0; k < 6; ++k) {
             EXPECT_NEAR(residuals[k], same->second[k], 0.05 * same->second[k] + 1e-12)
                 << "equation " << k + 1 << " at restart iteration " << iter << " (run iteration " << written + iter << ")";
