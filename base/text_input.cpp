@@ -135,8 +135,8 @@ long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFo
             shown += hex;
         }
     }
-    LogAppend("Warning: the reading of '%s' stopped at line %ld, before the end of the file: '%s'\n", name.c_str(), line,
-              shown.c_str());
+    LogAppend("Warning: the reading of '%s' stopped at line %ld, before the end of the file: '%s'\n", name.c_str(),
+              line, shown.c_str());
     if (moreFollow) {
         SetStatusText(" Error reading %s file ", name.c_str());
         FailWithLog(status, "Error reading the '%s' file at line %ld: it cannot be read there, and the lines after it "
