@@ -107,6 +107,16 @@ void WriteUnstrucOrFail() {
     }
 }
 
+// Letter R puts the stored flow onto the grid that U read (or Y built): on no
+// grid it would only find that the file's counts do not fit.
+void RequireGridForRestart() {
+    if (NoCells > 0) return;
+    SetStatusText(" Error for F 2 in control: R needs the grid (U) first ");
+    LogAppend("Error for F 2 in control: letter R restarts from 'result' on the grid, and no grid has been read\n");
+    FailWithLog(kRestartRefusedStatus, "before it. Read the grid first with letter U: F 2 URW restarts the flow and "
+                                       "computes it further\n");
+}
+
 // Runs one letter.
 void RunLetter(char letter, int pass) {
     switch (letter) {
@@ -160,6 +170,7 @@ void RunLetter(char letter, int pass) {
             ReadingFilesFlag = 0;
             break;
         case 'R':
+            RequireGridForRestart();
             ReadingFilesFlag = 1;
             readres();
             ReadingFilesFlag = 0;

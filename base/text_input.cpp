@@ -119,6 +119,32 @@ long LineAtOffset(FILE* fp, long offset) {
     return line;
 }
 
+long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {
+    const long line = LineAtOffset(fp, offset);
+    // What stands there, with the bytes that are not plain text in hex (a
+    // byte-order mark, a stray 0xFF).
+    std::string shown;
+    for (int k = 0; k < 40; ++k) {
+        const int c = std::getc(fp);
+        if (c == EOF || c == '\n') break;
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+            shown += hex;
+        }
+    }
+    LogAppend("Warning: the reading of '%s' stopped at line %ld, before the end of the file: '%s'\n", name.c_str(),
+              line, shown.c_str());
+    if (moreFollow) {
+        SetStatusText(" Error reading %s file ", name.c_str());
+        FailWithLog(status, "Error reading the '%s' file at line %ld: it cannot be read there, and the lines after it "
+                    "hold more points, which would be left out\n", name.c_str(), line);
+    }
+    return line;
+}
+
 void RefuseValueAtLine(FILE* fp, const std::string& name, int status, const std::string& what) {
     const long line = LineAtOffset(fp, std::ftell(fp));
     SetStatusText(" Error reading %s file ", name.c_str());

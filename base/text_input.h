@@ -71,6 +71,12 @@ long LineAtOffset(FILE* fp, long offset);
 // `status`.
 [[noreturn]] void RefuseNotFiniteValue(FILE* fp, const std::string& name, int status);
 
+// A scan of file `name` that stopped at byte `offset`, before the end of the
+// file (an entry it cannot read): logs the line and what stands there, and
+// when `moreFollow` (entries after it that the scan would leave out) refuses
+// the file and ends the run with `status`. Returns the line.
+long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status);
+
 // Levels (bed, water surface, fixed bed) in metres. One beyond this magnitude
 // is a damaged value whatever the datum of the project: it would stretch
 // every cell of its column and the metric built on it.

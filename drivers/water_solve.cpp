@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
+#include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
@@ -54,9 +55,35 @@ void CheckFlowDriverEntry() {
     }
 }
 
+namespace {
+
+// The position of `letter` among the F 2 letters; -1 when it is not there.
+int LetterPosition(char letter) {
+    constexpr int kRunPositions = 10;  // the run letters of F 2
+    for (int pos = 0; pos < kRunPositions; ++pos) {
+        if (RunChoice[pos] == letter) return pos;
+    }
+    return -1;
+}
+
+// No grid at all: the letters of F 2 left out the one that reads it, or put
+// the restart after the computation. Said in the user's terms.
+[[noreturn]] void FailWithoutGrid() {
+    SetStatusText(" Error for F 2 in control: W needs the grid (U) first ");
+    LogAppend("Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n");
+    if (LetterPosition('R') > LetterPosition('W')) {
+        LogAppend("before it (letter U). Letter R, which restarts from 'result', comes after W and so would not\n");
+        FailWithLog(kNoActiveCellsStatus, "restart it: F 2 URW reads the grid, restarts and then computes the flow\n");
+    }
+    FailWithLog(kNoActiveCellsStatus, "before it. Read the grid first with letter U, as in F 2 UW\n");
+}
+
+}  // namespace
+
 // A range without cells would "converge" on nothing computed.
 void CheckActiveRange() {
     if (FirstCell >= 1 && LastCell >= FirstCell && LastCell <= NoCells) return;
+    if (NoCells <= 0) FailWithoutGrid();
     FailWithLog(kNoActiveCellsStatus,
                 "Error: the water flow computation has no active cells (first cell %d, last cell %d, %d cells)\n",
                 FirstCell, LastCell, NoCells);

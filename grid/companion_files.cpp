@@ -136,6 +136,29 @@ double Alpha1Level(int i, int j, double current) {
     return current;
 }
 
+// The node lines end at the first line that is not one (or at the line
+// limit). Nothing but blanks may follow: a line the reader cannot take (a
+// damaged byte, a byte-order mark before the first number) would otherwise
+// leave the nodes after it, or all of them, silently at their former
+// values. Said in the log, and refused when node lines follow.
+void CheckWhereKoordinaStopped(FILE* fp, const std::string& name, long stop) {
+    std::fseek(fp, stop, SEEK_SET);
+    int c = std::getc(fp);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
+    if (c == EOF) return;
+    const long at = std::ftell(fp) - 1;
+    // Node lines after the one that stopped the reading.
+    bool more = false;
+    while (c != EOF && c != '\n') c = std::getc(fp);
+    char text[512];
+    while (!more && std::fgets(text, sizeof text, fp)) {
+        int i = 0, j = 0;
+        double v[4];
+        more = std::sscanf(text, "%d %d %lf %lf %lf %lf", &i, &j, &v[0], &v[1], &v[2], &v[3]) == 6;
+    }
+    ReportEarlyStop(fp, name, at, more, kUnstrucBadFile);
+}
+
 }  // namespace
 
 void ReadKoordinaFile() {
@@ -147,8 +170,18 @@ void ReadKoordinaFile() {
     }
     int i = 0, j = 0;
     double x = 0, y = 0, z = 0, w = 0;
-    for (long line = 0; line < LineLimit(); ++line) {
-        if (std::fscanf(fp.get(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &z, &w) != 6) break;
+    long stop = -1;
+    for (long line = 0;; ++line) {
+        const long at = std::ftell(fp.get());
+        if (line >= LineLimit()) {
+            stop = at;
+            break;
+        }
+        const int got = std::fscanf(fp.get(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &z, &w);
+        if (got != 6) {
+            if (got != EOF) stop = at;
+            break;
+        }
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w)) {
             RefuseNotFiniteValue(fp.get(), name, kUnstrucBadFile);
         }
@@ -162,6 +195,7 @@ void ReadKoordinaFile() {
         Gridz[i][j][NoGridLinesZ + 1] = w;
         GridLevels[0][i][j] = z;
     }
+    if (stop >= 0) CheckWhereKoordinaStopped(fp.get(), name, stop);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
         LogAppend("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");

@@ -10,6 +10,7 @@
 
 #include "base/array_allocation.h"
 #include "base/fatal.h"
+#include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
 #include "base/text_input.h"
@@ -38,10 +39,13 @@ std::string GeodataFileName() {
     return name;
 }
 
-// What the scan saw last, for the hints on a file without points.
+// What the scan saw last, for the hints on a file without points, and
+// where it stopped when that was before the end of the file.
 struct PassEnd {
     int lastByte = ' ';
     int lastReals = -1;  // reals the last scan read; -1 when none was tried
+    long stopOffset = -1;  // the byte of the E that could not be read, or past the budget
+    long endOffset = -1;   // the byte of the Z that ended the points
 };
 
 // The three values of an E line, scaled and shifted. A value that is missing
@@ -62,20 +66,62 @@ bool ReadPoint(FILE* fp, const std::string& name, double v[3], int* realsRead) {
 // first unreadable point or the budget (each point costs its letter).
 template <class Store>
 void ScanPoints(FILE* fp, const std::string& name, PassEnd* end, Store&& store) {
-    for (long steps = 0; steps < kGeodataBudget; ++steps) {
+    for (long steps = 0;; ++steps) {
+        if (steps >= kGeodataBudget) {
+            end->stopOffset = std::ftell(fp);
+            break;
+        }
         const int c = std::getc(fp);
         if (c == EOF) break;
         end->lastByte = c;
-        if (c == 'Z') break;
+        if (c == 'Z') {
+            end->endOffset = std::ftell(fp) - 1;
+            break;
+        }
         if (c == 'E') {
+            const long at = std::ftell(fp) - 1;
             double v[3];
-            if (!ReadPoint(fp, name, v, &end->lastReals)) break;
+            if (!ReadPoint(fp, name, v, &end->lastReals)) {
+                end->stopOffset = at;
+                break;
+            }
             store(v);
         } else if (c == 'S') {
             double s[4];
             end->lastReals = std::fscanf(fp, "%lf %lf %lf %lf\n", &s[0], &s[1], &s[2], &s[3]);
         }
     }
+}
+
+// Points that follow in the rest of the file, as the scan would read them.
+long PointsAfter(FILE* fp) {
+    long points = 0;
+    for (int c = std::getc(fp); c != EOF; c = std::getc(fp)) {
+        double v[3];
+        if (c == 'E' && std::fscanf(fp, " %lf %lf %lf", &v[0], &v[1], &v[2]) == 3) ++points;
+    }
+    return points;
+}
+
+// A scan that stopped at a point it cannot read leaves the rest of the file
+// out: a damaged byte on line 3 would leave two points for the whole bed.
+// Said in the log, and refused when points follow. A Z ends the points
+// where the user wants them to end; points after it are only named.
+void CheckWhereTheScanStopped(FILE* fp, const std::string& name, const PassEnd& end) {
+    if (end.stopOffset >= 0) {
+        std::fseek(fp, end.stopOffset, SEEK_SET);
+        std::getc(fp);
+        const bool more = PointsAfter(fp) > 0;
+        ReportEarlyStop(fp, name, end.stopOffset, more, kUnstrucBadFile);
+        return;
+    }
+    if (end.endOffset < 0) return;
+    std::fseek(fp, end.endOffset + 1, SEEK_SET);
+    const long after = PointsAfter(fp);
+    if (after == 0) return;
+    const long line = LineAtOffset(fp, end.endOffset);
+    LogAppend("Warning: the Z on line %ld of '%s' ends its points; the %ld points after it are not read\n", line,
+              name.c_str(), after);
 }
 
 [[noreturn]] void FailOutOfMemory(FILE* log, long points, const std::string& name) {
@@ -105,6 +151,7 @@ double ReadGeodataFile() {
         } catch (const std::bad_alloc&) {
             FailOutOfMemory(log.get(), static_cast<long>(read.size()), name);
         }
+        CheckWhereTheScanStopped(in.get(), name, end);
     }
     const long count = static_cast<long>(read.size());
     std::fprintf(log.get(), "Number of points in geodata file: %d\n", static_cast<int>(count));

@@ -5,6 +5,7 @@
 // with the grid (node i j, column number, bottom cell) ends the run with the
 // line number and what was expected there. Read value by value, a missing
 // number would instead shift every later value onto the wrong node.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -82,7 +83,7 @@ public:
         errno = 0;
         char* end = nullptr;
         const long x = std::strtol(s, &end, 10);
-        if (errno != 0 || end == s || *end != '\0' || x < INT_MIN || x > INT_MAX) return false;
+        if (errno != 0 || !Whole(k, s, end) || x < INT_MIN || x > INT_MAX) return false;
         *v = static_cast<int>(x);
         return true;
     }
@@ -91,7 +92,7 @@ public:
         const char* s = words_[k].c_str();
         char* end = nullptr;
         const double x = std::strtod(s, &end);
-        if (end == s || *end != '\0' || !std::isfinite(x)) return false;
+        if (!Whole(k, s, end) || !std::isfinite(x)) return false;
         *v = x;
         return true;
     }
@@ -106,6 +107,13 @@ public:
 
 private:
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+    // The number read from `s` ends where word k ends. Measured by the word's
+    // length: a NUL inside the word would stop the conversion where a test
+    // for the terminating NUL takes it for the end.
+    bool Whole(size_t k, const char* s, const char* end) const {
+        return end != s && end == s + words_[k].size();
+    }
 
     FILE* fp_;
     std::string text_;
@@ -248,6 +256,7 @@ private:
             if (layers_.empty() || !in_.intAt(0, &fb) || !in_.intAt(1, &bottom) || !in_.realsFrom(2)) {
                 damaged("expected %s with %zu numbers, found %zu words", what, Values(own.size()), in_.count());
             }
+            if (!formReported_) reportLayersLeft(own);
             if (fb != b) damaged("expected %s, found the number %d", what, fb);
             if (bottom < 0 || bottom > NoCells) {
                 damaged("the bottom cell %d of water column %d lies outside 0 to %d", bottom, b, NoCells);
@@ -280,6 +289,27 @@ private:
             return all;
         }
         return {};
+    }
+
+    // A file of another form than the run's own that leaves some of the
+    // run's layers alone (two layers of a flow run read into a multi-layer
+    // bed) is taken, as a sediment run that starts from a flow run needs;
+    // the log says which layers keep their start values. Once per file.
+    void reportLayersLeft(const std::vector<int>& own) {
+        formReported_ = true;
+        if (!BedStateMultiLayer()) return;
+        std::string left;
+        for (const int layer : own) {
+            if (std::find(layers_.begin(), layers_.end(), layer) != layers_.end()) continue;
+            left += (left.empty() ? "" : ", ") + std::to_string(layer);
+        }
+        if (left.empty()) return;
+        std::string read;
+        for (const int layer : layers_) read += (read.empty() ? "" : ", ") + std::to_string(layer);
+        const char* form = layers_.size() == 1 ? "the one-layer form (letter H)" : "the two-layer form";
+        LogAppend("Warning: '%s' holds %s of the bed state (layers %s per water column), and this run has %d bed "
+                  "layers (F 37 3, F 134 %d): layers %s keep their start values\n",
+                  name_.c_str(), form, read.c_str(), NoBedLayers, NoBedLayers, left.c_str());
     }
 
     // Roughness and layer thickness are not negative, and the fractions of
@@ -330,6 +360,7 @@ private:
     int fileColumns_ = 0;
     int fileCells_ = 0;
     bool sameGrid_ = true;
+    bool formReported_ = false;
     std::vector<int> layers_;
 };
 

@@ -5,9 +5,13 @@
 // arrays of the present grid, so no file can move a value into another
 // array or past the end of one.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -48,6 +52,17 @@ void CopyFieldsToOld() {
     FailWithLog(kRestartRefusedStatus, "Error: no restart from '%s': %s\n", name.c_str(), why);
 }
 
+// True when the stored inverse coefficients come from a run that had built
+// its momentum equations: the first iteration then forms its face fluxes
+// from them as the interrupted run would have. Coefficients of 0 (files
+// written before any flow computation) leave the fluxes as read.
+bool InverseCoefficientsHeld() {
+    for (int c = 1; c <= NoCells; ++c) {
+        if (CinvAp[c] != 0.0) return true;
+    }
+    return false;
+}
+
 ResultRead ReadBinaryResult() {
     const char* name = "resultb";
     InputFile file(name, "rb");
@@ -56,24 +71,32 @@ ResultRead ReadBinaryResult() {
         FailWithLog(kResultbMissingStatus, " cannot open file 'resultb' for reading \n");
     }
     // A file of another grid would shift every array into the next one: only
-    // a file of exactly this grid's size is read.
+    // a file of exactly this grid's size is read, in the present form or in
+    // the older one without the inverse coefficients.
     const size_t expected = BinaryResultBytes(NoCells, NoSurfaces);
+    const size_t older = BinaryResultBytes(NoCells, NoSurfaces, false);
     struct stat st {};
     const long long found = fstat(fileno(file.get()), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-    if (found != static_cast<long long>(expected) || !ResultListsFitArrays(NoCells, NoSurfaces)) {
+    const bool withInverse = found == static_cast<long long>(expected);
+    if ((!withInverse && found != static_cast<long long>(older)) || !ResultListsFitArrays(NoCells, NoSurfaces)) {
         LogAppend("Error reading 'resultb' file\n");
-        FailWithLog(kResultbSizeStatus, "The grid needs %zu bytes (%d cells, %d surfaces), and the file holds %lld\n",
-                    expected, NoCells, NoSurfaces, found);
+        FailWithLog(kResultbSizeStatus,
+                    "The grid needs %zu bytes (%d cells, %d surfaces; %zu in the form without the inverse "
+                    "coefficients), and the file holds %lld\n",
+                    expected, NoCells, NoSurfaces, older, found);
     }
     const size_t cells = static_cast<size_t>(NoCells) + 1;
     size_t read = 0;
     for (Array1<double>* a : ResultCellArrays()) read += std::fread(a->data(), sizeof(double), cells, file.get());
     read += std::fread(Fflux.data(), sizeof(double), static_cast<size_t>(NoSurfaces) + 1, file.get());
-    if (read * sizeof(double) != expected) {
+    if (withInverse) read += std::fread(CinvAp.data(), sizeof(double), cells, file.get());
+    const size_t wanted = withInverse ? expected : older;
+    if (read * sizeof(double) != wanted) {
         LogAppend("Error reading 'resultb' file\n");
-        FailWithLog(kResultbSizeStatus, "The grid needs %zu bytes, and %zu could be read\n", expected,
+        FailWithLog(kResultbSizeStatus, "The grid needs %zu bytes, and %zu could be read\n", wanted,
                     read * sizeof(double));
     }
+    if (withInverse && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
     return {true, NoCells};
 }
 
@@ -107,46 +130,145 @@ void ReportSizeError(const int (&file)[kUCounts]) {
     for (const char* line : kAdvice) LogAppend("%s", line);
 }
 
-// The records of a text result file, scanned to the end of the file or the
-// record of the last surface.
+// The records of a text result file, line by line to the end of the file.
+// A record stands on a line of its own: its letter, the index and its
+// numbers, each a whole word. A word that only begins with a number (a
+// broken exponent "6.3e-", a NUL inside) or a line that holds more or fewer
+// words (two records run together where a line end was lost) is a damaged
+// record, never read on into the next words.
 class TextResultScan {
 public:
-    explicit TextResultScan(FILE* fp) : fp_(fp) {}
+    explicit TextResultScan(FILE* fp) : fp_(fp), cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
+                                         inverseSeen_(cellSeen_.size(), 0),
+                                         surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
     // False when a U record did not fit the grid; the scan stopped there.
     bool run() {
-        ScanDataSets(fp_, LLONG_MAX, "CFU", [this](int letter) {
-            switch (letter) {
-                case 'C': cell(); return true;
-                case 'F': return surface();
-                default: return counts();
-            }
-        });
-        return fits_;
-    }
-
-    int cells() const { return cells_; }
-    int surfaces() const { return surfaces_; }
-    int outside() const { return outside_; }
-    int incomplete() const { return incomplete_; }
-
-private:
-    // Reads the index and `n` finite numbers of a record.
-    bool record(int* index, double* values, int n) {
-        if (!ReadInt32(fp_, index)) return false;
-        for (int k = 0; k < n; ++k) {
-            if (!ReadFiniteReal(fp_, &values[k])) return false;
+        // One buffer for all lines, grown to the longest.
+        struct LineBuffer {
+            char* text = nullptr;
+            size_t capacity = 0;
+            ~LineBuffer() { std::free(text); }
+        } buffer;
+        for (;;) {
+            const ssize_t length = getline(&buffer.text, &buffer.capacity, fp_);
+            if (length < 0) break;
+            ++line_;
+            if (!handle(buffer.text, static_cast<size_t>(length))) return false;
         }
         return true;
     }
 
-    void cell() {
-        int n = 0;
-        double v[6];
-        if (!record(&n, v, 6)) {
-            ++incomplete_;
-            return;
+    int cells() const { return cells_; }
+    int surfaces() const { return surfaces_; }
+    int inverses() const { return inverses_; }
+    int outside() const { return outside_; }
+    int incomplete() const { return incomplete_; }
+    long firstIncompleteLine() const { return firstIncompleteLine_; }
+    const std::string& firstIncompleteText() const { return firstIncompleteText_; }
+
+private:
+    static constexpr size_t kMaxWords = 8;  // a cell record: letter, index, six values
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Splits the line into words; false when it holds more than kMaxWords.
+    bool split(const char* text, size_t length) {
+        words_ = 0;
+        size_t k = 0;
+        while (k < length) {
+            while (k < length && IsBlank(text[k])) ++k;
+            if (k == length) break;
+            const size_t start = k;
+            while (k < length && !IsBlank(text[k])) ++k;
+            if (words_ == kMaxWords) return false;
+            word_[words_] = text + start;
+            wordLength_[words_] = k - start;
+            ++words_;
         }
+        return true;
+    }
+
+    // Digits, signs, a point and exponent letters only: what the writer's
+    // %d and %e give. Also keeps out hexadecimal forms, nan and inf.
+    bool plainNumber(size_t w) const {
+        for (size_t k = 0; k < wordLength_[w]; ++k) {
+            const char c = word_[w][k];
+            if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return false;
+        }
+        return true;
+    }
+
+    bool intAt(size_t w, int* v) const {
+        if (!plainNumber(w)) return false;
+        errno = 0;
+        char* end = nullptr;
+        const long x = std::strtol(word_[w], &end, 10);
+        if (errno != 0 || end != word_[w] + wordLength_[w] || x < INT_MIN || x > INT_MAX) return false;
+        *v = static_cast<int>(x);
+        return true;
+    }
+
+    bool realAt(size_t w, double* v) const {
+        if (!plainNumber(w)) return false;
+        char* end = nullptr;
+        const double x = std::strtod(word_[w], &end);
+        if (end != word_[w] + wordLength_[w] || !std::isfinite(x)) return false;
+        *v = x;
+        return true;
+    }
+
+    // The index and `n` numbers of a record, and nothing more on its line.
+    bool record(int* index, double* values, size_t n) const {
+        if (words_ != n + 2 || !intAt(1, index)) return false;
+        for (size_t k = 0; k < n; ++k) {
+            if (!realAt(k + 2, &values[k])) return false;
+        }
+        return true;
+    }
+
+    void damaged(const char* text, size_t length) {
+        if (incomplete_++ > 0) return;
+        firstIncompleteLine_ = line_;
+        firstIncompleteText_.clear();
+        for (size_t k = 0; k < length && k < 80 && text[k] != '\n'; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[k]);
+            firstIncompleteText_ += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+        }
+    }
+
+    // True to go on with the next line.
+    bool handle(const char* text, size_t length) {
+        const bool fits = split(text, length);
+        // Lines that start with no record letter (the header) are passed over.
+        if (words_ == 0 || wordLength_[0] != 1) return true;
+        const char letter = word_[0][0];
+        if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter) return true;
+        if (letter == 'U') return counts(fits);
+        int n = 0;
+        double v[6] = {};
+        const size_t values = letter == 'C' ? 6 : 1;
+        if (!fits || !record(&n, v, values)) {
+            damaged(text, length);
+            return true;
+        }
+        switch (letter) {
+            case 'C': cell(n, v); break;
+            case 'F': surface(n, v[0]); break;
+            default: inverse(n, v[0]); break;
+        }
+        return true;
+    }
+
+    // Counts each index once: a record given twice cannot stand in for a
+    // missing one.
+    static bool FirstTime(std::vector<char>& seen, int n) {
+        if (seen[static_cast<size_t>(n)] != 0) return false;
+        seen[static_cast<size_t>(n)] = 1;
+        return true;
+    }
+
+    void cell(int n, const double* v) {
         if (n < 1 || n > NoCells || !ResultListsFitArrays(n, 0)) {
             ++outside_;
             return;
@@ -156,29 +278,31 @@ private:
         const double viscosity = std::min(MaxEddyViscosity, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
         Ceddyvisc[n] = viscosity;
         if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
-        ++cells_;
+        cells_ += FirstTime(cellSeen_, n);
     }
 
-    bool surface() {
-        int n = 0;
-        double flux = 0.0;
-        if (!record(&n, &flux, 1)) {
-            ++incomplete_;
-            return true;
-        }
+    void surface(int n, double flux) {
         if (n < 1 || n > NoSurfaces || !ResultListsFitArrays(0, n)) {
             ++outside_;
-            return true;
+            return;
         }
         Fflux[n] = flux;
-        ++surfaces_;
-        return n != NoSurfaces;
+        surfaces_ += FirstTime(surfaceSeen_, n);
     }
 
-    bool counts() {
+    void inverse(int n, double value) {
+        if (n < 1 || n > NoCells || !ResultListsFitArrays(n, 0)) {
+            ++outside_;
+            return;
+        }
+        CinvAp[n] = value;
+        inverses_ += FirstTime(inverseSeen_, n);
+    }
+
+    bool counts(bool fits) {
         int file[kUCounts] = {};
-        bool read = true;
-        for (int& v : file) read = read && ReadInt32(fp_, &v);
+        bool read = fits && words_ == kUCounts + 1;
+        for (size_t k = 0; read && k < kUCounts; ++k) read = intAt(k + 1, &file[k]);
         const int grid[kUCounts] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs};
         fits_ = read && std::equal(file, file + kUCounts, grid);
         if (!read) {
@@ -190,8 +314,15 @@ private:
     }
 
     FILE* fp_;
+    const char* word_[kMaxWords] = {};
+    size_t wordLength_[kMaxWords] = {};
+    size_t words_ = 0;
+    long line_ = 0;
+    std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
     bool fits_ = true;
-    int cells_ = 0, surfaces_ = 0, outside_ = 0, incomplete_ = 0;
+    int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0, incomplete_ = 0;
+    long firstIncompleteLine_ = 0;
+    std::string firstIncompleteText_;
 };
 
 ResultRead ReadTextResult(const std::string& name) {
@@ -220,6 +351,7 @@ ResultRead ReadTextResult(const std::string& name) {
     if (scan.incomplete() > 0) {
         LogAppend("Skipped %d records of '%s' that are incomplete or hold something that is not a number\n",
                   scan.incomplete(), name.c_str());
+        LogAppend("The first is line %ld: '%s'\n", scan.firstIncompleteLine(), scan.firstIncompleteText().c_str());
     }
     if (scan.cells() < FileNoCells || scan.surfaces() < FileNoSurfaces) {
         LogAppend("Warning: '%s' gave %d of the %d cell values and %d of the %d surface fluxes of the grid\n",
@@ -229,6 +361,15 @@ ResultRead ReadTextResult(const std::string& name) {
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold every cell and surface of the grid as numbers");
     }
+    // A file of an earlier version holds no inverse coefficients; one that
+    // holds some holds them all.
+    if (scan.inverses() > 0 && scan.inverses() < FileNoCells) {
+        LogAppend("Warning: '%s' gave %d of the %d inverse coefficients of the grid\n", name.c_str(), scan.inverses(),
+                  FileNoCells);
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, "it does not hold the inverse coefficient of every cell");
+    }
+    if (scan.inverses() > 0 && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
     ResultFluxesReadFlag = 1;
     return {true, scan.cells()};
 }

@@ -1,5 +1,6 @@
-// The result file: the flow field per cell and the mass flux per surface, as
-// text (`result`) or as raw doubles (`resultb`, F 48 = 15).
+// The result file: the flow field per cell, the mass flux per surface and the
+// inverse momentum coefficient per cell, as text (`result`) or as raw doubles
+// (`resultb`, F 48 = 15).
 #include <cstdio>
 #include <string>
 
@@ -47,6 +48,7 @@ void WriteText(FILE* fp) {
         std::fprintf(fp, " %14.8e %14.8e %14.8e\n", Ck[n], Cepsilon[n], Pres[n]);
     }
     for (int n = 1; n <= FileNoSurfaces; ++n) std::fprintf(fp, "F %d %14.8e\n", n, Fflux[n]);
+    for (int n = 1; n <= FileNoCells; ++n) std::fprintf(fp, "%c %d %14.8e\n", kInverseRecordLetter, n, CinvAp[n]);
 }
 
 // Each array whole from its slot 0, so that a reader can take them back as
@@ -57,6 +59,7 @@ void WriteBinary(FILE* fp) {
         std::fwrite(a->data(), sizeof(double), cells, fp);
     }
     std::fwrite(Fflux.data(), sizeof(double), static_cast<size_t>(NoSurfaces) + 1, fp);
+    std::fwrite(CinvAp.data(), sizeof(double), cells, fp);
 }
 
 }  // namespace

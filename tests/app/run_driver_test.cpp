@@ -23,8 +23,11 @@ std::string Ran(const char* op) {
     return text;
 }
 
-// The water-flow driver of letter W, started without a grid.
-const char* const kFlowWithoutCells = "Error: the water flow computation has no active cells";
+// Letter W without a grid before it.
+const char* const kFlowWithoutCells =
+    "Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n";
+// The driver's own check, which a W on no grid no longer reaches.
+const char* const kNoActiveCells = "Error: the water flow computation has no active cells";
 
 // Letter C starts the component computation; letter E without components
 // writes nothing.
@@ -84,10 +87,21 @@ const EngineCase kRunDriverCases[] = {
      {kFlowWithoutCells, Ran("SetActiveCellRange"), kGridSetUp, "Error: can not open 'unstruc'"}},
     {"ValueRefusedEndsWithItsOwnStatus", "F 24 21\nF 2 W\n", kRefused, {"Error for F 24 in control"}, {kFlowWithoutCells}},
     {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1, {}, {Ran("InitialiseFlowRun")}},
-    {"ResultsWrittenByLetterM", "F 2 MRO\n", 1,
-     {"Warning: Have not been able to open interpol file\n\n", "Have not used 'bedres' file\n",
-      "Have read 0 cell values from result file\n"},
+    {"ResultsWrittenByLetterM", "F 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
      {Ran("ReadCon2resFiles")}},
+    // R and W need the grid of U before them, and R comes before W.
+    {"RestartWithoutTheGrid", "F 2 RW\n", kRestartRefusedStatus,
+     {"Error for F 2 in control: letter R restarts from 'result' on the grid, and no grid has been read\n",
+      "before it. Read the grid first with letter U: F 2 URW restarts the flow and computes it further\n"},
+     {"array size is not correct", "F 99", kFlowWithoutCells}},
+    {"RestartAfterTheFlow", "F 2 WR\n", -1,
+     {kFlowWithoutCells,
+      "before it (letter U). Letter R, which restarts from 'result', comes after W and so would not\n",
+      "restart it: F 2 URW reads the grid, restarts and then computes the flow\n"},
+     {kNoActiveCells, "Have read"}},
+    {"FlowWithoutTheGrid", "F 2 WM\n", -1,
+     {kFlowWithoutCells, "before it. Read the grid first with letter U, as in F 2 UW\n"},
+     {kNoActiveCells, "have written result file"}},
     {"RemainingLettersReachTheirTasks", "F 2 KYL\n", kShallowWaterRefusedStatus,
      {"Bed roughness: no bed points, so 'bedrough.new' is not written\n",
       "Generating grid with F 64 11 algorithm\n",

@@ -337,7 +337,7 @@ const EngineCase kEntryCases[] = {
      -1,
      {"Error for F 308 data set in the control file. The data set should not be \n",
       "used when computing the water flow in a RIVAX version that is not MPI enabled\n",
-      "Error: the water flow computation has no active cells"}},
+      "Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n"}},
 };
 
 class WaterSolveEntry : public ::testing::TestWithParam<EngineCase> {};

@@ -2,6 +2,8 @@
 // columns (i = 2..5, j = 2..4) of 3 cells.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "grid/companion_files.h"
 #include "tests/grid/unstruc_case.h"
@@ -20,6 +22,65 @@ protected:
     }
     static EngineCall ReadKoomin() { return CallEngine([] { return ReadKoominFile(); }); }
 };
+
+// `koordina` ends at the first line that is not a node line. Anything after
+// it is named in `boogie`, and a file whose node lines go on after it is
+// refused: a byte-order mark would otherwise leave every node unread.
+TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFollow) {
+    auto nodes = [](const std::string& third) {
+        std::string text;
+        for (int j = 1; j <= 4; ++j) {
+            char line[160];
+            std::snprintf(line, sizeof line, "2 %d %.6f %.6f 9.5 11.0\n", j, Gridx[2][j], Gridy[2][j]);
+            text += j == 3 && !third.empty() ? third : line;
+        }
+        return text;
+    };
+    const std::string plain = nodes("");
+    const struct {
+        const char* row;
+        std::string text;
+        int status;  // 0: read
+        std::vector<std::string> log;
+    } rows[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain, -6,
+         {"Warning: the reading of 'koordina' stopped at line 1, before the end of the file: '\\xEF\\xBB\\xBF2 1 ",
+          "Error reading the 'koordina' file at line 1: it cannot be read there, and the lines after it hold more "
+          "points, which would be left out\n"}},
+        {"a byte 0xFF on line 3", nodes("2 3 \xFF" "1.0 1.0 9.5 11.0\n"), -6,
+         {"stopped at line 3, before the end of the file: '2 3 \\xFF1.0 1.0 9.5 11.0'\n",
+          "Error reading the 'koordina' file at line 3"}},
+        {"a closing word", plain + "end of the nodes\n", 0,
+         {"Warning: the reading of 'koordina' stopped at line 5, before the end of the file: 'end of the nodes'\n"}},
+        {"blank lines at the end", plain + "\n\n", 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        WriteHere("koordina", row.text);
+        Gridz[2][4][1] = 0.0;
+        // The log of this row alone: the rows share the run's `boogie`.
+        const size_t before = ReadHere("boogie").size();
+        const EngineCall read = CallEngine([] {
+            ReadKoordinaFile();
+            return 0;
+        });
+        EXPECT_EQ(read.ended, row.status != 0) << read.log;
+        if (row.status != 0) {
+            EXPECT_EQ(read.status, row.status);
+        } else {
+            EXPECT_DOUBLE_EQ(Gridz[2][4][1], 9.5);
+        }
+        size_t at = before;
+        for (const std::string& text : row.log) {
+            const size_t found = read.log.find(text, at);
+            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << read.log;
+            if (found != std::string::npos) at = found + text.size();
+        }
+        if (row.log.empty()) {
+            EXPECT_EQ(read.log.find("stopped at line", before), std::string::npos) << read.log;
+        }
+    }
+}
 
 TEST_F(CompanionFiles, KoominPointsMustLieOnTheirNodes) {
     const double bed = Gridz[2][2][1];

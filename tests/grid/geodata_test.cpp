@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
         ReadCase{"a_capital_e_anywhere_starts_a_point", "survey of 2013: E 4 4 4\n", {9, 9, 9},
                  {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
-        ReadCase{"an_unreadable_point_ends_the_points", "E 0 0 0\nE 1 x 1\nE 2 2 2\n", {1, 1, 1},
+        ReadCase{"an_unreadable_point_ends_the_points", "E 0 0 0\nE 1 x 1\nthe end\n", {1, 1, 1},
                  {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
         ReadCase{"no_point_gives_the_hints", "x y z\nE 1 2\n", {},
                  {"Number of points in geodata file: 0", "", "Probable error in geodata file. Last read charachter: E",
@@ -275,6 +275,56 @@ TEST_F(GeodataCase, MissingOrEmptyFileLeavesTheBedsAndEndsTheRun) {
                              "interpolated\n"),
               std::string::npos)
         << empty.log;
+}
+
+// A scan that stops before the end of the file says where in `boogie`; when
+// points follow that it would leave out, the file is refused.
+TEST_F(GeodataCase, ScanThatStopsBeforeTheEndIsNamedAndRefusedWhenPointsFollow) {
+    std::string twoHundred;
+    for (int n = 1; n <= 200; ++n) {
+        const std::string v = std::to_string(n);
+        twoHundred += n == 3 ? "E 3 \xFF" "3 3\n" : "E " + v + " " + v + " " + v + "\n";
+    }
+    const struct {
+        const char* row;
+        std::string text;
+        int status;  // 0: read
+        int points;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"a byte 0xFF on line 3 of 200", twoHundred, -6, 0,
+         {"Warning: the reading of 'geodata' stopped at line 3, before the end of the file: 'E 3 \\xFF3 3'\n",
+          "Error reading the 'geodata' file at line 3: it cannot be read there, and the lines after it hold more "
+          "points, which would be left out\n"}},
+        {"an unreadable point with points after it", "E 0 0 0\nE 1 x 1\nE 2 2 2\n", -6, 0,
+         {"stopped at line 2, before the end of the file: 'E 1 x 1'\n", "Error reading the 'geodata' file at line 2"}},
+        {"an unreadable point at the end", "E 0 0 0\nE 1 x 1\n", 0, 1,
+         {"Warning: the reading of 'geodata' stopped at line 2, before the end of the file: 'E 1 x 1'\n"}},
+        {"a Z before more points", "E 0 0 0\nZ\nE 1 1 1\nE 2 2 2\n", 0, 1,
+         {"Warning: the Z on line 2 of 'geodata' ends its points; the 2 points after it are not read\n"}},
+        {"a Z at the end", "E 0 0 0\nE 1 1 1\nZ\n", 0, 2, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Start(4, 4);
+        WriteHere("geodata", row.text);
+        const EngineCall read = CallEngine([] { return static_cast<int>(ReadGeodataFile()); });
+        EXPECT_EQ(read.ended, row.status != 0) << read.log;
+        if (row.status != 0) {
+            EXPECT_EQ(read.status, row.status);
+        } else {
+            EXPECT_EQ(NoGeodataPoints, row.points);
+        }
+        size_t at = 0;
+        for (const std::string& text : row.log) {
+            const size_t found = read.log.find(text, at);
+            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << read.log;
+            if (found != std::string::npos) at = found + text.size();
+        }
+        if (row.log.empty()) {
+            EXPECT_EQ(read.log.find("Warning"), std::string::npos) << read.log;
+        }
+    }
 }
 
 TEST_F(GeodataCase, PointsThatCannotBeHeldEndTheRun) {

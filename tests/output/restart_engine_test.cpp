@@ -2,9 +2,12 @@
 // renamed and read back, and files that do not fit the grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -165,10 +168,8 @@ std::map<int, std::array<double, 6>> ResidualsByIteration(const std::vector<std:
 // A restart from files written in the middle of a run goes on as that run
 // went on: every residual of its later iterations is the one of the same
 // iteration of the uninterrupted run. A field, a flux or a setting the files
-// do not give back shows as residuals that jump away from the run's own.
-// (The first pass takes the fluxes as stored, as a cold start does, where the
-// running flow forms them again from its momentum coefficients: the first
-// iteration alone differs by a few per cent.)
+// do not give back shows as residuals that jump away from the run's own,
+// from the first restarted iteration on.
 TEST(RestartEngineContinuation, ResumesTheInterruptedIterations) {
     const std::string perIteration = "F 48 15\nF 53 1 0 1 1\n";
     ProjectDir dir;
@@ -196,7 +197,7 @@ TEST(RestartEngineContinuation, ResumesTheInterruptedIterations) {
     int compared = 0;
     for (const auto& [iter, residuals] : warmRows) {
         const auto same = coldRows.find(written + iter);
-        if (iter < 2 || same == coldRows.end()) continue;
+        if (same == coldRows.end()) continue;
         for (int k = 0; k < 6; ++k) {
             EXPECT_NEAR(residuals[k], same->second[k], 0.05 * same->second[k] + 1e-12)
                 << "equation " << k + 1 << " at restart iteration " << iter << " (run iteration " << written + iter << ")";
@@ -204,6 +205,87 @@ TEST(RestartEngineContinuation, ResumesTheInterruptedIterations) {
         ++compared;
     }
     EXPECT_GE(compared, 2);
+}
+
+// The example channel with its own control but for the letters, the
+// iteration count and the extra data sets.
+std::string ExampleControl(const std::string& letters, int iterations, const std::string& extra) {
+    std::ifstream in(RIVAX_EXAMPLES "/channel/control");
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("F 2 ", 0) == 0) {
+            text += "F 2 " + letters + "\n";
+        } else if (line.rfind("K 1 ", 0) == 0) {
+            text += "K 1 " + std::to_string(iterations) + "\n";
+        } else {
+            text += line + "\n";
+        }
+    }
+    return text + extra;
+}
+
+EngineRun RunExample(const ProjectDir& dir, const std::string& letters, int iterations, const std::string& extra) {
+    dir.write("control", ExampleControl(letters, iterations, extra));
+    return dir.run();
+}
+
+// The cell, surface and coefficient records of a text result, as numbers.
+std::vector<std::vector<double>> ResultRecords(const std::string& text) {
+    std::vector<std::vector<double>> records;
+    for (const std::string& line : SplitLines(text)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() < 3 || (w[0] != "C" && w[0] != "F" && w[0] != "I")) continue;
+        std::vector<double> r;
+        for (size_t k = 1; k < w.size(); ++k) r.push_back(std::stod(w[k]));
+        records.push_back(r);
+    }
+    return records;
+}
+
+// The example stopped after 40 iterations and restarted for N more gives
+// what 40 + N uninterrupted iterations give: bit for bit from `resultb`, to
+// the nine digits of `result` from the text form (its values carry no more).
+TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninterruptedRun) {
+    const struct {
+        const char* row;
+        bool binary;
+        int more;
+    } rows[] = {{"binary, one more", true, 1}, {"text, one more", false, 1}, {"binary, twenty more", true, 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        const std::string form = row.binary ? "F 48 15\n" : "";
+        const std::string name = row.binary ? "resultb" : "result";
+        ProjectDir whole, parted;
+        for (const ProjectDir* dir : {&whole, &parted}) {
+            fs::copy(RIVAX_EXAMPLES "/channel", dir->path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+        const EngineRun uninterrupted = RunExample(whole, "UWM", 40 + row.more, form);
+        ASSERT_EQ(uninterrupted.status, 1) << JoinLines(uninterrupted.boogie);
+        const EngineRun first = RunExample(parted, "UWM", 40, form);
+        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+        const EngineRun restarted = RunExample(parted, "URWM", row.more, form);
+        ASSERT_EQ(restarted.status, 1) << JoinLines(restarted.boogie);
+        ASSERT_TRUE(HasLine(restarted.boogie, "Have read 3200 cell values from " + name + " file"))
+            << JoinLines(restarted.boogie);
+        if (row.binary) {
+            EXPECT_TRUE(parted.read("resultb") == whole.read("resultb"));
+            continue;
+        }
+        const auto expected = ResultRecords(whole.read("result")), found = ResultRecords(parted.read("result"));
+        ASSERT_EQ(found.size(), expected.size());
+        // Each value against the largest of its kind: a value near 0 keeps
+        // the absolute error of its larger neighbours.
+        std::vector<double> scale(7, 0.0);
+        for (const auto& r : expected) {
+            for (size_t k = 1; k < r.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
+        }
+        for (size_t n = 0; n < expected.size(); ++n) {
+            ASSERT_EQ(found[n].size(), expected[n].size());
+            for (size_t k = 1; k < expected[n].size(); ++k) {
+                ASSERT_NEAR(found[n][k], expected[n][k], 1e-7 * scale[k]) << "record " << n << " value " << k;
+            }
+        }
+    }
 }
 
 // Files of another grid, cheaply made by letter M on the grid read.

@@ -1,8 +1,10 @@
 // Letter R inside the test process: files written by the result and bed
 // state writers read back onto the channel, the bed-column forms, the names,
 // and damaged or mismatching files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +15,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Edits of a written file, line by line (0-based).
+void EditLines(const std::string& name, const std::function<void(std::vector<std::string>&)>& edit) {
+    std::vector<std::string> lines = SplitLines(ReadHere(name));
+    edit(lines);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    WriteHere(name, text);
+}
+
+std::string Line(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& w : words) line += w + " ";
+    return line;
+}
 
 class RestartReader : public ResultsCase {
 protected:
@@ -161,6 +178,62 @@ TEST_F(RestartReader, BinaryFileComesBackBitForBitWithoutTheTextFlags) {
     EXPECT_EQ(ReadHere("resultb"), bytes);
 }
 
+// The inverse momentum coefficients come back with the fields, and the
+// first momentum step then forms its fluxes from them as the interrupted
+// run would. Files of the older forms, without them, are still read: the
+// fluxes are then taken as stored.
+TEST_F(RestartReader, InverseCoefficientsComeBackAndOlderFormsAreStillRead) {
+    const struct {
+        const char* row;
+        bool binary, older;
+    } rows[] = {{"text", false, false}, {"binary", true, false}, {"older text", false, true}, {"older binary", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Start(row.binary ? "F 48 15\n" : "");
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1.0 / (3.0 + c);
+        WriteRestartFiles();
+        const std::string name = row.binary ? "resultb" : "result";
+        if (row.older && row.binary) {
+            std::string bytes = ReadHere(name);
+            bytes.resize(bytes.size() - sizeof(double) * (static_cast<size_t>(NoCells) + 1));
+            WriteHere(name, bytes);
+        } else if (row.older) {
+            EditLines(name, [](std::vector<std::string>& l) {
+                l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("I ", 0) == 0; }),
+                        l.end());
+            });
+        }
+        Scramble();
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = -99.0;
+        CoefficientsInitialisedFlag = 0;
+        const EngineCall call = Call(readres);
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_EQ(FlowInitialisedFlag, 1);
+        EXPECT_EQ(CoefficientsInitialisedFlag, row.older ? 0 : 1);
+        const double expected = row.older ? -99.0 : 1.0 / (3.0 + NoCells);
+        if (row.binary || row.older) {
+            EXPECT_EQ(CinvAp[NoCells], expected);
+        } else {
+            EXPECT_NEAR(CinvAp[NoCells], expected, 1e-8 * expected);
+        }
+        EXPECT_DOUBLE_EQ(Pres[NoCells], 9810.0 * NoCells);
+    }
+}
+
+// Coefficients of 0 are those of a file written before any flow was
+// computed: the fluxes stay as read, as they did before the coefficients
+// were kept.
+TEST_F(RestartReader, CoefficientsOfZeroLeaveTheFluxesAsRead) {
+    Start();
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+    WriteRestartFiles();
+    CoefficientsInitialisedFlag = 0;
+    const EngineCall call = Call(readres);
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_EQ(FlowInitialisedFlag, 1);
+    EXPECT_EQ(CoefficientsInitialisedFlag, 0);
+}
+
 TEST_F(RestartReader, WithoutBedresTheFlowIsReadOntoThePresentGrid) {
     Start();
     ASSERT_FALSE(Call([] { WriteResultFile(1); }).ended);
@@ -253,9 +326,13 @@ TEST_F(RestartReader, BedFormOfTheOtherF37SettingIsReadBack) {
         const char* row;
         int writeTsc, readTsc;
         std::vector<int> layers;
+        const char* warning;  // null: none
     } rows[] = {
-        {"two layers of a flow run read by F 37 3", 0, 3, {1, 0}},
-        {"all layers of F 37 3 read by a flow run", 3, 0, {3, 2, 1, 0}},
+        {"two layers of a flow run read by F 37 3", 0, 3, {1, 0},
+         "Warning: 'bedres' holds the two-layer form of the bed state (layers 1, 0 per water column), and this run "
+         "has 4 bed layers (F 37 3, F 134 4): layers 3, 2 keep their start values\n"},
+        {"all layers of F 37 3 read by a flow run", 3, 0, {3, 2, 1, 0}, nullptr},
+        {"all layers of F 37 3 read by F 37 3", 3, 3, {3, 2, 1, 0}, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -268,6 +345,13 @@ TEST_F(RestartReader, BedFormOfTheOtherF37SettingIsReadBack) {
         const EngineCall call = Call(readres);
         ASSERT_FALSE(call.ended) << call.log;
         ExpectLayersReadBack(row.layers);
+        if (row.warning) {
+            const size_t at = call.log.find(row.warning);
+            EXPECT_NE(at, std::string::npos) << call.log;
+            EXPECT_EQ(call.log.find("keep their start values", at + std::strlen(row.warning)), std::string::npos) << "once per file";
+        } else {
+            EXPECT_EQ(call.log.find("keep their start values"), std::string::npos) << call.log;
+        }
     }
 }
 
@@ -300,21 +384,6 @@ TEST_F(RestartReader, PartitionNames) {
         fs::remove(row.result);
         fs::remove(row.bedres);
     }
-}
-
-// Edits of a written file, line by line (0-based).
-void EditLines(const std::string& name, const std::function<void(std::vector<std::string>&)>& edit) {
-    std::vector<std::string> lines = SplitLines(ReadHere(name));
-    edit(lines);
-    std::string text;
-    for (const std::string& l : lines) text += l + "\n";
-    WriteHere(name, text);
-}
-
-std::string Line(const std::vector<std::string>& words) {
-    std::string line;
-    for (const std::string& w : words) line += w + " ";
-    return line;
 }
 
 TEST_F(RestartReader, DamagedOrMismatchingFiles) {
@@ -354,6 +423,54 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = "C 5 1 2 nan 4 5 6"; }); },
          kRestartRefusedStatus,
          {"Skipped 1 records of 'result' that are incomplete", "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         false},
+        {"a number cut at its exponent",
+         [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = "C 5 6.35979200e- 2 3 4 5 6"; }); },
+         kRestartRefusedStatus,
+         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 6.35979200e- 2 3 4 5 6'\n",
+          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         false},
+        {"a number cut at its exponent, the exponent following",
+         [] {
+             EditLines("result", [](std::vector<std::string>& l) {
+                 std::vector<std::string> w = Words(l[6 + 4]);
+                 w[2] = "6.35979200e-";
+                 w.insert(w.begin() + 3, "04");
+                 l[6 + 4] = Line(w);
+             });
+         },
+         kRestartRefusedStatus,
+         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 6.35979200e- 04 ",
+          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         false},
+        {"a line end lost between two records",
+         [] {
+             EditLines("result", [](std::vector<std::string>& l) {
+                 l[6 + 4] += " " + l[6 + 5];
+                 l.erase(l.begin() + 6 + 5);
+             });
+         },
+         kRestartRefusedStatus,
+         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 ",
+          "Warning: 'result' gave 142 of the 144 cell values",
+          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         false},
+        {"a NUL inside a number",
+         [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = std::string("C 5 1\0.5 2 3 4 5 6", 18); }); },
+         kRestartRefusedStatus,
+         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 1?.5 2 3 4 5 6'\n"},
+         false},
+        {"a record given twice in place of another",
+         [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 5] = l[6 + 4]; }); },
+         kRestartRefusedStatus,
+         {"Warning: 'result' gave 143 of the 144 cell values",
+          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         false},
+        {"the inverse coefficients cut short",
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.resize(l.size() - 3); }); },
+         kRestartRefusedStatus,
+         {"Warning: 'result' gave 141 of the 144 inverse coefficients of the grid\n",
+          "Error: no restart from 'result': it does not hold the inverse coefficient of every cell\n"},
          false},
         {"result of another grid",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[4] = "U 1 145 5 1 0 0"; }); },
@@ -398,6 +515,28 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
          -3,
          {"at line 11: expected the node line of i = 2, j = 2, followed by five numbers\n",
           "The line reads: '2 3 "},
+         false},
+        {"a NUL inside a bedres level",
+         [] {
+             EditLines("bedres", [](std::vector<std::string>& l) {
+                 std::vector<std::string> w = Words(l[2]);
+                 w[3] = std::string("-1\0.000000", 10);
+                 l[2] = Line(w);
+             });
+         },
+         -3,
+         {"at line 3: expected the node line of i = 1, j = 1, followed by five numbers\n"},
+         false},
+        {"a NUL inside a bedres column value",
+         [] {
+             EditLines("bedres", [](std::vector<std::string>& l) {
+                 std::vector<std::string> w = Words(l[kFirstColumnLine]);
+                 w[2] = std::string("1\0.5", 4);
+                 l[kFirstColumnLine] = Line(w);
+             });
+         },
+         -3,
+         {"at line 66: expected the line of water column 1 with 9 numbers, found 9 words\n"},
          false},
         {"node line with a value missing",
          [] {
@@ -491,7 +630,8 @@ TEST_F(RestartReader, ResultbOfAnotherSizeEndsTheRunBeforeAnyValueIsRead) {
         EXPECT_EQ(call.status, -4);
         EXPECT_TRUE(Has(call, "Error reading 'resultb' file\n"));
         EXPECT_TRUE(Has(call, "The grid needs " + std::to_string(size) + " bytes (144 cells, " +
-                                  std::to_string(NoSurfaces) + " surfaces), and the file holds " +
+                                  std::to_string(NoSurfaces) + " surfaces; " + std::to_string(size - 145 * 8) +
+                                  " in the form without the inverse coefficients), and the file holds " +
                                   std::to_string(bytes.size()) + "\n"))
             << call.log;
         EXPECT_EQ(Cu[1], -99.0);

@@ -10,7 +10,7 @@ namespace {
 class ResultFile : public ResultsCase {};
 
 size_t BinarySize(int cells, int surfaces) {
-    return sizeof(double) * (6 * (static_cast<size_t>(cells) + 1) + static_cast<size_t>(surfaces) + 1);
+    return sizeof(double) * (7 * (static_cast<size_t>(cells) + 1) + static_cast<size_t>(surfaces) + 1);
 }
 
 TEST_F(ResultFile, NameAndFormByDebugOptionSelectorNumberingAndPartition) {
@@ -72,9 +72,10 @@ TEST_F(ResultFile, TextFormHeaderAndOneLinePerGeneratedCellAndSurface) {
     const int cells = FileNoCells, surfaces = FileNoSurfaces;
     NoCells += 3;
     NoSurfaces += 5;
+    for (int c = 1; c <= cells; ++c) CinvAp[c] = 0.001 * c;
     ASSERT_FALSE(Call([] { WriteResultFile(1); }).ended);
     const std::vector<std::string> lines = SplitLines(ReadHere("result"));
-    ASSERT_EQ(lines.size(), static_cast<size_t>(6 + cells + surfaces));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(6 + cells + surfaces + cells));
     EXPECT_EQ(lines[0], " 3600.500000 seconds");
     EXPECT_EQ(lines[1], "Results, iter = 42");
     EXPECT_EQ(lines[2], "Residuals: 0.001000 0.002000 0.003000 0.004000 0.005000 0.006000");
@@ -86,9 +87,16 @@ TEST_F(ResultFile, TextFormHeaderAndOneLinePerGeneratedCellAndSurface) {
     EXPECT_EQ(lines[6], "C 1 1.00000000e-03 -2.00000000e-03 1.00000000e-05 1.01000000e-02 3.00100000e-03 9.81000000e+03");
     EXPECT_EQ(lines[5 + cells].substr(0, 5), "C " + std::to_string(cells) + " ");
     EXPECT_EQ(lines[6 + cells], "F 1 -6.75000000e+00");
-    EXPECT_EQ(lines.back(), "F " + std::to_string(surfaces) + " " + [&] {
+    EXPECT_EQ(lines[5 + cells + surfaces], "F " + std::to_string(surfaces) + " " + [&] {
         char v[32];
         std::snprintf(v, sizeof v, "%14.8e", 0.5 * surfaces - 7.25);
+        return std::string(v);
+    }());
+    // The inverse momentum coefficients of the generated cells close the file.
+    EXPECT_EQ(lines[6 + cells + surfaces], "I 1 1.00000000e-03");
+    EXPECT_EQ(lines.back(), "I " + std::to_string(cells) + " " + [&] {
+        char v[32];
+        std::snprintf(v, sizeof v, "%14.8e", 0.001 * cells);
         return std::string(v);
     }());
 }
@@ -97,6 +105,7 @@ TEST_F(ResultFile, BinaryFormHoldsEveryArrayWholeInItsOrder) {
     Start("F 48 15\n");
     NoCells += 3;  // the binary form follows the present counts
     Cu[NoCells] = 123.0;
+    CinvAp[NoCells] = 0.5;
     ASSERT_FALSE(Call([] { WriteResultFile(1); }).ended);
     const std::string bytes = ReadHere("resultb");
     ASSERT_EQ(bytes.size(), BinarySize(NoCells, NoSurfaces));
@@ -108,6 +117,9 @@ TEST_F(ResultFile, BinaryFormHoldsEveryArrayWholeInItsOrder) {
     }
     EXPECT_EQ(std::memcmp(bytes.data() + 6 * cells * sizeof(double), Fflux.data(),
                           (static_cast<size_t>(NoSurfaces) + 1) * sizeof(double)),
+              0);
+    EXPECT_EQ(std::memcmp(bytes.data() + (6 * cells + static_cast<size_t>(NoSurfaces) + 1) * sizeof(double),
+                          CinvAp.data(), cells * sizeof(double)),
               0);
 }
 

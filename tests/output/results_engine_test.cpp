@@ -45,7 +45,8 @@ TEST(ResultsEngine, LetterMWritesTheResultOfTheGridRead) {
     EXPECT_EQ(lines[1], "Results, iter = 0");
     EXPECT_EQ(CountLines(lines, 'C'), static_cast<size_t>(r.project.cells));
     EXPECT_EQ(CountLines(lines, 'F'), static_cast<size_t>(r.project.surfaces));
-    EXPECT_EQ(lines.size(), 6u + r.project.cells + r.project.surfaces);
+    EXPECT_EQ(CountLines(lines, 'I'), static_cast<size_t>(r.project.cells));
+    EXPECT_EQ(lines.size(), 6u + 2u * r.project.cells + r.project.surfaces);
     EXPECT_NE(r.run.out.find("have written result file  "), std::string::npos);
 }
 
@@ -77,7 +78,7 @@ TEST(ResultsEngine, BinarySelectorWritesOnlyResultb) {
     // The bed state goes with every run whose grid has water columns.
     EXPECT_EQ(r.files, (std::set<std::string>{"bedres.t", "boogie", "control", "koordina", "resultb", "unstruc"}));
     EXPECT_EQ(fs::file_size(dir.file("resultb")),
-              sizeof(double) * (6u * (r.project.cells + 1u) + r.project.surfaces + 1u));
+              sizeof(double) * (7u * (r.project.cells + 1u) + r.project.surfaces + 1u));
 }
 
 TEST(ResultsEngine, ResultSwitchedOff) {
