@@ -237,6 +237,16 @@ std::vector<Row> Rows() {
     return rows;
 }
 
+// A 20 x 8 channel whose bank emerges, on the default generator: columns
+// that collapse their lower layers onto the bank meet the bed cells of the
+// shallower columns beside them at another level.
+const Shape kBankChannel{"BankChannel", false, 0.25, {10.0, 10.0, 10.0, 10.0, 10.2, 10.4, 10.7, 11.0, 11.3}, 20};
+
+INSTANTIATE_TEST_SUITE_P(Default, GeneratorReadBack,
+                         ::testing::Values(Row{{"Default", ""}, kBankChannel},
+                                           Row{{"DefaultF159", "F 159 1 7 0 1 0\n"}, kBankChannel}),
+                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.variant.name); });
+
 INSTANTIATE_TEST_SUITE_P(Variants, GeneratorReadBack, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& i) {
                              return std::string(i.param.variant.name) + "_" + i.param.shape.name;
