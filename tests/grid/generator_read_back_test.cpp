@@ -49,7 +49,7 @@ struct Row {
     Shape shape;
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.variant.name << "_" << r.shape.name; }
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 // Ten levels of G 3 from the bed of the deepest node to the water level: the
 // fixed-level generators take them as elevations.
@@ -165,10 +165,9 @@ double FullColumns(const Shape& s) {
 
 Array1<int>* const kCorners[8] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
 
-class GeneratorReadBack : public ::testing::TestWithParam<Row> {};
-
-TEST_P(GeneratorReadBack, WrittenGridReadsBackSound) {
-    const Row& row = GetParam();
+// One shape under one variant.
+void CheckRow(const Row& row) {
+    SCOPED_TRACE(row.shape.name);
     ProjectDir dir;
     WriteProject(dir, row, "UH");
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
@@ -229,27 +228,25 @@ TEST_P(GeneratorReadBack, WrittenGridReadsBackSound) {
     }
 }
 
-std::vector<Row> Rows() {
-    std::vector<Row> rows;
-    for (const Variant& v : kVariants) {
-        for (const Shape& s : kShapes) rows.push_back({v, s});
-    }
-    return rows;
-}
-
 // A 20 x 8 channel whose bank emerges, on the default generator: columns
 // that collapse their lower layers onto the bank meet the bed cells of the
 // shallower columns beside them at another level.
 const Shape kBankChannel{"BankChannel", false, 0.25, {10.0, 10.0, 10.0, 10.0, 10.2, 10.4, 10.7, 11.0, 11.3}, 20};
 
-INSTANTIATE_TEST_SUITE_P(Default, GeneratorReadBack,
-                         ::testing::Values(Row{{"Default", ""}, kBankChannel},
-                                           Row{{"DefaultF159", "F 159 1 7 0 1 0\n"}, kBankChannel}),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.variant.name); });
+// One test per variant over every shape: each row is a few engine runs in
+// the test process, a process of its own per row would cost more than them.
+class GeneratorReadBack : public ::testing::TestWithParam<Variant> {};
 
-INSTANTIATE_TEST_SUITE_P(Variants, GeneratorReadBack, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& i) {
-                             return std::string(i.param.variant.name) + "_" + i.param.shape.name;
-                         });
+TEST_P(GeneratorReadBack, WrittenGridsReadBackSound) {
+    for (const Shape& s : kShapes) CheckRow({GetParam(), s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, GeneratorReadBack, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& i) { return std::string(i.param.name); });
+
+TEST(GeneratorReadBackDefault, BankChannelReadsBackSound) {
+    CheckRow({{"Default", ""}, kBankChannel});
+    CheckRow({{"DefaultF159", "F 159 1 7 0 1 0\n"}, kBankChannel});
+}
 
 }  // namespace
