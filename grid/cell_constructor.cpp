@@ -1,6 +1,8 @@
 // The cell constructor: one hexahedral cell from the description in
 // `CellWork`, sharing the points and faces of the cells built before it.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "grid/cell_sides.h"
 #include "grid/grid_services.h"
@@ -30,74 +32,78 @@ bool SamePlace(int p, int q) {
            std::fabs(Pz1[p] - Pz1[q]) < kTolerance;
 }
 
-void ReplaceInCell(int c, int from, int to) {
-    for (int k = 1; k <= 8; ++k) {
-        int& v = (*kHexCorners[k])[c];
-        if (v == from) v = to;
+bool HoldsPoint(int f, int point) {
+    for (Array1<int>* points : kHexFacePoints) {
+        if ((*points)[f] == point) return true;
     }
-    for (int s = 1; s <= 6; ++s) {
-        const int f = (*kHexSides[s].surface)[c];
-        if (f <= 0) continue;
+    return false;
+}
+
+// Puts `to` in place of `from` in every face and cell that holds `from` and
+// is reached from the faces `start` through faces holding it: the faces
+// around one place join the cells that share it, whichever column they lie
+// in, so that no face keeps a point its cells have given up.
+void MergePoint(const std::vector<int>& start, int from, int to) {
+    std::vector<int> faces, cells;
+    for (int f : start) {
+        if (f > 0 && HoldsPoint(f, from)) faces.push_back(f);
+    }
+    std::vector<int> seen = faces;
+    while (!faces.empty()) {
+        const int f = faces.back();
+        faces.pop_back();
         for (Array1<int>* points : kHexFacePoints) {
             if ((*points)[f] == from) (*points)[f] = to;
+        }
+        for (const int c : {Fcell1[f], Fcell2[f]}) {
+            if (c <= 0 || std::find(cells.begin(), cells.end(), c) != cells.end()) continue;
+            cells.push_back(c);
+            for (int k = 1; k <= 8; ++k) {
+                int& v = (*kHexCorners[k])[c];
+                if (v == from) v = to;
+            }
+            for (int s = 1; s <= 6; ++s) {
+                const int g = (*kHexSides[s].surface)[c];
+                if (g <= 0 || !HoldsPoint(g, from) || std::find(seen.begin(), seen.end(), g) != seen.end()) continue;
+                seen.push_back(g);
+                faces.push_back(g);
+            }
         }
     }
 }
 
-// Replaces the point in the cells beyond `owner` through the faces `face`
-// (Csurfb or Csurft), whose cell slot `slot` holds the next cell.
-void ReplaceBeyond(int owner, int from, int to, const Array1<int>& face, const Array1<int>& slot) {
-    int c = owner;
-    for (int steps = 0, bound = NoGridLinesZ + 2; steps < bound; ++steps) {
-        const int f = face[c];
-        const int next = f > 0 ? slot[f] : 0;
-        if (next <= 0 || next == c) break;
-        ReplaceInCell(next, from, to);
-        c = next;
-    }
-}
-
-// Replaces a point in every cell of the column of `owner`, walking through
-// the faces below and above (a layer cell on a base cell has no link down,
-// but shares its face).
-void ReplaceInColumn(int owner, int from, int to) {
-    ReplaceInCell(owner, from, to);
-    ReplaceBeyond(owner, from, to, Csurfb, Fcell1);
-    ReplaceBeyond(owner, from, to, Csurft, Fcell2);
-}
-
-// A column whose diagonal neighbour across a node is missing creates its own
-// point at that node, though the column on the other side of the gap already
-// has one there. The cell that meets both columns through two side faces
-// would take one point as its corner and keep a face holding the other: the
-// later face's point gives way to the earlier one in its whole column, so
-// that every face of the cell lies on the cell's own corners. Points at
-// different places are a real conflict of the generator, and the bottom face
-// is left as it is (two points on a zero-height edge are F 299's business):
-// the later face gives the corner there.
-void TakeFaceCorners(int s, int f, int* corner, bool* fromSide) {
-    const bool side = s <= 4;
-    const int owner = Fcell1[f] != 0 ? Fcell1[f] : Fcell2[f];
+// Two known faces may hold two points at one place for one corner of the
+// cell: a column whose diagonal neighbour across a node is missing creates
+// its own point at that node, and a column whose layers collapse onto a
+// shallow node keeps a point per level there (two points on a zero-height
+// edge, unless F 299), while the bed cell of a shallower neighbour meets it
+// at another level. One corner is one point: the later face's point gives
+// way to the earlier one in every cell and face that holds it. Points at
+// different places are a real conflict of the generator: the later face
+// gives the corner there.
+void TakeFaceCorners(int s, int f, int* corner) {
     for (int k = 0; k < 4; ++k) {
         const int c = kHexSides[s].corners[k];
         const int q = (*kHexFacePoints[k])[f];
         const int p = corner[c];
-        if (side && fromSide[c] && p > 0 && q > 0 && p != q && owner > 0 && SamePlace(p, q)) {
-            ReplaceInColumn(owner, q, p);
+        if (p > 0 && q > 0 && p != q && SamePlace(p, q)) {
+            std::vector<int> known(CellWork.surface + 1, CellWork.surface + 7);
+            MergePoint(known, q, p);
+            for (int n = 1; n <= 8; ++n) {
+                if (corner[n] == q) corner[n] = p;
+            }
             continue;
         }
         corner[c] = q;
-        fromSide[c] = side;
     }
 }
 
 }  // namespace
 
 void TakeKnownFaceCorners(int* corner) {
-    bool fromSide[9] = {};
     for (int s = 1; s <= 6; ++s) {
         const int f = CellWork.surface[s];
-        if (f > 0) TakeFaceCorners(s, f, corner, fromSide);
+        if (f > 0) TakeFaceCorners(s, f, corner);
     }
 }
 

@@ -1,6 +1,8 @@
 // The cell constructor for columns whose neighbours do not share all their
 // levels: a corner may already exist on a neighbour cell one level up, or on
 // a deeper neighbour column below it.
+#include <cmath>
+
 #include "grid/alternative_columns.h"
 #include "grid/cell_sides.h"
 #include "state/globals.h"
@@ -45,6 +47,15 @@ void TakeIfBelow(int* corner, int low, int high, int point) {
     if (Pz1[point] - CellWork.z[low] < 1e-8) corner[low] = corner[high] = point;
 }
 
+// Takes the bottom point of the neighbour one level up for top corner `c`
+// where it lies at that corner. Where the levels of the two columns meet at
+// the shared nodes it does; where they do not (bed-anchored or steep-bank
+// heights: the neighbour's cell one level up is its bed cell, on the bed,
+// below this cell's top), the point would turn the cell upside down.
+void TakeIfLevel(int* corner, int c, int point) {
+    if (point > 0 && std::fabs(Pz1[point] - CellWork.z[c]) < 1e-8) corner[c] = point;
+}
+
 // Points of the built neighbours one level up (and, for F 64 = 2, of the
 // deeper neighbour columns) that the new cell's corners fall on.
 void SearchNeighbours(int* corner, int i, int j, int k) {
@@ -52,15 +63,15 @@ void SearchNeighbours(int* corner, int i, int j, int k) {
     if (f[4] == 0) {
         const int w = CellAt(i - 1, j, k + 1);
         if (w > 0 && corner[5] == 0 && corner[8] == 0) {
-            corner[5] = Cpoint2[w];
-            corner[8] = Cpoint3[w];
+            TakeIfLevel(corner, 5, Cpoint2[w]);
+            TakeIfLevel(corner, 8, Cpoint3[w]);
         }
     }
     if (f[1] == 0) {
         const int s = CellAt(i, j - 1, k + 1);
         if (s > 0 && corner[5] == 0 && corner[6] == 0) {
-            corner[5] = Cpoint4[s];
-            corner[6] = Cpoint3[s];
+            TakeIfLevel(corner, 5, Cpoint4[s]);
+            TakeIfLevel(corner, 6, Cpoint3[s]);
         }
     }
     if (GridAlgorithm != 2) return;

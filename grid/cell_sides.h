@@ -29,7 +29,8 @@ inline Array1<int>* const kHexCorners[9] = {nullptr,  &Cpoint1, &Cpoint2, &Cpoin
 
 // Step 1 of both cell constructors: the corners 1..8 of `corner` from the
 // known faces of `CellWork`, a later face overriding an earlier one except
-// where two side faces hold two points at one place (those become one).
+// where two faces hold two points at one place (those become one point in
+// every cell and face that holds either).
 void TakeKnownFaceCorners(int* corner);
 
 inline int NewCellPoint(int corner) {

@@ -46,8 +46,10 @@ bool CreateNodePoints(int i, int j) {
         const int p = ++NoPoints;
         Px1[p] = Gridx[i][j];
         Py1[p] = Gridy[i][j];
-        // A node of one level has only its bed point.
-        Pz1[p] = m > 1 ? b + static_cast<double>(q) / (m - 1) * (s - b) : b;
+        // A node of one level has only its bed point; a dry node's stands
+        // at the water level, as the other generators place it, so that no
+        // cell rises out of the water.
+        Pz1[p] = m > 1 ? b + static_cast<double>(q) / (m - 1) * (s - b) : std::min(b, s);
         GenLevelWork[i][j][nz - m + 1 + q] = p;
     }
     for (int k = 1; k < nz - m + 1; ++k) GenLevelWork[i][j][k] = GenLevelWork[i][j][nz - m + 1];
@@ -137,11 +139,6 @@ void BuildCell(const BlockRecord& r, int i, int j, int k, int c) {
     if (n == 0) Csurfn[c] = NewFace(c, 0, p[4], p[8], p[7], p[3]);
 }
 
-bool SameFace(int f, int g) {
-    return f > 0 && g > 0 && Fpoint1[f] == Fpoint1[g] && Fpoint2[f] == Fpoint2[g] && Fpoint3[f] == Fpoint3[g] &&
-           Fpoint4[f] == Fpoint4[g];
-}
-
 // One side of the bed-cell joining. `own`/`far` are the face arrays of the
 // joining side of `a` and of the facing side of `b`; `ownCell`/`farCell` the
 // neighbour arrays; `wallCorners` the corner arrays of a face on the facing
@@ -162,11 +159,22 @@ void TakeCorners(int f, int cell, Array1<int>* const* corners) {
     Fpoint4[f] = (*corners[3])[cell];
 }
 
+// Whether face f has the points of the side `corners` of `cell`, in face order.
+bool FaceOnCorners(int f, int cell, Array1<int>* const* corners) {
+    return f > 0 && Fpoint1[f] == (*corners[0])[cell] && Fpoint2[f] == (*corners[1])[cell] &&
+           Fpoint3[f] == (*corners[2])[cell] && Fpoint4[f] == (*corners[3])[cell];
+}
+
 void Join(const JoinSide& side, int a, int na, int b, int nb) {
     const int fa = (*side.ownFace)[a], fb = (*side.farFace)[b];
-    // The bed cells meet only where their faces are one; never take over a
-    // face that is not there.
-    if (fa <= 0 || fb <= 0 || !SameFace(fa, fb)) return;
+    // The bed cells meet only where their own sides are one quad, and the
+    // face that the deeper one holds there is that quad; never take over a
+    // face that is not there. The shallower bed cell's face on that side is
+    // shared with the deeper column's cell at its level, so it holds that
+    // cell's corners and is no test of the meeting.
+    if (fa <= 0 || fb <= 0) return;
+    if (!FaceOnCorners(na < nb ? fb : fa, a, side.ownCorners)) return;
+    if (!FaceOnCorners(na < nb ? fb : fa, b, side.farCorners)) return;
     if (na < nb) {
         // a's old neighbour keeps the face a gives up as its wall.
         const int x = (*side.ownCell)[a];

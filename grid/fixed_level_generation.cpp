@@ -36,10 +36,14 @@ int FlattenedLevels(int i, int j) {
 int CutLevels(int i, int j) {
     const int nz = NoGridLinesZ;
     const double bed = Gridz[i][j][1];
+    // A node whose bed stands above the top level is dry: its levels stay at
+    // the top, as the other generators keep a dry node at the water level,
+    // so that no cell rises above the grid's top.
+    const double lowest = std::min(bed, zdistrib[nz]);
     int m = 1;
     for (int k = nz; k >= 2; --k) {
         if (zdistrib[k] < bed + 1e-6) {
-            for (int l = k; l >= 2; --l) Gridz[i][j][l] = bed;
+            for (int l = k; l >= 2; --l) Gridz[i][j][l] = lowest;
             break;
         }
         Gridz[i][j][k] = zdistrib[k];
@@ -96,7 +100,9 @@ bool BuildBlock(const BlockRecord& r) {
         for (int k = nz + 1 - n; k <= nz && built; ++k) {
             for (int c = 0; c < 4; ++c) {
                 const int a = i + kColumnCornerDi[c], b = j + kColumnCornerDj[c];
-                CellWork.z[c + 1] = Gridz[a][b][k - 1];
+                // The bed of a dry node lies above its levels: the lowest
+                // cell ends at them there.
+                CellWork.z[c + 1] = std::min(Gridz[a][b][k - 1], Gridz[a][b][k]);
                 CellWork.z[c + 5] = Gridz[a][b][k];
             }
             int* nb = CellWork.neighbour;

@@ -259,7 +259,10 @@ int Neighbour(const Cell& cell, int side) {
         case Links::SameLevel: return CellIndex3[i2][j2][k];
         case Links::TopCellsJoined:
             if (layer <= 1) return CellIndex3[i2][j2][k];
-            if (layer == cell.n) return CellIndex3[i2][j2][n2];
+            // A column of one cell is joined to this column's bed cell at
+            // level 1, where both span the depth of their shared nodes; its
+            // cell cannot also face this column's top cell.
+            if (layer == cell.n && n2 > 1) return CellIndex3[i2][j2][n2];
             if (n2 <= layer) return 0;
             return CellIndex3[i2][j2][k];
         case Links::BedCellsJoined: break;

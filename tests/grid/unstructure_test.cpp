@@ -164,19 +164,20 @@ TEST_F(TwoColumns, AreAlignedAtTheTopAndLinkedBedToBed) {
     EXPECT_NEAR(Pz1[Cpoint5[1]], -8.5 + 8.5 / 5.0, 1e-9);
 }
 
-// Without F 299 the zero-height edges keep two points each, so the shared
-// face of the deep column's fourth layer carries points of its own, at the
-// shallow cell's corner positions; with F 299 every shared face has the
-// cells' own corners.
-TEST_F(TwoColumns, ShareCornerPointsOnlyWithF299) {
-    Build();
-    const int face = Csurfw[7];
-    EXPECT_NE(Fpoint1[face], Cpoint1[7]);
-    EXPECT_NEAR(Pz1[Fpoint1[face]], Pz1[Cpoint1[7]], 1e-9);
-    EXPECT_DOUBLE_EQ(Px1[Fpoint1[face]], Px1[Cpoint1[7]]);
-    Build("F 299 1\n");
-    GridCheck check = CheckGridInvariants();
-    EXPECT_TRUE(check.ok()) << Messages(check);
+// The shallow column's second cell meets the deep column's fourth layer,
+// whose lower corners collapsed onto the shallow nodes, where the zero-height
+// edges keep two points each without F 299: one place is still one point,
+// so every shared face has the cells' own corners, with F 299 or without.
+TEST_F(TwoColumns, SharedFacesHoldTheCellsOwnCorners) {
+    for (const char* control : {"", "F 299 1\n"}) {
+        SCOPED_TRACE(control);
+        Build(control);
+        const int face = Csurfw[7];
+        EXPECT_EQ(Fpoint1[face], Cpoint1[7]);
+        EXPECT_EQ(Fpoint1[face], Cpoint2[4]);
+        const GridCheck check = CheckGridInvariants();
+        EXPECT_TRUE(check.ok()) << Messages(check);
+    }
 }
 
 // The wet-and-dry rules would remove the lone columns of these small

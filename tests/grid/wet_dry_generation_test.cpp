@@ -59,13 +59,12 @@ int LayerSum() {
     return sum;
 }
 
-void GenerateAndCheck(const std::vector<std::string>& expected, bool checkInvariants = true) {
+void GenerateAndCheck(const std::vector<std::string>& expected) {
     EngineCall made = CallEngine([] { return Unstructure(); });
     ASSERT_FALSE(made.ended) << made.log;
     EXPECT_EQ(made.result, 1) << made.log;
     EXPECT_EQ(LayerRows(), expected);
     EXPECT_EQ(NoCells, LayerSum());
-    if (!checkInvariants) return;
     const GridCheck check = CheckGridInvariants();
     EXPECT_TRUE(check.ok()) << (check.messages.empty() ? "" : check.messages.front());
 }
@@ -91,10 +90,6 @@ struct CascadeCase {
     const char* f159;
     std::vector<std::string> expected;
     const char* more = "";  // further data sets
-    // Known fault: where two columns that meet only at a corner each made a
-    // point for it, the cell built later takes faces carrying both points,
-    // so its face points and corners disagree (same coordinates).
-    bool pointsShared = true;
 };
 
 void PrintTo(const CascadeCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +100,7 @@ TEST_P(WetDryCascade, RemovesOrKeepsColumns) {
     const CascadeCase& c = GetParam();
     InProjectDir here;
     StartDryBlock(std::string("F 159 ") + c.f159 + "\n" + c.more, {{5, 5}, {6, 5}, {5, 6}, {6, 6}, {1, 3}, {1, 4}});
-    GenerateAndCheck(c.expected, c.pointsShared);
+    GenerateAndCheck(c.expected);
 }
 
 const std::vector<std::string> kHoleOnly = {"0000000", "0003330", "0003330", "0003330",
@@ -121,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"OneConnection", "0 0 0 1 0", kHoleAndStrip},
         CascadeCase{"NoRemoval", "0 0 0 0 0", kHoleAndStrip},
         CascadeCase{"EdgeColumnsThenOneConnection", "0 0 0 5 0",
-                    {"0000000", "0000300", "0003330", "0000300", "0000000", "0000000", "0000000"}, "", false}),
+                    {"0000000", "0000300", "0003330", "0000300", "0000000", "0000000", "0000000"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Arrays too small for the grid: the generator leaves the configuration,
