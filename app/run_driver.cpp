@@ -291,6 +291,45 @@ void CheckSedimentInflowSources() {
 
 namespace {
 
+// The 3D free-surface options move the levels towards what the pressures
+// (or the level equations) ask, a share per update, with no link to the time
+// step: an unsteady run with one of them neither stores the water of an
+// inflow surplus nor carries a wave at its speed. Said once, where the user
+// looks first.
+bool RunsTheFlow() { return std::memchr(RunChoice, 'W', kRunPositions) || std::memchr(RunChoice, 'S', kRunPositions); }
+
+void WarnWhenLevelsRelaxInTime() {
+    const bool relaxedSurface = FreeSurfaceOption >= 1 && FreeSurfaceOption <= 19;
+    if (!(TimeStep > 1e-8) || !relaxedSurface || !RunsTheFlow()) return;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Warning: the water levels of F 36 %d follow the flow by relaxation, not in time: the water volumes "
+                  "and waves in time are not those of the flow; the shallow-water solver (letter L, F 311 1) is the "
+                  "time-accurate route\n",
+                  FreeSurfaceOption);
+    LogAppend("%s", text);
+    ShowLine(text);
+}
+
+// The open top of F 36 50 (and F 226 1, its flux step alone) lets each top
+// face carry the flux of its cell's velocity. Nothing balances that flux:
+// the pressure correction sees the top as closed, and the level update books
+// only what enters the top cell from below, so the water that leaves through
+// the top is lost and a flow held at its discharges has no continuity to
+// converge to (it diverges even where the levels never move). Refused before
+// the flow starts rather than after its divergence.
+void RefuseOpenTopFluxes() {
+    if (!RunsTheFlow()) return;
+    const bool option50 = FreeSurfaceOption == 50;
+    if (!option50 && F226Option != 1) return;
+    LogAppend(option50 ? "Error for F 36 in control\n" : "Error for F 226 in control\n");
+    LogAppend("%s lets the top faces carry the flux of their cells' velocities, which neither the pressure\n",
+              option50 ? "F 36 50" : "F 226 1");
+    LogAppend("correction balances nor the level update stores: the water that leaves through the top is lost\n");
+    SetStatusText(" Error for %s in control ", option50 ? "F 36" : "F 226");
+    FailWithLog(kControlRefusedStatus, "and the flow cannot conserve mass; use another free-surface option (F 36)\n\n");
+}
+
 // The configuration and the arrays that every task needs.
 void StartRun() {
     kread();
@@ -318,6 +357,8 @@ void ReadProjectGrid() {
 
 void RunDriver() {
     StartRun();
+    RefuseOpenTopFluxes();
+    WarnWhenLevelsRelaxInTime();
 
     for (int pass = 1; pass <= NoRunPasses; ++pass) {
         ForgetUnavailableReports();

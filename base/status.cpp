@@ -74,6 +74,15 @@ void StatusFlush() {
     }
 }
 
+void ShowLine(const char* text) {
+    if (g_line_open) {
+        std::printf("\n");
+        g_line_open = false;
+    }
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
 void ResetStatus() {
     std::memset(StatusText, 0, sizeof StatusText);
     std::memset(ModuleName, 0, sizeof ModuleName);

@@ -36,5 +36,9 @@ void PausePoint(int flag, const char* text);
 // Shows the latest status text if the terminal has not seen it yet.
 void StatusFlush();
 
+// Writes a whole line (a warning the user must see) to standard output,
+// after the status line the terminal may still hold open.
+void ShowLine(const char* text);
+
 // Clears the texts and every progress flag and forgets what the terminal saw.
 void ResetStatus();

@@ -160,6 +160,7 @@ private:
         if (kinetics_ && !ReadFiniteReal(fp_, &TimeiKinetics[t])) return kKinetics;
         NoTimeiSteps = t + 1;
         TimeiTimeStepFlag = 0;
+        TimeiLevelFlag = TimeiLevel2Flag = 1;
         return kOk;
     }
 
@@ -176,6 +177,7 @@ private:
         if (kinetics_ && !ReadFiniteReal(fp_, &TimeiKinetics[t])) return kKinetics;
         NoTimeiSteps = t + 1;
         TimeiTimeStepFlag = 1;
+        TimeiLevelFlag = TimeiLevel2Flag = 1;
         return kOk;
     }
 
@@ -196,7 +198,10 @@ private:
         if (!reals({&TimeiTime[t], &TimeiSediment[t]}) || TimeiTime[t] < 0.0) return kTimeOrValues;
         if (timesFall(t)) return kTimesFall;
         if (!discharges(t)) return kTooFewNumbers;
-        if (ReferenceCell > 0 && !ReadFiniteReal(fp_, &TimeiLevel[t])) return kLevelOrComponentIn;
+        if (ReferenceCell > 0) {
+            if (!ReadFiniteReal(fp_, &TimeiLevel[t])) return kLevelOrComponentIn;
+            TimeiLevelFlag = 1;
+        }
         if (wind_ && !windValues(t)) return kWindOrSediment;
         if (!mConcentrations(t)) return kTooFewNumbers;
         if (int code = sedimentKineticsComponent(t); code != kOk) return code;
@@ -212,6 +217,7 @@ private:
         if (timesFall(t)) return kTimesFall;
         NoTimeiSteps = t + 1;
         TimeiTimeStepFlag = 0;
+        TimeiLevelFlag = TimeiLevel2Flag = 1;
         return kOk;
     }
 
@@ -228,7 +234,10 @@ private:
             return kTimesDiffer;
         }
         if (!discharges(q_)) return kDDischarges;
-        if (ReferenceCell > 0 && !ReadFiniteReal(fp_, &TimeiLevel[q_])) return kLevelOrComponentIn;
+        if (ReferenceCell > 0) {
+            if (!ReadFiniteReal(fp_, &TimeiLevel[q_])) return kLevelOrComponentIn;
+            TimeiLevelFlag = 1;
+        }
         ++q_;
         if (dGivesTimes_) ++NoTimeiSteps;
         inflowGiven();
@@ -381,6 +390,7 @@ void ReportTimeiError(int code, int groups) {
 
 int ReadTimeiFile() {
     NoTimeiSteps = 0;
+    TimeiLevelFlag = TimeiLevel2Flag = 0;
     NoTimeoRecords = 0;
     // A steady run has no series to fill.
     if (!TimeiTime.exists()) return 0;

@@ -20,11 +20,29 @@ constexpr double kFixed = 1e20;
 
 bool SeriesExists() { return NoTimeiSteps >= 1 && TimeiTime.exists(); }
 
+// A `timei` of discharges alone (D lines without levels) leaves its level
+// column at 0: taken as the reference, it would drain the channel. Without
+// levels the reference stays where it stood, as in a steady run.
+bool LevelSeriesExists() { return SeriesExists() && TimeiLevelFlag != 0; }
+bool SecondLevelSeriesExists() { return SeriesExists() && TimeiLevel2Flag != 0; }
+
 // The reference column must be a column of the arrays: indexes beyond the
 // grid lines name no water and are treated as a dry column.
 int ReferenceTopCell() { return IsGridNode(iPres, jPres) ? ColumnTopCell(iPres, jPres) : 0; }
 
+// No F 91 and no G 6: the column 0 0 is no column, and calling it dry would
+// send the user looking for water that was never asked for.
+[[noreturn]] void StopWithoutReference() {
+    LogAppend("Error in Surface update: F 36 %d needs its reference cell, where the water level is held;\n",
+              FreeSurfaceOption);
+    LogAppend("give its grid indexes with F 91 or its cell number with G 6\n\n");
+    SetModuleName("Error, no reference cell (F 91 or G 6)  ");
+    SetStatusText("No reference cell");
+    EndRun(-5);
+}
+
 [[noreturn]] void StopAtDryReference() {
+    if (iPres == 0 && jPres == 0) StopWithoutReference();
     LogAppend("Error 1 in Surface update, reference cell %d %d is dry\n", iPres, jPres);
     LogAppend("This may be due to drying up of the reference cell area\n");
     LogAppend("If the 2D index does not fit, the problem may be due to that\n");
@@ -194,7 +212,7 @@ SurfaceReference FindSurfaceReference(double& level) {
         }
     }
 
-    const bool series = SeriesExists();
+    const bool series = LevelSeriesExists();
     if (FreeSurfaceOption == 3) {
         level = Gridz[iPres][jPres][NoGridLinesZ];
     } else if (series || ReferenceCell2 != 0 || ReferenceCellGroup != 0 || level < -1e10) {
@@ -206,10 +224,8 @@ SurfaceReference FindSurfaceReference(double& level) {
         ref.pressure2 = Pres[ref.top2];
     }
     ApplyReferenceLevelGroup(ref);
-    if (series) {
-        level = ReferenceSeriesLevel(TimeiLevel);
-        if (ref.top2 > 0) ref.level2 = ReferenceSeriesLevel(TimeiLevel2);
-    }
+    if (series) level = ReferenceSeriesLevel(TimeiLevel);
+    if (ref.top2 > 0 && SecondLevelSeriesExists()) ref.level2 = ReferenceSeriesLevel(TimeiLevel2);
     if (DebugOption == 'D') {
         LogAppend("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", ref.top,
                   ref.top2, level, ref.level2);

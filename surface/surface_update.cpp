@@ -124,9 +124,25 @@ std::vector<double> TopNodeLevels() {
     return z;
 }
 
+// The options whose nodes move by the relaxation factor times the step they
+// found: the pressure method, and the level equations of 4, 7, 8 and 9,
+// whose solved corrections are applied relaxed. The rigid shift of 3, the
+// column fluxes of 5 and 6 and the reference column of 10 move whole steps.
+bool MovesRelaxed() {
+    switch (FreeSurfaceOption) {
+        case 3:
+        case 5:
+        case 6:
+        case 10: return false;
+        default: return true;
+    }
+}
+
 // What is left of the surface's way to its settled levels: the largest
-// move of a node in this update, before the relaxation of the pressure
-// method shortened it, and the span of the levels it is measured against.
+// move of a node in this update, before the relaxation shortened it, and
+// the span of the levels it is measured against. Taken as it stands, a
+// relaxed move of a tenth of each column's defect passes for settled while
+// the defects still add up along the channel to the whole friction drop.
 void MeasureSettling(const std::vector<double>& before) {
     const std::vector<double> after = TopNodeLevels();
     if (after.size() != before.size() || after.empty()) {
@@ -139,8 +155,7 @@ void MeasureSettling(const std::vector<double>& before) {
         low = std::min(low, after[n]);
         high = std::max(high, after[n]);
     }
-    const bool relaxed = FreeSurfaceOption < 3 || FreeSurfaceOption > 10;
-    SurfaceLevelMismatch = relaxed && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
+    SurfaceLevelMismatch = MovesRelaxed() && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
     SurfaceLevelSpan = high - low;
 }
 

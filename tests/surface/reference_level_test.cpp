@@ -71,6 +71,15 @@ std::vector<ReferenceRow> ReferenceRows() {
          0, 1, 2, 3, -1, ""},
         {"IndexBeyondTheGridLines", [] { iPres = 400; }, -5, 0, 0, 0, -1,
          "Error 1 in Surface update, reference cell 400 3 is dry\n"},
+        // Neither F 91 nor G 6 gave a reference: that is said, not a dry cell.
+        {"NoReferenceGiven",
+         [] {
+             iPres = 0;
+             jPres = 0;
+         },
+         -5, 0, 0, 0, -1,
+         "Error in Surface update: F 36 2 needs its reference cell, where the water level is held;\n"
+         "give its grid indexes with F 91 or its cell number with G 6\n"},
     };
 }
 
@@ -104,6 +113,9 @@ TEST_F(ReferenceLevel, FindsTheReferenceOrStops) {
         EXPECT_EQ(ZRefGroup, row.group);
         if (*row.logText != '\0') {
             EXPECT_NE(call.log.find(row.logText), std::string::npos) << call.log;
+        }
+        if (iPres == 0) {
+            EXPECT_EQ(call.log.find("is dry"), std::string::npos) << call.log;
         }
     }
 }
@@ -182,6 +194,26 @@ TEST_F(ReferenceLevel, FollowsTheTimeiSeries) {
         stime = row.time;
         FindReferenceCell();
         EXPECT_NEAR(ZRef, row.level, 1e-12);
+    }
+}
+
+// A series of discharges alone (D lines, no level read) leaves its level
+// column at 0: the reference stays the level the first update found, as
+// without a series, while the same rows with levels are followed.
+TEST_F(ReferenceLevel, DischargeSeriesWithoutLevelsKeepsTheStartLevel) {
+    FreeSurfaceOption = 2;
+    const double start = Level(Top(3, 3));
+    for (const bool levels : {false, true}) {
+        SCOPED_TRACE(levels ? "levels given" : "discharges only");
+        SetUp();
+        ZRef = -1e20;
+        SetSeries({{{0.0, 0.0, 0.0}, {100.0, levels ? 1.5 : 0.0, 0.0}}});
+        TimeiLevelFlag = TimeiLevel2Flag = levels ? 1 : 0;
+        for (const double t : {10.0, 50.0}) {
+            stime = t;
+            FindReferenceCell();
+            EXPECT_NEAR(ZRef, levels ? 1.5 * t / 100.0 : start, 1e-12) << t;
+        }
     }
 }
 

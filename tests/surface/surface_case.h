@@ -49,6 +49,7 @@ protected:
             TimeiLevel2[r] = rows[r][2];
         }
         NoTimeiSteps = static_cast<int>(n);
+        TimeiLevelFlag = TimeiLevel2Flag = 1;
     }
 
     // The running sums of F 143 over the structured grid.

@@ -1,6 +1,8 @@
 // The update driver: its routes, the levels it sets by F 36, whether it
 // regenerates the grid, and what it leaves for the water-flow drivers.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "surface/pressure_levels.h"
 #include "tests/surface/surface_case.h"
@@ -215,6 +217,45 @@ TEST_F(SurfaceUpdate, TrendSumsAreUsedAndCleared) {
     EXPECT_EQ(TimeAverageCounter, 0);
     EXPECT_EQ(GridTrendN[3][3], 0);
     EXPECT_EQ(GridTrendSumY[2][2], 0.0);
+}
+
+// What the convergence test reads of an update: the way the surface still
+// has to go. Options that move the nodes by the relaxation factor times the
+// step they found report the step whole, so that a surface crawling a tenth
+// of each column's defect per update is not taken for settled; the rigid
+// shift of 3 moves whole steps and reports them as they are.
+TEST_F(SurfaceUpdate, SettlingMeasuresTheStepBeforeItsRelaxation) {
+    struct Row {
+        int option;
+        bool relaxed;
+    };
+    for (const Row row : {Row{2, true}, Row{3, false}, Row{4, true}, Row{7, true}, Row{8, true}, Row{9, true}}) {
+        SCOPED_TRACE(row.option);
+        SetUp();
+        FreeSurfaceOption = row.option;
+        FlagTSC = 1;  // levels only: the grid is not regenerated
+        SurfaceRelaxation = 0.1;
+        // The water runs down the channel, and the pressures ask it to rise
+        // towards the inlet, 0.05 m of head per metre.
+        for (int c = 1; c <= NoCells; ++c) {
+            Cu[c] = 0.5;
+            if (Ccellt[c] == 0) Pres[c] = 0.05 * (3.0 - Cxcenter[c]) / 0.000101937;
+        }
+        std::vector<double> before;
+        for (int i = 1; i <= 5; ++i) {
+            for (int j = 1; j <= 4; ++j) before.push_back(Node(i, j));
+        }
+        if (row.option == 3) SetSeries({{{0.0, 1.02, 0.0}, {100.0, 1.02, 0.0}}});
+        EngineCall call = Update();
+        ASSERT_FALSE(call.ended) << call.log;
+        double move = 0.0;
+        size_t n = 0;
+        for (int i = 1; i <= 5; ++i) {
+            for (int j = 1; j <= 4; ++j) move = std::max(move, std::fabs(Node(i, j) - before[n++]));
+        }
+        ASSERT_GT(move, 1e-4);
+        EXPECT_NEAR(SurfaceLevelMismatch, row.relaxed ? move / 0.1 : move, 1e-9 * SurfaceLevelMismatch);
+    }
 }
 
 }  // namespace
