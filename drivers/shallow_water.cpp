@@ -40,6 +40,10 @@ constexpr double kInflowDepth = 0.22;
 constexpr double kInflowDischarge = 0.066;
 constexpr double kInflowMomentumFlux = kInflowDischarge * kInflowDischarge / kInflowDepth +
                                        kHalfGravity * kInflowDepth * kInflowDepth;
+// The least heights of the top points, at the outflow and everywhere. A
+// face's area stands for the water on it, so a floor above the water the
+// flume starts with would give its faces more area than water: each is
+// held to the start depth at most.
 constexpr double kOutflowFloor = 0.2;
 constexpr double kSurfaceFloor = 0.1;
 constexpr double kPredictorLimit = 0.05;
@@ -266,14 +270,16 @@ double CornerDepth(int c, const Array1<int>& sideA, const Array1<int>& sideB) {
     return sum / count;
 }
 
-void MoveWaterSurface(const BlockRecord& r) {
+void MoveWaterSurface(const BlockRecord& r, double startDepth) {
+    const double outflowFloor = std::min(kOutflowFloor, startDepth);
+    const double surfaceFloor = std::min(kSurfaceFloor, startDepth);
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         Pz1[Cpoint5[c]] = BedBelow(c, 0) + CornerDepth(c, Ccells, Ccellw);
         Pz1[Cpoint6[c]] = BedBelow(c, 1) + CornerDepth(c, Ccells, Ccelle);
         Pz1[Cpoint7[c]] = BedBelow(c, 2) + CornerDepth(c, Ccelln, Ccelle);
         Pz1[Cpoint8[c]] = BedBelow(c, 3) + CornerDepth(c, Ccelln, Ccellw);
-        if (Ccelle[c] == 0) RaiseTopPoints(c, kOutflowFloor);
-        RaiseTopPoints(c, kSurfaceFloor);
+        if (Ccelle[c] == 0) RaiseTopPoints(c, outflowFloor);
+        RaiseTopPoints(c, surfaceFloor);
     }
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         if (Ccellw[c] == 0) SetInflowPoints(c);
@@ -323,7 +329,7 @@ int SolveShallowWater() {
             FlowFailedFlag = 1;
             return 0;
         }
-        MoveWaterSurface(r);
+        MoveWaterSurface(r, tail);
         metric();
         LogAppend("Iter %d\n", n);
         PausePoint(3, "PauseFlag = 3");
