@@ -19,6 +19,7 @@
 #include "grid/grid_services.h"
 #include "output/output_services.h"
 #include "quality/quality_services.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 
 namespace {
@@ -262,8 +263,9 @@ void CarryDepthAveragedFluxes() {
 std::vector<double> GroupSources;
 
 // What the 3D cells of the range lose, over all of them, as a part of the
-// inflow: the bed and the water surface are closed, so whatever a column's
-// vertical fluxes do not carry counts.
+// inflow (of the continuity residual's scale without one): the bed and the
+// water surface are closed, so whatever a column's vertical fluxes do not
+// carry counts.
 double ThreeDimensionalContinuity() {
     double lost = 0.0;
     for (int c = FirstCell; c <= LastCell; ++c) {
@@ -272,7 +274,12 @@ double ThreeDimensionalContinuity() {
         if (Ccellb[c] > 0) out -= Fflux[Csurfb[c]];
         lost += std::fabs(out - GroupSources[static_cast<size_t>(c)]);
     }
-    return ResidualScale[4] > 0.0 ? lost / ResidualScale[4] : lost;
+    double inflow = 0.0;
+    for (int g = kFirstGroup; g <= kLastGroup; ++g) {
+        if (DischargeGroups[g].groupType == 1 && DischargeGroups[g].noSurfaces > 0) inflow += GroupDischarge[g];
+    }
+    const double scale = inflow > 0.0 ? inflow : ResidualScale[4];
+    return scale > 0.0 ? lost / scale : lost;
 }
 
 void ContinuityDefects() {
