@@ -19,12 +19,22 @@
 #include "grid/grid_services.h"
 #include "output/output_services.h"
 #include "quality/quality_services.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 
 namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
 constexpr double kRelativeContinuityLimit = 1e-6;
+// The 3D field of the hydrostatic driver may lose no more than this part of
+// the inflow over all its cells at the end of a run: every section then
+// carries the inflow within it.
+constexpr double kThreeDimensionalContinuityLimit = 1e-3;
+// A column's profile keeps its shape (one factor) while its sum is within
+// these bounds of the target; beyond them one velocity is added instead, so
+// that a column nearly at rest or flowing the other way is not blown up.
+constexpr double kLeastFactor = 0.5;
+constexpr double kLargestFactor = 2.0;
 constexpr int kPassesPerStep = 20;
 constexpr char kDepthAveragedModule[] = " DE-Voru 2D ";
 constexpr char kHydrostaticModule[] = " DE-Voru 3D-Hystat    ";
@@ -33,6 +43,9 @@ bool Unsteady() { return TimeStep > kUnsteadyTimeStep; }
 bool TurbulenceTransported() { return !(TurbulenceModel >= 4 && TurbulenceModel <= 7); }
 
 enum class Driver { kDepthAveraged, kHydrostatic };
+
+// The 3D continuity of the last hydrostatic iteration, a part of the inflow.
+double ThreeDimensionalDefect = 0.0;
 
 void CopyCells(Array1<double>& to, const Array1<double>& from) {
     if (!to.exists() || !from.exists()) return;
@@ -170,9 +183,113 @@ void TransferToColumns(Driver driver) {
     }
 }
 
-void ContinuityDefects() {
+// Brings sum(value[k] * weight[k]) to `target`: by one factor where the sum
+// lies near the target, else by adding to each value its share[k] of what
+// is missing.
+void CarryTarget(std::vector<double*>& values, const std::vector<double>& weights, const std::vector<double>& shares,
+                 double target) {
+    double sum = 0.0, total = 0.0;
+    for (size_t k = 0; k < values.size(); ++k) {
+        sum += *values[k] * weights[k];
+        total += shares[k] * weights[k];
+    }
+    if (!(total > 0.0)) return;
+    const double factor = sum != 0.0 ? target / sum : 0.0;
+    if (factor >= kLeastFactor && factor <= kLargestFactor) {
+        for (double* v : values) *v *= factor;
+        return;
+    }
+    const double missing = (target - sum) / total;
+    for (size_t k = 0; k < values.size(); ++k) *values[k] += missing * shares[k];
+}
+
+// The velocities of every column carry the depth-averaged cell's: the depth
+// mean of U and of V over the column is made the cell's.
+void CarryDepthAveragedVelocities() {
+    std::vector<double*> u, v;
+    std::vector<double> heights, ones;
+    for (const ColumnPair& pair : ColumnPairs) {
+        u.clear();
+        v.clear();
+        heights.clear();
+        double depth = 0.0;
+        ForEachCellOfColumn(pair.top, [&](int c) {
+            u.push_back(&Cu[c]);
+            v.push_back(&Cv[c]);
+            heights.push_back(Ckdist[c]);
+            depth += Ckdist[c];
+        });
+        ones.assign(heights.size(), 1.0);
+        CarryTarget(u, heights, ones, Cu[pair.depthAveraged] * depth);
+        CarryTarget(v, heights, ones, Cv[pair.depthAveraged] * depth);
+    }
+}
+
+// A face of the column's side that carries water: between two cells, or a
+// boundary face with a discharge (inflow, outflow).
+bool CarriesWater(int s) { return s > 0 && ((Fcell1[s] > 0 && Fcell2[s] > 0) || Fflux[s] != 0.0); }
+
+// The side faces of a column, one side at a time, carry the mass flux of
+// the depth-averaged cell's face on that side. Every face between two
+// columns is the east or the north side of one of them; the west and the
+// south sides are taken where the column has no neighbour there.
+void CarryDepthAveragedFluxes() {
+    const Array1<int>* const sides[4] = {&Csurfe, &Csurfn, &Csurfw, &Csurfs};
+    const Array1<int>* const neighbours[4] = {nullptr, nullptr, &Ccellw, &Ccells};
+    std::vector<double*> fluxes;
+    std::vector<double> areas, ones;
+    for (const ColumnPair& pair : ColumnPairs) {
+        for (int k = 0; k < 4; ++k) {
+            if (neighbours[k] != nullptr && (*neighbours[k])[pair.top] != 0) continue;
+            const Array1<int>& side = *sides[k];
+            fluxes.clear();
+            areas.clear();
+            ForEachCellOfColumn(pair.top, [&](int c) {
+                const int s = side[c];
+                if (!CarriesWater(s)) return;
+                fluxes.push_back(&Fflux[s]);
+                areas.push_back(Farea[s]);
+            });
+            const int face = side[pair.depthAveraged];
+            if (fluxes.empty() || face <= 0) continue;
+            ones.assign(fluxes.size(), 1.0);
+            CarryTarget(fluxes, ones, areas, Fflux[face]);
+        }
+    }
+}
+
+// The boundary discharges of the 3D cells (kg/s, into the cell): the
+// groups' water enters and leaves the cells as a source, not through the
+// faces' fluxes.
+std::vector<double> GroupSources;
+
+// What the 3D cells of the range lose, over all of them, as a part of the
+// inflow (of the continuity residual's scale without one): the bed and the
+// water surface are closed, so whatever a column's vertical fluxes do not
+// carry counts.
+double ThreeDimensionalContinuity() {
+    double lost = 0.0;
     for (int c = FirstCell; c <= LastCell; ++c) {
-        Csource[c] = -(Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]]);
+        double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]];
+        if (Ccellt[c] > 0) out += Fflux[Csurft[c]];
+        if (Ccellb[c] > 0) out -= Fflux[Csurfb[c]];
+        lost += std::fabs(out - GroupSources[static_cast<size_t>(c)]);
+    }
+    double inflow = 0.0;
+    for (int g = kFirstGroup; g <= kLastGroup; ++g) {
+        if (DischargeGroups[g].groupType == 1 && DischargeGroups[g].noSurfaces > 0) inflow += GroupDischarge[g];
+    }
+    const double scale = inflow > 0.0 ? inflow : ResidualScale[4];
+    return scale > 0.0 ? lost / scale : lost;
+}
+
+void ContinuityDefects() {
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
+    AddBoundaryGroupSources();
+    GroupSources.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        GroupSources[static_cast<size_t>(c)] = Csource[c];
+        Csource[c] -= Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]];
     }
 }
 
@@ -189,17 +306,33 @@ void HydrostaticThreeDimensionalPart() {
         }
         PointAtEntryFields();
     }
+    // U and V were solved without a pressure correction: the depth-averaged
+    // block's discharges are what keeps the water.
+    CarryDepthAveragedVelocities();
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    CarryDepthAveragedFluxes();
     ContinuityDefects();
     ComputeColumnFluxes(ColumnFluxOption);
+    ThreeDimensionalDefect = ThreeDimensionalContinuity();
+    if (PrintSkip == 0 && NoIterPerStep >= 1) LogAppend("Iter: %d, 3D continuity: %8.2e\n", Iter, ThreeDimensionalDefect);
     if (NoComponents > 0) {
         SolveComponentsSimple();
         if (CompresInterval != 0 && IsMultipleOf(Iter, CompresInterval)) WriteCompresFile();
     }
 }
 
+// The 3D field must balance at the end of a hydrostatic run: its results
+// are not taken for a normal end otherwise.
+void CheckThreeDimensionalContinuity() {
+    if (!(ThreeDimensionalDefect > kThreeDimensionalContinuityLimit)) return;
+    LogAppend("Error in continuity of the 3D field: %8.2e of the inflow\n", ThreeDimensionalDefect);
+    SetStatusText("Error in continuity  ");
+    FlowFailedFlag = 1;
+}
+
 void RunDriver(Driver driver) {
     if (!StartUp()) return;
+    ThreeDimensionalDefect = 0.0;
     if (Iter > iterGlobalMax) {
         WaterFlowActiveFlag = 0;
         return;
@@ -215,6 +348,7 @@ void RunDriver(Driver driver) {
         if (ResultInterval != 0 && IsMultipleOf(Iter, ResultInterval)) WriteResults();
         WriteTimeoWhenDue();
     }
+    if (driver == Driver::kHydrostatic) CheckThreeDimensionalContinuity();
     // These drivers make every outer iteration: the last pass tells whether
     // the flow converged.
     LargestResidualEquation();
@@ -281,6 +415,7 @@ void ColumnFluxes(int option, const std::vector<int>& col) {
 }
 
 bool InRange(int c) { return c >= FirstCell && c <= LastCell; }
+
 
 }  // namespace
 

@@ -38,6 +38,9 @@ void ComputeMassDefectSource();
 // The boundary discharges of the groups on a coarser grid level, carried to
 // the level cells that hold the groups' cells.
 void AddCoarseLevelGroupSources();
+// The boundary discharges of the groups alone, added to Csource of their
+// cells as ComputeMassDefectSource adds them (kg/s, into the cells).
+void AddBoundaryGroupSources();
 
 // ---- The inner pass of WaterSolve -----------------------------------------
 

@@ -431,6 +431,15 @@ void AddCoarseLevelGroupSources() {
     }
 }
 
+void AddBoundaryGroupSources() {
+    const double seriesLevel = GroupDischargesNow();
+    if (GridLevel <= 1) {
+        BoundaryGroupSources(seriesLevel);
+    } else {
+        AddCoarseLevelGroupSources();
+    }
+}
+
 void ComputeMassDefectSource() {
     MassDefects();
     ColumnLevelCorrections();

@@ -40,6 +40,10 @@ constexpr double kInflowDepth = 0.22;
 constexpr double kInflowDischarge = 0.066;
 constexpr double kInflowMomentumFlux = kInflowDischarge * kInflowDischarge / kInflowDepth +
                                        kHalfGravity * kInflowDepth * kInflowDepth;
+// The least heights of the top points, at the outflow and everywhere. A
+// face's area stands for the water on it, so a floor above the water the
+// flume starts with would give its faces more area than water: each is
+// held to the start depth at most.
 constexpr double kOutflowFloor = 0.2;
 constexpr double kSurfaceFloor = 0.1;
 constexpr double kPredictorLimit = 0.05;
@@ -156,12 +160,31 @@ void StartState(const BlockRecord& r) {
     }
 }
 
+// The two-step scheme has no damping of its own: on a steady flume 0.22 m
+// deep in 0.1 m cells it stays smooth at a Courant number of 0.08, shows
+// wiggles of +-0.02 m at 0.17 and goes to a negative depth within 75 s at
+// 0.33. Above this number the run is told so; the step is kept.
+constexpr double kSmoothCourant = 0.1;
+
+double CourantNumber(int c, double dt) {
+    const double h = ShallowWork3A[0][c];
+    const double u = ShallowWork3A[1][c] / h;
+    return dt * (std::fabs(u) + std::sqrt(kGravity * std::max(h, 0.0))) / (2.0 * Cidist[c]);
+}
+
+void WarnOfALargeStep(const BlockRecord& r, double dt) {
+    double largest = 0.0;
+    for (int c = r.firstCell; c <= r.lastCell; ++c) largest = std::max(largest, CourantNumber(c, dt));
+    if (!(largest > kSmoothCourant)) return;
+    LogAppend("Warning: the time step gives the shallow-water equations a Courant number of %lf; "
+              "without damping the scheme stays smooth up to %.2f (F 17 at most %lf s)\n",
+              largest, kSmoothCourant, dt * kSmoothCourant / largest);
+}
+
 // The first cell whose Courant number along x exceeds 1, or 0.
 int CourantViolation(const BlockRecord& r, double dt, double* courant) {
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
-        const double h = ShallowWork3A[0][c];
-        const double u = ShallowWork3A[1][c] / h;
-        const double cr = dt * (std::fabs(u) + std::sqrt(kGravity * std::max(h, 0.0))) / (2.0 * Cidist[c]);
+        const double cr = CourantNumber(c, dt);
         if (cr > 1.0) {
             *courant = cr;
             return c;
@@ -266,14 +289,16 @@ double CornerDepth(int c, const Array1<int>& sideA, const Array1<int>& sideB) {
     return sum / count;
 }
 
-void MoveWaterSurface(const BlockRecord& r) {
+void MoveWaterSurface(const BlockRecord& r, double startDepth) {
+    const double outflowFloor = std::min(kOutflowFloor, startDepth);
+    const double surfaceFloor = std::min(kSurfaceFloor, startDepth);
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         Pz1[Cpoint5[c]] = BedBelow(c, 0) + CornerDepth(c, Ccells, Ccellw);
         Pz1[Cpoint6[c]] = BedBelow(c, 1) + CornerDepth(c, Ccells, Ccelle);
         Pz1[Cpoint7[c]] = BedBelow(c, 2) + CornerDepth(c, Ccelln, Ccelle);
         Pz1[Cpoint8[c]] = BedBelow(c, 3) + CornerDepth(c, Ccelln, Ccellw);
-        if (Ccelle[c] == 0) RaiseTopPoints(c, kOutflowFloor);
-        RaiseTopPoints(c, kSurfaceFloor);
+        if (Ccelle[c] == 0) RaiseTopPoints(c, outflowFloor);
+        RaiseTopPoints(c, surfaceFloor);
     }
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         if (Ccellw[c] == 0) SetInflowPoints(c);
@@ -308,6 +333,7 @@ int SolveShallowWater() {
     const double dt = TimeStep;
     const double tail = StartDepth(r);
     StartState(r);
+    if (iterGlobalMax > 0) WarnOfALargeStep(r, dt);
     for (int n = 0; n < iterGlobalMax; ++n) {
         double courant = 0.0;
         if (const int c = CourantViolation(r, dt, &courant)) {
@@ -323,7 +349,7 @@ int SolveShallowWater() {
             FlowFailedFlag = 1;
             return 0;
         }
-        MoveWaterSurface(r);
+        MoveWaterSurface(r, tail);
         metric();
         LogAppend("Iter %d\n", n);
         PausePoint(3, "PauseFlag = 3");

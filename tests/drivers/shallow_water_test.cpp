@@ -176,6 +176,51 @@ TEST_F(ShallowWater, RaisedBedCarriesTheDepthAboveIt) {
     }
 }
 
+// Water 0.15 m deep, below the outflow's least point height of 0.2 m: the
+// outflow cells' faces stand no higher than the water, so no wave starts
+// at the outflow. In 3 s the bore from the inflow runs about 5 m; the
+// channel beyond 12 m stays at the start depth.
+TEST_F(ShallowWater, ShallowStartSendsNoWaveUpFromTheOutflow) {
+    Run("F 311 1\nF 17 0.01\nK 1 300\n", 0.0, 2, 0.15);
+    ASSERT_EQ(run_.status, 1) << run_.log;
+    const BlockRecord& r = FlumeBlock();
+    int checked = 0;
+    for (int c = r.firstCell; c <= r.lastCell; ++c) {
+        if (Cxcenter[c] < 12.0) continue;
+        EXPECT_NEAR(Depth(c), 0.15, 0.001) << "x = " << Cxcenter[c];
+        if (Ccelle[c] == 0) {
+            EXPECT_NEAR(Pz1[Cpoint7[c]], 0.15, 0.001);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 32);
+}
+
+// The step is kept whatever its Courant number below 1, but one above the
+// smooth range of the scheme is told, with the step that would keep it.
+struct StepCase {
+    const char* name;
+    const char* step;
+    bool warned;
+};
+const StepCase kStepCases[] = {{"SmoothStep", "0.01", false}, {"StepBeyondTheSmoothRange", "0.1", true}};
+class ShallowWaterSteps : public ShallowWater, public ::testing::WithParamInterface<StepCase> {};
+TEST_P(ShallowWaterSteps, LargeStepIsToldAndKept) {
+    Run(std::string("F 311 1\nF 17 ") + GetParam().step + "\nK 1 3\n");
+    ASSERT_EQ(run_.status, 1) << run_.log;
+    EXPECT_EQ(Lines(run_.log, "Iter "), 3);
+    const std::string warning =
+        "Warning: the time step gives the shallow-water equations a Courant number of 0.33";
+    EXPECT_EQ(run_.log.find(warning) != std::string::npos, GetParam().warned) << run_.log;
+    if (GetParam().warned) {
+        EXPECT_NE(run_.log.find("stays smooth up to 0.10 (F 17 at most 0.029"), std::string::npos) << run_.log;
+    } else {
+        EXPECT_EQ(run_.log.find("Warning: the time step"), std::string::npos) << run_.log;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Rows, ShallowWaterSteps, ::testing::ValuesIn(kStepCases),
+                         [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
+
 const EngineCase kShallowWaterCases[] = {
     {"WithoutF311", "F 2 L\n", kShallowWaterRefusedStatus,
      {"The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n"},
@@ -199,11 +244,12 @@ TEST_F(ShallowWater, CourantNumberAboveOneStopsBeforeTheStep) {
     EXPECT_EQ(run_.log.find("Iter "), std::string::npos);
 }
 
-// The inflow of 0.066 m2/s runs into water 5 mm deep: the bore drains the
-// cell ahead of it within a few steps, and the run stops on the first depth
-// that is not positive, before the top points are moved below the bed.
+// The inflow of 0.066 m2/s runs into water 5 mm deep at steps of 0.05 s:
+// the undamped scheme drains a cell at the inflow within 700 steps, and the
+// run stops on the first depth that is not positive, before the top points
+// are moved below the bed.
 TEST_F(ShallowWater, DepthThatIsNotPositiveStopsTheRun) {
-    Run("F 311 1\nF 17 0.1\nK 1 200\n", 0.0, 2, 0.005);
+    Run("F 311 1\nF 17 0.05\nK 1 1000\n", 0.0, 2, 0.005);
     EXPECT_EQ(run_.status, -1) << run_.log;
     const std::string message = "Error in computation of Shallow Water Equations: depth -";
     const size_t at = run_.log.find(message);

@@ -206,6 +206,28 @@ TEST_F(Timei, JAndMLinesSetTheTimeStepFlag) {
     EXPECT_EQ(TimeiTimeStepFlag, 1);
 }
 
+// The light at the water surface (the heat exchange's radiation) is the
+// kinetics value of the rows: every Q type that reads it makes the I line
+// carry it, the light-limited buoyancy (81), light relaxation (133) and
+// loss (291) and the heat exchange (1060) as the growth types do; without
+// it they would run in the dark.
+class TimeiLightReaders : public Timei, public ::testing::WithParamInterface<int> {};
+TEST_P(TimeiLightReaders, ILineCarriesTheLight) {
+    QDataSets[0].qtype = GetParam();
+    NoQDataSets = 1;
+    EXPECT_EQ(read("I 0 1 2 3 4 250\nI 60 5 6 7 8 300\n"), 0) << log;
+    ASSERT_EQ(NoTimeiSteps, 2);
+    EXPECT_EQ(TimeiLevel[1], 8.0);
+    EXPECT_EQ(TimeiKinetics[0], 250.0);
+    EXPECT_EQ(TimeiKinetics[1], 300.0);
+}
+INSTANTIATE_TEST_SUITE_P(QTypes, TimeiLightReaders, ::testing::Values(42, 81, 133, 291, 1060),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             std::string name = "Q";
+                             name += std::to_string(i.param);
+                             return name;
+                         });
+
 TEST_F(Timei, DLinesAloneGiveTheRows) {
     ReferenceCell = 3;
     EXPECT_EQ(read("D 0 1 2 3 4 5 6 7 8 9 100.5\nD 30 9 8 7 6 5 4 3 2 1 101\n"), 0);

@@ -210,29 +210,47 @@ TEST_F(DepthAveragedFlow, DepthAveragedFlowFillsEveryColumnAndCarriesTheInflow) 
 }
 
 // The hydrostatic model keeps the depth-averaged pressure in every column
-// and W from continuity, so every cell but the bottom one of its column
-// balances its mass; its drop is the depth-averaged model's.
-TEST_F(DepthAveragedFlow, HydrostaticFlowConservesMassAboveTheBed) {
+// and W from continuity. Each column carries the discharges of its
+// depth-averaged cell, so every cell balances its mass, the bed cells
+// too: no water leaves through the bed. (The end columns take the groups'
+// water as sources and are left out.) Its drop is the depth-averaged
+// model's.
+TEST_F(DepthAveragedFlow, HydrostaticFlowConservesMassInEveryCell) {
     Run("F 68 3\nK 1 30\n");
     ASSERT_EQ(status_, 1) << log_;
     const double depthAveragedDrop = Measure().drop;
     Run("F 68 1\nK 1 100\n");
     ASSERT_EQ(status_, 1) << log_;
-    int checked = 0;
+    EXPECT_NE(log_.find("Iter: 100, 3D continuity: "), std::string::npos) << log_;
+    int checked = 0, bedCells = 0;
     for (int c = 1; c <= last3D_; ++c) {
         if (Ccellt[c] != 0) continue;
         for (int k = Ccellb[c]; k > 0; k = Ccellb[k]) EXPECT_EQ(Pres[k], Pres[c]);
-        for (int k = c; Ccellb[k] > 0; k = Ccellb[k]) {
-            const double defect = Fflux[Csurfe[k]] - Fflux[Csurfw[k]] + Fflux[Csurfn[k]] - Fflux[Csurfs[k]] +
-                                  Fflux[Csurft[k]] - Fflux[Csurfb[k]];
+        if (Ccellw[c] == 0 || Ccelle[c] == 0) continue;
+        for (int k = c; k > 0; k = Ccellb[k]) {
+            const double top = Ccellt[k] > 0 ? Fflux[Csurft[k]] : 0.0;
+            const double bed = Ccellb[k] > 0 ? Fflux[Csurfb[k]] : 0.0;
+            const double defect =
+                Fflux[Csurfe[k]] - Fflux[Csurfw[k]] + Fflux[Csurfn[k]] - Fflux[Csurfs[k]] + top - bed;
             EXPECT_NEAR(defect, 0.0, 1e-6) << "cell " << k;
             ++checked;
+            if (Ccellb[k] == 0) ++bedCells;
         }
     }
     EXPECT_GT(checked, 0);
+    EXPECT_GT(bedCells, 0);
     const Figures f = Measure();
     std::printf("hydrostatic: mean U %.4f probe %.4f drop %.2f Pa\n", f.meanU, f.probe, f.drop);
     EXPECT_NEAR(f.drop, depthAveragedDrop, 0.01 * std::fabs(depthAveragedDrop));
+}
+
+// Two iterations leave the 3D field short of balance: the run does not end
+// as a normal end, and says why.
+TEST_F(DepthAveragedFlow, HydrostaticFieldOutOfBalanceIsAContinuityError) {
+    Run("F 68 1\nK 1 1\n");
+    EXPECT_EQ(status_, -1) << log_;
+    EXPECT_NE(log_.find("Iter: 1, 3D continuity: "), std::string::npos) << log_;
+    EXPECT_NE(log_.find("Error in continuity of the 3D field: "), std::string::npos) << log_;
 }
 
 // Level 1 solves the default driver's equations and comes near the same
