@@ -142,6 +142,7 @@ TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
 // the stored F 16 value is raised to the floor for every later reader (the
 // result header, the next run start).
 TEST(FastDriverFlow, BedSmootherThanTheFloorKeepsItsRoughness) {
+    if (!LongRunsWanted()) GTEST_SKIP() << "two whole runs: set RIVAX_LONG_PHYSICS to run";
     auto bedU = [](const char* roughness) {
         const Flow f = RunChannel(std::string("F 170 1\nK 1 5000\nF 16 ") + roughness + "\n");
         EXPECT_EQ(f.status, 1) << f.log;
