@@ -20,6 +20,9 @@ namespace {
 constexpr int kU = 0, kV = 1, kW = 2, kK = 3, kEps = 4;
 constexpr int kWallLawFace = -1;
 constexpr double kLeastWallRoughness = 1e-4;
+// The bed keeps its own roughness; the floor only keeps the logarithm finite,
+// as in the default wall law.
+constexpr double kLeastBedRoughness = 1e-6;
 constexpr double kFixedValue = 1e30;
 constexpr double kLongestWallDistance = 1000.0;
 constexpr double kFixedInverse = 1e-14;
@@ -141,9 +144,11 @@ void ComputeKEpsilonSourcesFast() {
 void ComputeWallLawsFast() {
     const double cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
     Kappa = 0.4;
-    // The floor stays with the wall law: the global is the F 16 value that
-    // every later run start copies into the bed roughness.
-    const double sideRoughness = std::max(WallRoughness, kLeastWallRoughness);
+    // The walls and the top never get smoother than the floor, and every
+    // later reader (the result header, the next run start) sees the raised
+    // value; the bed keeps the roughness its cells were given.
+    WallRoughness = std::max(WallRoughness, kLeastWallRoughness);
+    const double sideRoughness = WallRoughness;
     const double cmu25 = std::pow(cmu, 0.25), cmu75 = std::pow(cmu, 0.75), sqrtCmu = std::sqrt(cmu);
     const double* concentration = conc.exists() && conc.extent2() > static_cast<size_t>(NoCells) ? conc.data() : nullptr;
     const int last = LastActive();
@@ -167,7 +172,7 @@ void ComputeWallLawsFast() {
             const bool bottom = f == 5;
             double d = (*faces[f].dist)[c];
             if (d >= kLongestWallDistance) d = kLongestWallDistance;
-            const double ks = bottom ? std::max(Croughness[c], kLeastWallRoughness) : sideRoughness;
+            const double ks = bottom ? std::max(Croughness[c], kLeastBedRoughness) : sideRoughness;
             double log = 2.5 * std::log(30.0 * d / ks);
             if (bottom && concentration) log *= 1.0 + 2.5 * concentration[c];
             double uplus = std::max(MinUplus, log);

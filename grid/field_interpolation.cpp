@@ -61,6 +61,12 @@ struct Fields {
     void ClearConc(int c) const {
         for (int s = 0; s <= sizes; ++s) cn[s][c] = 0.0;
     }
+    // The plan velocities times old depth over new depth, so that the
+    // column carries the discharge it carried before.
+    void KeepDischarge(int c, double factor) const {
+        now[0][c] *= factor;
+        now[1][c] *= factor;
+    }
 };
 
 void MeanOfOldCells(const Fields& F, int b, int ob, int O, double f) {
@@ -146,13 +152,19 @@ void InterpolateColumns(const Fields& F) {
             for (int k = 0; k < N; ++k) {
                 F.Take(b + k, ob + k);
                 F.TakeConc(b + k, ob + k, 1, f);
+                F.KeepDischarge(b + k, f);
             }
-        } else if (O == 1) {
+            continue;
+        }
+        if (O == 1) {
             for (int c = b, k = 0; c > 0 && k < N; c = Ccellt[c], ++k) {
                 F.Take(c, ob);
                 F.TakeConc(c, ob, 1, f);
+                F.KeepDischarge(c, f);
             }
-        } else if (N == 1) {
+            continue;
+        }
+        if (N == 1) {
             MeanOfOldCells(F, b, ob, O, f);
         } else if (byCentres) {
             ByCentreLevels(F, b, N, ob, O);
@@ -160,7 +172,10 @@ void InterpolateColumns(const Fields& F) {
             ByRelativePosition(F, b, N, ob, O);
         } else if (keeping) {
             KeepingColumnSediment(F, b, N, ob, O, massOld.data());
+        } else {
+            continue;  // a variant that writes nothing
         }
+        for (int c = b; c < b + N; ++c) F.KeepDischarge(c, f);
     }
 }
 

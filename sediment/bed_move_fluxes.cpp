@@ -104,22 +104,39 @@ void DirectedBedformExchange() {
     });
 }
 
-double NeighbourBedmove(int i, int j) {
-    const int b = BedCellOf(GridColumnBottom(i, j));
-    return b > 0 ? Bedmove[b] : 0.0;
+bool InMorphologyBlock(int i, int j) {
+    bool in = false;
+    ForEachMorphologyBlock([&](const BlockRecord& r) {
+        in = in || (i >= r.iFirst && i <= r.iLast && j >= r.jFirst && j <= r.jLast);
+    });
+    return in;
+}
+
+// Column b takes its share of the change of the wet column at (i, j), and
+// that column gives up the same volume: the smoothing spreads the bed change
+// and neither makes nor destroys bed. A neighbour outside the blocks whose
+// changes reach the nodes, or without area, counts as dry.
+void TakeFromNeighbour(int b, int i, int j) {
+    if (!InMorphologyBlock(i, j)) return;
+    const int n = BedCellOf(GridColumnBottom(i, j));
+    if (n == 0 || n == b || Bcellt[n] <= 0 || !(Barea[n] > 0.0)) return;
+    const double dz = F144Value * 0.125 * Bedmove[n];
+    Bedmove[b] += dz;
+    Bedmove[n] -= dz * Barea[b] / Barea[n];
 }
 
 void SmoothColumn(int i, int j) {
     const int b = BedCellOf(GridColumnBottom(i, j));
     if (b == 0 || Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= 1e-12) return;
-    const double sum =
-        NeighbourBedmove(i + 1, j) + NeighbourBedmove(i - 1, j) + NeighbourBedmove(i, j + 1) + NeighbourBedmove(i, j - 1);
-    Bedmove[b] += F144Value * 0.125 * sum;
+    TakeFromNeighbour(b, i + 1, j);
+    TakeFromNeighbour(b, i - 1, j);
+    TakeFromNeighbour(b, i, j + 1);
+    TakeFromNeighbour(b, i, j - 1);
 }
 
 // Option 5: a forward and a backward sweep, each change used at once.
 void SmoothColumnChanges() {
-    if (!Bedmove.exists() || !Bcellt.exists()) return;
+    if (!Bedmove.exists() || !Bcellt.exists() || !Barea.exists()) return;
     Bedmove[0] = 0.0;
     ForEachMorphologyBlock([](const BlockRecord& r) {
         for (int i = r.iFirst; i <= r.iLast; ++i) {

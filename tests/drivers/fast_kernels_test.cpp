@@ -52,21 +52,38 @@ TEST_F(FastKernels, WallCellsHaveNoGradientProduction) {
     EXPECT_NEAR(InvApMulti[kK][wall], 1000.0 * Cvol[wall] * 0.1, 1e-9);
 }
 
-// F 16 below the floor of the wall law: the law uses the floor, the
-// global that later run starts copy into the bed roughness keeps its value.
-TEST_F(FastKernels, WallLawLeavesTheGlobalRoughnessAlone) {
-    FastBox(2, 2, 2);
-    for (int c = 1; c <= NoCells; ++c) {
-        Ck[c] = 1e-3;
-        Cu[c] = 0.5;
-        Croughness[c] = 0.01;
-    }
-    WallRoughness = 5e-5;
-    ComputeWallLawsFast();
-    EXPECT_EQ(WallRoughness, 5e-5);
-    EXPECT_EQ(Kappa, 0.4);
-    EXPECT_GT(InvApMulti[kU][1], 0.0);
-    EXPECT_TRUE(std::isfinite(CsourceMulti[kU][1]));
+// F 16 below the floor of the wall law: the walls use the floor, which the
+// global keeps for every later reader; the bed face keeps its cell's own
+// roughness, smoother than the floor as well (a zero roughness only gets the
+// floor that keeps the logarithm finite).
+TEST_F(FastKernels, WallLawRaisesTheGlobalRoughnessAndKeepsTheBeds) {
+    const BoxGrid g = FastBox(2, 2, 2);
+    const int c = g.cell(0, 0, 0);
+    ASSERT_EQ(Fflagflow[Csurfb[c]], -1) << "the bed face of the bottom cell has no wall law";
+    auto bedFriction = [&](double ks) {
+        for (int n = 1; n <= NoCells; ++n) {
+            Ck[n] = 1e-3;
+            Cu[n] = 0.5;
+            Croughness[n] = ks;
+        }
+        for (int r = 0; r < kFastRows; ++r) InvApMulti[r][c] = CsourceMulti[r][c] = 0.0;
+        WallRoughness = 5e-5;
+        ComputeWallLawsFast();
+        EXPECT_EQ(WallRoughness, 1e-4);
+        EXPECT_EQ(Kappa, 0.4);
+        EXPECT_TRUE(std::isfinite(CsourceMulti[kU][c]));
+        return InvApMulti[kU][c];
+    };
+    const double smooth = bedFriction(5e-5);
+    const double floor = bedFriction(1e-4);
+    const double bare = bedFriction(0.0);
+    // Only the bed face differs between the runs: w = 31.62 sqrt(1000 sqrt(Cmu) k) A / u+.
+    const double d = Ckdist[c];
+    auto wf = [&](double ks) {
+        return 31.62 * std::sqrt(1000.0 * std::sqrt(0.09) * 1e-3) * Farea[Csurfb[c]] / (2.5 * std::log(30.0 * d / ks));
+    };
+    EXPECT_NEAR(floor - smooth, wf(1e-4) - wf(5e-5), 1e-9 * floor);
+    EXPECT_NEAR(floor - bare, wf(1e-4) - wf(1e-6), 1e-9 * floor);
 }
 
 // P = x^2 on cells 1 m long: the central difference inside, first order at

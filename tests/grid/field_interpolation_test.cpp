@@ -74,11 +74,13 @@ protected:
         }
     }
 
-    // Old cell o holds u = o, p = 100 o, k = o, concentration 0.01 o.
+    // Old cell o holds u = o, v = -o, w = o / 2, p = 100 o, k = o,
+    // concentration 0.01 o.
     static void OldValues(int first, int count) {
         for (int o = first; o < first + count; ++o) {
             Cu_old[o] = o;
-            Cv_old[o] = Cw_old[o] = 0.0;
+            Cv_old[o] = -o;
+            Cw_old[o] = 0.5 * o;
             Pres_old[o] = 100.0 * o;
             Ck_old[o] = Cepsilon_old[o] = CinvAp_old[o] = o;
             conc_old[1][o] = 0.01 * o;
@@ -115,7 +117,11 @@ TEST_P(ColumnCases, NewCellsTakeTheOldValues) {
             EXPECT_EQ(conc[1][c], 0.0);
             continue;
         }
-        EXPECT_NEAR(Cu[c], k.u[c - 1], 1e-12);
+        // The plan velocities are scaled by old over new depth, so that the
+        // column keeps its discharge; w is not.
+        EXPECT_NEAR(Cu[c], k.u[c - 1] * oldDepth / newDepth, 1e-12);
+        EXPECT_NEAR(Cv[c], -k.u[c - 1] * oldDepth / newDepth, 1e-12);
+        EXPECT_NEAR(Cw[c], 0.5 * k.u[c - 1], 1e-12);
         EXPECT_NEAR(Pres[c], 100.0 * k.u[c - 1], 1e-10);
         EXPECT_NEAR(Ck[c], k.u[c - 1], 1e-12);
         // The results are the old values of the next regeneration.
@@ -123,6 +129,13 @@ TEST_P(ColumnCases, NewCellsTakeTheOldValues) {
         EXPECT_EQ(conc_old[1][c], conc[1][c]);
     }
     EXPECT_EQ(Bnocells_old[1], k.newCells);
+    if (k.oldCells == k.newCells || k.oldCells == 1) {
+        // Whole old cells carried over: the discharge per unit width stays.
+        double oldQ = 0.0, newQ = 0.0;
+        for (int o = 1; o <= k.oldCells; ++o) oldQ += static_cast<double>(o) * 2.0 * Ckdist_old[o];
+        for (int c = 1; c <= k.newCells; ++c) newQ += Cu[c] * 2.0 * Ckdist[c];
+        EXPECT_NEAR(newQ, oldQ, 1e-12 * oldQ);
+    }
     if (k.oldCells == k.newCells) {
         // Scaled by old over new depth: the sediment per plan area stays.
         for (int c = 1; c <= k.newCells; ++c) {

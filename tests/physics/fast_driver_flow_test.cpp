@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "state/globals.h"
+#include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -134,6 +135,26 @@ TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
     ASSERT_EQ(f.status, 1) << f.log;
     ASSERT_TRUE(Converged(f)) << f.log;
     ExpectExampleFlow(f);
+}
+
+// A bed smoother than the 0.1 mm floor of the wall law keeps its own
+// roughness: its bed cells run faster than under a bed at the floor, while
+// the stored F 16 value is raised to the floor for every later reader (the
+// result header, the next run start).
+TEST(FastDriverFlow, BedSmootherThanTheFloorKeepsItsRoughness) {
+    if (!LongRunsWanted()) GTEST_SKIP() << "two whole runs: set RIVAX_LONG_PHYSICS to run";
+    auto bedU = [](const char* roughness) {
+        const Flow f = RunChannel(std::string("F 170 1\nK 1 5000\nF 16 ") + roughness + "\n");
+        EXPECT_EQ(f.status, 1) << f.log;
+        EXPECT_TRUE(Converged(f)) << f.log;
+        EXPECT_EQ(WallRoughness, 1e-4);
+        const int bed = BedCellNear(15.25, 0.875);
+        return bed > 0 ? Cu[bed] : NAN;
+    };
+    const double atFloor = bedU("0.0001");
+    const double smooth = bedU("0.00005");
+    std::printf("bed cell U at (15.25, 0.875): %.4f with ks 0.1 mm, %.4f with ks 0.05 mm\n", atFloor, smooth);
+    EXPECT_GT(smooth, 1.01 * atFloor);
 }
 
 TEST(FastDriverFlow, RunWithoutInflowEndsOnTheUnsetResidual) {

@@ -71,7 +71,9 @@ protected:
     // The backwater and normal-depth runs below with the surface algorithm
     // of `surface`.
     void CheckBackwater(const BackwaterRow& row, const std::string& surface, bool converges = true);
-    void CheckNormalDepth(const std::string& surface);
+    // toConvergence: run on to "Solution converged" instead of stopping
+    // after 2500 iterations.
+    void CheckNormalDepth(const std::string& surface, bool toConvergence = false);
 
     ProjectDir dir_;
     int status_ = 0;
@@ -280,13 +282,19 @@ TEST_F(FreeSurface, BackwaterDropBalancesTheFriction) {
 // 2500 iterations the depths stand within 0.5 mm of those of the converged
 // run (5040 iterations with updates every 30); the test stops there to stay
 // short.
-void FreeSurface::CheckNormalDepth(const std::string& surface) {
+void FreeSurface::CheckNormalDepth(const std::string& surface, bool toConvergence) {
     ChannelSpec spec = SurfaceChannel(100, 2, 100.0, 2.0, 0.15, 0.0015);
     spec.discharge = 0.24;
-    Run(spec, surface + "F 91 101 2\nF 105 20\nK 1 2500\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n");
-    // Stopped short of convergence, as the status says.
-    EXPECT_EQ(status_, kNotConvergedStatus) << log_;
-    EXPECT_EQ(Iter, 2500);
+    const std::string iterations = toConvergence ? "K 1 9000\n" : "K 1 2500\n";
+    Run(spec, surface + "F 91 101 2\nF 105 20\n" + iterations + "K 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n");
+    if (toConvergence) {
+        EXPECT_EQ(status_, 1) << log_;
+        EXPECT_NE(log_.find("\nSolution converged\n"), std::string::npos) << log_;
+    } else {
+        // Stopped short of convergence, as the status says.
+        EXPECT_EQ(status_, kNotConvergedStatus) << log_;
+        EXPECT_EQ(Iter, 2500);
+    }
     EXPECT_EQ(log_.find("diverged"), std::string::npos) << log_;
     const double normal = std::pow(0.12 / (50.0 * std::sqrt(0.0015)), 0.6);
     EXPECT_NEAR(normal, 0.1885, 5e-5);
@@ -370,8 +378,12 @@ TEST_P(LevelEquationRuns, BackwaterDropBalancesTheFriction) {
     EXPECT_EQ(log_.find(kStrangeValues), std::string::npos) << log_;
 }
 
+// F 36 9 moves the surface of these uncoupled columns one column per
+// update: after 2500 iterations its depths still stand some 6 mm above those
+// it converges to (0.201 m at x = 11 m, in some 5,700 iterations), so it is
+// checked converged.
 TEST_P(LevelEquationRuns, SlopingChannelReachesNormalDepth) {
-    CheckNormalDepth(LevelEquationControl(GetParam()));
+    CheckNormalDepth(LevelEquationControl(GetParam()), GetParam() == 9);
     EXPECT_EQ(log_.find(kStrangeValues), std::string::npos) << log_;
 }
 

@@ -158,10 +158,10 @@ double SuspendedVolumeOfSize1(double* outlet) {
 // 0.5 the bed volume V holds 0.5 V of solids; what a regeneration took out of
 // suspension is booked, so bed, suspension and that booking add up to the
 // inflow.
-TEST(SuspendedSedimentRun, SettlingBasinOnAMovingBedKeepsTheInflow) {
+void CheckMovingBedKeepsTheInflow(const std::string& more) {
     ProjectDir dir;
     std::string log;
-    ASSERT_EQ(RunSettlingBasin("F 37 2\nF 99 1\nF 1 D\n", dir, &log), 1) << log;
+    ASSERT_EQ(RunSettlingBasin("F 37 2\nF 99 1\nF 1 D\n" + more, dir, &log), 1) << log;
     const std::string totalLine = "Total change in bed levels: ";
     const size_t at = log.rfind(totalLine);
     ASSERT_NE(at, std::string::npos) << log;
@@ -200,6 +200,13 @@ TEST(SuspendedSedimentRun, SettlingBasinOnAMovingBedKeepsTheInflow) {
                 row[3], row[4], row[5], row[6], row[8]);
     EXPECT_LT(std::fabs(row[8]), 1.0);
 }
+
+TEST(SuspendedSedimentRun, SettlingBasinOnAMovingBedKeepsTheInflow) { CheckMovingBedKeepsTheInflow(""); }
+
+// The column changes smoothed before they reach the nodes (F 144 5): the
+// smoothing spreads the deposit and keeps its volume, so the nodes still
+// hold what the balance books.
+TEST(SuspendedSedimentRun, SmoothedBedChangeKeepsTheInflow) { CheckMovingBedKeepsTheInflow("F 144 5 1\n"); }
 
 struct BasinCase {
     const char* name;

@@ -102,8 +102,9 @@ const ExchangeCase kExchange[] = {{"BedformExchange", 1, false}, {"DirectedExcha
 INSTANTIATE_TEST_SUITE_P(Options, BedformExchange, ::testing::ValuesIn(kExchange),
                          CaseName());
 
-// Option 5: a forward then a backward sweep, each change used at once;
-// a column without change keeps it.
+// Option 5: a forward then a backward sweep, each change used at once; a
+// column takes an eighth of each neighbour's change, which the neighbour
+// gives up. A column without change keeps it.
 TEST_F(BedMoveFromFluxes, SmoothingSweepsForwardThenBackward) {
     const BlockRecord& r = Block();
     F144Option = 5;
@@ -113,12 +114,46 @@ TEST_F(BedMoveFromFluxes, SmoothingSweepsForwardThenBackward) {
     Bedmove[a] = 0.1;
     Bedmove[b] = 0.2;
     ComputeBedMoveFromFluxes();
-    // Forward: a = 0.1 + 0.2/8 = 0.125, b = 0.2 + 0.125/8; backward: b again
-    // with the new a, then a with the new b.
-    const double b2 = 0.2 + 0.125 / 8.0 + 0.125 / 8.0;
-    EXPECT_NEAR(Bedmove[b], b2, 1e-15);
-    EXPECT_NEAR(Bedmove[a], 0.125 + b2 / 8.0, 1e-15);
+    // Forward: a takes 0.2/8 from b, then b takes an eighth of the new a;
+    // backward: b first, then a, each again an eighth of the other.
+    double ma = 0.1, mb = 0.2;
+    for (const bool aFirst : {true, false}) {
+        for (int k = 0; k < 2; ++k) {
+            double& to = (k == 0) == aFirst ? ma : mb;
+            double& from = (k == 0) == aFirst ? mb : ma;
+            const double d = from / 8.0;
+            to += d;
+            from -= d;
+        }
+    }
+    EXPECT_NEAR(Bedmove[a], ma, 1e-15);
+    EXPECT_NEAR(Bedmove[b], mb, 1e-15);
+    EXPECT_NEAR(Bedmove[a] + Bedmove[b], 0.3, 1e-15);
     EXPECT_EQ(Bedmove[still], 0.0);
+}
+
+// Erosion and deposition over every column, on columns of unequal plan
+// areas: the smoothing changes the columns but keeps the bed volume the
+// balance books, sum of Bedmove x Barea.
+TEST_F(BedMoveFromFluxes, SmoothingKeepsTheBedVolume) {
+    F144Option = 5;
+    F144Value = 1.5;
+    double before = 0.0;
+    int k = 0;
+    ForEachColumn([&](int i, int j) {
+        const int b = BedCell(i, j);
+        Barea[b] = 1.0 + 0.25 * (k % 3);
+        Bedmove[b] = 0.01 * ((k * 7) % 5 - 1.5);
+        before += Bedmove[b] * Barea[b];
+        ++k;
+    });
+    const int probe = BedCell(Block().iFirst + 1, Block().jFirst + 1);
+    const double probeBefore = Bedmove[probe];
+    ComputeBedMoveFromFluxes();
+    double after = 0.0;
+    ForEachColumn([&](int i, int j) { after += Bedmove[BedCell(i, j)] * Barea[BedCell(i, j)]; });
+    EXPECT_NE(Bedmove[probe], probeBefore);
+    EXPECT_NEAR(after, before, 1e-15);
 }
 
 class SlopeTransport : public BedNodeChannel {};
