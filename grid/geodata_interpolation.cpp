@@ -115,6 +115,14 @@ void InterpolateBlock(int b, const QuadrantSearch& search, FILE* log) {
     }
     ReportRegionFatal();
     for (const std::string& l : lines) std::fputs(l.c_str(), log);
+    // The surveyed bed is now the bed the grid was set up with: the bed change
+    // is measured from it, and outflow nodes held at their first level return
+    // to it, not to the placeholder level of the plan grid.
+    if (GridLevels.exists()) {
+        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+            for (int j = r.jFirst - 1; j <= r.jLast; ++j) GridLevels[0][i][j] = Gridz[i][j][1];
+        }
+    }
 }
 
 // Why no bed level could be interpolated; the levels stay as they were.

@@ -43,6 +43,8 @@ TEST(GeodataEngine, ChannelBedLiesOnThePlaneOfThePoints) {
     for (int i = 1; i <= spec.columnsAlong + 1; ++i) {
         for (int j = 1; j <= spec.columnsAcross + 1; ++j) {
             EXPECT_NEAR(Gridz[i][j][1], Plane(Gridx[i][j], Gridy[i][j]), 1e-9) << i << " " << j;
+            // The level the bed change is measured from, and outflow nodes return to.
+            EXPECT_EQ(GridLevels[0][i][j], Gridz[i][j][1]) << i << " " << j;
         }
     }
     const std::string log = dir.read(kGeodataLogName);

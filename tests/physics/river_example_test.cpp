@@ -1,0 +1,266 @@
+// The river example of the manual, run as a user runs it: the flow from a bed
+// survey to convergence with a free surface, then the sediment computation
+// restarted from it. Its output files are read by the column lists of the
+// manual, so that the manual and the files cannot drift apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "state/globals.h"
+#include "tests/support/project_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDensity = 1000.0;
+constexpr double kDischarge = 2.4;  // m3/s, the example's inflow
+constexpr double kStrickler = 35.0;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    return w;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The columns of one line kind as the manual lists them: a literal word where
+// the manual writes it in backquotes, else a number.
+struct ManualColumns {
+    std::vector<std::string> literal;  // empty for a number
+};
+
+// The first column table ("| Column | Content |") of the manual's section
+// `heading` in docs/files.md.
+ManualColumns ColumnsOf(const std::string& manual, const std::string& heading) {
+    ManualColumns cols;
+    const size_t at = manual.find("\n" + heading + "\n");
+    if (at == std::string::npos) return cols;
+    const size_t next = manual.find("\n### ", at + 1);
+    const size_t table = manual.find("| Column | Content |", at);
+    if (table == std::string::npos || table > next) return cols;
+    std::istringstream in(manual.substr(table));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind("|", 0) == 0) {
+        if (line.rfind("|---", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line.substr(1));
+        for (std::string c; std::getline(row, c, '|');) cells.push_back(c);
+        if (cells.size() < 2) break;
+        const std::string content = cells[1];
+        const size_t open = content.find_first_not_of(' ');
+        std::string literal;
+        if (open != std::string::npos && content[open] == '`') {
+            const size_t close = content.find('`', open + 1);
+            literal = content.substr(open + 1, close - open - 1);
+        }
+        cols.literal.push_back(literal);
+    }
+    return cols;
+}
+
+// A number as the engine prints it; the iteration of a residual line is
+// followed by a comma.
+bool IsNumber(std::string w) {
+    if (!w.empty() && w.back() == ',') w.pop_back();
+    if (w.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    return end == w.c_str() + w.size() && std::isfinite(v);
+}
+
+// Why `line` does not follow the manual's columns, or "".
+std::string Mismatch(const std::string& line, const ManualColumns& cols) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() != cols.literal.size()) {
+        return "has " + std::to_string(w.size()) + " columns, the manual lists " + std::to_string(cols.literal.size());
+    }
+    for (size_t k = 0; k < w.size(); ++k) {
+        const std::string& lit = cols.literal[k];
+        if (!lit.empty() && w[k] != lit) return "column " + std::to_string(k + 1) + " is not '" + lit + "'";
+        if (lit.empty() && !IsNumber(w[k])) return "column " + std::to_string(k + 1) + " is not a number";
+    }
+    return "";
+}
+
+double Number(const std::string& w) { return std::strtod(w.c_str(), nullptr); }
+
+class RiverExample : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "a run of minutes under the sanitizers: run it in the release build";
+#endif
+        const fs::path example = fs::path(RIVAX_EXAMPLES) / "river";
+        for (const auto& e : fs::directory_iterator(example)) {
+            fs::copy_file(e.path(), fs::path(dir_.path()) / e.path().filename());
+        }
+        manual_ = ReadFile(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "files.md");
+    }
+
+    // Mass flux through each plane between two column lines (kg/s), keyed by
+    // its x in decimetres.
+    static std::map<long, double> SectionFluxes() {
+        std::map<long, double> sections;
+        for (int c = 1; c <= NoCells; ++c) {
+            if (Ccelle[c] == 0) continue;
+            sections[std::lround(10.0 * (Cxcenter[c] + Cidist[c]))] += Fflux[Csurfe[c]];
+        }
+        return sections;
+    }
+
+    // Mean water level and the Strickler friction slope of the node line i.
+    static void LineHydraulics(int i, double* level, double* frictionSlope) {
+        double sum = 0.0, conveyance = 0.0;
+        int n = 0;
+        for (int j = 2; j <= NoGridLinesY - 1; ++j) {
+            const double water = Gridz[i][j][NoGridLinesZ], bed = Gridz[i][j][1];
+            const double width = std::fabs(Gridy[i][j] - Gridy[i][j - 1]);
+            const double depth = std::max(0.0, water - 0.5 * (bed + Gridz[i][j - 1][1]));
+            conveyance += kStrickler * width * std::pow(depth, 5.0 / 3.0);
+            sum += water;
+            ++n;
+        }
+        *level = sum / n;
+        *frictionSlope = std::pow(kDischarge / conveyance, 2.0);
+    }
+
+    ProjectDir dir_;
+    std::string manual_;
+};
+
+TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
+    // Stage 1: the survey onto the plan grid, the cells on that bed, the flow.
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    const std::string flowLog = dir_.read("boogie");
+    EXPECT_NE(flowLog.find("\nSolution converged\n"), std::string::npos) << flowLog;
+    EXPECT_EQ(flowLog.find("F 112"), std::string::npos) << "the example runs without that warning";
+
+    // The bed is the survey's: 1 in 1000 along, a thalweg 0.2 m below the
+    // mean bed and banks up to 0.6 m above it.
+    EXPECT_NEAR(Gridz[31][9][1] - Gridz[31][2][1], -0.5, 0.45);
+
+    // Every section carries the inflow.
+    const std::map<long, double> sections = SectionFluxes();
+    EXPECT_EQ(sections.size(), 59u);
+    for (const auto& [x, flux] : sections) {
+        EXPECT_NEAR(flux, kDensity * kDischarge, 0.001 * kDensity * kDischarge) << "section at x = " << x << " dm";
+    }
+
+    // The surface falls downstream with the friction of the bed: between node
+    // lines 11 and 51 (40 m) its slope is that of the Strickler law on the
+    // mean of the two sections' friction slopes, within the spread of the
+    // pool and the thalweg's swing.
+    double upLevel = 0, upSlope = 0, downLevel = 0, downSlope = 0;
+    LineHydraulics(11, &upLevel, &upSlope);
+    LineHydraulics(51, &downLevel, &downSlope);
+    const double slope = (upLevel - downLevel) / (Gridx[51][9] - Gridx[11][9]);
+    const double friction = 0.5 * (upSlope + downSlope);
+    EXPECT_GT(slope, 0.5 * friction) << "surface slope " << slope << ", friction slope " << friction;
+    EXPECT_LT(slope, 2.0 * friction) << "surface slope " << slope << ", friction slope " << friction;
+
+    // The files, read by the manual's columns.
+    const ManualColumns resultCells = ColumnsOf(manual_, "### `result`");
+    const ManualColumns bedNodes = ColumnsOf(manual_, "### `bedres.t`");
+    const ManualColumns residuals = ColumnsOf(manual_, "### `boogie`");
+    ASSERT_FALSE(resultCells.literal.empty()) << "docs/files.md lists no columns of result";
+    ASSERT_FALSE(bedNodes.literal.empty()) << "docs/files.md lists no columns of bedres.t";
+    ASSERT_FALSE(residuals.literal.empty()) << "docs/files.md lists no columns of the residual lines";
+
+    const std::vector<std::string> result = Lines(dir_.read("result"));
+    ASSERT_GT(result.size(), 6u);
+    const std::vector<std::string> counts = Words(result[4]);
+    ASSERT_EQ(counts.size(), 7u) << result[4];
+    int cellLines = 0;
+    double largestSpeed = 0.0;
+    for (const std::string& l : result) {
+        if (l.rfind("C ", 0) != 0) continue;
+        ASSERT_EQ(Mismatch(l, resultCells), "") << l;
+        const std::vector<std::string> w = Words(l);
+        largestSpeed = std::max(largestSpeed, std::hypot(Number(w[2]), Number(w[3])));
+        ++cellLines;
+    }
+    EXPECT_EQ(cellLines, std::atoi(counts[2].c_str()));
+    EXPECT_EQ(cellLines, NoCells);
+    EXPECT_GT(largestSpeed, 0.2);
+    EXPECT_LT(largestSpeed, 2.0);
+
+    const std::vector<std::string> bed = Lines(dir_.read("bedres.t"));
+    int nodeLines = 0;
+    for (size_t k = 2; k < bed.size() && Words(bed[k]).size() == bedNodes.literal.size(); ++k) {
+        ASSERT_EQ(Mismatch(bed[k], bedNodes), "") << bed[k];
+        const std::vector<std::string> w = Words(bed[k]);
+        EXPECT_GT(Number(w[3]), 9.0) << bed[k];
+        EXPECT_LT(Number(w[3]), 11.0) << bed[k];
+        EXPECT_GT(Number(w[4]), Number(w[3])) << "every node of the reach is wet: " << bed[k];
+        ++nodeLines;
+    }
+    EXPECT_EQ(nodeLines, 61 * 17);
+
+    // The residuals fall: the largest of the last line is a small part of the
+    // first's (convergence itself, below 0.001, may come between two lines).
+    std::vector<double> largest;
+    for (const std::string& l : Lines(flowLog)) {
+        if (l.rfind("Iter:", 0) != 0) continue;
+        ASSERT_EQ(Mismatch(l, residuals), "") << l;
+        const std::vector<std::string> w = Words(l);
+        double r = 0.0;
+        for (size_t k = 3; k < w.size(); ++k) r = std::max(r, Number(w[k]));
+        largest.push_back(r);
+    }
+    ASSERT_GT(largest.size(), 5u);
+    EXPECT_LT(largest.back(), 0.01 * largest.front());
+    EXPECT_LT(largest.back(), 0.01);
+
+    // Stage 2: the sediment computation from the flow's restart files.
+    fs::copy_file(dir_.file("bedres.t"), dir_.file("bedres"), fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_.file("control.sediment"), dir_.file("control"), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    const std::string sedimentLog = dir_.read("boogie");
+    double bedChange = 0, inflow = 0, outflow = 0, totalChange = 0;
+    const size_t balance = sedimentLog.rfind("Continuity: Bedchange");
+    ASSERT_NE(balance, std::string::npos) << sedimentLog;
+    ASSERT_EQ(std::sscanf(sedimentLog.c_str() + balance, "Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg",
+                          &bedChange, &inflow, &outflow),
+              3);
+    const size_t total = sedimentLog.rfind("Total change in bed levels: ");
+    ASSERT_NE(total, std::string::npos);
+    totalChange = std::strtod(sedimentLog.c_str() + total + 28, nullptr);
+
+    // 600 s of 2.4 m3/s at a volume concentration of 0.0005 and 2650 kg/m3.
+    EXPECT_NEAR(inflow, 600.0 * kDischarge * 0.0005 * 2650.0, 0.01 * inflow);
+    // Most of it settles; what is not on the bed is still in suspension or left.
+    EXPECT_GT(bedChange, 0.5 * inflow);
+    EXPECT_LE(bedChange + outflow, 1.001 * inflow);
+    // The bed levels rise by the settled grains and their pores (F 26 0.5).
+    const double settled = bedChange / (2650.0 * 0.5);
+    EXPECT_NEAR(totalChange, settled, 0.25 * settled) << sedimentLog.substr(total, 80);
+    std::printf("surface slope %.3g, friction slope %.3g; settled %.1f of %.1f kg, bed change %.3f m3 for %.3f m3\n",
+                slope, friction, bedChange, inflow, totalChange, settled);
+}
+
+}  // namespace
