@@ -33,27 +33,42 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$example"/. "$work"/
 echo "Running rivax in $work (a copy of $example)"
 
-# The engine's own status texts go to a file: on a terminal they rewrite one
-# line, which the residual lines below would cut into.
-(cd "$work" && exec "$root/build/release/rivax" >"$work/status.txt") &
-engine=$!
-trap - EXIT
-tail --pid="$engine" -n +1 -F "$work/boogie" 2>/dev/null |
-    grep --line-buffered -E '^(Iter:|Solution|Error|Max residual)' || true
-status=0
-wait "$engine" || status=$?
+# Runs the engine once in the scratch copy; ends the script on a failure.
+run_stage() {
+    # The engine's own status texts go to a file: on a terminal they rewrite
+    # one line, which the residual lines below would cut into.
+    (cd "$work" && exec "$root/build/release/rivax" >"$work/status.txt") &
+    local engine=$!
+    trap - EXIT
+    tail --pid="$engine" -n +1 -F "$work/boogie" 2>/dev/null |
+        grep --line-buffered -E '^(Iter:|Solution|Error|Max residual|Continuity:|Total change)' || true
+    local status=0
+    wait "$engine" || status=$?
 
-echo "Last status: $(tail -n 1 "$work/status.txt")"
-# The shell sees a negative status modulo 256: -76 is 180.
-echo "Exit status $status; the whole log is $work/boogie"
-if [ "$status" -eq 180 ]; then
-    echo "The flow did not converge in its K 1 iterations; see $work/boogie" >&2
-    exit 1
-fi
-# 1 is a normal end and 0 an end by the letter X; anything else is a failure.
-if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
-    echo "rivax failed; see $work/boogie" >&2
-    exit 1
+    echo "Last status: $(tail -n 1 "$work/status.txt")"
+    # The shell sees a negative status modulo 256: -76 is 180.
+    echo "Exit status $status; the whole log is $work/boogie"
+    if [ "$status" -eq 180 ]; then
+        echo "The flow did not converge in its K 1 iterations; see $work/boogie" >&2
+        exit 1
+    fi
+    # 1 is a normal end and 0 an end by the letter X; anything else is a failure.
+    if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+        echo "rivax failed; see $work/boogie" >&2
+        exit 1
+    fi
+}
+
+run_stage
+# A project may go on from its first run: `control.sediment` restarts from
+# the flow it wrote (`result`, and `bedres.t` as `bedres`). The first run's
+# log is kept as `boogie.flow`.
+if [ -f "$work/control.sediment" ]; then
+    echo "Second stage: $work/control.sediment, restarted from the flow"
+    cp "$work/boogie" "$work/boogie.flow"
+    cp "$work/bedres.t" "$work/bedres"
+    cp "$work/control.sediment" "$work/control"
+    run_stage
 fi
 echo "Result files in $work:"
 for f in "$work"/ParaView3U.vtk "$work"/pav2_*.vtk "$work"/result "$work"/bedres.t; do
