@@ -106,9 +106,13 @@ void ComputeSurfaceFluxRange(int first, int last);
 // ... and, once every chunk has finished, the steps that read and write
 // surfaces of the whole grid (block edges, split faces, interface balance).
 void FinishSurfaceFluxes();
-// Scales the fluxes through the connection of blocks 1 and 2 so that both
-// sides carry the same total.
+// The faces of the connection of blocks 1 and 2: the face of each cell of the
+// coarser side carries the sum of the finer side's faces linked to it.
 void BalanceInterfaceFluxes();
+// Makes every flux through joined column sides (side-edge pairs) and the
+// block connection leave one cell and enter the other; run after the fluxes
+// of the whole grid are computed or corrected.
+void BalanceJoinedFaceFluxes();
 
 // Neighbour coefficients from the flux and diffusivity of surfaces
 // first..last (upwind convection, power-law diffusion on horizontal faces;

@@ -1,5 +1,7 @@
 // Surface mass fluxes with the pressure-weighted (Rhie-Chow) correction.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "flow/flow_services.h"
 #include "flow/surface_view.h"
@@ -234,7 +236,7 @@ void FinishSurfaceFluxes() {
         for (int k = 1; k <= NoBoundaryCells; ++k) Fflux[BoundaryCellSurface[k]] = 0.0;
     }
     if (SplitFaceFlag > 0) SumSplitFaceFluxes();
-    if (InterfaceSide > 0) BalanceInterfaceFluxes();
+    BalanceJoinedFaceFluxes();
 }
 
 void ComputeSurfaceFluxes(int first, int last) {
@@ -250,27 +252,108 @@ template <class F>
 void ForConnectionCells(int b, int i, F&& visit) {
     const BlockRecord& r = BlockTable[b];
     for (int j = r.jFirst; j <= r.jLast; ++j) {
-        for (int c = static_cast<int>(Gridz[i][j][0]); c > 0; c = Ccellt[c]) visit(c);
+        for (int c = static_cast<int>(Gridz[i][j][0]), steps = 0; c > 0 && c <= NoCells && steps < NoCells;
+             c = Ccellt[c], ++steps) {
+            visit(c);
+        }
+    }
+}
+
+// Two surfaces of joined columns stand for one interface. Each is computed
+// from its own geometry, and where the columns do not match one to one (a
+// bed step, the teeth of a refined window) the two differ: both then carry
+// their mean, so that what leaves one cell enters the other.
+void BalanceEdgePairFluxes() {
+    if (NoEdgePairs <= 0 || !EdgePairs.exists()) return;
+    const int pairs = std::min(NoEdgePairs, static_cast<int>(EdgePairs.extent1()) - 1);
+    double* const flux = Fflux.data();
+    for (int p = 1; p <= pairs; ++p) {
+        const int s1 = EdgePairs[p][0], s2 = EdgePairs[p][1];
+        if (s1 <= 0 || s2 <= 0 || s1 > NoSurfaces || s2 > NoSurfaces || s1 == s2) continue;
+        const int a1 = Fcell1[s1], b1 = Fcell2[s1], a2 = Fcell1[s2], b2 = Fcell2[s2];
+        if (a1 == 0 || b1 == 0 || a2 == 0 || b2 == 0) continue;
+        if (a1 == a2 && b1 == b2) {
+            const double mean = 0.5 * (flux[s1] + flux[s2]);
+            flux[s1] = flux[s2] = mean;
+        } else if (a1 == b2 && b1 == a2) {
+            const double mean = 0.5 * (flux[s1] - flux[s2]);
+            flux[s1] = mean;
+            flux[s2] = -mean;
+        }
     }
 }
 
 }  // namespace
 
+// The connection links each cell of one side to the nearest cell of the
+// other, one way, and each side keeps its own face: with rows or layers that
+// do not match, a cell of the coarser side is the partner of several cells of
+// the finer side. Each cell of the coarser side and the finer faces linked to
+// it stand for one interface, which carries the mean of the two sides' fluxes
+// (like the two faces of joined columns): the coarser face that mean, the
+// finer faces their own fluxes shifted by shares of the difference in
+// proportion to their areas. So every linked flux leaves one cell and enters
+// the other. A coarser face that no finer face links to, and a finer face
+// whose partner has no linked face of its own, carry nothing. Side A is
+// measured by the east faces of its cells, side B by the west faces, both
+// positive from side A to side B.
 void BalanceInterfaceFluxes() {
     if (NoBlocks < 2 || !Gridz.exists()) return;
     const bool oneFirst = InterfaceSide == 1;
     const int blockA = oneFirst ? 1 : 2, blockB = oneFirst ? 2 : 1;
     const int iA = oneFirst ? BlockTable[1].iLast : BlockTable[2].iFirst;
     const int iB = oneFirst ? BlockTable[2].iFirst : BlockTable[1].iLast;
-    double sumA = 0.0, sumB = 0.0;
-    ForConnectionCells(blockA, iA, [&](int c) { sumA += Fflux[Csurfe[c]]; });
-    ForConnectionCells(blockB, iB, [&](int c) { sumB += Fflux[Csurfw[c]]; });
-    // Before any flow, or when the two sides disagree about the direction,
-    // there is no factor that would make sense: both sides stay as they are.
-    constexpr double kTolerance = 1e-10;
-    if (std::fabs(sumA) < kTolerance || std::fabs(sumB) < kTolerance || (sumA > 0.0) != (sumB > 0.0)) return;
-    const double mean = 0.5 * (sumA + sumB);
-    const double fa = mean / sumA, fb = mean / sumB;
-    ForConnectionCells(blockA, iA, [&](int c) { Fflux[Csurfe[c]] *= fa; });
-    ForConnectionCells(blockB, iB, [&](int c) { Fflux[Csurfw[c]] *= fb; });
+    struct Side {
+        int block, line;
+        Array1<int>* own;  // the linked face of a cell of this side
+        bool ownFirst;     // the cell is Fcell1 of its linked face
+    };
+    const Side sideA{blockA, iA, &Csurfe, true}, sideB{blockB, iB, &Csurfw, false};
+    auto face = [](const Side& side, int c) {
+        const int s = (*side.own)[c];
+        const int self = side.ownFirst ? Fcell1[s] : Fcell2[s], partner = side.ownFirst ? Fcell2[s] : Fcell1[s];
+        return self == c && partner > 0 ? s : 0;
+    };
+    auto partnerOf = [](const Side& side, int s) { return side.ownFirst ? Fcell2[s] : Fcell1[s]; };
+    int nA = 0, nB = 0;
+    ForConnectionCells(blockA, iA, [&](int c) { nA += face(sideA, c) > 0 ? 1 : 0; });
+    ForConnectionCells(blockB, iB, [&](int c) { nB += face(sideB, c) > 0 ? 1 : 0; });
+    if (nA == 0 || nB == 0) return;
+    const Side& fine = nB >= nA ? sideB : sideA;
+    const Side& coarse = nB >= nA ? sideA : sideB;
+    static std::vector<double> sum, area;
+    sum.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    area.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    double* const flux = Fflux.data();
+    ForConnectionCells(fine.block, fine.line, [&](int c) {
+        const int s = face(fine, c);
+        if (s == 0) return;
+        const int partner = partnerOf(fine, s);
+        if (partner > NoCells || face(coarse, partner) == 0) {
+            flux[s] = 0.0;
+            return;
+        }
+        sum[static_cast<size_t>(partner)] += flux[s];
+        area[static_cast<size_t>(partner)] += Farea[s];
+    });
+    // The coarser faces first: the finer ones read their means.
+    ForConnectionCells(coarse.block, coarse.line, [&](int c) {
+        const int s = face(coarse, c);
+        if (s == 0) return;
+        const size_t k = static_cast<size_t>(c);
+        const double mean = area[k] > 0.0 ? 0.5 * (flux[s] + sum[k]) : 0.0;
+        sum[k] = mean - sum[k];  // from here on: what the finer faces lack
+        flux[s] = mean;
+    });
+    ForConnectionCells(fine.block, fine.line, [&](int c) {
+        const int s = face(fine, c);
+        if (s == 0) return;
+        const size_t k = static_cast<size_t>(partnerOf(fine, s));
+        if (k <= static_cast<size_t>(NoCells) && area[k] > 0.0) flux[s] += sum[k] * Farea[s] / area[k];
+    });
+}
+
+void BalanceJoinedFaceFluxes() {
+    BalanceEdgePairFluxes();
+    if (InterfaceSide > 0) BalanceInterfaceFluxes();
 }

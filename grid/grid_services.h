@@ -56,6 +56,10 @@ int AddHexCell(int cell);
 // (the block in GenerationFailedBlock).
 bool GenerateDefaultColumns();
 bool GenerateSplitFaceColumns();
+// The split-face lists (and the flags of the cells' own faces on split
+// sides) found again from the faces of a grid read from its file, which
+// holds the faces but not the lists: a grid read back runs as generated.
+void RebuildSplitFaceLists();
 bool GenerateLayeredColumns();
 bool GenerateFixedLevelColumns();
 bool GenerateSteppedSlopeColumns();

@@ -76,11 +76,18 @@ void CopyNode(int fi, int fj, int ti, int tj) {
     Gridx[ti][tj] = Gridx[fi][fj];
     Gridy[ti][tj] = Gridy[fi][fj];
     Gridz[ti][tj][1] = Gridz[fi][fj][1];
+    Gridz[ti][tj][NoGridLinesZ] = Gridz[fi][fj][NoGridLinesZ];
 }
 
 // Each coarse column split 3 x 3 with the exact bilinear weights, so a
 // planar bed and straight grid lines come out exact far from the origin.
+//
+// The water level (the top slot) is split alike: nodes of the refined block
+// that kept the start level would give its columns a water surface of their
+// own, off the coarse columns they are joined to, and a regeneration would
+// take the depth of the whole grid from them.
 void RefineNodes(const Window& w) {
+    const int top = NoGridLinesZ;
     for (int a = w.i1 - 2; a <= w.i2; ++a) {
         for (int c = w.j1 - 2; c <= w.j2; ++c) {
             const int t = 1 + 3 * (a - w.i1 + 2);
@@ -94,12 +101,33 @@ void RefineNodes(const Window& w) {
                     };
                     Gridx[t + m][u + n] = mix(Gridx[a][c], Gridx[a + 1][c], Gridx[a][c + 1], Gridx[a + 1][c + 1]);
                     Gridy[t + m][u + n] = mix(Gridy[a][c], Gridy[a + 1][c], Gridy[a][c + 1], Gridy[a + 1][c + 1]);
-                    Gridz[t + m][u + n][1] =
-                        mix(Gridz[a][c][1], Gridz[a + 1][c][1], Gridz[a][c + 1][1], Gridz[a + 1][c + 1][1]);
+                    for (int k : {1, top}) {
+                        Gridz[t + m][u + n][k] =
+                            mix(Gridz[a][c][k], Gridz[a + 1][c][k], Gridz[a][c + 1][k], Gridz[a + 1][c + 1][k]);
+                    }
                 }
             }
         }
     }
+    // The last node lines (i = I1 on coarse line i2 + 1, j = J1 on j2 + 1)
+    // belong to no 3 x 3 split above. Left as they were, a regeneration would
+    // find nodes of bed 0 there and take the depth of the whole grid from
+    // them, so they get the coarse lines' values by the same subdivision.
+    auto lineNode = [](int ti, int tj, int a0, int c0, int a1, int c1, double r) {
+        Gridx[ti][tj] = (1 - r) * Gridx[a0][c0] + r * Gridx[a1][c1];
+        Gridy[ti][tj] = (1 - r) * Gridy[a0][c0] + r * Gridy[a1][c1];
+        for (int k : {1, NoGridLinesZ}) Gridz[ti][tj][k] = (1 - r) * Gridz[a0][c0][k] + r * Gridz[a1][c1][k];
+    };
+    const int lastA = w.i2 + 1, lastC = w.j2 + 1;
+    for (int c = w.j1 - 2; c <= w.j2; ++c) {
+        const int u = w.J0 - 1 + 3 * (c - w.j1 + 2);
+        for (int n = 0; n < 3; ++n) lineNode(w.I1, u + n, lastA, c, lastA, c + 1, n / 3.0);
+    }
+    for (int a = w.i1 - 2; a <= w.i2; ++a) {
+        const int t = 1 + 3 * (a - w.i1 + 2);
+        for (int m = 0; m < 3; ++m) lineNode(t + m, w.J1, a, lastC, a + 1, lastC, m / 3.0);
+    }
+    lineNode(w.I1, w.J1, lastA, lastC, lastA, lastC, 0.0);
 }
 
 void MarkRegions(const Window& w) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
@@ -222,7 +223,64 @@ bool SplitListsExist() {
     return true;
 }
 
+// The block whose cell range holds c, 0 for none.
+int BlockOfCell(int c) {
+    for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        if (c >= BlockTable[b].firstCell && c <= BlockTable[b].lastCell) return b;
+    }
+    return 0;
+}
+
 }  // namespace
+
+void RebuildSplitFaceLists() {
+    if (SplitFaceFlag <= 0 || !SplitListsExist()) return;
+    SplitSide sides[4] = {
+        {0, -1, Cnocellss, CnbMultiS, Csurfn, Csurfs, false},
+        {1, 0, Cnocellse, CnbMultiE, Csurfw, Csurfe, true},
+        {0, 1, Cnocellsn, CnbMultiN, Csurfs, Csurfn, true},
+        {-1, 0, Cnocellsw, CnbMultiW, Csurfe, Csurfw, false},
+    };
+    const int cells = std::min(NoCells, static_cast<int>(Cnocellse.size()) - 1);
+    for (SplitSide& side : sides) {
+        for (int c = 0; c <= cells; ++c) side.count[c] = 0;
+    }
+    // The two faces of joined columns also name a partner that is not behind
+    // the cell's own face; they are no split side.
+    std::vector<char> paired(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0);
+    for (int p = 1; p <= NoEdgePairs && EdgePairs.exists() && static_cast<size_t>(p) < EdgePairs.extent1(); ++p) {
+        for (int k = 0; k < 2; ++k) {
+            const int s = EdgePairs[p][k];
+            if (s > 0 && s <= NoSurfaces) paired[static_cast<size_t>(s)] = 1;
+        }
+    }
+    for (int nb = 1; nb <= cells; ++nb) {
+        for (SplitSide& side : sides) {
+            const int f = side.facingFace[nb];
+            if (f <= 0 || f > NoSurfaces || paired[static_cast<size_t>(f)]) continue;
+            const int c = side.topCellFirst ? Fcell1[f] : Fcell2[f];
+            if (c <= 0 || c > cells || c == nb || Ccellt[c] != 0) continue;
+            const int own = side.ownFace[c];
+            if (own <= 0 || own == f || paired[static_cast<size_t>(own)] || BlockOfCell(c) != BlockOfCell(nb)) continue;
+            const int k = side.count[c];
+            if (static_cast<size_t>(k) >= side.list.extent2()) continue;
+            side.list[c][k] = nb;
+            side.count[c] = k + 1;
+        }
+    }
+    // A split side faces at least two cells. A single one is the top cell
+    // of a deeper column that the own face of a shallower top cell names.
+    // The others are listed from the lowest facing cell, as generated.
+    for (SplitSide& side : sides) {
+        for (int c = 1; c <= cells; ++c) {
+            const int n = side.count[c];
+            if (n == 1) side.count[c] = 0;
+            if (n <= 1) continue;
+            std::sort(&side.list[c][0], &side.list[c][0] + n);
+            Fgenflag[side.ownFace[c]] = 1;
+        }
+    }
+}
 
 bool GenerateSplitFaceColumns() {
     for (int b = 1; b <= NoBlocks; ++b) {

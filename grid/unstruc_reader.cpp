@@ -625,6 +625,7 @@ int ReadUnstructure() {
     // Versions 0 to 2 checked their columns while locating the nodes; version
     // 4 builds its columns from G 1.
     if (ReadUnstrucVersion == 3 && !ColumnsFitG1(name)) return kBadFile;
+    if (fileCells) RebuildSplitFaceLists();
     result = SetUpAfterReadingGrid();
     if (DebugOption == 'D' || DebugOption == 'E') LogGridCheck();
     return result;

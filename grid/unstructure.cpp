@@ -258,6 +258,23 @@ bool MakeBoundaryRecords() {
     return true;
 }
 
+// A record whose face the side-edge matching then joined to a column of
+// another block (a tooth of a refined window) is no open block edge: the join
+// carries its flux, and as a record the face would be closed and would take
+// an interface source besides, losing the water that crosses it.
+void DropJoinedBoundaryRecords() {
+    int kept = 0;
+    for (int r = 1; r <= NoBoundaryCells; ++r) {
+        const int s = BoundaryCellSurface[r];
+        if (s > 0 && s <= NoSurfaces && Fcell1[s] > 0 && Fcell2[s] > 0) continue;
+        ++kept;
+        BoundaryCellNo[kept] = BoundaryCellNo[r];
+        BoundaryCellSurface[kept] = s;
+        BoundaryCellBlock[kept] = BoundaryCellBlock[r];
+    }
+    NoBoundaryCells = kept;
+}
+
 // False when the pair list is full: a grid joined along some of its side
 // edges and not others would pass water through the one and wall off the
 // other, so it must not be used.
@@ -397,6 +414,7 @@ int Unstructure() {
         ReportRecordsFull("block edges", MaxBoundaryCells, "boundary records");
     }
     if (!JoinSideEdges()) ReportRecordsFull("side edges", MaxEdgePairs, "edge pairs");
+    DropJoinedBoundaryRecords();
     NumberColumns();
     Gridz[0][0][1] = 0.0;
     Gridz[0][0][NoGridLinesZ] = 0.0;

@@ -224,9 +224,11 @@ TEST_F(SurfaceFluxes, VerticalLimitOfFlatCells) {
     EXPECT_NEAR(Fflux[s], 100.0 * 1000.0 * 1.0 * r, 1e-9);
 }
 
-// Block 1 of two columns and block 2 of two columns in one box; the west
-// surfaces of block 2's first cells are pointed at surfaces of their own so
-// that the two sides can disagree.
+// Block 1 of two columns and block 2 of two columns in one box, two cells
+// high. The cells of block 1's last column keep their east faces, which name
+// block 2's cells; those of block 2's first column get west faces of their
+// own (the two surfaces of the box's west edge), each linked to a cell of
+// block 1, so that the two sides can disagree as a connection's do.
 class InterfaceBalance : public FlowCase {
 protected:
     void SetUp() override {
@@ -238,30 +240,99 @@ protected:
         BlockTable[2].iLast = 4;
         InterfaceSide = 1;
         for (int k = 0; k < 2; ++k) {
-            Csurfw[g_.cell(2, 0, k)] = Csurfw[g_.cell(0, 0, k)];  // two surfaces of the west edge
-            Fflux[Csurfe[g_.cell(1, 0, k)]] = 1000.0;
+            const int s = Csurfw[g_.cell(0, 0, k)];  // a surface of the west edge
+            Csurfw[B(k)] = s;
+            Fcell1[s] = A(k);
+            Fcell2[s] = B(k);
+            Fflux[Csurfe[A(k)]] = 1000.0;
         }
     }
-    double Side(Array1<int>& surf, int i) {
-        return Fflux[surf[g_.cell(i, 0, 0)]] + Fflux[surf[g_.cell(i, 0, 1)]];
-    }
+    int A(int k) const { return g_.cell(1, 0, k); }
+    int B(int k) const { return g_.cell(2, 0, k); }
+    double& East(int k) { return Fflux[Csurfe[A(k)]]; }
+    double& West(int k) { return Fflux[Csurfw[B(k)]]; }
     BoxGrid g_;
 };
 
-TEST_F(InterfaceBalance, BothSidesCarryTheMean) {
-    for (int k = 0; k < 2; ++k) Fflux[Csurfw[g_.cell(2, 0, k)]] = 500.0;
+// Linked one to one: each link carries the mean of its two faces.
+TEST_F(InterfaceBalance, EachLinkCarriesTheMeanOfItsTwoFaces) {
+    West(0) = 500.0;
+    West(1) = 700.0;
     BalanceInterfaceFluxes();
-    EXPECT_NEAR(Side(Csurfe, 1), 1500.0, 1e-9);
-    EXPECT_NEAR(Side(Csurfw, 2), 1500.0, 1e-9);
+    EXPECT_NEAR(East(0), 750.0, 1e-9);
+    EXPECT_NEAR(West(0), 750.0, 1e-9);
+    EXPECT_NEAR(East(1), 850.0, 1e-9);
+    EXPECT_NEAR(West(1), 850.0, 1e-9);
 }
 
-TEST_F(InterfaceBalance, NoScalingAgainstAnEmptyOrOpposedSide) {
-    for (double b : {0.0, -500.0}) {
-        for (int k = 0; k < 2; ++k) Fflux[Csurfw[g_.cell(2, 0, k)]] = b;
-        BalanceInterfaceFluxes();
-        EXPECT_EQ(Side(Csurfe, 1), 2000.0);
-        EXPECT_EQ(Side(Csurfw, 2), 2 * b);
+// Both cells of block 2 link to the lower cell of block 1, as the finer rows
+// of a connection link to a coarser cell: that cell's face carries the mean
+// of its own flux and the sum of the finer faces, the finer faces share the
+// difference by area, and the upper cell of block 1, which no finer face
+// links to, carries nothing. Both sides carry the same total.
+TEST_F(InterfaceBalance, ACoarserCellCarriesTheFinerFacesLinkedToIt) {
+    const int s1 = Csurfw[B(1)];
+    Fcell1[s1] = A(0);
+    West(0) = 300.0;
+    West(1) = 500.0;
+    const double a0 = Farea[Csurfw[B(0)]], a1 = Farea[s1];
+    BalanceInterfaceFluxes();
+    EXPECT_NEAR(East(0), 900.0, 1e-9);
+    EXPECT_EQ(East(1), 0.0);
+    EXPECT_NEAR(West(0), 300.0 + 100.0 * a0 / (a0 + a1), 1e-9);
+    EXPECT_NEAR(West(1), 500.0 + 100.0 * a1 / (a0 + a1), 1e-9);
+    EXPECT_NEAR(West(0) + West(1), East(0) + East(1), 1e-9);
+}
+
+// A side whose faces are not linked (block 2's first cells face a wall)
+// leaves the fluxes as they are.
+TEST_F(InterfaceBalance, AnUnlinkedSideChangesNothing) {
+    for (int k = 0; k < 2; ++k) {
+        Fcell1[Csurfw[B(k)]] = 0;
+        West(k) = 0.0;
     }
+    BalanceInterfaceFluxes();
+    EXPECT_EQ(East(0), 1000.0);
+    EXPECT_EQ(East(1), 1000.0);
+    EXPECT_EQ(West(0), 0.0);
+}
+
+// Two joined columns keep a surface each for their interface: both carry
+// the mean, whichever way round the two surfaces name the cells.
+TEST_F(SurfaceFluxes, JoinedColumnsCarryOneFluxThroughBothTheirSurfaces) {
+    const BoxGrid g = Box(3, 1, 1);
+    if (!EdgePairs.exists()) {
+        ASSERT_TRUE(EdgePairs.allocate(4, 2));
+    }
+    const int a = g.cell(0, 0, 0), b = g.cell(1, 0, 0);
+    const int own = Csurfe[a], other = Csurfw[g.cell(0, 0, 0)];  // the west edge stands in for b's face
+    Csurfw[b] = other;
+    Fcell1[other] = a;
+    Fcell2[other] = b;
+    NoEdgePairs = 1;
+    EdgePairs[1][0] = own;
+    EdgePairs[1][1] = other;
+    Fflux[own] = 100.0;
+    Fflux[other] = 80.0;
+    BalanceJoinedFaceFluxes();
+    EXPECT_EQ(Fflux[own], 90.0);
+    EXPECT_EQ(Fflux[other], 90.0);
+    // Named the other way round (a south side joined to a west side): the
+    // flux out of one cell is the flux into the other.
+    Fcell1[other] = b;
+    Fcell2[other] = a;
+    Fflux[own] = 100.0;
+    Fflux[other] = -80.0;
+    BalanceJoinedFaceFluxes();
+    EXPECT_EQ(Fflux[own], 90.0);
+    EXPECT_EQ(Fflux[other], -90.0);
+    // A surface that lost one of its cells (the join of a bed step moved it
+    // to the bed cell) is left alone.
+    Fcell1[other] = 0;
+    Fflux[other] = 5.0;
+    BalanceJoinedFaceFluxes();
+    EXPECT_EQ(Fflux[own], 90.0);
+    EXPECT_EQ(Fflux[other], 5.0);
 }
 
 TEST_F(SurfaceFluxes, SplitFaceCarriesTheSumOfItsPartners) {

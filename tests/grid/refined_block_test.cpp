@@ -148,6 +148,29 @@ TEST_F(RefinedBlock, RefinedNodesAreExactThirds) {
     }
 }
 
+// The refined block's last node lines (i = 13 on coarse line 6, j = 22 on
+// coarse line 6) and the water levels take the coarse nodes' values by the
+// same subdivision: left unset, a regeneration took the depth of the grid
+// from nodes of bed 0 and gave every column one layer.
+TEST_F(RefinedBlock, LastNodeLinesAndWaterLevelsFollowTheCoarseNodes) {
+    Build();
+    auto water = [](double x, double y) { return 5.0 + 0.01 * x + 0.02 * y; };
+    for (int i = 1; i <= 9; ++i) {
+        for (int j = 1; j <= 9; ++j) Gridz[i][j][NoGridLinesZ] = water(i - 1, j - 1);
+    }
+    ASSERT_FALSE(Generate().ended);
+    // Nodes of the last lines that no tooth or corner copy moves, and inner ones.
+    const std::pair<int, int> nodes[] = {{4, 22}, {7, 22}, {10, 22}, {12, 22}, {13, 22},
+                                         {13, 16}, {13, 20}, {13, 12}, {5, 13}, {11, 20}};
+    for (auto [t, u] : nodes) {
+        const double x = (t - 1) / 3.0 + 1.0, y = (u - 10) / 3.0 + 1.0;
+        EXPECT_NEAR(Gridx[t][u], x, 1e-9) << t << "," << u;
+        EXPECT_NEAR(Gridy[t][u], y, 1e-9) << t << "," << u;
+        EXPECT_NEAR(Gridz[t][u][1], Plane(x, y), 1e-9) << t << "," << u;
+        EXPECT_NEAR(Gridz[t][u][NoGridLinesZ], water(x, y), 1e-9) << t << "," << u;
+    }
+}
+
 TEST_F(RefinedBlock, ASecondGenerationAppendsNothing) {
     Build();
     ASSERT_FALSE(Generate().ended);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/grid_invariants.h"
+#include "grid/grid_services.h"
 #include "tests/grid/generation_case.h"
 
 namespace {
@@ -87,6 +88,32 @@ TEST_P(SplitPairs, TopCellFacesTheDeeperColumnAboveItsLevel) {
     EXPECT_EQ(flagged, 2);  // one per row
     const GridCheck check = CheckGridInvariants();
     EXPECT_TRUE(check.ok()) << Messages(check);
+
+    // The grid file holds the faces but not the lists: the reader finds the
+    // same lists and flags again from the faces alone.
+    Array1<int>* const counts4[4] = {&Cnocellss, &Cnocellse, &Cnocellsn, &Cnocellsw};
+    Array2<int>* const lists4[4] = {&CnbMultiS, &CnbMultiE, &CnbMultiN, &CnbMultiW};
+    std::vector<int> before;
+    auto snapshot = [&](std::vector<int>& out) {
+        out.clear();
+        for (int k = 0; k < 4; ++k) {
+            for (int cell = 1; cell <= NoCells; ++cell) {
+                const int n = (*counts4[k])[cell];
+                out.push_back(n);
+                for (int e = 0; e < n; ++e) out.push_back((*lists4[k])[cell][e]);
+            }
+        }
+        for (int s = 1; s <= NoSurfaces; ++s) out.push_back(Fgenflag[s]);
+    };
+    snapshot(before);
+    for (int k = 0; k < 4; ++k) {
+        for (int cell = 1; cell <= NoCells; ++cell) (*counts4[k])[cell] = 0;
+    }
+    for (int s = 1; s <= NoSurfaces; ++s) Fgenflag[s] = 0;
+    RebuildSplitFaceLists();
+    std::vector<int> after;
+    snapshot(after);
+    EXPECT_EQ(after, before);
 }
 
 const PairRow kPairRows[] = {

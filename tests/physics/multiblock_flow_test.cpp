@@ -1,0 +1,175 @@
+// Whole flows on grids of several blocks: a refined window, a refined block
+// regenerated, block connections of equal and unequal rows, split faces
+// generated and read back, side edges with and without a bed step. The
+// channel is 6 m long and 2 m wide (columns of 0.5 m), 1 m deep, with
+// 1,000 l/s; each run converges with every cross-section carrying the inflow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "state/globals.h"
+#include "tests/support/grid_engine.h"
+#include "tests/support/project_dir.h"
+
+namespace {
+
+constexpr double kInflow = 1000.0;   // kg/s
+constexpr double kColumn = 0.5;      // m, the coarse column length along the channel
+constexpr int kCoarseSections = 11;  // the planes between the 12 coarse columns
+
+struct MultiblockCase {
+    std::string name;
+    std::string fixture;            // tests/fixtures/multiblock/<fixture>
+    std::vector<std::string> lines;  // control lines that replace those of the same data set
+};
+
+void PrintTo(const MultiblockCase& c, std::ostream* os) { *os << c.name; }
+
+// The control of the fixture with each given line in place of the line of
+// its data set (the first two words), or added when the fixture has none.
+std::string ControlWith(const std::string& control, const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    std::istringstream in(control);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (const std::string& add : lines) {
+        const std::string key = add.substr(0, add.find(' ', add.find(' ') + 1) + 1);
+        auto it = std::find_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+        if (it != out.end()) {
+            *it = add;
+        } else {
+            out.insert(out.begin() + 1, add);
+        }
+    }
+    std::string text;
+    for (const std::string& l : out) text += l + "\n";
+    return text;
+}
+
+void WriteCase(const ProjectDir& dir, const std::string& fixture, const std::vector<std::string>& lines) {
+    const std::string from = "multiblock/" + fixture;
+    dir.write("control", ControlWith(Fixture(from, "control"), lines));
+    dir.write("unstruc", Fixture(from, "unstruc"));
+    dir.write("koordina", Fixture(from, "koordina"));
+}
+
+double FaceX(int s) { return 0.25 * (Px1[Fpoint1[s]] + Px1[Fpoint2[s]] + Px1[Fpoint3[s]] + Px1[Fpoint4[s]]); }
+
+// The mass flux through each plane x = const between coarse columns, in mm,
+// summed once over the east faces of the cells upstream of it and once over
+// the west faces of the cells downstream of it: where two faces stand for
+// one interface (joined columns, the block connection, split sides) both
+// sides must carry the inflow. Planes that only a refined block has are
+// left out, as the coarse columns beside the block have no face there.
+std::map<long, double> Sections(Array1<int>& faces, Array1<int>& neighbours) {
+    std::map<long, double> sections;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (neighbours[c] <= 0) continue;
+        const int s = faces[c];
+        const long mm = std::lround(1000.0 * FaceX(s));
+        if (mm % std::lround(1000.0 * kColumn) != 0) continue;
+        sections[mm] += Fflux[s];
+    }
+    return sections;
+}
+
+void ExpectEverySectionCarriesTheInflow() {
+    for (const auto& [side, sections] : {std::pair{"upstream", Sections(Csurfe, Ccelle)},
+                                         std::pair{"downstream", Sections(Csurfw, Ccellw)}}) {
+        EXPECT_EQ(sections.size(), static_cast<size_t>(kCoarseSections)) << side;
+        for (const auto& [mm, flux] : sections) {
+            EXPECT_NEAR(flux, kInflow, 0.001 * kInflow) << side << " faces of the section at x = " << mm << " mm";
+        }
+    }
+}
+
+class MultiblockFlow : public ::testing::TestWithParam<MultiblockCase> {};
+
+TEST_P(MultiblockFlow, ConvergesWithEverySectionCarryingTheInflow) {
+    const MultiblockCase& c = GetParam();
+    ProjectDir dir;
+    WriteCase(dir, c.fixture, c.lines);
+    const int status = dir.runInProcess();
+    const std::string log = dir.read("boogie");
+    ASSERT_EQ(status, 1) << log;
+    ASSERT_NE(log.find("\nSolution converged\n"), std::string::npos) << log;
+    ExpectEverySectionCarriesTheInflow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, MultiblockFlow,
+    ::testing::Values(
+        // The window and its margin span the channel's width.
+        MultiblockCase{"RefinedWindowAcross", "f130-flow", {"F 130 5 7 3 4"}},
+        // Windows whose margin meets one side of the block: the flow passes
+        // beside the refined block and through the teeth of both ends and
+        // of the open side.
+        MultiblockCase{"RefinedWindowOnTheRightBank", "f130-flow", {"F 130 5 6 3 3"}},
+        MultiblockCase{"RefinedWindowFurtherDown", "f130-flow", {"F 130 8 10 3 3"}},
+        // Generated, then regenerated by Y before the flow.
+        MultiblockCase{"RefinedBlockRegenerated", "f130-flow", {"F 2 UYW"}},
+        MultiblockCase{"ConnectionFourAgainstFour", "conn-rows-equal", {}},
+        MultiblockCase{"ConnectionFourAgainstEight", "conn-rows-4-8", {}},
+        MultiblockCase{"ConnectionEightAgainstFour", "conn-rows-8-4", {}},
+        MultiblockCase{"SplitFaces", "split-readback", {"F 2 UW"}},
+        MultiblockCase{"SideEdgesMatching", "edges-matching", {}},
+        MultiblockCase{"SideEdgesOverABedStep", "edges-bed-step", {}}),
+    [](const ::testing::TestParamInfo<MultiblockCase>& i) { return i.param.name; });
+
+// The grid read back from the file that H wrote runs as the grid that was
+// generated: same iterations, same flow.
+TEST(MultiblockRuns, SplitFacesReadBackRunAsGenerated) {
+    ProjectDir generated;
+    WriteCase(generated, "split-readback", {"F 2 UHW"});
+    ASSERT_EQ(generated.runInProcess(), 1) << generated.read("boogie");
+    const std::vector<double> u(Cu.data(), Cu.data() + NoCells + 1);
+    const std::string generatedLog = generated.read("boogie");
+
+    ProjectDir read;
+    WriteCase(read, "split-readback", {"F 2 UH"});
+    ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
+    read.write("control", ControlWith(Fixture("multiblock/split-readback", "control"), {"F 2 UW"}));
+    ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
+    const std::string readLog = read.read("boogie");
+    ASSERT_NE(readLog.find("\nSolution converged\n"), std::string::npos) << readLog;
+    ExpectEverySectionCarriesTheInflow();
+
+    auto lastIteration = [](const std::string& log) { return std::atoi(log.c_str() + log.rfind("Iter: ") + 6); };
+    EXPECT_EQ(lastIteration(readLog), lastIteration(generatedLog));
+    ASSERT_EQ(static_cast<size_t>(NoCells) + 1, u.size());
+    double largest = 0.0;
+    for (int c = 1; c <= NoCells; ++c) largest = std::max(largest, std::fabs(Cu[c] - u[static_cast<size_t>(c)]));
+    // The file holds the points to a micrometre.
+    EXPECT_LT(largest, 1e-4);
+}
+
+// Regenerating the grid with its refined block builds the grid the first
+// generation built.
+TEST(MultiblockRuns, RegeneratedRefinedBlockIsTheGeneratedOne) {
+    ProjectDir once, twice;
+    WriteCase(once, "f130-flow", {"F 2 UH"});
+    WriteCase(twice, "f130-flow", {"F 2 UYH"});
+    ASSERT_EQ(once.runInProcess(), 1) << once.read("boogie");
+    ASSERT_EQ(twice.runInProcess(), 1) << twice.read("boogie");
+    const std::string a = once.read("unstruc"), b = twice.read("unstruc");
+    EXPECT_EQ(a.substr(0, a.find('\n')), b.substr(0, b.find('\n')));
+    EXPECT_TRUE(a == b);
+}
+
+// The outflow group of this connection names no face of block 2 (its points
+// lie on the nodes of the finer rows): the water cannot leave, and the run
+// ends with its continuity error instead of a converged flow.
+TEST(MultiblockRuns, ConnectionWithoutAnOutflowEndsWithTheContinuityError) {
+    ProjectDir dir;
+    WriteCase(dir, "conn-rows", {});
+    EXPECT_EQ(dir.runInProcess(), -1);
+    const std::string log = dir.read("boogie");
+    EXPECT_NE(log.find("Error in continuity, WaterSolve."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+}
+
+}  // namespace
