@@ -76,19 +76,33 @@ TEST_P(ChannelConvergence, FlowBecomesDivergenceFree) {
 INSTANTIATE_TEST_SUITE_P(Threads, ChannelConvergence, ::testing::Values(0, 4),
                          [](const ::testing::TestParamInfo<int>& i) { return "F206_" + std::to_string(i.param); });
 
+// Five iterations without F 206, and with each F 206 listed, give the same
+// flow bit for bit. The threaded equation solver sweeps one block per F 206
+// chunk, so only the F 206 that keep its one block (1) match the serial
+// flow; with the solver serial (the ninth G 50 switch) every F 206 does.
 TEST_F(PressureCorrectionCase, SerialOneAndFourThreadsGiveTheSameFlow) {
-    std::vector<double> one;
-    for (const char* threads : {"", "F 206 1\n", "F 206 4\n"}) {
-        ASSERT_NO_FATAL_FAILURE(Start(std::string("K 1 5\n") + threads));
-        EngineCall call = Solve();
-        ASSERT_FALSE(call.ended) << call.log;
-        if (one.empty()) {
-            one = FlowState();
-            continue;
+    if (kProcessThreads < 4) GTEST_SKIP() << "the runtime has fewer than 4 threads";
+    const struct {
+        const char* solver;
+        std::vector<int> threads;
+    } cases[] = {{"", {0, 1}}, {"G 50 0 0 0 0 0 0 0 0 1 0\n", {0, 1, 2, 4}}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.solver);
+        std::vector<double> serial;
+        for (const int threads : t.threads) {
+            SCOPED_TRACE(threads);
+            ASSERT_NO_FATAL_FAILURE(Start("K 1 5\n" + std::string(t.solver) + "F 206 " + std::to_string(threads) + "\n"));
+            ASSERT_EQ(NoThreads, threads);
+            EngineCall call = Solve();
+            ASSERT_FALSE(call.ended) << call.log;
+            if (serial.empty()) {
+                serial = FlowState();
+                continue;
+            }
+            const std::vector<double> threaded = FlowState();
+            ASSERT_EQ(threaded.size(), serial.size());
+            for (size_t k = 0; k < serial.size(); ++k) EXPECT_EQ(threaded[k], serial[k]) << k;
         }
-        const std::vector<double> four = FlowState();
-        ASSERT_EQ(four.size(), one.size());
-        for (size_t k = 0; k < one.size(); ++k) EXPECT_NEAR(four[k], one[k], 1e-9 * (1.0 + std::fabs(one[k]))) << k;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -15,10 +16,18 @@
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 
+// The runtime's thread count when the test process started: a run without
+// F 206 leaves the runtime at one thread, which would cap the F 206 of every
+// later run read in the same process.
+inline const int kProcessThreads = omp_get_max_threads();
+
 // The channel of the grid tests, read from its grid file, ready for a call.
 class WaterSolveCase : public UnstrucCase {
 protected:
+    ~WaterSolveCase() override { omp_set_num_threads(kProcessThreads); }
+
     void Start(const std::string& extraControl) {
+        omp_set_num_threads(kProcessThreads);
         ChannelSpec spec = GridTestChannel(3);
         spec.letters = "UW";
         spec.extraControl = extraControl;

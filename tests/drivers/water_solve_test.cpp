@@ -48,22 +48,32 @@ TEST_P(ChannelIterations, FiveOuterIterationsStayFinite) {
 INSTANTIATE_TEST_SUITE_P(Threads, ChannelIterations, ::testing::Values(0, 1, 4),
                          [](const ::testing::TestParamInfo<int>& i) { return "F206_" + std::to_string(i.param); });
 
-// The central coefficients of the last equation assembled (W) and the
-// inverse of U's, after one iteration with dead-end cells and triangular
-// shoreline cells.
+// The G 50 switches with the ninth set: the equation solver runs serially.
+// The threaded solver sweeps blocks of the F 206 chunks, so its solution, and
+// with it every coefficient assembled after the first solve, depends on F 206.
+constexpr const char* kSerialSolver = "G 50 0 0 0 0 0 0 0 0 1 0\n";
+
+// The central coefficients and sources of the last equation assembled (W)
+// and the inverse of U's, after one iteration with dead-end cells and
+// triangular shoreline cells.
 std::vector<double> AssembledCoefficients() {
     std::vector<double> values;
     for (int c = 1; c <= NoCells; ++c) {
         values.push_back(Cap[c]);
         values.push_back(CinvAp[c]);
+        values.push_back(Csource[c]);
     }
     return values;
 }
 
+// The assembly is cell by cell: F 206 must not change a bit of it.
 TEST_F(WaterSolveCase, ThreadsDoNotChangeTheMomentumTerms) {
+    if (kProcessThreads < 4) GTEST_SKIP() << "the runtime has fewer than 4 threads";
     std::vector<double> serial;
-    for (const char* threads : {"", "F 206 2\n"}) {
-        Start(std::string("K 1 1\nF 96 1\nF 235 11\n") + threads);
+    for (const int threads : {0, 2, 4}) {
+        SCOPED_TRACE(threads);
+        Start(std::string("K 1 1\nF 96 1\nF 235 11\n") + kSerialSolver + "F 206 " + std::to_string(threads) + "\n");
+        ASSERT_EQ(NoThreads, threads);
         for (int c = 1; c <= NoCells; ++c) {
             CdeadEndFlag[c] = c % 3 == 0 ? 1 : 0;
             Ctrekant[c] = c % 4 == 0 ? 1 : 0;
@@ -76,7 +86,7 @@ TEST_F(WaterSolveCase, ThreadsDoNotChangeTheMomentumTerms) {
         }
         const std::vector<double> parallel = AssembledCoefficients();
         ASSERT_EQ(parallel.size(), serial.size());
-        for (size_t k = 0; k < serial.size(); ++k) EXPECT_DOUBLE_EQ(parallel[k], serial[k]) << k;
+        for (size_t k = 0; k < serial.size(); ++k) EXPECT_EQ(parallel[k], serial[k]) << k;
     }
 }
 
@@ -399,11 +409,13 @@ bool MakeSplitSide(int* cell) {
 // k and epsilon of one pass on a channel with a split side: the threaded
 // path must take the split side as the serial one does.
 TEST_F(WaterSolveCase, SplitSideGivesTheSameTurbulenceOnEveryPath) {
+    if (kProcessThreads < 2) GTEST_SKIP() << "the runtime has one thread";
     std::vector<double> k[2], eps[2];
     const int threads[2] = {0, 2};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(threads[run]);
-        Start("K 1 1\nF 137 1\nF 206 " + std::to_string(threads[run]) + "\n");
+        Start(std::string("K 1 1\nF 137 1\n") + kSerialSolver + "F 206 " + std::to_string(threads[run]) + "\n");
+        ASSERT_EQ(NoThreads, threads[run]);
         int c = 0;
         ASSERT_TRUE(MakeSplitSide(&c));
         EngineCall call = CallEngine([] {
@@ -422,8 +434,8 @@ TEST_F(WaterSolveCase, SplitSideGivesTheSameTurbulenceOnEveryPath) {
     }
     ASSERT_EQ(k[0].size(), k[1].size());
     for (size_t n = 0; n < k[0].size(); ++n) {
-        EXPECT_NEAR(k[1][n], k[0][n], 1e-9 * (std::fabs(k[0][n]) + 1e-12)) << n + 1;
-        EXPECT_NEAR(eps[1][n], eps[0][n], 1e-9 * (std::fabs(eps[0][n]) + 1e-12)) << n + 1;
+        EXPECT_EQ(k[1][n], k[0][n]) << n + 1;
+        EXPECT_EQ(eps[1][n], eps[0][n]) << n + 1;
     }
 }
 
