@@ -220,7 +220,8 @@ TEST_F(DepthAveragedFlow, HydrostaticFlowConservesMassInEveryCell) {
     ASSERT_EQ(status_, 1) << log_;
     const double depthAveragedDrop = Measure().drop;
     Run("F 68 1\nK 1 100\n");
-    ASSERT_EQ(status_, 1) << log_;
+    // Stopped at K 1 or converged, but not a failure.
+    ASSERT_TRUE(status_ == 1 || status_ == kNotConvergedStatus) << status_ << "\n" << log_;
     EXPECT_NE(log_.find("Iter: 100, 3D continuity: "), std::string::npos) << log_;
     int checked = 0, bedCells = 0;
     for (int c = 1; c <= last3D_; ++c) {

@@ -140,7 +140,9 @@ void ChannelCarriesTheInflow(const ProjectDir& dir, const std::string& control, 
     spec.version = 4;
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const int status = dir.runInProcess();
-    ASSERT_EQ(status, 1) << dir.read("boogie");
+    // A fixed number of iterations: converged, or stopped at K 1 (-76), but
+    // never a failure such as a 3D field out of balance (-1).
+    ASSERT_TRUE(status == 1 || status == kNotConvergedStatus) << status << "\n" << dir.read("boogie");
     const Sections s = MeasureSections();
     ExpectEverySectionCarries(s.velocities, spec.discharge, "cell velocities");
     if (faces) ExpectEverySectionCarries(s.faces, spec.discharge, "face fluxes");

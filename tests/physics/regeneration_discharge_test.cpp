@@ -57,7 +57,9 @@ TEST(RegeneratedGrid, KeepsEverySectionsDischarge) {
     spec.extraControl = "W 1 50 1 1\nF 36 2\nF 91 41 2\nF 105 20\nK 1 150\n"
                         "K 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n";
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
-    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    // 150 iterations, short of convergence (-76): the flow is what is needed.
+    const int status = dir.runInProcess();
+    ASSERT_TRUE(status == 1 || status == kNotConvergedStatus) << status << "\n" << dir.read("boogie");
 
     // The fluxes of the last velocities on the grid they were computed on,
     // then those of the same flow carried onto the regenerated cells.
