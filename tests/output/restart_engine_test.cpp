@@ -58,7 +58,7 @@ protected:
     // Runs the flow to convergence and gives the bed state its restart name.
     void Converge(const std::string& extraControl = "") {
         const EngineRun first = RunLetters(dir_, "UW", extraControl);
-        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+        ASSERT_TRUE(RanItsIterations(first.status)) << first.status << "\n" << JoinLines(first.boogie);
         ASSERT_TRUE(HasLine(first.boogie, "Solution converged"));
         fs::rename(dir_.file("bedres.t"), dir_.file("bedres"));
         // The cells of the grid the engine built: the last count of the size line.
@@ -242,6 +242,10 @@ std::vector<std::vector<double>> ResultRecords(const std::string& text) {
     return records;
 }
 
+// A run of a fixed number of iterations ends converged (1) or stopped at
+// K 1 short of convergence (-76); either leaves its fields to compare.
+bool RanItsIterations(int status) { return status == 1 || status == kNotConvergedStatus; }
+
 // The example stopped after 40 iterations and restarted for N more gives
 // what 40 + N uninterrupted iterations give: bit for bit from `resultb`, to
 // the nine digits of `result` from the text form (its values carry no more).
@@ -260,11 +264,11 @@ TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninte
             fs::copy(RIVAX_EXAMPLES "/channel", dir->path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
         const EngineRun uninterrupted = RunExample(whole, "UWM", 40 + row.more, form);
-        ASSERT_EQ(uninterrupted.status, 1) << JoinLines(uninterrupted.boogie);
+        ASSERT_TRUE(RanItsIterations(uninterrupted.status)) << uninterrupted.status << "\n" << JoinLines(uninterrupted.boogie);
         const EngineRun first = RunExample(parted, "UWM", 40, form);
-        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+        ASSERT_TRUE(RanItsIterations(first.status)) << first.status << "\n" << JoinLines(first.boogie);
         const EngineRun restarted = RunExample(parted, "URWM", row.more, form);
-        ASSERT_EQ(restarted.status, 1) << JoinLines(restarted.boogie);
+        ASSERT_TRUE(RanItsIterations(restarted.status)) << restarted.status << "\n" << JoinLines(restarted.boogie);
         ASSERT_TRUE(HasLine(restarted.boogie, "Have read 3200 cell values from " + name + " file"))
             << JoinLines(restarted.boogie);
         if (row.binary) {
@@ -315,7 +319,7 @@ TEST(RestartEngineMismatch, FilesThatDoNotFitTheGrid) {
         SCOPED_TRACE(row.row);
         ProjectDir dir;
         const EngineRun first = RunLetters(dir, "UM");
-        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+        ASSERT_TRUE(RanItsIterations(first.status)) << first.status << "\n" << JoinLines(first.boogie);
         if (row.bedres) {
             fs::rename(dir.file("bedres.t"), dir.file("bedres"));
         }

@@ -40,6 +40,7 @@ struct WarningRow {
     const char* name;
     std::string control;
     bool warned;
+    int status = 1;  // a steady run stopped short of convergence ends with -76
 };
 
 // The warning is one line, in `boogie` and on standard output, for an
@@ -47,7 +48,7 @@ struct WarningRow {
 TEST(UnsteadySurfaceRun, RelaxedLevelsInTimeAreSaidOnce) {
     const WarningRow rows[] = {
         {"UnsteadyRelaxedSurface", "F 36 2\nF 91 11 2\nF 33 1 5\nF 335 3\nK 1 100\n", true},
-        {"SteadyRelaxedSurface", "F 36 2\nF 91 11 2\nK 1 20\n", false},
+        {"SteadyRelaxedSurface", "F 36 2\nF 91 11 2\nK 1 20\n", false, kNotConvergedStatus},
         {"UnsteadyFixedSurface", "F 33 1 5\nF 335 3\nK 1 100\n", false},
     };
     for (const WarningRow& row : rows) {
@@ -55,7 +56,7 @@ TEST(UnsteadySurfaceRun, RelaxedLevelsInTimeAreSaidOnce) {
         ProjectDir dir;
         ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel(row.control)));
         const EngineRun r = dir.run();
-        EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
+        EXPECT_EQ(r.status, row.status) << JoinLines(r.boogie);
         int inLog = 0;
         for (const std::string& line : r.boogie) inLog += line == kWarning ? 1 : 0;
         EXPECT_EQ(inLog, row.warned ? 1 : 0) << JoinLines(r.boogie);
