@@ -2,6 +2,15 @@
 // columns summed into one equation per line, the lines solved as one
 // tri-diagonal system and each line's correction added to all its cells.
 // First the j lines, then the i lines.
+//
+// A coefficient counts towards the previous, the same or the next line only
+// when its cell lies in that line. Joined columns link cells across blocks
+// (the teeth of a refined window, seams): taken by the index direction, such
+// a link would tie a line to a neighbour line it does not reach, and with
+// walls on both banks the line chain loses its only anchor, so the one line
+// whose equation the dead pivot drops takes the whole imbalance, on the bank
+// where the chain happens to end. Kept in the diagonal, the link holds the
+// line against cells the correction does not move, as a boundary does.
 #include <omp.h>
 
 #include <algorithm>
@@ -38,6 +47,11 @@ struct LineSums {
 std::vector<LineSums> g_sums;
 std::vector<double> g_p, g_q, g_r;
 
+// The chain line of each cell while a chain is solved, 0 for cells in none.
+std::vector<int> g_lineOf;
+
+inline bool InLine(int c, int line) { return line > 0 && c > 0 && c <= NoCells && g_lineOf[c] == line; }
+
 bool Eligible(const BlockRecord& b) { return b.depthAveraged == 0 && b.field11 == 1 && b.jLast >= b.jFirst; }
 
 // The cells of column (i, j) from the bed up, `f(c)` for each.
@@ -58,13 +72,13 @@ void AddCell(int c, double inLine, double lo, double hi, LineSums& s) {
     s.hi += hi;
 }
 
-// Line of fixed j over the columns i0..i1.
-LineSums JLine(int j, int i0, int i1) {
+// Line k of the chain, of fixed j over the columns i0..i1.
+LineSums JLine(int k, int j, int i0, int i1) {
     LineSums s;
     for (int i = i0; i <= i1; ++i) {
         ForColumn(i, j, [&](int c) {
-            const double inLine = (i != i1 ? Cae[c] : 0.0) + (i != i0 ? Caw[c] : 0.0);
-            AddCell(c, inLine, Cas[c], Can[c], s);
+            const double inLine = (InLine(Ccelle[c], k) ? Cae[c] : 0.0) + (InLine(Ccellw[c], k) ? Caw[c] : 0.0);
+            AddCell(c, inLine, InLine(Ccells[c], k - 1) ? Cas[c] : 0.0, InLine(Ccelln[c], k + 1) ? Can[c] : 0.0, s);
         });
     }
     return s;
@@ -74,15 +88,19 @@ void CorrectJLine(int j, int i0, int i1, double r) {
     for (int i = i0; i <= i1; ++i) ForColumn(i, j, [r](int c) { Cf[c] += r; });
 }
 
-// Line of fixed i over the columns j of j0..j1 that `covered` marks (all
-// of them without a mask); jBed and jTop bound the line.
-LineSums ILine(int i, int j0, int j1, const std::vector<char>* covered, int jBed, int jTop) {
+void MarkJLine(int j, int i0, int i1, int k) {
+    for (int i = i0; i <= i1; ++i) ForColumn(i, j, [k](int c) { g_lineOf[c] = k; });
+}
+
+// Line k of the chain, of fixed i over the columns j of j0..j1 that
+// `covered` marks (all of them without a mask).
+LineSums ILine(int k, int i, int j0, int j1, const std::vector<char>* covered) {
     LineSums s;
     for (int j = j0; j <= j1; ++j) {
         if (covered && !(*covered)[j]) continue;
         ForColumn(i, j, [&](int c) {
-            const double inLine = (j != jTop ? Can[c] : 0.0) + (j != jBed ? Cas[c] : 0.0);
-            AddCell(c, inLine, Caw[c], Cae[c], s);
+            const double inLine = (InLine(Ccelln[c], k) ? Can[c] : 0.0) + (InLine(Ccells[c], k) ? Cas[c] : 0.0);
+            AddCell(c, inLine, InLine(Ccellw[c], k - 1) ? Caw[c] : 0.0, InLine(Ccelle[c], k + 1) ? Cae[c] : 0.0, s);
         });
     }
     return s;
@@ -94,13 +112,20 @@ void CorrectILine(int i, int j0, int j1, const std::vector<char>* covered, doubl
     }
 }
 
+void MarkILine(int i, int j0, int j1, const std::vector<char>* covered, int k) {
+    for (int j = j0; j <= j1; ++j) {
+        if (!covered || (*covered)[j]) ForColumn(i, j, [k](int c) { g_lineOf[c] = k; });
+    }
+}
+
 // The tri-diagonal solve over lines 1..count: `sums(k)` gives the sums of
 // line k, `add(k, r)` receives its correction. Lines hold disjoint cells, so
 // the sums and the corrections run line by line on the threads (each line
 // summed in its own order, as serially); only the short recursion is serial.
-template <class Sums, class Add>
-void SolveChain(int count, Sums sums, Add add) {
+template <class Mark, class Sums, class Add>
+void SolveChain(int count, Mark mark, Sums sums, Add add) {
     if (count <= 0) return;
+    for (int k = 1; k <= count; ++k) mark(k, k);
     const size_t need = static_cast<size_t>(count) + 1;
     if (g_p.size() < need) {
         g_sums.resize(need);
@@ -124,6 +149,7 @@ void SolveChain(int count, Sums sums, Add add) {
     for (int k = count; k >= 1; --k) g_r[k] = r = r * g_p[k] + g_q[k];
 #pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (threads > 1)
     for (int k = 1; k <= count; ++k) add(k, g_r[k]);
+    for (int k = 1; k <= count; ++k) mark(k, 0);
 }
 
 void PerBlockCorrection() {
@@ -131,15 +157,16 @@ void PerBlockCorrection() {
         const BlockRecord& r = BlockTable[b];
         if (!Eligible(r)) continue;
         SolveChain(
-            r.jLast - r.jFirst + 1, [&](int k) { return JLine(r.jFirst + k - 1, r.iFirst, r.iLast); },
+            r.jLast - r.jFirst + 1, [&](int k, int id) { MarkJLine(r.jFirst + k - 1, r.iFirst, r.iLast, id); },
+            [&](int k) { return JLine(k, r.jFirst + k - 1, r.iFirst, r.iLast); },
             [&](int k, double x) { CorrectJLine(r.jFirst + k - 1, r.iFirst, r.iLast, x); });
     }
     for (int b = 1; b <= LastBlock(); ++b) {
         const BlockRecord& r = BlockTable[b];
         if (!Eligible(r) || r.iLast < r.iFirst) continue;
         SolveChain(
-            r.iLast - r.iFirst + 1,
-            [&](int k) { return ILine(r.iFirst + k - 1, r.jFirst, r.jLast, nullptr, r.jFirst, r.jLast); },
+            r.iLast - r.iFirst + 1, [&](int k, int id) { MarkILine(r.iFirst + k - 1, r.jFirst, r.jLast, nullptr, id); },
+            [&](int k) { return ILine(k, r.iFirst + k - 1, r.jFirst, r.jLast, nullptr); },
             [&](int k, double x) { CorrectILine(r.iFirst + k - 1, r.jFirst, r.jLast, nullptr, x); });
     }
 }
@@ -163,9 +190,13 @@ void ChainedCorrection() {
     }
     SolveChain(
         static_cast<int>(lines.size()),
+        [&](int k, int id) {
+            const BlockRecord& r = BlockTable[lines[k - 1].block];
+            MarkJLine(lines[k - 1].j, r.iFirst, r.iLast, id);
+        },
         [&](int k) {
             const BlockRecord& r = BlockTable[lines[k - 1].block];
-            return JLine(lines[k - 1].j, r.iFirst, r.iLast);
+            return JLine(k, lines[k - 1].j, r.iFirst, r.iLast);
         },
         [&](int k, double x) {
             const BlockRecord& r = BlockTable[lines[k - 1].block];
@@ -193,7 +224,8 @@ void ChainedCorrection() {
         for (int j = r.jFirst; j <= r.jLast; ++j) covered[j] = 1;
     }
     SolveChain(
-        lastI - 1, [&](int k) { return ILine(k + 1, jLow, jHigh, &covered, jLow, jHigh); },
+        lastI - 1, [&](int k, int id) { MarkILine(k + 1, jLow, jHigh, &covered, id); },
+        [&](int k) { return ILine(k, k + 1, jLow, jHigh, &covered); },
         [&](int k, double x) { CorrectILine(k + 1, jLow, jHigh, &covered, x); });
 }
 
@@ -203,6 +235,10 @@ void ApplyBlockCorrection() {
     if (Equation < 0 || Equation >= kEquationTableSize || ConvectionScheme[Equation] == 1 || SplitFaceFlag != 0) {
         return;
     }
+    if (SkipBlockCorrection != 0 && SkipBlockCorrection != 1) return;
+    // Each chain clears its marks again, so the map is all 0 between chains.
+    const size_t cells = static_cast<size_t>(std::max(NoCells, 0)) + 1;
+    if (g_lineOf.size() != cells) g_lineOf.assign(cells, 0);
     if (SkipBlockCorrection == 0) {
         PerBlockCorrection();
     } else if (SkipBlockCorrection == 1) {

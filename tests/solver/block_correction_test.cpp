@@ -150,6 +150,58 @@ TEST_F(LineSolvers, BlockCorrectionDoesNotDependOnWhereTheBlockStarts) {
     }
 }
 
+// A cell of the bank line linked across the next line to a cell that no
+// line holds (the tooth of a refined window beside it), in a block walled
+// all round: the link holds the line like a boundary, so the correction
+// does not depend on which bank the link is on, that is on which end of the
+// chain of j lines the dead pivot drops an equation.
+TEST_F(LineSolvers, LinkOutOfTheLinesHoldsLikeABoundaryOnEitherBank) {
+    std::vector<double> results[2];
+    for (const bool mirrored : {false, true}) {
+        Grid(6, 4, 1);
+        AlongChannel();
+        BlockTable[1].jLast = 4;  // the fourth row stands for the joined cells
+        // No boundary holds the lines but the link: walls all round.
+        for (int j = 0; j < 4; ++j) {
+            Cap[g_.cell(0, j, 0)] -= 1.0;
+            Cap[g_.cell(5, j, 0)] -= 1.0;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int below = g_.cell(i, 2, 0), above = g_.cell(i, 3, 0);
+            Cap[below] -= Can[below];
+            Cap[above] -= Cas[above];
+            Can[below] = Cas[above] = 0.0;
+            Ccelln[below] = Ccells[above] = 0;
+        }
+        const auto row = [mirrored](int j) { return mirrored ? 2 - j : j; };
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 3; ++j) Csource[g_.cell(i, row(j), 0)] += 0.3 * ((i + 2 * j) % 5);
+        }
+        // The bank cell's neighbour in the next line is dry; its link goes
+        // to the cell outside the lines instead.
+        const int bank = g_.cell(2, row(0), 0), dry = g_.cell(2, row(1), 0), joined = g_.cell(4, 3, 0);
+        Array1<int>& towardsDry = mirrored ? Ccells : Ccelln;
+        Array1<int>& backFromDry = mirrored ? Ccelln : Ccells;
+        Array1<double>& aTowardsDry = mirrored ? Cas : Can;
+        Array1<double>& aBackFromDry = mirrored ? Can : Cas;
+        towardsDry[bank] = joined;
+        backFromDry[dry] = 0;
+        Cap[dry] -= aBackFromDry[dry];
+        aBackFromDry[dry] = 0.0;
+        ASSERT_GT(aTowardsDry[bank], 0.0);
+        Cf[joined] = 0.0;
+        SkipBlockCorrection = 0;
+        ApplyBlockCorrection();
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                results[mirrored].push_back(Cf[g_.cell(i, row(j), 0)]);
+                EXPECT_TRUE(std::isfinite(results[mirrored].back()));
+            }
+        }
+    }
+    for (size_t n = 0; n < results[0].size(); ++n) EXPECT_NEAR(results[0][n], results[1][n], 1e-9) << n;
+}
+
 // A known column field x; the sources make it the solution of the cell
 // equations with the horizontal neighbours at their values.
 void SourcesFor(const std::vector<double>& x) {
