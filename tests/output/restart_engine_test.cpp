@@ -58,7 +58,7 @@ protected:
     // Runs the flow to convergence and gives the bed state its restart name.
     void Converge(const std::string& extraControl = "") {
         const EngineRun first = RunLetters(dir_, "UW", extraControl);
-        ASSERT_TRUE(RanItsIterations(first.status)) << first.status << "\n" << JoinLines(first.boogie);
+        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
         ASSERT_TRUE(HasLine(first.boogie, "Solution converged"));
         fs::rename(dir_.file("bedres.t"), dir_.file("bedres"));
         // The cells of the grid the engine built: the last count of the size line.
@@ -319,7 +319,7 @@ TEST(RestartEngineMismatch, FilesThatDoNotFitTheGrid) {
         SCOPED_TRACE(row.row);
         ProjectDir dir;
         const EngineRun first = RunLetters(dir, "UM");
-        ASSERT_TRUE(RanItsIterations(first.status)) << first.status << "\n" << JoinLines(first.boogie);
+        ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
         if (row.bedres) {
             fs::rename(dir.file("bedres.t"), dir.file("bedres"));
         }
