@@ -259,7 +259,7 @@ int CheckConvergence(int pass) {
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
 
     if (ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0 &&
-        !SurfaceStillSettling()) {
+        !SurfaceStillSettling() && !RigidLidContinuityBroken()) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
@@ -274,8 +274,7 @@ int CheckConvergence(int pass) {
         Diverge(pass);
         return 1;
     }
-    if (std::fabs(ContDefect) / ResidualScale[4] > kRelativeContinuityLimit && FreeSurfaceOption == 0 &&
-        F85Flag == 0) {
+    if (RigidLidContinuityBroken() && F85Flag == 0) {
         LogAppend("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;
@@ -290,6 +289,10 @@ int CheckConvergence(int pass) {
         return 1;
     }
     return 0;
+}
+
+bool RigidLidContinuityBroken() {
+    return std::fabs(ContDefect) / ResidualScale[4] > kRelativeContinuityLimit && FreeSurfaceOption == 0;
 }
 
 namespace {

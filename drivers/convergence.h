@@ -25,3 +25,8 @@ void AddMonitorLine(LogLines& out);
 // taken for a solution. An unsteady run, which ends at its end time or step
 // count, a sediment step and a partition run end as they always did.
 void EndAtIterationLimit(int iterations);
+
+// True when the rigid-lid flow's water does not balance: the inflow and the
+// outflow differ by more than the continuity limit. Such a flow is never
+// converged, also where F 85 lets the iterations go on past the error.
+bool RigidLidContinuityBroken();

@@ -29,7 +29,6 @@ namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
 constexpr double kConverged = kConvergedResidual;
-constexpr double kRelativeContinuityLimit = 1e-6;
 constexpr double kSurfaceResidual = 1e6;
 constexpr double kLeastPivot = 1e-30;
 constexpr double kPivotReplacement = 1e30;
@@ -218,7 +217,7 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
     *resMax = ResMax;
     WriteReport(pass);
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
-    if (ResMax < kConverged && TimeStep < kUnsteadyTimeStep) {
+    if (ResMax < kConverged && TimeStep < kUnsteadyTimeStep && !RigidLidContinuityBroken()) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
@@ -234,8 +233,7 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
         WaterFlowActiveFlag = 0;
         return PassEnd::kReturn;
     }
-    if (std::fabs(ContDefect) / ResidualScale[4] > kRelativeContinuityLimit && FreeSurfaceOption == 0 &&
-        F85Flag == 0) {
+    if (RigidLidContinuityBroken() && F85Flag == 0) {
         LogAppend("Error in continuity\n");
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;

@@ -177,4 +177,16 @@ TEST(MultiblockRuns, ConnectionWithoutAnOutflowEndsWithTheContinuityError) {
     EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
 }
 
+// F 85 lets the iterations go on past the continuity error, but a flow whose
+// water does not balance is never reported converged: the run makes its
+// K 1 iterations and says it did not converge.
+TEST(MultiblockRuns, ConnectionWithoutAnOutflowIsNeverConvergedPastTheContinuityError) {
+    ProjectDir dir;
+    WriteCase(dir, "conn-rows", {"F 85 1", "K 1 150"});
+    EXPECT_EQ(dir.runInProcess(), kNotConvergedStatus);
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+    EXPECT_NE(log.find("Solution not converged after 150 iterations"), std::string::npos) << log;
+}
+
 }  // namespace
