@@ -49,6 +49,11 @@ std::vector<double> g_p, g_q, g_r;
 
 // The chain line of each cell while a chain is solved, 0 for cells in none.
 std::vector<int> g_lineOf;
+// Whether cells may be linked across blocks (several blocks, joined edges):
+// only then are the lines marked and each link looked up. In one block every
+// neighbour is the index neighbour, which the index rule below counts alike
+// without the marking passes.
+bool g_byMarks = false;
 
 inline bool InLine(int c, int line) { return line > 0 && c > 0 && c <= NoCells && g_lineOf[c] == line; }
 
@@ -76,6 +81,13 @@ void AddCell(int c, double inLine, double lo, double hi, LineSums& s) {
 LineSums JLine(int k, int j, int i0, int i1) {
     LineSums s;
     for (int i = i0; i <= i1; ++i) {
+        if (!g_byMarks) {
+            ForColumn(i, j, [&](int c) {
+                const double inLine = (i != i1 ? Cae[c] : 0.0) + (i != i0 ? Caw[c] : 0.0);
+                AddCell(c, inLine, Cas[c], Can[c], s);
+            });
+            continue;
+        }
         ForColumn(i, j, [&](int c) {
             const double inLine = (InLine(Ccelle[c], k) ? Cae[c] : 0.0) + (InLine(Ccellw[c], k) ? Caw[c] : 0.0);
             AddCell(c, inLine, InLine(Ccells[c], k - 1) ? Cas[c] : 0.0, InLine(Ccelln[c], k + 1) ? Can[c] : 0.0, s);
@@ -98,6 +110,13 @@ LineSums ILine(int k, int i, int j0, int j1, const std::vector<char>* covered) {
     LineSums s;
     for (int j = j0; j <= j1; ++j) {
         if (covered && !(*covered)[j]) continue;
+        if (!g_byMarks) {
+            ForColumn(i, j, [&](int c) {
+                const double inLine = (j != j1 ? Can[c] : 0.0) + (j != j0 ? Cas[c] : 0.0);
+                AddCell(c, inLine, Caw[c], Cae[c], s);
+            });
+            continue;
+        }
         ForColumn(i, j, [&](int c) {
             const double inLine = (InLine(Ccelln[c], k) ? Can[c] : 0.0) + (InLine(Ccells[c], k) ? Cas[c] : 0.0);
             AddCell(c, inLine, InLine(Ccellw[c], k - 1) ? Caw[c] : 0.0, InLine(Ccelle[c], k + 1) ? Cae[c] : 0.0, s);
@@ -125,7 +144,9 @@ void MarkILine(int i, int j0, int j1, const std::vector<char>* covered, int k) {
 template <class Mark, class Sums, class Add>
 void SolveChain(int count, Mark mark, Sums sums, Add add) {
     if (count <= 0) return;
-    for (int k = 1; k <= count; ++k) mark(k, k);
+    if (g_byMarks) {
+        for (int k = 1; k <= count; ++k) mark(k, k);
+    }
     const size_t need = static_cast<size_t>(count) + 1;
     if (g_p.size() < need) {
         g_sums.resize(need);
@@ -149,7 +170,9 @@ void SolveChain(int count, Mark mark, Sums sums, Add add) {
     for (int k = count; k >= 1; --k) g_r[k] = r = r * g_p[k] + g_q[k];
 #pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (threads > 1)
     for (int k = 1; k <= count; ++k) add(k, g_r[k]);
-    for (int k = 1; k <= count; ++k) mark(k, 0);
+    if (g_byMarks) {
+        for (int k = 1; k <= count; ++k) mark(k, 0);
+    }
 }
 
 void PerBlockCorrection() {
@@ -237,8 +260,9 @@ void ApplyBlockCorrection() {
     }
     if (SkipBlockCorrection != 0 && SkipBlockCorrection != 1) return;
     // Each chain clears its marks again, so the map is all 0 between chains.
+    g_byMarks = NoBlocks > 1 || NoEdgePairs > 0;
     const size_t cells = static_cast<size_t>(std::max(NoCells, 0)) + 1;
-    if (g_lineOf.size() != cells) g_lineOf.assign(cells, 0);
+    if (g_byMarks && g_lineOf.size() != cells) g_lineOf.assign(cells, 0);
     if (SkipBlockCorrection == 0) {
         PerBlockCorrection();
     } else if (SkipBlockCorrection == 1) {

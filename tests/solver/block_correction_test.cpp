@@ -161,6 +161,7 @@ TEST_F(LineSolvers, LinkOutOfTheLinesHoldsLikeABoundaryOnEitherBank) {
         Grid(6, 4, 1);
         AlongChannel();
         BlockTable[1].jLast = 4;  // the fourth row stands for the joined cells
+        NoEdgePairs = 1;          // which a joined edge links to the block
         // No boundary holds the lines but the link: walls all round.
         for (int j = 0; j < 4; ++j) {
             Cap[g_.cell(0, j, 0)] -= 1.0;
