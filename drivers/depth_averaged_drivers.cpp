@@ -416,7 +416,6 @@ void ColumnFluxes(int option, const std::vector<int>& col) {
 
 bool InRange(int c) { return c >= FirstCell && c <= LastCell; }
 
-
 }  // namespace
 
 void ComputeColumnFluxes(int option) {

@@ -321,9 +321,13 @@ void BalanceInterfaceFluxes() {
     if (nA == 0 || nB == 0) return;
     const Side& fine = nB >= nA ? sideB : sideA;
     const Side& coarse = nB >= nA ? sideA : sideB;
+    // Zero between calls: each call clears the entries it used, so a flux
+    // pass touches the interface's cells only, not the whole grid.
     static std::vector<double> sum, area;
-    sum.assign(static_cast<size_t>(NoCells) + 1, 0.0);
-    area.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    if (sum.size() != static_cast<size_t>(NoCells) + 1) {
+        sum.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+        area.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    }
     double* const flux = Fflux.data();
     ForConnectionCells(fine.block, fine.line, [&](int c) {
         const int s = face(fine, c);
@@ -351,6 +355,13 @@ void BalanceInterfaceFluxes() {
         const size_t k = static_cast<size_t>(partnerOf(fine, s));
         if (k <= static_cast<size_t>(NoCells) && area[k] > 0.0) flux[s] += sum[k] * Farea[s] / area[k];
     });
+    ForConnectionCells(fine.block, fine.line, [&](int c) {
+        const int s = face(fine, c);
+        if (s == 0) return;
+        const size_t k = static_cast<size_t>(partnerOf(fine, s));
+        if (k <= static_cast<size_t>(NoCells)) sum[k] = area[k] = 0.0;
+    });
+    ForConnectionCells(coarse.block, coarse.line, [&](int c) { sum[static_cast<size_t>(c)] = 0.0; });
 }
 
 void BalanceJoinedFaceFluxes() {
