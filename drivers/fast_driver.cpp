@@ -185,7 +185,7 @@ void SolvePressureCorrectionFast(int pass) {
     LimitBoundarySlopes();
     PausePoint(4);
     WriteSnapshot("After SIMPLE-corrections", pass);
-    if (ColumnFluxOption > 0) ComputeColumnVerticalFluxes();
+    if (ColumnFluxOption > 0) ComputeColumnVerticalFluxes(BoundaryGroupInflows());
     if (NoBoundaryCells > 0 && BlockLinkWeight > 1e-8) BlendLinkedVelocities();
     SummariseContinuity();
 }

@@ -1,6 +1,8 @@
 // The water-flow drivers and their monitoring output.
 #pragma once
 
+#include <vector>
+
 // Exit status of a driver refusing options it cannot combine.
 inline constexpr int kSplitFaceCombinationStatus = -5;
 
@@ -41,6 +43,8 @@ void AddCoarseLevelGroupSources();
 // The boundary discharges of the groups alone, added to Csource of their
 // cells as ComputeMassDefectSource adds them (kg/s, into the cells).
 void AddBoundaryGroupSources();
+// The same discharges per cell (kg/s, into the cell), Csource left as it was.
+std::vector<double> BoundaryGroupInflows();
 
 // ---- The inner pass of WaterSolve -----------------------------------------
 

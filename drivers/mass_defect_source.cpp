@@ -440,6 +440,16 @@ void AddBoundaryGroupSources() {
     }
 }
 
+std::vector<double> BoundaryGroupInflows() {
+    const size_t n = static_cast<size_t>(std::max(NoCells, 0)) + 1;
+    std::vector<double> kept(Csource.data(), Csource.data() + n);
+    std::fill(Csource.data(), Csource.data() + n, 0.0);
+    AddBoundaryGroupSources();
+    std::vector<double> inflow(Csource.data(), Csource.data() + n);
+    std::copy(kept.begin(), kept.end(), Csource.data());
+    return inflow;
+}
+
 void ComputeMassDefectSource() {
     MassDefects();
     ColumnLevelCorrections();

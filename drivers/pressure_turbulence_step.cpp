@@ -327,7 +327,7 @@ void FinishPressureCorrection(int pass, bool blocking) {
     Stamp(16);
     PausePoint(4);
     WriteSnapshot("After SIMPLE-corrections", pass);
-    if (ColumnFluxOption > 0) ComputeColumnVerticalFluxes();
+    if (ColumnFluxOption > 0) ComputeColumnVerticalFluxes(BoundaryGroupInflows());
     if (FreeSurfaceTopCells()) {
         TieTopCellPressures(FirstCell, LastCell);
         if (LayerBlockBehindLastCell() && NoBlocks >= 2) TieTopCellPressures(BlockTable[2].firstCell, BlockTable[2].lastCell);

@@ -2,6 +2,7 @@
 // inflow of each cell (in place of a W equation, F 69), and the averaging of
 // supercritical columns (F 93).
 #include <cmath>
+#include <vector>
 
 #include "flow/flow_services.h"
 #include "state/flow_data.h"
@@ -12,11 +13,21 @@ namespace {
 
 inline double FluxOf(int s) { return s > 0 ? Fflux[s] : 0.0; }
 
+// The discharge groups' water of the cells for the call under way.
+const std::vector<double>* GroupInflow = nullptr;
+
+inline double GroupInflowOf(int c) {
+    return GroupInflow != nullptr && static_cast<size_t>(c) < GroupInflow->size() ? (*GroupInflow)[c] : 0.0;
+}
+
 // Net horizontal mass inflow of cell c (kg/s). The vertical fluxes are
 // derived from it, so it must not hold them: the pressure-correction defect
-// does, and a balanced column would lose its vertical flow.
+// does, and a balanced column would lose its vertical flow. The groups'
+// water enters and leaves the cells as a source, not through their faces'
+// fluxes: without it the whole discharge of an inflow or outflow column
+// would be sent up or down the column and through its bed.
 inline double SideInflow(int c) {
-    return FluxOf(Csurfw[c]) + FluxOf(Csurfs[c]) - FluxOf(Csurfe[c]) - FluxOf(Csurfn[c]);
+    return FluxOf(Csurfw[c]) + FluxOf(Csurfs[c]) - FluxOf(Csurfe[c]) - FluxOf(Csurfn[c]) + GroupInflowOf(c);
 }
 
 // Cells of one column, bed first, walked up through Ccellt. The walk is
@@ -97,9 +108,10 @@ void FluxesFromVelocities(int bed) {
 
 }  // namespace
 
-void ComputeColumnVerticalFluxes() {
+void ComputeColumnVerticalFluxes(const std::vector<double>& groupInflow) {
     const int mode = ColumnFluxOption;
     if (mode < 1 || mode > 5) return;
+    GroupInflow = &groupInflow;
     const bool fromBed = mode == 2 || mode == 5;
     for (int c = FirstCell; c <= LastCell; ++c) {
         if (fromBed ? (Ccellb[c] != 0 || Ccellt[c] == 0) : (Ccellt[c] != 0 || Ccellb[c] == 0)) continue;
@@ -125,6 +137,7 @@ void ComputeColumnVerticalFluxes() {
                 break;
         }
     }
+    GroupInflow = nullptr;
 }
 
 void AverageSupercriticalColumns() {

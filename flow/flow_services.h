@@ -1,6 +1,8 @@
 // Operations of the flow equations that other parts of the engine call.
 #pragma once
 
+#include <vector>
+
 // Prepares a flow computation: group discharges, inflow turbulence,
 // relaxation factors and start values of the flow fields.
 void InitialiseFlowRun();
@@ -150,7 +152,9 @@ void RunInChunks(int first, int last, int chunks, void (*work)(int, int));
 // boundary cells.
 void LimitBoundarySlopes();
 // Vertical fluxes of each column from its horizontal balance (F 69).
-void ComputeColumnVerticalFluxes();
+// `groupInflow`[c] is the water the discharge groups bring into cell c
+// (kg/s, negative where they take it out); an empty one brings none.
+void ComputeColumnVerticalFluxes(const std::vector<double>& groupInflow = {});
 // Averages the pressure corrections of supercritical columns.
 void AverageSupercriticalColumns();
 // Closes the blocked cells of an appended block to flow.

@@ -65,6 +65,29 @@ TEST_F(ColumnFluxes, ModesBalanceEveryCell) {
     }
 }
 
+// The water of a discharge group enters its cells as a source, not through
+// the faces: it counts with the side inflows, so that the column of an inlet
+// carries it across the cells above and not through its bed (mode 3) or
+// nowhere (mode 5, which leaves the bed cell's inflow out of every face).
+TEST_F(ColumnFluxes, GroupWaterCountsWithTheSideInflows) {
+    for (const int mode : {3, 5}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ThreeCells();
+        std::vector<double> group(static_cast<size_t>(NoCells) + 1, 0.0);
+        // The bed cell's +3 kg/s comes from the group, its face is shut.
+        Fflux[Csurfw[g_.cell(0, 0, 0)]] = 0.0;
+        group[static_cast<size_t>(g_.cell(0, 0, 0))] = kInflow[0];
+        ColumnFluxOption = mode;
+        ComputeColumnVerticalFluxes(group);
+        const double bottom[3] = {0.0, 3.0, 2.0}, w[3] = {0.0015, 0.0025, 0.0010};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(Bottom(k), bottom[k], 1e-9) << "cell " << k;
+            EXPECT_NEAR(W(k), w[k], 1e-12) << "cell " << k;
+            EXPECT_NEAR(MassDefect(g_.cell(0, 0, k)) + group[static_cast<size_t>(g_.cell(0, 0, k))], 0.0, 1e-9);
+        }
+    }
+}
+
 TEST_F(ColumnFluxes, SingleCellColumnsAreLeftAlone) {
     for (const int mode : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(mode);
