@@ -338,6 +338,8 @@ int SolveShallowWater() {
         double courant = 0.0;
         if (const int c = CourantViolation(r, dt, &courant)) {
             LogAppend("Error in computation of Shallow Water Equations: Courant number %lf in cell %d\n", courant, c);
+            SetStatusText("Error in Shallow Water Equations: Courant number above 1");
+            StatusFlush();
             FlowFailedFlag = 1;
             return 0;
         }
@@ -346,6 +348,8 @@ int SolveShallowWater() {
         if (const int c = DepthViolation(r)) {
             LogAppend("Error in computation of Shallow Water Equations: depth %e in cell %d after step %d\n",
                       ShallowWork3A[0][c], c, n);
+            SetStatusText("Error in Shallow Water Equations: depth not positive");
+            StatusFlush();
             FlowFailedFlag = 1;
             return 0;
         }

@@ -262,4 +262,25 @@ TEST_F(ShallowWater, DepthThatIsNotPositiveStopsTheRun) {
     EXPECT_NE(run_.log.find("Iter " + std::to_string(step - 1) + "\n"), std::string::npos);
 }
 
+// Both stops are told on standard output too, where the status line would
+// otherwise end on the run's last letter as if nothing had failed.
+TEST(ShallowWaterStops, StandardOutputSaysWhy) {
+    const struct {
+        const char* control;
+        double depth;
+        const char* text;
+    } rows[] = {
+        {"F 311 1\nF 17 0.5\nK 1 10\n", 0.22, "Error in Shallow Water Equations: Courant number above 1\n"},
+        {"F 311 1\nF 17 0.05\nK 1 1000\n", 0.005, "Error in Shallow Water Equations: depth not positive\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ProjectDir dir;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Flume(row.control, 0.0, 2, row.depth)));
+        const EngineRun r = dir.run();
+        EXPECT_EQ(r.status, -1) << JoinLines(r.boogie);
+        EXPECT_NE(r.out.find(row.text), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace
