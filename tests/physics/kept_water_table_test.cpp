@@ -135,14 +135,15 @@ void PrintTo(const KeptWaterRow& row, std::ostream* os) { *os << row.name; }
 // The channel of the review: 20 x 2 x 1 m in 40 x 8 columns of 10 layers,
 // 1 m3/s over a Strickler bed of 50, with its grid generated so that the
 // depth-averaged block is appended.
-void ChannelCarriesTheInflow(const ProjectDir& dir, const std::string& control, bool faces) {
+void ChannelCarriesTheInflow(const ProjectDir& dir, const std::string& control, bool faces, int expected) {
     ChannelSpec spec = ExampleChannelSpec("UW", control);
     spec.version = 4;
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const int status = dir.runInProcess();
-    // A fixed number of iterations: converged, or stopped at K 1 (-76), but
-    // never a failure such as a 3D field out of balance (-1).
-    ASSERT_TRUE(status == 1 || status == kNotConvergedStatus) << status << "\n" << dir.read("boogie");
+    // These drivers run to K 1: a settled flow ends there as converged, a
+    // short run as not converged (-76), and neither as a 3D field out of
+    // balance (-1).
+    ASSERT_EQ(status, expected) << dir.read("boogie");
     const Sections s = MeasureSections();
     ExpectEverySectionCarries(s.velocities, spec.discharge, "cell velocities");
     if (faces) ExpectEverySectionCarries(s.faces, spec.discharge, "face fluxes");
@@ -175,9 +176,10 @@ void FlumeStoresTheSurplus(const ProjectDir& dir, double dt) {
 }
 
 const KeptWaterRow kRows[] = {
-    {"HydrostaticDriver", [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 1\nK 1 300\n", true); }},
-    {"HydrostaticDriverShortRun", [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 1\nK 1 30\n", true); }},
-    {"DepthAveragedDriver", [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 3\nK 1 100\n", false); }},
+    {"HydrostaticDriver", [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 1\nK 1 300\n", true, 1); }},
+    {"HydrostaticDriverShortRun",
+     [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 1\nK 1 30\n", true, kNotConvergedStatus); }},
+    {"DepthAveragedDriver", [](const ProjectDir& d) { ChannelCarriesTheInflow(d, "F 68 3\nK 1 100\n", false, 1); }},
     {"ShallowWaterSolver", [](const ProjectDir& d) { FlumeStoresTheSurplus(d, 0.005); }},
 };
 
