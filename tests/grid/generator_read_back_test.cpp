@@ -84,6 +84,7 @@ const Shape kShapes[] = {
     {"SlopeUpI", true, 0.25, {10.9, 10.78, 10.66}, 1},
     {"SlopeDownI", true, 0.25, {10.66, 10.78, 10.9}, 1},
     {"SlopeUpJ", false, 0.25, {10.9, 10.78, 10.66}, 1},
+    {"SlopeDownJ", false, 0.25, {10.66, 10.78, 10.9}, 1},
     // A pond: shallow edges, a deep middle.
     {"PondAlongI", true, 0.25, {10.9, 10.5, 10.1, 10.5, 10.9}, 2},
     {"PondAcrossJ", false, 0.25, {10.9, 10.5, 10.1, 10.5, 10.9}, 2},
