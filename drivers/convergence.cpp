@@ -319,8 +319,13 @@ void EndAtIterationLimit(int iterations) {
     }
     OpenLogOrEnd();
     LogAppend("%s\n", StatusText);
-    // Below the limit and still not converged: the surface held it back.
-    if (equation != 0 && ResMax < kConverged) {
+    // A rigid lid whose water does not balance (F 85 let it go on past the
+    // error) names its defect, whatever the residuals: that is what held it
+    // back, not a surface it does not have. Otherwise, below the limit and
+    // still not converged: the surface held it back.
+    if (equation != 0 && RigidLidContinuityBroken()) {
+        LogAppend("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
+    } else if (equation != 0 && ResMax < kConverged) {
         LogAppend("The residuals are below %g, but the free surface has not settled\n", kConverged);
     }
     // The line stays on the terminal whatever the later letters show.

@@ -93,6 +93,15 @@ const LimitRow kLimitRows[] = {
     {"TimeStepAtLimitCountsAsSteady", [] { TimeStep = 1e-8; }, true, kPressureLine},
     {"SurfaceHeldItBack", [] { SetResiduals(1e-4, 0, 0, 5e-4); }, true,
      "The residuals are below 0.001, but the free surface has not settled\n"},
+    // F 85 let a rigid lid whose water does not balance go on: its defect
+    // held it back, not a surface.
+    {"WaterDoesNotBalance",
+     [] {
+         SetResiduals(1e-4, 0, 0, 5e-4);
+         ResidualScale[4] = 1000.0;
+         ContDefect = 2.5;
+     },
+     true, "Error in continuity, WaterSolve. Defect = 2.500000 l/s\n"},
     {"Converged", [] { FlowConvergedFlag = 1; }, false, nullptr},
     {"Failed", [] { FlowFailedFlag = 1; }, false, nullptr},
     {"UnsteadyRunEndsNormally", [] { TimeStep = 1.0; }, false, nullptr},

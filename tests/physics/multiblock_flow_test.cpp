@@ -179,7 +179,7 @@ TEST(MultiblockRuns, ConnectionWithoutAnOutflowEndsWithTheContinuityError) {
 
 // F 85 lets the iterations go on past the continuity error, but a flow whose
 // water does not balance is never reported converged: the run makes its
-// K 1 iterations and says it did not converge.
+// K 1 iterations, says it did not converge and why.
 TEST(MultiblockRuns, ConnectionWithoutAnOutflowIsNeverConvergedPastTheContinuityError) {
     ProjectDir dir;
     WriteCase(dir, "conn-rows", {"F 85 1", "K 1 150"});
@@ -187,6 +187,9 @@ TEST(MultiblockRuns, ConnectionWithoutAnOutflowIsNeverConvergedPastTheContinuity
     const std::string log = dir.read("boogie");
     EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
     EXPECT_NE(log.find("Solution not converged after 150 iterations"), std::string::npos) << log;
+    // It ends naming its defect; a rigid lid has no surface to wait for.
+    EXPECT_NE(log.find("Error in continuity, WaterSolve. Defect = "), std::string::npos) << log;
+    EXPECT_EQ(log.find("free surface"), std::string::npos) << log;
 }
 
 }  // namespace
