@@ -246,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, GeneratorReadBack, ::testing::ValuesIn(kVaria
                          [](const ::testing::TestParamInfo<Variant>& i) { return std::string(i.param.name); });
 
 TEST(GeneratorReadBackDefault, BankChannelReadsBackSound) {
-    CheckRow({{"Default", ""}, kBankChannel});
-    CheckRow({{"DefaultF159", "F 159 1 7 0 1 0\n"}, kBankChannel});
+    const Variant variants[] = {{"Default", ""}, {"DefaultF159", "F 159 1 7 0 1 0\n"}};
+    for (const Variant& v : variants) CheckRow({v, kBankChannel});
 }
 
 }  // namespace
