@@ -43,8 +43,12 @@ int main(int argc, char** argv) {
         std::printf("rivax %s\n", RIVAX_VERSION);
         return 0;
     }
+    // After a question the refused word is the one that follows it, not the
+    // question the user spelled right.
+    const bool question = Is(argv[1], "-h") || Is(argv[1], "--help") || Is(argv[1], "--version");
+    const char* refused = question ? argv[2] : argv[1];
     std::fprintf(stderr, "rivax: unexpected argument '%s': the engine runs the project in the current directory\n",
-                 argv[1]);
+                 refused);
     std::fputs(kUsage, stderr);
     return kUsageStatus;
 }

@@ -34,16 +34,25 @@ constexpr int kAllocationFailedStatus = -3;
 constexpr int kNoTaskStatus = -4;
 constexpr char kNoValuesText[] = "no values given\n";
 
+// Set when this run wrote the placeholder `control`: the directory had none,
+// which is what the user must hear, rather than only that it names no task.
+bool ControlCreated = false;
+
 // Creates `control` with its placeholder text only when nothing of that name
 // exists (the exclusive create): an existing file that merely cannot be read
 // is never truncated, and nothing is opened that could block the run.
 void EnsureControlFile() {
+    ControlCreated = false;
     int fd = open("control", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return;  // the reader reports what it finds
     ssize_t len = static_cast<ssize_t>(sizeof kNoValuesText - 1);
     ssize_t written = write(fd, kNoValuesText, static_cast<size_t>(len));
     close(fd);
-    if (written != len) unlink("control");
+    if (written != len) {
+        unlink("control");
+        return;
+    }
+    ControlCreated = true;
 }
 
 // A `timei` that cannot be read ends the run: its reader has said why in
@@ -259,6 +268,11 @@ void CheckRunLetters() {
     }
     if (RunChoice[0] == '\0') {
         SetStatusText(" No F 2 data set in control  ");
+        if (ControlCreated) {
+            LogAppend("There was no 'control' in this directory: a 'control' without data sets was written. "
+                      "Run rivax in a project directory, or write the data sets of the run (F 2 and the others) "
+                      "into 'control'\n");
+        }
         FailWithLog(kNoTaskStatus, "Error in control: no F 2 data set, so there is no task to run\n");
     }
     SetStatusText(" Error for F 2 in control  ");

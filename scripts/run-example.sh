@@ -62,10 +62,11 @@ run_stage() {
 run_stage
 # A project may go on from its first run: `control.sediment` restarts from
 # the flow it wrote (`result`, and `bedres.t` as `bedres`). The first run's
-# log is kept as `boogie.flow`.
+# log is kept as `boogie.flow`, and moved out of the way: the lines shown of
+# the second stage are its own, not the first stage's read again.
 if [ -f "$work/control.sediment" ]; then
     echo "Second stage: $work/control.sediment, restarted from the flow"
-    cp "$work/boogie" "$work/boogie.flow"
+    mv "$work/boogie" "$work/boogie.flow"
     cp "$work/bedres.t" "$work/bedres"
     cp "$work/control.sediment" "$work/control"
     run_stage

@@ -99,15 +99,27 @@ TEST(CommandLineVersion, PrintsTheVersionAndWritesNothing) {
     EXPECT_TRUE(Entries(dir).empty());
 }
 
-// The refusal names what it refused, before the usage.
+// The refusal names what it refused, before the usage: the word it does not
+// know, also after a question it knows.
 TEST(CommandLineRefusal, NamesTheArgument) {
-    ProjectDir dir, aside;
-    const Answer a = RunWithArguments(dir, aside, "examples/channel");
-    EXPECT_EQ(a.err.rfind("rivax: unexpected argument 'examples/channel': the engine runs the project in the current "
-                          "directory\nusage: rivax",
-                          0),
-              0u)
-        << a.err;
+    const struct {
+        std::string args, refused;
+    } rows[] = {
+        {"examples/channel", "examples/channel"},
+        {"examples/channel --help", "examples/channel"},
+        {"--help extra", "extra"},
+        {"-h -h", "-h"},
+        {"--version 2", "2"},
+    };
+    for (const auto& row : rows) {
+        ProjectDir dir, aside;
+        const Answer a = RunWithArguments(dir, aside, row.args);
+        EXPECT_EQ(a.err.rfind("rivax: unexpected argument '" + row.refused +
+                                  "': the engine runs the project in the current directory\nusage: rivax",
+                              0),
+                  0u)
+            << row.args << ":\n" << a.err;
+    }
 }
 
 }  // namespace

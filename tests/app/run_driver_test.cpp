@@ -84,7 +84,9 @@ const EngineCase kRunDriverCases[] = {
      {Ran("SetActiveCellRange"), kFlowWithoutCells}, {{"timei", kFallingTimei}}},
     {"NoF2RunsNothing", "F 24 2\n", -4,
      {"TurbulenceModel = 2 (F 24)\n", "Error in control: no F 2 data set, so there is no task to run\n"},
-     {kFlowWithoutCells, Ran("SetActiveCellRange"), kGridSetUp, "Error: can not open 'unstruc'"}},
+     // The file is there: nothing is said of a missing one.
+     {kFlowWithoutCells, Ran("SetActiveCellRange"), kGridSetUp, "Error: can not open 'unstruc'",
+      "There was no 'control'"}},
     {"ValueRefusedEndsWithItsOwnStatus", "F 24 21\nF 2 W\n", kRefused, {"Error for F 24 in control"}, {kFlowWithoutCells}},
     {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1, {}, {Ran("InitialiseFlowRun")}},
     {"ResultsWrittenByLetterM", "F 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
@@ -116,7 +118,14 @@ TEST(RunDriver, EmptyDirectoryCreatesControlAndSaysThatItNamesNoTask) {
     ProjectDir dir;
     EngineRun r = dir.run();
     EXPECT_EQ(r.status, -4);
-    EXPECT_TRUE(HasLine(r.boogie, "Error in control: no F 2 data set, so there is no task to run"));
+    // The missing file is named before what follows from it.
+    const int missing = LineIndex(r.boogie,
+                                  "There was no 'control' in this directory: a 'control' without data sets was "
+                                  "written. Run rivax in a project directory, or write the data sets of the run (F 2 "
+                                  "and the others) into 'control'");
+    const int noTask = LineIndex(r.boogie, "Error in control: no F 2 data set, so there is no task to run");
+    EXPECT_GE(missing, 0) << JoinLines(r.boogie);
+    EXPECT_EQ(noTask, missing + 1) << JoinLines(r.boogie);
     EXPECT_EQ(dir.read("control"), "no values given\n");
     ASSERT_GE(r.boogie.size(), 3u);
     EXPECT_EQ(r.boogie[0], "RIVAX 2 2013 output file.");
