@@ -17,10 +17,12 @@ constexpr double kSearchRadius = 10000.0;
 // No file, or a file without points: nothing to write from now on.
 constexpr int kNoPoints = -2;
 
-void ReadInterpolFile() {
+void ReadInterpolFile(bool asked) {
     FILE* fp = OpenInputFile("interpol");
     if (!fp) {
-        LogAppend("Warning: Have not been able to open interpol file\n\n");
+        // Every result dispatch looks for the points; a run that asks for
+        // nothing at them has no use for the file and no need to hear of it.
+        if (asked) LogAppend("Warning: Have not been able to open interpol file\n\n");
         NoInterpolPoints = kNoPoints;
         return;
     }
@@ -53,8 +55,8 @@ double Distance(double x, double y, double px, double py) { return std::hypot(x 
 
 }  // namespace
 
-bool InterpolPointsKnown() {
-    if (NoInterpolPoints == -1) ReadInterpolFile();
+bool InterpolPointsKnown(bool asked) {
+    if (NoInterpolPoints == -1) ReadInterpolFile(asked);
     return NoInterpolPoints >= 0;
 }
 

@@ -7,7 +7,8 @@
 
 // Reads `interpol` on the first call of a process; false when there are no
 // points to write (no file, or a file without points), now or from before.
-bool InterpolPointsKnown();
+// A missing file is told only when `asked`: an output at the points is set.
+bool InterpolPointsKnown(bool asked);
 
 // The number of points read.
 int InterpolPointCount();

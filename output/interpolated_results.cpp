@@ -211,7 +211,9 @@ void WriteDischargeLineFile(const std::vector<PointColumns>& points) {
 }  // namespace
 
 void WriteInterpolatedResults(int numbered) {
-    if (!InterpolPointsKnown()) return;
+    const bool asked = ChooseMode() != PointMode::kNone || OutputSelector == 12 || OutputSelector == 14 ||
+                       OutputSelector == 16;
+    if (!InterpolPointsKnown(asked)) return;
     const std::vector<PointColumns> points = ColumnsAtAllPoints();
     WritePointFile(numbered, points);
     if (OutputSelector == 14) WriteDischargeLineFile(points);

@@ -89,7 +89,7 @@ const EngineCase kRunDriverCases[] = {
       "There was no 'control'"}},
     {"ValueRefusedEndsWithItsOwnStatus", "F 24 21\nF 2 W\n", kRefused, {"Error for F 24 in control"}, {kFlowWithoutCells}},
     {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1, {}, {Ran("InitialiseFlowRun")}},
-    {"ResultsWrittenByLetterM", "F 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
+    {"ResultsWrittenByLetterM", "F 48 2\nF 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
      {Ran("ReadCon2resFiles")}},
     // R and W need the grid of U before them, and R comes before W.
     {"RestartWithoutTheGrid", "F 2 RW\n", kRestartRefusedStatus,

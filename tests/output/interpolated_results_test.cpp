@@ -100,12 +100,22 @@ TEST_F(Interpolated, PointsThatAreNotNumbersAreRefused) {
     }
 }
 
-TEST_F(Interpolated, MissingFileIsReportedOnce) {
-    Start();
-    for (int call = 0; call < 3; ++call) ASSERT_FALSE(Write().ended);
-    const std::string log = ReadHere("boogie");
-    EXPECT_EQ(Count(log, "Warning: Have not been able to open interpol file\n\n"), 1u) << log;
-    for (const std::string& name : FilesHere()) EXPECT_NE(name.rfind("interres", 0), 0u) << name;
+// A missing file is told once where an output at the points is asked for,
+// and not at all where none is: every result dispatch looks for it.
+TEST_F(Interpolated, MissingFileIsReportedOnceWhereAnOutputAsksForIt) {
+    const struct {
+        const char* control;
+        size_t warnings;
+    } rows[] = {{"", 0}, {"F 48 1\n", 0}, {"F 48 2\n", 1}, {"F 48 14\n", 1}, {"F 309 101\n", 1},
+                {"F 329 1 1 0 0 0 1 1 0 0 0 4\n", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        Start(row.control);
+        for (int call = 0; call < 3; ++call) ASSERT_FALSE(Write().ended);
+        const std::string log = ReadHere("boogie");
+        EXPECT_EQ(Count(log, "Warning: Have not been able to open interpol file\n\n"), row.warnings) << log;
+        for (const std::string& name : FilesHere()) EXPECT_NE(name.rfind("interres", 0), 0u) << name;
+    }
 }
 
 // With 0.5 m/s through 1 m of water the discharge per unit width is 0.5 m2/s
