@@ -50,21 +50,47 @@ bool ReaderKnows(char letter, int number) {
     return out.log.find("is not a data set: ignored") == std::string::npos;
 }
 
+// The rows "| `S` |" of the letters whose number is an index (a size, a
+// group), not a kind of data set.
+std::set<char> ManualIndexedLetters() {
+    std::ifstream in(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "control.md");
+    std::set<char> letters;
+    const std::regex one(R"(^\| `([A-Z])` \|)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, one)) letters.insert(m[1].str()[0]);
+    }
+    return letters;
+}
+
 TEST(ManualDataSets, ManualAndReaderKnowTheSameDataSets) {
     InProjectDir here;
     const std::set<DataSet> manual = ManualDataSets();
     ASSERT_GT(manual.size(), 300u) << "docs/control.md was not found or holds no data-set rows";
+    const std::set<char> manualIndexed = ManualIndexedLetters();
 
-    // The numbers each letter can carry; P 0 and below are errors of their
-    // own, not data sets.
-    const struct {
-        char letter;
-        int first, last;
-    } ranges[] = {{'F', 0, 400}, {'G', 0, 120}, {'K', 0, 30}, {'W', 0, 30}, {'P', 1, 40}, {'H', 0, 40}, {'Q', 0, 10000}};
+    // Every capital letter, over numbers well beyond those in use: a letter
+    // that takes every number is an indexed one. Q records carry component
+    // numbers up to 10000. P 0 and below are errors of their own.
     std::set<DataSet> known;
-    for (const auto& r : ranges) {
-        for (int n = r.first; n <= r.last; ++n) {
-            if (ReaderKnows(r.letter, n)) known.insert({r.letter, n});
+    std::set<char> indexed;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const int first = letter == 'P' ? 1 : 0, last = letter == 'Q' ? 10000 : 999;
+        std::set<DataSet> ofLetter;
+        bool all = true;
+        for (int n = first; n <= last; ++n) {
+            if (ReaderKnows(letter, n)) {
+                ofLetter.insert({letter, n});
+            } else {
+                all = false;
+            }
+            // An index letter shows itself in its first numbers.
+            if (n == first + 20 && all) break;
+        }
+        if (all) {
+            indexed.insert(letter);
+        } else {
+            known.insert(ofLetter.begin(), ofLetter.end());
         }
     }
     ASSERT_GT(known.size(), 300u) << "the reader knew almost nothing: is the probe line wrong?";
@@ -74,6 +100,14 @@ TEST(ManualDataSets, ManualAndReaderKnowTheSameDataSets) {
     }
     for (const DataSet& d : manual) {
         EXPECT_TRUE(known.count(d)) << "the manual lists " << Name(d) << ", which the reader does not know";
+    }
+    for (const char letter : indexed) {
+        EXPECT_TRUE(manualIndexed.count(letter)) << "the reader takes " << letter
+                                                 << " with any number, the manual has no row for it";
+    }
+    for (const char letter : manualIndexed) {
+        EXPECT_TRUE(indexed.count(letter)) << "the manual lists " << letter
+                                           << " as an indexed letter, which the reader does not take so";
     }
 }
 
