@@ -14,8 +14,8 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+int Usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: rivax-channel DIR [along=N] [across=N] [z=N] [length=M] [width=M] [depth=M]\n"
                  "                     [bed=M] [slope=S] [x0=M] [y0=M] [version=3|4] [discharge=Q] [letters=F2]\n"
                  "                     [control=LINE ...]\n");
@@ -59,6 +59,12 @@ bool Set(ChannelSpec& s, const std::string& key, const char* value) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    // An option is not a directory to write a project into.
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        Usage(stdout);
+        return 0;
+    }
+    if (argv[1][0] == '-') return Usage();
     ChannelSpec spec;
     for (int a = 2; a < argc; ++a) {
         const char* eq = std::strchr(argv[a], '=');

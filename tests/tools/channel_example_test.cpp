@@ -119,4 +119,22 @@ TEST(ChannelTool, SaysWhenTheDirectoryCannotBeMade) {
     EXPECT_FALSE(fs::exists(scratch.file("file/project")));
 }
 
+// An option is answered, never taken for the directory to write into.
+TEST(ChannelTool, OptionsWriteNothing) {
+    const struct {
+        const char* argument;
+        int status;
+    } rows[] = {{"--help", 0}, {"-h", 0}, {"--version", 2}, {"-x", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.argument);
+        ProjectDir scratch;
+        const std::string cmd = "cd " + ShellQuoted(scratch.path()) + " && '" RIVAX_CHANNEL_BINARY "' " +
+                                ShellQuoted(row.argument) + " >/dev/null 2>&1";
+        const int wstatus = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        EXPECT_EQ(WEXITSTATUS(wstatus), row.status);
+        EXPECT_TRUE(fs::is_empty(scratch.path()));
+    }
+}
+
 }  // namespace
