@@ -1,7 +1,9 @@
 #include "base/text_input.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -117,6 +119,85 @@ long LineAtOffset(FILE* fp, long offset) {
     }
     std::fseek(fp, offset, SEEK_SET);
     return line;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t Digits(std::string_view w, size_t k) {
+    while (k < w.size() && IsDigit(w[k])) ++k;
+    return k;
+}
+
+size_t SignLength(std::string_view w) { return !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0; }
+
+// The word with a terminating NUL, for the C conversions; false when it is
+// longer than any number the engine writes or reads.
+bool Terminated(std::string_view w, char (&text)[128]) {
+    if (w.size() >= sizeof text) return false;
+    std::memcpy(text, w.data(), w.size());
+    text[w.size()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+bool WholeInt(std::string_view w, int* value) {
+    const size_t k = SignLength(w);
+    char text[128];
+    if (k == w.size() || Digits(w, k) != w.size() || !Terminated(w, text)) return false;
+    errno = 0;
+    const long long x = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || x < INT_MIN || x > INT_MAX) return false;
+    *value = static_cast<int>(x);
+    return true;
+}
+
+bool WholeReal(std::string_view w, double* value) {
+    const size_t k = SignLength(w);
+    size_t end = Digits(w, k);
+    bool digits = end > k;
+    if (end < w.size() && w[end] == '.') {
+        const size_t fracEnd = Digits(w, end + 1);
+        digits = digits || fracEnd > end + 1;
+        end = fracEnd;
+    }
+    if (!digits) return false;
+    if (end < w.size() && (w[end] == 'e' || w[end] == 'E')) {
+        size_t e = end + 1;
+        if (e < w.size() && (w[e] == '+' || w[e] == '-')) ++e;
+        const size_t expEnd = Digits(w, e);
+        if (expEnd == e) return false;
+        end = expEnd;
+    }
+    char text[128];
+    if (end != w.size() || !Terminated(w, text)) return false;
+    const double x = std::strtod(text, nullptr);
+    if (!std::isfinite(x)) return false;
+    *value = x;
+    return true;
+}
+
+bool StartsLikeNumber(std::string_view w) {
+    size_t k = SignLength(w);
+    if (k < w.size() && w[k] == '.') ++k;
+    return k < w.size() && IsDigit(w[k]);
+}
+
+bool SplitWords(std::string_view line, std::vector<std::string_view>& words, size_t most) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    words.clear();
+    size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && blank(line[k])) ++k;
+        if (k == line.size()) break;
+        const size_t start = k;
+        while (k < line.size() && !blank(line[k])) ++k;
+        if (words.size() == most) return false;
+        words.push_back(line.substr(start, k - start));
+    }
+    return true;
 }
 
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {

@@ -2,9 +2,12 @@
 // out, and the byte scan that finds data-set letters wherever they stand.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Opens the input file `name` for reading (mode "r" or "rb"), but only a
 // regular file (after symbolic links). Anything else of that name is never
@@ -70,6 +73,23 @@ long LineAtOffset(FILE* fp, long offset);
 // it stands on (the line of the stream's position) and ends the run with
 // `status`.
 [[noreturn]] void RefuseNotFiniteValue(FILE* fp, const std::string& name, int status);
+
+// Words that must be wholly one number. A formatted read takes the start of
+// a word and leaves the rest: 5 of 5e2 for an int, 6.3 of "6.3e- 04" with the
+// next word borrowed, 1 of 1,5, 0 or 16 of 0x10. These take the whole word or
+// nothing: an int is an optional sign and decimal digits within 32 bits; a
+// real is decimal digits with an optional point and exponent, and finite (no
+// hexadecimal form, no nan or inf). A byte inside the word that is neither
+// (a NUL included) makes it no number.
+bool WholeInt(std::string_view word, int* value);
+bool WholeReal(std::string_view word, double* value);
+// True when a reader of numbers would take the word for the start of one:
+// a digit, or a sign or a point before a digit.
+bool StartsLikeNumber(std::string_view word);
+
+// The words of a line between blanks (space, tab, CR, LF), as views into it.
+// False, with the first `most` words kept, when the line holds more.
+bool SplitWords(std::string_view line, std::vector<std::string_view>& words, size_t most = SIZE_MAX);
 
 // A scan of file `name` that stopped at byte `offset`, before the end of the
 // file (an entry it cannot read): logs the line and what stands there, and

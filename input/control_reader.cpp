@@ -1,15 +1,12 @@
 #include "input/control_reader.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/text_input.h"
 
 DataSetId CurrentDataSet;
 
@@ -54,68 +51,13 @@ bool EndsValue(int c) {
     return c != 0 && std::strchr("FGHIKLMNPQSTW", c) != nullptr;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A word that a reader of numbers would take for the start of one: a digit,
-// or a sign or a point before a digit. Anything else (a word, the letter of
-// the next data set) is no value at all.
-bool StartsLikeNumber(const std::string& w) {
-    size_t k = 0;
-    if (k < w.size() && (w[k] == '+' || w[k] == '-')) ++k;
-    if (k < w.size() && w[k] == '.') ++k;
-    return k < w.size() && IsDigit(w[k]);
-}
-
-size_t Digits(const std::string& w, size_t k) {
-    while (k < w.size() && IsDigit(w[k])) ++k;
-    return k;
-}
-
-// An optional sign and decimal digits, nothing else.
-bool WholeInt(const std::string& w, int* value) {
-    size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
-    if (Digits(w, k) != w.size() || k == w.size()) return false;
-    errno = 0;
-    const long long x = std::strtoll(w.c_str(), nullptr, 10);
-    if (errno == ERANGE || x < INT_MIN || x > INT_MAX) return false;
-    *value = static_cast<int>(x);
-    return true;
-}
-
-// A decimal number: sign, digits with an optional point, an optional
-// exponent. No hexadecimal form, no words.
-bool WholeReal(const std::string& w, double* value) {
-    size_t k = (w[0] == '+' || w[0] == '-') ? 1 : 0;
-    const size_t intEnd = Digits(w, k);
-    size_t end = intEnd;
-    bool digits = intEnd > k;
-    if (end < w.size() && w[end] == '.') {
-        const size_t fracEnd = Digits(w, end + 1);
-        digits = digits || fracEnd > end + 1;
-        end = fracEnd;
-    }
-    if (!digits) return false;
-    if (end < w.size() && (w[end] == 'e' || w[end] == 'E')) {
-        size_t e = end + 1;
-        if (e < w.size() && (w[e] == '+' || w[e] == '-')) ++e;
-        const size_t expEnd = Digits(w, e);
-        if (expEnd == e) return false;
-        end = expEnd;
-    }
-    if (end != w.size()) return false;
-    const double x = std::strtod(w.c_str(), nullptr);
-    if (!std::isfinite(x)) return false;
-    *value = x;
-    return true;
-}
-
 // Reads the word that stands where a number is due. The word is the value
-// only when the whole of it is one number of the place's type: a formatted
-// read would take 5 of 5e2 for an int, 1 of 1,5, 0 or 16 of 0x10, and the
-// first byte of a following line for the start of "nan" or "inf", swallowing
-// that data set's letter. A word that starts like a number but is not
-// wholly one refuses the data set; a word that does not start like one is
-// no value (an optional value left off), and the stream is left before it.
+// only when the whole of it is one number of the place's type (a formatted
+// read would also take the first byte of a following line for the start of
+// "nan" or "inf", swallowing that data set's letter). A word that starts
+// like a number but is not wholly one refuses the data set; a word that does
+// not start like one is no value (an optional value left off), and the
+// stream is left before it.
 enum class WordRead { Value, NoValue };
 
 WordRead ReadNumberWord(FILE* fp, const ValueRef& v) {

@@ -6,14 +6,11 @@
 // line number and what was expected there. Read value by value, a missing
 // number would instead shift every later value onto the wrong node.
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -59,14 +56,7 @@ public:
             }
             text_.push_back(static_cast<char>(c));
         }
-        words_.clear();
-        size_t k = 0;
-        while (k < text_.size()) {
-            while (k < text_.size() && IsBlank(text_[k])) ++k;
-            const size_t start = k;
-            while (k < text_.size() && !IsBlank(text_[k])) ++k;
-            if (k > start) words_.push_back(text_.substr(start, k - start));
-        }
+        SplitWords(text_, words_);
         return true;
     }
 
@@ -74,28 +64,11 @@ public:
     bool cut() const { return cut_; }
     const std::string& text() const { return text_; }
     size_t count() const { return words_.size(); }
-    const std::string& word(size_t k) const { return words_[k]; }
+    std::string_view word(size_t k) const { return words_[k]; }
 
     // A word that is an int or a finite number as a whole.
-    bool intAt(size_t k, int* v) const {
-        if (k >= words_.size()) return false;
-        const char* s = words_[k].c_str();
-        errno = 0;
-        char* end = nullptr;
-        const long x = std::strtol(s, &end, 10);
-        if (errno != 0 || !Whole(k, s, end) || x < INT_MIN || x > INT_MAX) return false;
-        *v = static_cast<int>(x);
-        return true;
-    }
-    bool realAt(size_t k, double* v) const {
-        if (k >= words_.size()) return false;
-        const char* s = words_[k].c_str();
-        char* end = nullptr;
-        const double x = std::strtod(s, &end);
-        if (!Whole(k, s, end) || !std::isfinite(x)) return false;
-        *v = x;
-        return true;
-    }
+    bool intAt(size_t k, int* v) const { return k < words_.size() && WholeInt(words_[k], v); }
+    bool realAt(size_t k, double* v) const { return k < words_.size() && WholeReal(words_[k], v); }
     // All words from `first` on are finite numbers.
     bool realsFrom(size_t first) const {
         double x;
@@ -106,18 +79,9 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-    // The number read from `s` ends where word k ends. Measured by the word's
-    // length: a NUL inside the word would stop the conversion where a test
-    // for the terminating NUL takes it for the end.
-    bool Whole(size_t k, const char* s, const char* end) const {
-        return end != s && end == s + words_[k].size();
-    }
-
     FILE* fp_;
     std::string text_;
-    std::vector<std::string> words_;
+    std::vector<std::string_view> words_;  // views into text_
     int line_ = 0;
     bool cut_ = false;
 };

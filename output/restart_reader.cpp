@@ -5,12 +5,10 @@
 // arrays of the present grid, so no file can move a value into another
 // array or past the end of one.
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -170,57 +168,12 @@ public:
 private:
     static constexpr size_t kMaxWords = 8;  // a cell record: letter, index, six values
 
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    // Splits the line into words; false when it holds more than kMaxWords.
-    bool split(const char* text, size_t length) {
-        words_ = 0;
-        size_t k = 0;
-        while (k < length) {
-            while (k < length && IsBlank(text[k])) ++k;
-            if (k == length) break;
-            const size_t start = k;
-            while (k < length && !IsBlank(text[k])) ++k;
-            if (words_ == kMaxWords) return false;
-            word_[words_] = text + start;
-            wordLength_[words_] = k - start;
-            ++words_;
-        }
-        return true;
-    }
-
-    // Digits, signs, a point and exponent letters only: what the writer's
-    // %d and %e give. Also keeps out hexadecimal forms, nan and inf.
-    bool plainNumber(size_t w) const {
-        for (size_t k = 0; k < wordLength_[w]; ++k) {
-            const char c = word_[w][k];
-            if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return false;
-        }
-        return true;
-    }
-
-    bool intAt(size_t w, int* v) const {
-        if (!plainNumber(w)) return false;
-        errno = 0;
-        char* end = nullptr;
-        const long x = std::strtol(word_[w], &end, 10);
-        if (errno != 0 || end != word_[w] + wordLength_[w] || x < INT_MIN || x > INT_MAX) return false;
-        *v = static_cast<int>(x);
-        return true;
-    }
-
-    bool realAt(size_t w, double* v) const {
-        if (!plainNumber(w)) return false;
-        char* end = nullptr;
-        const double x = std::strtod(word_[w], &end);
-        if (end != word_[w] + wordLength_[w] || !std::isfinite(x)) return false;
-        *v = x;
-        return true;
-    }
+    bool intAt(size_t w, int* v) const { return WholeInt(words_[w], v); }
+    bool realAt(size_t w, double* v) const { return WholeReal(words_[w], v); }
 
     // The index and `n` numbers of a record, and nothing more on its line.
     bool record(int* index, double* values, size_t n) const {
-        if (words_ != n + 2 || !intAt(1, index)) return false;
+        if (words_.size() != n + 2 || !intAt(1, index)) return false;
         for (size_t k = 0; k < n; ++k) {
             if (!realAt(k + 2, &values[k])) return false;
         }
@@ -239,10 +192,10 @@ private:
 
     // True to go on with the next line.
     bool handle(const char* text, size_t length) {
-        const bool fits = split(text, length);
+        const bool fits = SplitWords(std::string_view(text, length), words_, kMaxWords);
         // Lines that start with no record letter (the header) are passed over.
-        if (words_ == 0 || wordLength_[0] != 1) return true;
-        const char letter = word_[0][0];
+        if (words_.empty() || words_[0].size() != 1) return true;
+        const char letter = words_[0][0];
         if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter) return true;
         if (letter == 'U') return counts(fits);
         int n = 0;
@@ -301,7 +254,7 @@ private:
 
     bool counts(bool fits) {
         int file[kUCounts] = {};
-        bool read = fits && words_ == kUCounts + 1;
+        bool read = fits && words_.size() == kUCounts + 1;
         for (size_t k = 0; read && k < kUCounts; ++k) read = intAt(k + 1, &file[k]);
         const int grid[kUCounts] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs};
         fits_ = read && std::equal(file, file + kUCounts, grid);
@@ -314,9 +267,7 @@ private:
     }
 
     FILE* fp_;
-    const char* word_[kMaxWords] = {};
-    size_t wordLength_[kMaxWords] = {};
-    size_t words_ = 0;
+    std::vector<std::string_view> words_;
     long line_ = 0;
     std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
     bool fits_ = true;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
@@ -75,6 +77,48 @@ TEST(RegularInput, InputFileRefusesAPipeWithItsStatusAndLine) {
     EXPECT_EQ(ReadHere("boogie"), "Error: 'timei' is a named pipe, not a file\n");
     const InputFile missing("koomin");
     EXPECT_FALSE(missing);
+}
+
+// Words that are wholly one number, as the control, result and bed-state
+// readers take them; everything a formatted read would take a start of is
+// no number.
+TEST(WholeNumbers, TakeTheWholeWordOrNothing) {
+    using namespace std::string_literals;
+    const struct {
+        std::string word;
+        bool isInt, isReal;
+        double value;
+    } rows[] = {
+        {"42", true, true, 42},        {"-7", true, true, -7},         {"+3", true, true, 3},
+        {"2.5", false, true, 2.5},     {".5", false, true, 0.5},       {"5.", false, true, 5},
+        {"-1.5e-3", false, true, -1.5e-3}, {"6.35979200e-04", false, true, 6.359792e-4},
+        {"5e2", false, true, 500},     {"6.3e-", false, false, 0},     {"1,5", false, false, 0},
+        {"0x10", false, false, 0},     {"nan", false, false, 0},       {"inf", false, false, 0},
+        {"1e999", false, false, 0},    {"2147483648", false, true, 2147483648.0},
+        {"-1\0.000000"s, false, false, 0}, {"", false, false, 0},      {"-", false, false, 0},
+        {"e5", false, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        int i = -99;
+        double r = -99.0;
+        EXPECT_EQ(WholeInt(row.word, &i), row.isInt);
+        EXPECT_EQ(WholeReal(row.word, &r), row.isReal);
+        EXPECT_EQ(i, row.isInt ? static_cast<int>(row.value) : -99) << "a refused word leaves the value alone";
+        EXPECT_DOUBLE_EQ(r, row.isReal ? row.value : -99.0);
+    }
+}
+
+TEST(WholeNumbers, SplitWordsStopsAtItsLimit) {
+    std::vector<std::string_view> words;
+    EXPECT_TRUE(SplitWords(" C 1\t2.5 \r\n", words));
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[0], "C");
+    EXPECT_EQ(words[2], "2.5");
+    EXPECT_FALSE(SplitWords("a b c d", words, 3));
+    EXPECT_EQ(words.size(), 3u);
+    EXPECT_TRUE(SplitWords("", words));
+    EXPECT_TRUE(words.empty());
 }
 
 }  // namespace
