@@ -104,31 +104,6 @@ bool IsFirstPassLetter(int c) {
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Lines of the file by byte offset, counted forward from the last offset
-// asked for, so that naming many lines costs one read of the file.
-class LineCounter {
-public:
-    long lineAt(FILE* fp, long offset) {
-        const long back = std::ftell(fp);
-        if (offset < counted_) {
-            counted_ = 0;
-            line_ = 1;
-        }
-        std::fseek(fp, counted_, SEEK_SET);
-        for (; counted_ < offset; ++counted_) {
-            const int c = std::getc(fp);
-            if (c == EOF) break;
-            if (c == '\n') ++line_;
-        }
-        std::fseek(fp, back, SEEK_SET);
-        return line_;
-    }
-
-private:
-    long counted_ = 0;
-    long line_ = 1;
-};
-
 // True when only blanks and tabs stand between the start of the line and
 // byte `offset`. Looks back in the file, for the bytes that a handler read;
 // a line indented by more than a few hundred blanks is taken for text.
@@ -198,8 +173,7 @@ public:
         bool likeDataSet = false;
         const std::string line = LineFrom(fp_, offset, &likeDataSet);
         if (!likeDataSet) return;
-        LogAppend("Warning: line %ld of control, '%s', is not a data set: ignored\n", lines_.lineAt(fp_, offset),
-                  line.c_str());
+        LogAppend("Warning: line %ld of control, '%s', is not a data set: ignored\n", lineAt(offset), line.c_str());
     }
 
     // Runs the pass; the offset where it stopped, or -1 at the end of the file.
@@ -246,11 +220,16 @@ public:
         return false;
     }
 
-    long lineAt(long offset) { return lines_.lineAt(fp_, offset); }
+    // The line of byte `offset`; the pass goes on where it was.
+    long lineAt(long offset) {
+        const long back = std::ftell(fp_);
+        const long line = LineAtOffset(fp_, offset);
+        std::fseek(fp_, back, SEEK_SET);
+        return line;
+    }
 
 private:
     FILE* fp_;
-    LineCounter lines_;
 };
 
 void DropBytes(FILE* fp, int count) {
