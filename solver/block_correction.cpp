@@ -144,9 +144,6 @@ void MarkILine(int i, int j0, int j1, const std::vector<char>* covered, int k) {
 template <class Mark, class Sums, class Add>
 void SolveChain(int count, Mark mark, Sums sums, Add add) {
     if (count <= 0) return;
-    if (g_byMarks) {
-        for (int k = 1; k <= count; ++k) mark(k, k);
-    }
     const size_t need = static_cast<size_t>(count) + 1;
     if (g_p.size() < need) {
         g_sums.resize(need);
@@ -156,6 +153,11 @@ void SolveChain(int count, Mark mark, Sums sums, Add add) {
     }
     // The lines share the active cells between them.
     const int threads = std::min(ThreadsForItems(LastCell + 1 - FirstCell, omp_get_max_threads()), count);
+    // Each line marks its own cells: all are marked before any line is summed.
+    if (g_byMarks) {
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (threads > 1)
+        for (int k = 1; k <= count; ++k) mark(k, k);
+    }
 #pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (threads > 1)
     for (int k = 1; k <= count; ++k) g_sums[k] = sums(k);
     g_p[0] = g_q[0] = 0.0;
@@ -169,9 +171,10 @@ void SolveChain(int count, Mark mark, Sums sums, Add add) {
     double r = 0.0;
     for (int k = count; k >= 1; --k) g_r[k] = r = r * g_p[k] + g_q[k];
 #pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (threads > 1)
-    for (int k = 1; k <= count; ++k) add(k, g_r[k]);
-    if (g_byMarks) {
-        for (int k = 1; k <= count; ++k) mark(k, 0);
+    for (int k = 1; k <= count; ++k) {
+        add(k, g_r[k]);
+        // The sums that read the marks are done; the line clears its own.
+        if (g_byMarks) mark(k, 0);
     }
 }
 
