@@ -25,7 +25,6 @@
 namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
-constexpr double kRelativeContinuityLimit = 1e-6;
 // The 3D field of the hydrostatic driver may lose no more than this part of
 // the inflow over all its cells at the end of a run: every section then
 // carries the inflow within it.
@@ -113,7 +112,7 @@ bool PassFailed() {
         WaterFlowActiveFlag = 0;
         return true;
     }
-    if (FreeSurfaceOption == 0 && std::fabs(ContDefect) / ResidualScale[4] > kRelativeContinuityLimit) {
+    if (RigidLidContinuityBroken()) {
         LogAppend("Error in continuity\n");
         SetStatusText("Error in continuity  ");
         FlowFailedFlag = 1;
@@ -284,12 +283,10 @@ double ThreeDimensionalContinuity() {
 }
 
 void ContinuityDefects() {
-    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
-    AddBoundaryGroupSources();
-    GroupSources.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+    GroupSources = BoundaryGroupInflows();
     for (int c = FirstCell; c <= LastCell; ++c) {
-        GroupSources[static_cast<size_t>(c)] = Csource[c];
-        Csource[c] -= Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]];
+        Csource[c] = GroupSources[static_cast<size_t>(c)] -
+                     (Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]]);
     }
 }
 
