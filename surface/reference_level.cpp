@@ -20,10 +20,6 @@ constexpr double kFixed = 1e20;
 
 bool SeriesExists() { return NoTimeiSteps >= 1 && TimeiTime.exists(); }
 
-// A `timei` of discharges alone (D lines without levels) leaves its level
-// column at 0: taken as the reference, it would drain the channel. Without
-// levels the reference stays where it stood, as in a steady run.
-bool LevelSeriesExists() { return SeriesExists() && TimeiLevelFlag != 0; }
 bool SecondLevelSeriesExists() { return SeriesExists() && TimeiLevel2Flag != 0; }
 
 // The reference column must be a column of the arrays: indexes beyond the
@@ -177,6 +173,8 @@ void SetSideNodes(int i1, int j1, int i2, int j2, double level) {
 }
 
 }  // namespace
+
+bool LevelSeriesExists() { return SeriesExists() && TimeiLevelFlag != 0; }
 
 double ReferenceSeriesLevel(const Array1<double>& series) {
     const int n = std::min(NoTimeiSteps, static_cast<int>(TimeiTime.size()));

@@ -105,8 +105,7 @@ void surface2DLL() {
     if (FlagTSC == 0 && FreeSurfaceOption > 1) stime += TimeStep;
     const int top = IsGridNode(iPres, jPres) ? ColumnTopCell(iPres, jPres) : 0;
     double zref = IsGridCell(top) ? CellLevel(top) : 0.0;
-    // A series of discharges alone gives no level to follow.
-    if (NoTimeiSteps >= 1 && TimeiTime.exists() && TimeiLevelFlag != 0) zref = ReferenceSeriesLevel(TimeiLevel);
+    if (LevelSeriesExists()) zref = ReferenceSeriesLevel(TimeiLevel);
     if (FreeSurfaceOption == 4 && IsGridNode(iPres, jPres)) {
         BuildUncoupledEquation(zref, top);
         SolveEquation();

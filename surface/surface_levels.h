@@ -64,5 +64,11 @@ SurfaceReference FindSurfaceReference(double& level);
 // `level` (slot NoGridLinesZ only).
 void SetGroupLevelsTo(double level);
 
+// True when `timei` gives the reference level in time. A `timei` of
+// discharges alone (D lines without levels) leaves its level column at 0:
+// taken as the reference, it would drain the channel, so the reference then
+// stays where it stood, as in a steady run.
+bool LevelSeriesExists();
+
 // The level of a `timei` series (TimeiLevel or TimeiLevel2) at `stime`.
 double ReferenceSeriesLevel(const Array1<double>& series);
