@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 
 namespace {
@@ -216,17 +217,11 @@ private:
         return false;
     }
 
-    static int BlockOfCell(int c) {
-        for (int b = 1; b <= 2 && b <= NoBlocks; ++b) {
-            if (c >= BlockTable[b].firstCell && c <= BlockTable[b].lastCell) return b;
-        }
-        return 0;
-    }
-
+    // The connection joins blocks 1 and 2.
     static bool AcrossBlockInterface(const Side& side, int c, int n) {
         if (InterfaceSide <= 0 || (side.neighbour != &Ccelle && side.neighbour != &Ccellw)) return false;
         const int a = BlockOfCell(c), b = BlockOfCell(n);
-        return a > 0 && b > 0 && a != b;
+        return a > 0 && b > 0 && a <= 2 && b <= 2 && a != b;
     }
 
     void face(int c, const Side& side, int s, int n) {

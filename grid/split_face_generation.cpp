@@ -10,6 +10,7 @@
 
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
+#include "state/cell_lookup.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 
@@ -221,14 +222,6 @@ bool SplitListsExist() {
         if (!a->exists() || a->extent2() < 1) return false;
     }
     return true;
-}
-
-// The block whose cell range holds c, 0 for none.
-int BlockOfCell(int c) {
-    for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
-        if (c >= BlockTable[b].firstCell && c <= BlockTable[b].lastCell) return b;
-    }
-    return 0;
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ inline bool IsGridCell(int c) { return c > 0 && c <= NoCells; }
 // The last block the block table can hold of those the grid has.
 inline int LastBlock() { return std::min(NoBlocks, kMaxBlocks); }
 
+// The block whose cell range holds cell c, 0 for none.
+inline int BlockOfCell(int c) {
+    for (int b = 1; b <= LastBlock(); ++b) {
+        if (c >= BlockTable[b].firstCell && c <= BlockTable[b].lastCell) return b;
+    }
+    return 0;
+}
+
 // Number of list entries that may be read.
 inline int GroupListLength(const DischargeGroupRecord& g) { return std::clamp(g.noSurfaces, 0, kGroupSurfaces); }
 
