@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kRunPositions = 10;
 constexpr int kAllocationFailedStatus = -3;
 constexpr int kNoTaskStatus = -4;
 constexpr char kNoValuesText[] = "no values given\n";

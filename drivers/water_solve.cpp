@@ -59,7 +59,6 @@ namespace {
 
 // The position of `letter` among the F 2 letters; -1 when it is not there.
 int LetterPosition(char letter) {
-    constexpr int kRunPositions = 10;  // the run letters of F 2
     for (int pos = 0; pos < kRunPositions; ++pos) {
         if (RunChoice[pos] == letter) return pos;
     }

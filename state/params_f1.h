@@ -54,6 +54,7 @@
 RIVAX_PARAMS_F1(RIVAX_DECLARE_PARAM)
 
 inline constexpr int kRunChoiceSize = 20;
+inline constexpr int kRunPositions = 10;  // the run letters of F 2
 extern char RunChoice[kRunChoiceSize];   // F 2: positions 0..9 are the run letters
 extern char RunOptions[kRunChoiceSize];  // F 7: option letters in positions 1..8
 extern int F30Values[10];                // F 30: entries 0..5
