@@ -6,8 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@ struct Answer {
     int status = 0;
     std::string out, err;
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // Runs the built binary with `args` in the empty project directory `dir`;
 // its standard error goes to a file outside it.
@@ -44,7 +35,7 @@ Answer RunWithArguments(const ProjectDir& dir, const ProjectDir& aside, const st
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) a.out.append(buf, n);
     const int wstatus = pclose(p);
     a.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    a.err = Slurp(err);
+    a.err = ReadWholeFile(err);
     return a;
 }
 

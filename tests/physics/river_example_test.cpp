@@ -26,13 +26,6 @@ constexpr double kDensity = 1000.0;
 constexpr double kDischarge = 2.4;  // m3/s, the example's inflow
 constexpr double kStrickler = 35.0;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -119,7 +112,7 @@ protected:
         for (const auto& e : fs::directory_iterator(example)) {
             fs::copy_file(e.path(), fs::path(dir_.path()) / e.path().filename());
         }
-        manual_ = ReadFile(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "files.md");
+        manual_ = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "files.md").string());
     }
 
     // Mass flux through each plane between two column lines (kg/s), keyed by

@@ -1,23 +1,12 @@
 #include "tests/support/grid_engine.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "base/fatal.h"
 #include "input/kread.h"
 #include "state/allocation.h"
 #include "state/globals.h"
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-}  // namespace
+#include "tests/support/project_dir.h"
 
 EngineCall CallEngine(const std::function<int()>& fn) {
     EngineCall call;
@@ -44,7 +33,7 @@ void WriteHere(const std::string& name, const std::string& text) {
     f << text;
 }
 
-std::string ReadHere(const std::string& name) { return ReadFile(name); }
+std::string ReadHere(const std::string& name) { return ReadWholeFile(name); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -59,5 +48,5 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string Fixture(const std::string& dir, const std::string& name) {
-    return ReadFile(std::string(RIVAX_FIXTURES) + "/" + dir + "/" + name);
+    return ReadWholeFile(std::string(RIVAX_FIXTURES) + "/" + dir + "/" + name);
 }

@@ -33,12 +33,14 @@ void ProjectDir::write(const std::string& name, const std::string& content) cons
     f << content;
 }
 
-std::string ProjectDir::read(const std::string& name) const {
-    std::ifstream f(file(name), std::ios::binary);
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
 }
+
+std::string ProjectDir::read(const std::string& name) const { return ReadWholeFile(file(name)); }
 
 bool ProjectDir::exists(const std::string& name) const { return fs::exists(file(name)); }
 

@@ -43,6 +43,9 @@ private:
     std::string path_;
 };
 
+// The whole of a file, bytes as they are; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // True when `lines` holds `needle` as a whole line.
 bool HasLine(const std::vector<std::string>& lines, const std::string& needle);
 // Index of the first line equal to `needle`, or -1.

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,18 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // The words of the README's `rivax-channel` command that writes
 // examples/channel, joined over its continuation lines, with the shell's
 // double quotes taken off. Empty when the README has no such command.
 std::vector<std::string> ReadmeChannelCommand() {
-    const std::string readme = Slurp(RIVAX_README);
+    const std::string readme = ReadWholeFile(RIVAX_README);
     const size_t at = readme.find("rivax-channel examples/channel ");
     if (at == std::string::npos) return {};
     std::string command;
@@ -96,7 +87,7 @@ TEST(ChannelExample, ShippedFilesAreWhatTheReadmeCommandWrites) {
     words[1] = scratch.path();
     ASSERT_EQ(RunTool({words.begin() + 1, words.end()}), 0);
     for (const char* name : {"control", "unstruc"}) {
-        const std::string shipped = Slurp(std::string(RIVAX_EXAMPLES) + "/channel/" + name);
+        const std::string shipped = ReadWholeFile(std::string(RIVAX_EXAMPLES) + "/channel/" + name);
         EXPECT_FALSE(shipped.empty()) << name;
         EXPECT_TRUE(shipped == scratch.read(name)) << name << " differs from the tool's; regenerate the example";
     }
