@@ -93,7 +93,10 @@ void CopyFieldsIn() {
 }
 
 void CopyFieldsBack() {
-    for (int r = 0; r < kFastRows; ++r) {
+    // Without transported turbulence the default driver leaves k and
+    // epsilon as they are; so does this one.
+    const int rows = TurbulenceSolved() ? kFastRows : 3;
+    for (int r = 0; r < rows; ++r) {
         Array1<double>& f = *kFields[r];
         for (int c = 1; c <= NoCells; ++c) f[c] = CfMulti[r][c];
     }
@@ -137,14 +140,17 @@ void CompleteAndInvertRows(bool far) {
 void AssembleAndSolveFiveFields() {
     Equation = 1;
     const bool far = ConvectionScheme[1] == 1 && FarArraysExist();
+    KeepTurbulenceViscosities();
+    Equation = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
     ZeroNeighbourCoefficients(far);
     ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     CopyFieldsIn();
     ComputeKEpsilonSourcesFast();
-    if (!(TurbulenceModel >= 4 && TurbulenceModel <= 7)) ComputeWallLawsFast();
+    ComputeWallLawsFast();
     ComputePressureGradients();
     SetInflowBoundaryConditionsFast();
+    AddOwnTurbulenceDiffusion();
     AddTransientRows();
     CompleteAndInvertRows(far);
     CheckResidualFast();
@@ -178,6 +184,7 @@ void SolvePressureCorrectionFast(int pass) {
     }
     AccelerateEquation(pass);
     SolveEquation();
+    if (HydrostaticPressureFlag == 0 && DebugStopOption == 0) ShiftToReference();
     if (SupercriticalAveragingFlag == 1) AverageSupercriticalColumns();
     WriteSnapshot("Before SIMPLE-corrections", pass);
     PausePoint(3);

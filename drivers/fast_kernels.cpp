@@ -1,15 +1,23 @@
 // The five-field kernels of the fast driver. Each writes straight into the
 // five-row arrays, so one cell loop serves U, V, W, k and epsilon where the
-// default driver assembles each equation on its own.
+// default driver assembles each equation on its own. The terms are those of
+// the default driver (its turbulence laws and wall laws), so that a faster
+// assembly converges to the same flow.
 #include "drivers/fast_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "base/region_fatal.h"
 #include "drivers/residuals.h"
+#include "drivers/water_pass.h"
 #include "flow/cell_chunks.h"
+#include "flow/conductance.h"
+#include "flow/flow_services.h"
+#include "flow/second_order.h"
+#include "flow/turbulence_common.h"
 #include "solver/cell_stencil.h"
 #include "state/cell_lookup.h"
 #include "state/globals.h"
@@ -18,67 +26,44 @@
 namespace {
 
 constexpr int kU = 0, kV = 1, kW = 2, kK = 3, kEps = 4;
-constexpr int kWallLawFace = -1;
-constexpr double kLeastWallRoughness = 1e-4;
-// The bed keeps its own roughness; the floor only keeps the logarithm finite,
-// as in the default wall law.
-constexpr double kLeastBedRoughness = 1e-6;
-constexpr double kFixedValue = 1e30;
-constexpr double kLongestWallDistance = 1000.0;
 constexpr double kFixedInverse = 1e-14;
 constexpr double kSmallestScale = 1e-10;
 
 bool Has(int n) { return n > 0; }
 
+constexpr int kEquationOfRow[kFastRows] = {1, 2, 3, 5, 6};
+
+// A side type that has a coefficient slot (1 south .. 6 top).
+bool HasSlot(int type) { return type >= 1 && type <= 6; }
+
+// The k or epsilon pass of the default driver takes another eddy viscosity
+// than the momentum equations: epsilon's is divided by 1.3 under the
+// models that divide it; the Richardson damping of the scalars and the
+// bed-form terms of the momentum equations (F 290, F 281 1) set the
+// others apart.
+bool TakesOwnViscosity(int eq) {
+    if (eq == 6 && DividesEpsilonViscosity(TurbulenceModel)) return true;
+    return TurbDensFlag > 0 || F290Value1 > 1e-10 || F281Option == 1;
+}
+
+// ... or diffuses with another Prandtl factor as well.
+bool TakesOwnDiffusion(int eq) { return TakesOwnViscosity(eq) || PrandtlFactor(eq) != PrandtlFactor(1); }
+
+// The viscosities of the k (5) and epsilon (6) passes, where they are their own.
+struct OwnViscosity {
+    std::vector<double> visc, viscz;
+    bool on = false;
+};
+OwnViscosity g_own[2];
+
+OwnViscosity& OwnViscosityOf(int eq) { return g_own[eq - 5]; }
+
+const double* ViscosityOf(int eq) {
+    const OwnViscosity& o = OwnViscosityOf(eq);
+    return o.on ? o.visc.data() : Ceddyvisc.data();
+}
+
 int LastActive() { return std::min(LastCell, NoCells); }
-
-bool HasWallLawFace(int c) {
-    for (const Array1<int>* s : {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb}) {
-        if (Fflagflow[(*s)[c]] == kWallLawFace) return true;
-    }
-    return false;
-}
-
-// Differences of the face values (distance weights) across the cell along
-// one grid direction; a missing neighbour counts as the cell itself.
-struct AxisDifference {
-    double u, v, w;
-};
-
-AxisDifference Across(int c, int lo, int hi, const Array1<double>& dist) {
-    const double dc = dist[c];
-    auto face = [&](int n, const Array1<double>& f) {
-        if (!Has(n)) return f[c];
-        const double weight = dc / (dist[n] + dc);
-        return weight * f[n] + (1.0 - weight) * f[c];
-    };
-    return {face(hi, Cu) - face(lo, Cu), face(hi, Cv) - face(lo, Cv), face(hi, Cw) - face(lo, Cw)};
-}
-
-struct AreaVector {
-    double x, y, z;
-};
-
-AreaVector MeanArea(int s1, int s2) {
-    return {0.5 * (Fareax[s1] + Fareax[s2]), 0.5 * (Fareay[s1] + Fareay[s2]), 0.5 * (Fareaz[s1] + Fareaz[s2])};
-}
-
-double GradientProduction(int c) {
-    const AxisDifference di = Across(c, Ccellw[c], Ccelle[c], Cidist);
-    const AxisDifference dj = Across(c, Ccells[c], Ccelln[c], Cjdist);
-    const AxisDifference dk = Across(c, Ccellb[c], Ccellt[c], Ckdist);
-    const AreaVector ai = MeanArea(Csurfe[c], Csurfw[c]);
-    const AreaVector aj = MeanArea(Csurfs[c], Csurfn[c]);
-    const AreaVector ak = MeanArea(Csurft[c], Csurfb[c]);
-    const double gxx = ai.x * di.u + aj.x * dj.u + ak.x * dk.u;
-    const double gyy = ai.y * di.v + aj.y * dj.v + ak.y * dk.v;
-    const double gzz = ak.z * dk.w;
-    const double gxy = ai.y * di.u + aj.y * dj.u + ak.y * dk.u + ai.x * di.v + aj.x * dj.v + ak.x * dk.v;
-    const double gxz = ak.z * dk.u + ai.x * di.w + aj.x * dj.w + ak.x * dk.w;
-    const double gyz = ak.z * dk.v + ai.y * di.w + aj.y * dj.w + ak.y * dk.w;
-    const double sum = 2.0 * (gxx * gxx + gyy * gyy + gzz * gzz) + gxy * gxy + gxz * gxz + gyz * gyz;
-    return sum * Ceddyvisc[c] / Cvol[c];
-}
 
 // The pressure difference along one axis: central with both neighbours,
 // one-sided with one; a negative neighbour number gives none. `second`
@@ -128,73 +113,114 @@ bool FastArraysReady() {
     return true;
 }
 
+void KeepTurbulenceViscosities() {
+    for (int eq : {5, 6}) {
+        OwnViscosity& o = OwnViscosityOf(eq);
+        o.on = TurbulenceSolved() && TakesOwnViscosity(eq);
+        if (!o.on) continue;
+        Equation = eq;
+        ComputeEddyViscosity(FirstCell, LastActive());
+        const size_t n = static_cast<size_t>(NoCells) + 1;
+        o.visc.assign(Ceddyvisc.data(), Ceddyvisc.data() + n);
+        o.viscz.assign(Ceddyviscz.data(), Ceddyviscz.data() + n);
+    }
+}
+
 void ComputeKEpsilonSourcesFast() {
-    if (TurbulenceModel >= 2 && TurbulenceModel <= 7) return;
+    const int model = TurbulenceModel;
+    if (model >= 2 && model <= 7) return;
+    // The production of variants 0 and 1 of F 272, as the default driver forms it.
+    const int variant = TurbulenceProductionVariant == 1 ? 1 : 0;
+    const double* const nuK = ViscosityOf(5);
+    const double* const nuEps = ViscosityOf(6);
+    const EpsilonLaw epsilon;
     const int last = LastActive();
     for (int c = FirstCell; c <= last; ++c) {
-        const double p = HasWallLawFace(c) ? 0.0 : GradientProduction(c);
-        const double ratio = Cepsilon[c] / (Ck[c] + 1e-20);
-        CsourceMulti[kK][c] = TurbulenceModel == 1 ? 0.719 * p : p;
-        InvApMulti[kK][c] = 1000.0 * Cvol[c] * ratio;
-        CsourceMulti[kEps][c] = p * ratio * 1.44 * 1.3;
-        InvApMulti[kEps][c] = ratio * Cvol[c] * 1920.0;
+        const double strain = IsWallCell(c) ? 0.0 : CellStrain(c, variant);
+        const double k = Ck[c], eps = Cepsilon[c], vol = Cvol[c];
+        const TurbulenceCellTerms tk = KTerms(model, k, eps, vol, strain * nuK[c] / vol);
+        const TurbulenceCellTerms te = epsilon(k, eps, vol, nuEps[c], strain * nuEps[c] / vol);
+        InvApMulti[kK][c] = tk.sink;
+        CsourceMulti[kK][c] = tk.source;
+        InvApMulti[kEps][c] = te.sink;
+        CsourceMulti[kEps][c] = te.source;
     }
 }
 
 void ComputeWallLawsFast() {
-    const double cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
-    Kappa = 0.4;
-    // The walls and the top never get smoother than the floor, and every
-    // later reader (the result header, the next run start) sees the raised
-    // value; the bed keeps the roughness its cells were given.
-    WallRoughness = std::max(WallRoughness, kLeastWallRoughness);
-    const double sideRoughness = WallRoughness;
-    const double cmu25 = std::pow(cmu, 0.25), cmu75 = std::pow(cmu, 0.75), sqrtCmu = std::sqrt(cmu);
-    const double* concentration = conc.exists() && conc.extent2() > static_cast<size_t>(NoCells) ? conc.data() : nullptr;
-    const int last = LastActive();
-    struct Face {
-        const Array1<int>* surface;
-        const Array1<double>* dist;
-        bool vertical;
-    };
-    const Face faces[6] = {{&Csurfe, &Cidist, false}, {&Csurfw, &Cidist, false}, {&Csurfs, &Cjdist, false},
-                           {&Csurfn, &Cjdist, false}, {&Csurft, &Ckdist, true},  {&Csurfb, &Ckdist, true}};
-    for (int c = FirstCell; c <= last; ++c) {
-        if (!HasWallLawFace(c)) continue;
-        for (int r = 0; r < kFastRows; ++r) InvApMulti[r][c] = CsourceMulti[r][c] = 0.0;
-        const double k = Ck[c];
-        const double kk = k <= MinK ? MinK : k;
-        const double ustar = cmu25 * std::sqrt(std::max(k, 0.0));
-        const double u = Cu[c], v = Cv[c], w = Cw[c];
-        for (int f = 0; f < 6; ++f) {
-            const int s = (*faces[f].surface)[c];
-            if (Fflagflow[s] != kWallLawFace) continue;
-            const bool bottom = f == 5;
-            double d = (*faces[f].dist)[c];
-            if (d >= kLongestWallDistance) d = kLongestWallDistance;
-            const double ks = bottom ? std::max(Croughness[c], kLeastBedRoughness) : sideRoughness;
-            double log = 2.5 * std::log(30.0 * d / ks);
-            if (bottom && concentration) log *= 1.0 + 2.5 * concentration[c];
-            double uplus = std::max(MinUplus, log);
-            const double yplus = ustar * d * 1e6;
-            // In the viscous layer u+ = y+, held to the least u+ of F 139 so
-            // that a cell without turbulence gets no infinite friction.
-            if (WallLawVariant == 3 && yplus < 11.63) uplus = std::max(yplus, MinUplus);
-            const double friction = 31.62 * std::sqrt(1000.0 * sqrtCmu * kk);
-            const double wf = friction * Farea[s] / uplus;
-            InvApMulti[kU][c] += wf;
-            InvApMulti[kV][c] += wf;
-            InvApMulti[kW][c] += wf;
-            const double nx = Fvecx[s], ny = Fvecy[s], nz = Fvecz[s];
-            const double un = faces[f].vertical ? wf * (u * nx + v * ny + w * nz) : wf * (u * nx + v * ny);
-            CsourceMulti[kU][c] += nx * un;
-            CsourceMulti[kV][c] += ny * un;
-            if (faces[f].vertical) CsourceMulti[kW][c] += nz * un;
-            InvApMulti[kK][c] += 1000.0 * cmu75 * std::sqrt(kk) * uplus / d * Cvol[c];
-            CsourceMulti[kK][c] += friction / uplus * (u * u + v * v + w * w) / d * Cvol[c];
-            InvApMulti[kEps][c] += kFixedValue;
-            CsourceMulti[kEps][c] += cmu75 * kFixedValue * std::pow(kk, 1.5) / (d * Kappa);
+    const int first = FirstCell, last = LastActive();
+    if (first > last) return;
+    // Under the usual laws only the cells with a wall-law face change, and
+    // the law replaces their terms: those cells are taken over alone.
+    // Otherwise (F 305, F 151, model 3) every cell goes through the law.
+    const bool wallCellsOnly = FaceWallLawFlag != 1 && NearBedOption != 1 && TurbulenceModel != 3;
+    static std::vector<int> walls;
+    walls.clear();
+    if (wallCellsOnly) {
+        for (int c = first; c <= last; ++c) {
+            if (IsWallCell(c)) walls.push_back(c);
         }
+    }
+    const int kept = Equation;
+    const int rows = TurbulenceSolved() ? kFastRows : kK;
+    for (int r = 0; r < rows; ++r) {
+        double* const ap = &InvApMulti[r][0];
+        double* const src = &CsourceMulti[r][0];
+        if (!wallCellsOnly) {
+            std::copy(ap + first, ap + last + 1, Cap.data() + first);
+            std::copy(src + first, src + last + 1, Csource.data() + first);
+        }
+        Equation = kEquationOfRow[r];
+        ApplyWallLaws(first, last);
+        if (wallCellsOnly) {
+            for (const int c : walls) {
+                ap[c] = Cap[c];
+                src[c] = Csource[c];
+            }
+        } else {
+            std::copy(Cap.data() + first, Cap.data() + last + 1, ap + first);
+            std::copy(Csource.data() + first, Csource.data() + last + 1, src + first);
+        }
+    }
+    Equation = kept;
+}
+
+void AddOwnTurbulenceDiffusion() {
+    if (!TurbulenceSolved()) return;
+    const int kept = Equation;
+    Equation = 1;
+    const Conductance shared;
+    const bool second = SecondOrderEquation();
+    Equation = kept;
+    // The shared coefficients of a first-order unsteady run keep 1 - theta
+    // of their value (FinishConvectionDiffusion); so does the difference.
+    const double keep = !second && TimeStep > 1e-8 && Theta > 1e-8 ? 1.0 - Theta : 1.0;
+    const int firstSurface = FirstSurface, lastSurface = LastSurface;
+    for (int eq : {5, 6}) {
+        if (!TakesOwnDiffusion(eq)) continue;
+        Conductance own = shared;
+        own.sigma = PrandtlFactor(eq);
+        if (const OwnViscosity& o = OwnViscosityOf(eq); o.on) {
+            own.visc = o.visc.data();
+            own.viscz = o.viscz.data();
+        }
+        const int row = eq == 5 ? kK : kEps;
+        const double* const phi = &CfMulti[row][0];
+        double* const src = &CsourceMulti[row][0];
+        shared.Dispatch([&]<bool kConstant, bool kDamped, bool kExtra>() {
+            for (int s = firstSurface; s <= lastSurface; ++s) {
+                const int c1 = shared.cell1[s], c2 = shared.cell2[s];
+                if (c1 == 0 || c2 == 0) continue;
+                const double f = shared.flux[s];
+                const double d = second ? own.DUnweighted<kConstant, kDamped, kExtra>(s, c1, c2) -
+                                              shared.DUnweighted<kConstant, kDamped, kExtra>(s, c1, c2)
+                                        : own.D<kConstant, kDamped, kExtra>(s, c1, c2, f, false) -
+                                              shared.D<kConstant, kDamped, kExtra>(s, c1, c2, f, false);
+                const double change = keep * d * (phi[c2] - phi[c1]);
+                if (HasSlot(shared.type1[s]) && c1 > 0) src[c1] += change;
+                if (HasSlot(shared.type2[s]) && c2 > 0) src[c2] -= change;
+            }
+        });
     }
 }
 
@@ -250,7 +276,6 @@ void SetInflowBoundaryConditionsFast() {
 }
 
 void CheckResidualFast() {
-    static constexpr int kEquationOfRow[kFastRows] = {1, 2, 3, 5, 6};
     for (int eq = 1; eq <= 6; ++eq) {
         // A run without a scale has nothing to measure against: it fails,
         // as the residual of the other drivers does.

@@ -6,10 +6,21 @@
 
 inline constexpr int kFastRows = 5;
 
+// The eddy viscosities of the k and epsilon passes where they differ from
+// the momentum equations' (epsilon's divided by 1.3 under the standard
+// model), for the two kernels after it. Call before the momentum viscosity
+// is computed: it leaves Ceddyvisc with the last pass's values.
+void KeepTurbulenceViscosities();
 // Gradient production and dissipation of k and epsilon over the active cells.
 void ComputeKEpsilonSourcesFast();
-// Wall friction of U, V, W and the wall values of k and epsilon.
+// Wall friction of U, V, W and the wall values of k and epsilon: the wall
+// laws of the default driver, equation by equation.
 void ComputeWallLawsFast();
+// The k and epsilon rows share the momentum coefficients. Where their own
+// equations diffuse otherwise (the Prandtl numbers, epsilon's smaller
+// viscosity), the difference of the face conductances enters their sources
+// with the present values, so that each row converges to its own equation.
+void AddOwnTurbulenceDiffusion();
 // Pressure force of U, V and W from grid-direction pressure differences.
 void ComputePressureGradients();
 // Inflow terms of the discharge groups and the group marks of their cells.

@@ -157,21 +157,6 @@ void SmoothTrekantCorrections() {
     }
 }
 
-// The corrections are measured from the last cell of the grid, read afresh
-// for every cell as it is lowered. Only the last cell itself changes that
-// value, and it comes last, so every other cell takes the value from before
-// the loop and the last cell its own, the same as cell by cell.
-void ShiftToReference() {
-    double* const f = Cf.data();
-    const int reference = NoCells;
-    const double shift = f[reference] + 0.001;
-    const int last = std::min(LastCell, reference - 1);
-    ForCellChunks(FirstCell, last, [f, shift](int first, int end, int) {
-        for (int c = first; c <= end; ++c) f[c] -= shift;
-    });
-    if (FirstCell <= reference && reference <= LastCell) f[reference] -= f[reference] + 0.001;
-}
-
 // Each top cell takes the correction of the cell below, which is no top cell.
 void TieTopCellPressures(int first, int last) {
     ForCellChunks(first, last, [](int from, int to, int) {
@@ -215,6 +200,21 @@ void FreeSurfaceOptionFiftyHook(int pass, double previousResidual) {
 }
 
 }  // namespace
+
+// The corrections are measured from the last cell of the grid, read afresh
+// for every cell as it is lowered. Only the last cell itself changes that
+// value, and it comes last, so every other cell takes the value from before
+// the loop and the last cell its own, the same as cell by cell.
+void ShiftToReference() {
+    double* const f = Cf.data();
+    const int reference = NoCells;
+    const double shift = f[reference] + 0.001;
+    const int last = std::min(LastCell, reference - 1);
+    ForCellChunks(FirstCell, last, [f, shift](int first, int end, int) {
+        for (int c = first; c <= end; ++c) f[c] -= shift;
+    });
+    if (FirstCell <= reference && reference <= LastCell) f[reference] -= f[reference] + 0.001;
+}
 
 void WriteSnapshot(const char* caption, int pass) {
     if (ResultStartIteration == 0 || ResultStartIteration >= Iter) return;
@@ -501,11 +501,11 @@ void SolveEpsilon(int pass) {
     if (BugtrapIter + 1 == Iter && pass < 3 && BugtrapCell != 0) DumpBugtrapCell(pass);
 }
 
+}  // namespace
+
 bool TurbulenceSolved() {
     return !(TurbulenceModel >= 4 && TurbulenceModel <= 7) && AppendedBlockFlag == 0;
 }
-
-}  // namespace
 
 double LargestResidualOfPass() {
     double largest = 0.0;

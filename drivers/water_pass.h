@@ -19,6 +19,15 @@ int PrintSkipFor(int iter);
 enum class Acceleration { kNone, kBlockCorrection, kMultigrid };
 Acceleration AccelerationFor(int v, int pass, int iter, bool turbulence);
 
+// Shifts the pressure corrections of the active range so that the last
+// cell of the grid takes -0.001: the level of the pressure follows that
+// cell, whatever the driver.
+void ShiftToReference();
+
+// Whether the run solves k and epsilon at all: not under the models 4 to 7
+// (no transported turbulence) nor with an appended layer block.
+bool TurbulenceSolved();
+
 // The layer-block and groundwater tasks at the start of a pass.
 void RunLayerBlockTasks(int pass);
 

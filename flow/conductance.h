@@ -13,12 +13,14 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 
-inline double PrandtlFactor() {
-    if ((TurbulenceModel == 15 || TurbulenceModel == 16) && Equation > 3) return 0.5;
-    if (TurbulenceModel == 1 && Equation > 3) return 1.3900472616068946;
-    if (TurbulenceModel == 14 && Equation == 5) return 1.5;
+inline double PrandtlFactor(int equation) {
+    if ((TurbulenceModel == 15 || TurbulenceModel == 16) && equation > 3) return 0.5;
+    if (TurbulenceModel == 1 && equation > 3) return 1.3900472616068946;
+    if (TurbulenceModel == 14 && equation == 5) return 1.5;
     return 1.0;
 }
+
+inline double PrandtlFactor() { return PrandtlFactor(Equation); }
 
 // Power-law weight of the diffusion at Peclet number pe: none from 10 on.
 inline double PowerLaw(double pe) {

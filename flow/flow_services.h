@@ -17,6 +17,10 @@ double ComputeBalanceOutflow(int g);
 
 // Eddy viscosities Ceddyvisc and Ceddyviscz of cells first..last.
 void ComputeEddyViscosity(int first, int last);
+// The squared strain rate (variant 0), or its reduced form (any other), of
+// cell p times its squared area: the production of k without the viscosity
+// and the volume. A missing neighbour counts as the cell itself.
+double CellStrain(int p, int variant);
 // Production and dissipation of the k and epsilon (or omega) equations.
 void AddTurbulenceSources(int first, int last);
 // Between ShareStrainOfPass(true) and ShareStrainOfPass(false) the k

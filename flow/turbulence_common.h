@@ -3,10 +3,12 @@
 // cells, and the walk over the water columns that a cell range holds.
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "grid/column_cells.h"
 #include "state/flow_data.h"
+#include "state/globals.h"
 #include "state/grid_data.h"
 
 // Models whose epsilon production is multiplied by 1.3.
@@ -18,6 +20,48 @@ inline bool SplitsEpsilonPrandtl(int model) {
 // (times 0.7692): the standard model, model 2 and the column models 8 to 13.
 // Models 14 and 17 to 20 keep their full viscosity there.
 inline bool DividesEpsilonViscosity(int model) { return model == 0 || model == 2 || (model >= 8 && model <= 13); }
+
+// The diagonal (sink) and source of the k or epsilon (omega) equation of one
+// cell. Both drivers build their turbulence rows from these, so that the
+// fast driver solves the model of the default one.
+struct TurbulenceCellTerms {
+    double sink, source;
+};
+
+// k: dissipation and the production made with the k pass's viscosity.
+inline TurbulenceCellTerms KTerms(int model, double k, double eps, double vol, double production) {
+    return {model == 16 ? 1000.0 * 0.09 * eps * vol : 1000.0 * eps * vol / (k + 1e-20), production};
+}
+
+// The epsilon (omega) law of the run's model. `production` is made with the
+// epsilon pass's own viscosity `nu` (divided by 1.3 where the model divides
+// it), so that 1.3 C1 of the splitting models gives C1 again.
+struct EpsilonLaw {
+    int model = TurbulenceModel;
+    double c1 = SplitsEpsilonPrandtl(TurbulenceModel) ? 1.3 * C1eps : C1eps;
+    double c2 = C2eps;
+    // With F 121 the production stands alone, but the sink is still the
+    // pass's own.
+    bool productionOnly = F121Flag > 0;
+
+    TurbulenceCellTerms operator()(double k, double eps, double vol, double nu, double production) const {
+        const double kk = k + 1e-20;
+        if (model == 15 || model == 16) {
+            return {1000.0 * 0.072 * eps * vol, productionOnly ? production : 0.52 * eps / kk * production};
+        }
+        if (model == 1) return {RngSink(k, eps, vol, nu, production), productionOnly ? production : 1.42 * eps / kk * production};
+        return {1000.0 * c2 * eps * vol / kk, productionOnly ? production : c1 * eps / kk * production};
+    }
+
+    // The sink under the renormalisation-group constants.
+    static double RngSink(double k, double eps, double vol, double nu, double production) {
+        const double nuVol = vol * nu;
+        // Without any viscosity the strain is unknown; take no strain.
+        const double eta = nuVol > 0.0 ? std::sqrt(production / nuVol) * k / (eps + 1e-20) : 0.0;
+        const double eta3 = eta * eta * eta;
+        return (0.0845 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3) + 1.68) * 1000.0 * eps * vol / (k + 1e-20);
+    }
+};
 
 // A cell with at least one wall-law face among its six surfaces.
 inline bool IsWallCell(int c) {

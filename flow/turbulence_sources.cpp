@@ -35,27 +35,6 @@ FaceDifference Across(int p, int plus, int minus, const double* half) {
     return {diff(Cu), diff(Cv), diff(Cw)};
 }
 
-// The squared strain rate (variant 0), or its reduced form (variant 1), of
-// cell p: the production of k without the viscosity and the volume.
-double Strain(int p, int variant) {
-    const FaceDifference di = Across(p, Ccelle[p], Ccellw[p], Cidist.data());
-    const FaceDifference dj = Across(p, Ccelln[p], Ccells[p], Cjdist.data());
-    const FaceDifference dk = Across(p, Ccellt[p], Ccellb[p], Ckdist.data());
-    const Vec3 ai = MeanArea(Csurfe[p], Csurfw[p]);
-    const Vec3 aj = MeanArea(Csurfs[p], Csurfn[p]);
-    const Vec3 ak = MeanArea(Csurft[p], Csurfb[p]);
-    const double gux = di.u * ai.x + dj.u * aj.x + dk.u * ak.x;
-    const double guy = di.u * ai.y + dj.u * aj.y + dk.u * ak.y;
-    const double gvx = di.v * ai.x + dj.v * aj.x + dk.v * ak.x;
-    const double gvy = di.v * ai.y + dj.v * aj.y + dk.v * ak.y;
-    const double gwx = di.w * ai.x + dj.w * aj.x + dk.w * ak.x;
-    const double gwy = di.w * ai.y + dj.w * aj.y + dk.w * ak.y;
-    const double guz = dk.u * ak.z, gvz = dk.v * ak.z, gwz = dk.w * ak.z;
-    const double qn = gux * gux + gvy * gvy + gwz * gwz;
-    const double qs = (guy + gvx) * (guy + gvx) + (guz + gwx) * (guz + gwx) + (gvz + gwy) * (gvz + gwy);
-    return variant == 0 ? 2.0 * qn + qs : std::sqrt(std::fabs((2.0 * qn - qs) * (2.0 * qn + qs)));
-}
-
 // The strain of the k equation's call, for the epsilon equation of the same
 // pass: the velocities do not change between the two, and the strain is the
 // costly part of the production (gathers from six neighbours and six faces,
@@ -75,24 +54,35 @@ void ProduceAndKeep(int first, int last, int variant, double* src) {
             src[p] = 0.0;
             continue;
         }
-        const double strain = Strain(p, variant);
+        const double strain = CellStrain(p, variant);
         kept[p] = strain;
         src[p] = Production(strain, p);
     }
     g_shared.kept.store(true, std::memory_order_relaxed);
 }
 
-// Cap of the epsilon equation under the renormalisation-group constants.
-double RngEpsilonSink(int p, double production) {
-    const double k = Ck[p], eps = Cepsilon[p];
-    const double nuVol = Cvol[p] * Ceddyvisc[p];
-    // Without any viscosity the strain is unknown; take no strain.
-    const double eta = nuVol > 0.0 ? std::sqrt(production / nuVol) * k / (eps + 1e-20) : 0.0;
-    const double eta3 = eta * eta * eta;
-    return (0.0845 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3) + 1.68) * 1000.0 * eps * Cvol[p] / (k + 1e-20);
-}
-
 }  // namespace
+
+// The squared strain rate (variant 0), or its reduced form (variant 1), of
+// cell p: the production of k without the viscosity and the volume.
+double CellStrain(int p, int variant) {
+    const FaceDifference di = Across(p, Ccelle[p], Ccellw[p], Cidist.data());
+    const FaceDifference dj = Across(p, Ccelln[p], Ccells[p], Cjdist.data());
+    const FaceDifference dk = Across(p, Ccellt[p], Ccellb[p], Ckdist.data());
+    const Vec3 ai = MeanArea(Csurfe[p], Csurfw[p]);
+    const Vec3 aj = MeanArea(Csurfs[p], Csurfn[p]);
+    const Vec3 ak = MeanArea(Csurft[p], Csurfb[p]);
+    const double gux = di.u * ai.x + dj.u * aj.x + dk.u * ak.x;
+    const double guy = di.u * ai.y + dj.u * aj.y + dk.u * ak.y;
+    const double gvx = di.v * ai.x + dj.v * aj.x + dk.v * ak.x;
+    const double gvy = di.v * ai.y + dj.v * aj.y + dk.v * ak.y;
+    const double gwx = di.w * ai.x + dj.w * aj.x + dk.w * ak.x;
+    const double gwy = di.w * ai.y + dj.w * aj.y + dk.w * ak.y;
+    const double guz = dk.u * ak.z, gvz = dk.v * ak.z, gwz = dk.w * ak.z;
+    const double qn = gux * gux + gvy * gvy + gwz * gwz;
+    const double qs = (guy + gvx) * (guy + gvx) + (guz + gwx) * (guz + gwx) + (gvz + gwy) * (gvz + gwy);
+    return variant == 0 ? 2.0 * qn + qs : std::sqrt(std::fabs((2.0 * qn - qs) * (2.0 * qn + qs)));
+}
 
 void AddTurbulenceSources(int first, int last) {
     const int model = TurbulenceModel;
@@ -109,34 +99,22 @@ void AddTurbulenceSources(int first, int last) {
             const double* const kept = g_shared.strain.data();
             for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(kept[p], p);
         } else {
-            for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(Strain(p, variant), p);
+            for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(CellStrain(p, variant), p);
         }
     }
 
-    // With F 121 the production stands alone, but the sink is still this
-    // pass's own: Cap is never left with what an earlier pass put there.
-    const bool productionOnly = F121Flag > 0;
     if (Equation == 5) {
         for (int p = first; p <= last; ++p) {
-            const double eps = Cepsilon[p];
-            ap[p] = model == 16 ? 1000.0 * 0.09 * eps * Cvol[p] : 1000.0 * eps * Cvol[p] / (Ck[p] + 1e-20);
+            const TurbulenceCellTerms t = KTerms(model, Ck[p], Cepsilon[p], Cvol[p], src[p]);
+            ap[p] = t.sink;
+            src[p] = t.source;
         }
     } else if (Equation == 6) {
-        const bool omega = model == 15 || model == 16;
-        const double c1 = SplitsEpsilonPrandtl(model) ? 1.3 * C1eps : C1eps;
+        const EpsilonLaw law;
         for (int p = first; p <= last; ++p) {
-            const double eps = Cepsilon[p], k = Ck[p] + 1e-20;
-            const double production = src[p];
-            if (omega) {
-                ap[p] = 1000.0 * 0.072 * eps * Cvol[p];
-                if (!productionOnly) src[p] = 0.52 * eps / k * production;
-            } else if (model == 1) {
-                ap[p] = RngEpsilonSink(p, production);
-                if (!productionOnly) src[p] = 1.42 * eps / k * production;
-            } else {
-                ap[p] = 1000.0 * C2eps * eps * Cvol[p] / k;
-                if (!productionOnly) src[p] = c1 * eps / k * production;
-            }
+            const TurbulenceCellTerms t = law(Ck[p], Cepsilon[p], Cvol[p], Ceddyvisc[p], src[p]);
+            ap[p] = t.sink;
+            src[p] = t.source;
         }
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kU = 0, kK = 3;
+constexpr int kU = 0, kK = 3, kEps = 4;
 
 class FastKernels : public FlowCase {
 protected:
@@ -52,9 +52,9 @@ TEST_F(FastKernels, WallCellsHaveNoGradientProduction) {
     EXPECT_NEAR(InvApMulti[kK][wall], 1000.0 * Cvol[wall] * 0.1, 1e-9);
 }
 
-// F 16 below the floor of the wall law: the walls use the floor, which the
-// global keeps for every later reader; the bed face keeps its cell's own
-// roughness, smoother than the floor as well (a zero roughness only gets the
+// F 16 below the floor of the wall law (1e-6 m, the default driver's): the
+// walls use the floor, which the global keeps for every later reader; the
+// bed face keeps its cell's own roughness (a zero roughness only gets the
 // floor that keeps the logarithm finite).
 TEST_F(FastKernels, WallLawRaisesTheGlobalRoughnessAndKeepsTheBeds) {
     const BoxGrid g = FastBox(2, 2, 2);
@@ -67,9 +67,9 @@ TEST_F(FastKernels, WallLawRaisesTheGlobalRoughnessAndKeepsTheBeds) {
             Croughness[n] = ks;
         }
         for (int r = 0; r < kFastRows; ++r) InvApMulti[r][c] = CsourceMulti[r][c] = 0.0;
-        WallRoughness = 5e-5;
+        WallRoughness = 5e-7;
         ComputeWallLawsFast();
-        EXPECT_EQ(WallRoughness, 1e-4);
+        EXPECT_EQ(WallRoughness, 1e-6);
         EXPECT_EQ(Kappa, 0.4);
         EXPECT_TRUE(std::isfinite(CsourceMulti[kU][c]));
         return InvApMulti[kU][c];
@@ -84,6 +84,110 @@ TEST_F(FastKernels, WallLawRaisesTheGlobalRoughnessAndKeepsTheBeds) {
     };
     EXPECT_NEAR(floor - smooth, wf(1e-4) - wf(5e-5), 1e-9 * floor);
     EXPECT_NEAR(floor - bare, wf(1e-4) - wf(1e-6), 1e-9 * floor);
+}
+
+// A shear flow with k and epsilon that vary from cell to cell.
+void ShearFlow() {
+    FirstCell = 1;
+    LastCell = NoCells;
+    FirstSurface = 1;
+    LastSurface = NoSurfaces;
+    for (int c = 1; c <= NoCells; ++c) {
+        Cu[c] = 0.2 * Czcenter[c] + 0.1 * Cycenter[c];
+        Cv[c] = 0.05 * Cxcenter[c];
+        Cw[c] = 0.01 * Cycenter[c];
+        Ck[c] = 1e-3 * (1 + c % 4);
+        Cepsilon[c] = 1e-4 * (1 + c % 3);
+    }
+}
+
+constexpr int kEquationOfRow[kFastRows] = {1, 2, 3, 5, 6};
+
+// The sources of k and epsilon and the wall terms of every row are the
+// default driver's, equation by equation: its turbulence laws with each
+// pass's own viscosity (epsilon's divided by 1.3 under the standard model,
+// whose 1.3 C1 so gives C1) and its wall laws, for the standard, the RNG, a
+// column, a mixed and a k-omega model, and a smooth wall law.
+TEST_F(FastKernels, RowsTakeTheDefaultDriversTerms) {
+    struct Case {
+        int model, wallLaw;
+    };
+    for (const Case& t : {Case{0, 0}, Case{1, 0}, Case{8, 0}, Case{14, 0}, Case{16, 0}, Case{0, 5}}) {
+        SCOPED_TRACE(testing::Message() << "model " << t.model << ", wall law " << t.wallLaw);
+        FastBox(3, 3, 3);
+        TurbulenceModel = t.model;
+        WallLaw = t.wallLaw;
+        ShearFlow();
+        KeepTurbulenceViscosities();
+        Equation = 1;
+        ComputeEddyViscosity(FirstCell, LastCell);
+        ComputeKEpsilonSourcesFast();
+        ComputeWallLawsFast();
+        for (int r = 0; r < kFastRows; ++r) {
+            Equation = kEquationOfRow[r];
+            ComputeEddyViscosity(FirstCell, LastCell);
+            for (int c = 1; c <= NoCells; ++c) Cap[c] = Csource[c] = 0.0;
+            if (r >= kK) AddTurbulenceSources(FirstCell, LastCell);
+            ApplyWallLaws(FirstCell, LastCell);
+            for (int c = 1; c <= NoCells; ++c) {
+                EXPECT_NEAR(InvApMulti[r][c], Cap[c], 1e-12 * std::fabs(Cap[c])) << "row " << r << ", cell " << c;
+                EXPECT_NEAR(CsourceMulti[r][c], Csource[c], 1e-12 * std::fabs(Csource[c])) << "row " << r << ", cell " << c;
+            }
+        }
+    }
+}
+
+// Sum of a_nb (phi_nb - phi_P) of cell c over its six neighbours.
+double NeighbourBalance(int c, const double* phi) {
+    double sum = 0.0;
+    const struct {
+        const Array1<double>* a;
+        const Array1<int>* n;
+    } sides[] = {{&Cae, &Ccelle}, {&Caw, &Ccellw}, {&Can, &Ccelln}, {&Cas, &Ccells}, {&Cat, &Ccellt}, {&Cab, &Ccellb}};
+    for (const auto& side : sides) {
+        const int n = (*side.n)[c];
+        if (n > 0) sum += (*side.a)[c] * (phi[n] - phi[c]);
+    }
+    return sum;
+}
+
+// With the momentum coefficients and the difference that the k and epsilon
+// rows get in their sources, each row balances its cells as the default
+// driver's own coefficients of that equation do, for any field: epsilon
+// diffuses with 1/1.3 of the viscosity under the standard model, both with
+// the Prandtl factor of the RNG model.
+TEST_F(FastKernels, TurbulenceRowsDiffuseWithTheirOwnCoefficients) {
+    for (const int model : {0, 1}) {
+        SCOPED_TRACE(model);
+        FastBox(3, 3, 3);
+        TurbulenceModel = model;
+        ShearFlow();
+        for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.3 * std::sin(1.7 * s);
+        for (int c = 1; c <= NoCells; ++c) {
+            CfMulti[kK][c] = 1e-3 * (1.0 + std::cos(0.9 * c));
+            CfMulti[kEps][c] = 1e-4 * (1.0 + std::sin(1.3 * c));
+        }
+        KeepTurbulenceViscosities();
+        Equation = 1;
+        ComputeEddyViscosity(FirstCell, LastCell);
+        ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        double shared[kFastRows][64] = {};
+        ASSERT_LT(NoCells, 64);
+        for (int r : {kK, kEps}) {
+            for (int c = 1; c <= NoCells; ++c) shared[r][c] = NeighbourBalance(c, &CfMulti[r][0]);
+        }
+        AddOwnTurbulenceDiffusion();
+        for (int r : {kK, kEps}) {
+            Equation = kEquationOfRow[r];
+            ComputeEddyViscosity(FirstCell, LastCell);
+            ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+            for (int c = 1; c <= NoCells; ++c) {
+                const double own = NeighbourBalance(c, &CfMulti[r][0]);
+                EXPECT_NEAR(shared[r][c] + CsourceMulti[r][c], own, 1e-12 * std::fabs(own) + 1e-18)
+                    << "row " << r << ", cell " << c;
+            }
+        }
+    }
 }
 
 // P = x^2 on cells 1 m long: the central difference inside, first order at

@@ -3,7 +3,9 @@
 // driver converges there to a mean U of Q/A, a depth-mean u of 0.5355 m/s
 // in the column at (15.25, 0.875) and a pressure drop of 38.8 Pa from x
 // 2.75 to 17.25 (35.8 Pa of Strickler friction, the rest the development of
-// the flow). The variants reach the same flow within their tolerances.
+// the flow). The variants reach the same flow within their tolerances; the
+// fast driver solves the default driver's model and so reaches its k and
+// epsilon too, in the middle of the channel and beside its side wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,14 @@ namespace {
 constexpr double kMeanU = 0.5;      // Q / A
 constexpr double kProbe = 0.5355;   // m/s
 constexpr double kDrop = 38.8;      // Pa
+// The default driver's depth means of k (m2/s2) and epsilon (m2/s3) in the
+// probe column, and of u, k and epsilon in the column at (15.25, 0.125)
+// beside the side wall.
+constexpr double kProbeK = 1.1059e-3;
+constexpr double kProbeEps = 2.7637e-4;
+constexpr double kWallU = 0.4270;
+constexpr double kWallK = 3.6060e-3;
+constexpr double kWallEps = 7.7913e-4;
 
 ChannelSpec ExampleChannel(const std::string& extra, double discharge = 1.0) {
     ChannelSpec spec;
@@ -46,6 +56,10 @@ struct Flow {
     double meanU = 0.0;
     double probe = 0.0;
     double drop = 0.0;
+    // Depth means of k and epsilon in the probe column, and of u, k and
+    // epsilon in the column beside the side wall at (15.25, 0.125).
+    double probeK = 0.0, probeEps = 0.0;
+    double wallU = 0.0, wallK = 0.0, wallEps = 0.0;
 };
 
 template <class F>
@@ -74,8 +88,15 @@ Flow RunChannel(const std::string& extra, double discharge = 1.0) {
     f.meanU /= volume;
     f.probe = MeanAt(15.25, 0.875, [](int c) { return Cu[c]; });
     f.drop = MeanAt(2.75, -1.0, [](int c) { return Pres[c]; }) - MeanAt(17.25, -1.0, [](int c) { return Pres[c]; });
+    f.probeK = MeanAt(15.25, 0.875, [](int c) { return Ck[c]; });
+    f.probeEps = MeanAt(15.25, 0.875, [](int c) { return Cepsilon[c]; });
+    f.wallU = MeanAt(15.25, 0.125, [](int c) { return Cu[c]; });
+    f.wallK = MeanAt(15.25, 0.125, [](int c) { return Ck[c]; });
+    f.wallEps = MeanAt(15.25, 0.125, [](int c) { return Cepsilon[c]; });
     std::printf("%s: iterations %d, mean U %.5f, probe %.5f, drop %.3f Pa\n", extra.c_str(), Iter, f.meanU, f.probe,
                 f.drop);
+    std::printf("  probe k %.6e eps %.6e; wall column u %.5f k %.6e eps %.6e\n", f.probeK, f.probeEps, f.wallU,
+                f.wallK, f.wallEps);
     return f;
 }
 
@@ -89,6 +110,19 @@ void ExpectExampleFlow(const Flow& f) {
     ExpectNear(f.meanU, kMeanU, 0.005, "mean U");
     ExpectNear(f.probe, kProbe, 0.03, "depth-mean u of the probe column");
     ExpectNear(f.drop, kDrop, 0.05, "pressure drop");
+}
+
+// The default driver's flow: a speed option keeps the physics. The bounds
+// are the converged runs' own spread (the default driver stops at a largest
+// residual of 1e-3 too), not the model's.
+void ExpectDefaultDriverFlow(const Flow& f) {
+    ExpectNear(f.probe, kProbe, 0.002, "depth-mean u of the probe column");
+    ExpectNear(f.drop, kDrop, 0.01, "pressure drop");
+    ExpectNear(f.wallU, kWallU, 0.002, "depth-mean u beside the side wall");
+    ExpectNear(f.probeK, kProbeK, 0.005, "depth-mean k of the probe column");
+    ExpectNear(f.probeEps, kProbeEps, 0.005, "depth-mean epsilon of the probe column");
+    ExpectNear(f.wallK, kWallK, 0.005, "depth-mean k beside the side wall");
+    ExpectNear(f.wallEps, kWallEps, 0.005, "depth-mean epsilon beside the side wall");
 }
 
 // Every residual line is followed by the continuity line, whose sum stays
@@ -120,6 +154,7 @@ TEST(FastDriverFlow, ConvergesToTheChannelFlowWithoutThreads) {
     ASSERT_EQ(f.status, 1) << f.log;
     ASSERT_TRUE(Converged(f)) << f.log;
     ExpectExampleFlow(f);
+    ExpectDefaultDriverFlow(f);
     ExpectContinuityLines(f.log);
 }
 
@@ -128,6 +163,7 @@ TEST(FastDriverFlow, ConvergesToTheChannelFlowInThreadBlocks) {
     ASSERT_EQ(f.status, 1) << f.log;
     ASSERT_TRUE(Converged(f)) << f.log;
     ExpectExampleFlow(f);
+    ExpectDefaultDriverFlow(f);
 }
 
 TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
@@ -135,19 +171,20 @@ TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
     ASSERT_EQ(f.status, 1) << f.log;
     ASSERT_TRUE(Converged(f)) << f.log;
     ExpectExampleFlow(f);
+    ExpectDefaultDriverFlow(f);
 }
 
-// A bed smoother than the 0.1 mm floor of the wall law keeps its own
-// roughness: its bed cells run faster than under a bed at the floor, while
-// the stored F 16 value is raised to the floor for every later reader (the
-// result header, the next run start).
+// A bed smoother than 0.1 mm keeps its own roughness: its bed cells run
+// faster than under a bed of 0.1 mm. The walls take the default driver's
+// law, whose floor (1e-6 m) lies far below, so F 16 stays as given for
+// every later reader (the result header, the next run start).
 TEST(FastDriverFlow, BedSmootherThanTheFloorKeepsItsRoughness) {
     if (!LongRunsWanted()) GTEST_SKIP() << "two whole runs: set RIVAX_LONG_PHYSICS to run";
     auto bedU = [](const char* roughness) {
         const Flow f = RunChannel(std::string("F 170 1\nK 1 5000\nF 16 ") + roughness + "\n");
         EXPECT_EQ(f.status, 1) << f.log;
         EXPECT_TRUE(Converged(f)) << f.log;
-        EXPECT_EQ(WallRoughness, 1e-4);
+        EXPECT_EQ(WallRoughness, std::strtod(roughness, nullptr));
         const int bed = BedCellNear(15.25, 0.875);
         return bed > 0 ? Cu[bed] : NAN;
     };
@@ -185,6 +222,43 @@ TEST(SchemeVariantLongFlow, DefaultDriverReachesTheChannelFlow) {
     ASSERT_EQ(f.status, 1) << f.log;
     ASSERT_TRUE(Converged(f)) << f.log;
     ExpectExampleFlow(f);
+    ExpectDefaultDriverFlow(f);
+}
+
+// The six residuals of the first "Iter:" line of a log; empty without one.
+std::vector<double> FirstResiduals(const std::string& log) {
+    const size_t at = log.find("Iter: 1, Resid:");
+    if (at == std::string::npos) return {};
+    std::vector<double> r;
+    const char* p = log.c_str() + at + 15;
+    for (int n = 0; n < 6; ++n) {
+        char* end = nullptr;
+        r.push_back(std::strtod(p, &end));
+        if (end == p) return {};
+        p = end;
+    }
+    return r;
+}
+
+// Started from the default driver's converged field, the fast driver finds
+// every equation already satisfied: its first residuals are all small, the
+// epsilon equation's as well.
+TEST(FastDriverLongFlow, FindsTheDefaultDriversFieldConverged) {
+    if (!LongRunsWanted()) GTEST_SKIP() << "set RIVAX_LONG_PHYSICS to run";
+    ProjectDir dir;
+    ChannelSpec spec = ExampleChannel("K 1 5000\n");
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    ASSERT_TRUE(Converged({1, dir.read("boogie")}));
+    spec.letters = "URW";
+    spec.extraControl += "F 170 1\nK 1 1\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("boogie", "");
+    dir.runInProcess();
+    const std::string log = dir.read("boogie");
+    const std::vector<double> r = FirstResiduals(log);
+    ASSERT_EQ(r.size(), 6u) << log;
+    for (int eq = 0; eq < 6; ++eq) EXPECT_LT(r[eq], 1e-4) << "equation " << eq + 1 << "\n" << log;
 }
 
 // At the fixed point the second correction vanishes.
