@@ -390,7 +390,10 @@ void BuildTurbulenceCoefficients(int coefficientSwitch) {
     ZeroSlotZeroOfSurfaceData();
     if (!parallel) {
         ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
-    } else if (Equation == 6) {
+    } else if (Equation == 6 || SecondOrder()) {
+        // The power-law pass below knows no far coefficients: a second-order
+        // k takes the pass of the serial path, or the thread count would
+        // change the scheme and with it the converged field.
         RunOverRange(true, FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
         FinishConvectionDiffusion(FirstSurface, LastSurface);
     } else {

@@ -20,6 +20,7 @@ struct SplitSide {
     Array2<double>& b;
     const Array1<int>& facingSurface;  // of a facing cell, towards the cell
     Array1<double>& own;               // the cell's ordinary coefficient
+    Array1<double>& ownFar;            // and its far one (second order)
     Array1<double>& facingBack;        // a facing cell's coefficient towards the cell
     const Array1<int>& beyond;         // the cell beyond a facing cell
     const Array1<int>& back;           // a facing cell's ordinary neighbour towards the cell
@@ -32,10 +33,10 @@ struct SplitSide {
 void ComputeMultiNeighbourCoefficients() {
     if (SplitFaceFlag <= 0) return;
     const SplitSide sides[4] = {
-        {Cnocellse, CnbMultiE, CaMultiE, CbMultiE, Csurfw, Cae, Caw, Ccelle, Ccellw, Cidist, true},
-        {Cnocellsw, CnbMultiW, CaMultiW, CbMultiW, Csurfe, Caw, Cae, Ccellw, Ccelle, Cidist, false},
-        {Cnocellsn, CnbMultiN, CaMultiN, CbMultiN, Csurfs, Can, Cas, Ccelln, Ccells, Cjdist, true},
-        {Cnocellss, CnbMultiS, CaMultiS, CbMultiS, Csurfn, Cas, Can, Ccells, Ccelln, Cjdist, false},
+        {Cnocellse, CnbMultiE, CaMultiE, CbMultiE, Csurfw, Cae, Caee, Caw, Ccelle, Ccellw, Cidist, true},
+        {Cnocellsw, CnbMultiW, CaMultiW, CbMultiW, Csurfe, Caw, Caww, Cae, Ccellw, Ccelle, Cidist, false},
+        {Cnocellsn, CnbMultiN, CaMultiN, CbMultiN, Csurfs, Can, Cann, Cas, Ccelln, Ccells, Cjdist, true},
+        {Cnocellss, CnbMultiS, CaMultiS, CbMultiS, Csurfn, Cas, Cass, Can, Ccells, Ccelln, Cjdist, false},
     };
     for (const SplitSide& side : sides) {
         if (!side.count.exists() || !side.list.exists() || !side.a.exists()) return;
@@ -88,6 +89,11 @@ void ComputeMultiNeighbourCoefficients() {
                 if (withB) side.b[c][i] = b;
             }
             side.own[c] = 0.0;
+            // The second-order pass leaves a far coefficient on the side
+            // too. The split side's stencil has far terms of its own in place
+            // of it: left in Cap, it would weigh the cell with a neighbour
+            // that the neighbour sum never reads.
+            if (secondOrder) side.ownFar[c] = 0.0;
         }
     }
 }

@@ -58,6 +58,21 @@ struct GridNode {
 };
 
 inline double& NodeBedLevel(GridNode n) { return Gridz[n.i][n.j][1]; }
+
+// The plan area whose bed a node's level stands for in the bed volume: a
+// quarter of each column of the computational blocks that has the node as
+// a corner, so a whole column's area inside a block, half on its edge.
+inline double NodeBedArea(GridNode n) {
+    double area = 0.0;
+    for (int k = 1; k <= std::min(NoBlocks, kMaxBlocks); ++k) {
+        const BlockRecord& r = BlockTable[k];
+        if (r.gridLevel != 0) continue;
+        for (int i = std::max(n.i, r.iFirst); i <= std::min(n.i + 1, r.iLast); ++i) {
+            for (int j = std::max(n.j, r.jFirst); j <= std::min(n.j + 1, r.jLast); ++j) area += 0.25 * PlanArea[i][j];
+        }
+    }
+    return area;
+}
 inline double NodeFixedLevel(GridNode n) { return GridLevels[3][n.i][n.j]; }
 
 // Moves the bed level of a node and its cumulative movement alike.

@@ -24,7 +24,7 @@ void RestoreReadLevel(GridNode n) { NodeBedLevel(n) = GridLevels[0][n.i][n.j]; }
 
 // Mode 1: the nodes of the one open side may stand no higher than the
 // column's depth below their water level; what is cut off leaves the grid.
-void CutOutflowEdge(int i, int j, int c, int b) {
+void CutOutflowEdge(int i, int j, int c) {
     const SideCells k = SidesOf(c);
     GridNode a{}, z{};
     if (!k.e && k.w && k.n && k.s) {
@@ -48,7 +48,10 @@ void CutOutflowEdge(int i, int j, int c, int b) {
         const double g = Gridz[n.i][n.j][NoGridLinesZ] - depth - NodeBedLevel(n);
         if (g >= 0.0) continue;
         NodeBedLevel(n) -= std::fabs(g);
-        BedOutflowDefect += std::fabs(g) * Barea[b] * 0.25 * 1000.0 * SedRelativeDensity * BedSolidFraction;
+        // The bed the cut removes: the node's whole area, not the share of
+        // the column that found it too high (a neighbouring column finds
+        // the node cut already and books nothing).
+        BedOutflowDefect += std::fabs(g) * NodeBedArea(n) * 1000.0 * SedRelativeDensity * BedSolidFraction;
     }
 }
 
@@ -83,12 +86,12 @@ void HoldOutflowColumn(int i, int j) {
 
 void ComputeBedOutflowDefect() {
     const int mode = BedOutflowDefectOption;
-    if (mode < 1 || mode > 3 || !Binspace.exists() || !Barea.exists()) return;
+    if (mode < 1 || mode > 3 || !Binspace.exists() || !Barea.exists() || !PlanArea.exists()) return;
     if (NoGridLinesZ < 1 || !Gridz.exists() || static_cast<size_t>(NoGridLinesZ) >= Gridz.extent3()) return;
     ForEachMorphologyBlock([mode](const BlockRecord& r) {
         ForEachWetColumn(r, [&r, mode](int i, int j, int c, int b) {
             const double in = Binspace[b];
-            if (mode == 1 && in < -1e-10 && OnBlockEdge(r, i, j)) CutOutflowEdge(i, j, c, b);
+            if (mode == 1 && in < -1e-10 && OnBlockEdge(r, i, j)) CutOutflowEdge(i, j, c);
             if (mode == 2 && std::fabs(in) > 1e-10) HoldOutflowEdge(r, i, j, c);
             if (mode == 3 && in < -1e-10) HoldOutflowColumn(i, j);
         });

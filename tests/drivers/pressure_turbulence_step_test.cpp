@@ -79,13 +79,17 @@ INSTANTIATE_TEST_SUITE_P(Threads, ChannelConvergence, ::testing::Values(0, 4),
 // Five iterations without F 206, and with each F 206 listed, give the same
 // flow bit for bit. The threaded equation solver sweeps one block per F 206
 // chunk, so only the F 206 that keep its one block (1) match the serial
-// flow; with the solver serial (the ninth G 50 switch) every F 206 does.
+// flow; with the solver serial (the ninth G 50 switch) every F 206 does,
+// also with second-order k and epsilon, whose far coefficients the chunked
+// coefficient pass must give as the serial one does.
 TEST_F(PressureCorrectionCase, SerialOneAndFourThreadsGiveTheSameFlow) {
     if (kProcessThreads < 4) GTEST_SKIP() << "the runtime has fewer than 4 threads";
     const struct {
         const char* solver;
         std::vector<int> threads;
-    } cases[] = {{"", {0, 1}}, {"G 50 0 0 0 0 0 0 0 0 1 0\n", {0, 1, 2, 4}}};
+    } cases[] = {{"", {0, 1}},
+                 {"G 50 0 0 0 0 0 0 0 0 1 0\n", {0, 1, 2, 4}},
+                 {"G 50 0 0 0 0 0 0 0 0 1 0\nK 6 1 1 1 0 1 1\n", {0, 1, 2, 4}}};
     for (const auto& t : cases) {
         SCOPED_TRACE(t.solver);
         std::vector<double> serial;

@@ -20,6 +20,7 @@ protected:
         Cnocellse[c_] = 3;
         CnbMultiE[c_][0] = g_.cell(1, 0, 0);
         Cae[c_] = -10.0;
+        Caee[c_] = -5.0;
         for (int i = 0; i < 3; ++i) Caw[Facing(i)] = -10.0;
     }
 
@@ -48,6 +49,8 @@ TEST_F(SplitFaces, FirstOrderGivesEachFacingCellItsOwnCoefficient) {
         EXPECT_EQ(CbMultiE[c_][i], 0.0);
     }
     EXPECT_EQ(Cae[c_], 0.0);
+    // First order has no far coefficients in the equation: the slot is not its.
+    EXPECT_EQ(Caee[c_], -5.0);
 }
 
 // The uniform case: r = 1.5, and 1.33 times that where the facing cell has
@@ -74,7 +77,11 @@ TEST_F(SplitFaces, SecondOrderWeightsTheInflowByTheCellSizes) {
     EXPECT_EQ(CbMultiE[c_][0], 0.0);
     // The facing cells keep what the second-order pass gave them.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Caw[Facing(i)], -10.0);
+    // The split side's own far terms (CbMultiE) stand for the ordinary far
+    // coefficient, which would otherwise stay in Cap with nothing in the
+    // neighbour sum to balance it.
     EXPECT_EQ(Cae[c_], 0.0);
+    EXPECT_EQ(Caee[c_], 0.0);
 }
 
 TEST_F(SplitFaces, WithoutTheFlagNothingChanges) {
@@ -83,6 +90,7 @@ TEST_F(SplitFaces, WithoutTheFlagNothingChanges) {
     for (int i = 0; i < 3; ++i) CaMultiE[c_][i] = 7.0;
     ComputeMultiNeighbourCoefficients();
     EXPECT_EQ(Cae[c_], -10.0);
+    EXPECT_EQ(Caee[c_], -5.0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(CaMultiE[c_][i], 7.0);
         EXPECT_EQ(Caw[Facing(i)], -10.0);
@@ -97,6 +105,7 @@ TEST_F(SplitFaces, TheCoefficientPassHandsOver) {
         SetFlux(0, -0.3);
         ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
         EXPECT_EQ(Cae[c_], 0.0);
+        if (scheme == 1) EXPECT_EQ(Caee[c_], 0.0);
         EXPECT_GT(CaMultiE[c_][0], 0.3);
     }
 }

@@ -152,6 +152,71 @@ TEST(MultiblockRuns, SplitFacesReadBackRunAsGenerated) {
     EXPECT_LT(largest, 1e-4);
 }
 
+// The velocity along the channel of every cell, by its column (the node
+// indexes of the column) and the height of its centre, from the bed up.
+using Profiles = std::map<std::pair<int, int>, std::vector<std::pair<double, double>>>;
+
+Profiles VelocityProfiles() {
+    Profiles p;
+    for (int c = 1; c <= NoCells; ++c) {
+        const int b = Cbedcell[c];
+        p[{Bkooi[b], Bkooj[b]}].emplace_back(Czcenter[c], Cu[c]);
+    }
+    for (auto& [column, cells] : p) std::sort(cells.begin(), cells.end());
+    return p;
+}
+
+// The profile's velocity at height z, linear between the cell centres and
+// held beyond the lowest and the highest.
+double VelocityAt(const std::vector<std::pair<double, double>>& profile, double z) {
+    if (z <= profile.front().first) return profile.front().second;
+    for (size_t k = 1; k < profile.size(); ++k) {
+        const auto [z0, u0] = profile[k - 1];
+        const auto [z1, u1] = profile[k];
+        if (z <= z1) return u0 + (u1 - u0) * (z - z0) / (z1 - z0);
+    }
+    return profile.back().second;
+}
+
+// Where the bed rises along the channel the split-face generation gives its
+// columns 6, 5 and 4 layers, and the top cell of a shallower column faces
+// several cells upstream. Under second-order upwind every cell of every
+// column runs as the same channel generated without split faces runs at
+// that height: the split sides carry no more of the flow than ordinary
+// sides would, where a far coefficient left on them made a jet of the top
+// cells (1.45 m/s against 0.94).
+TEST(MultiblockRuns, SplitFacesUnderSecondOrderUpwindGiveTheProfilesOfTheChannelWithout) {
+    const std::string secondOrder = "K 6 1 1 1 0 0 0";
+    ProjectDir plain;
+    WriteCase(plain, "split-rising-bed", {"F 2 UW", "F 137 0", secondOrder});
+    ASSERT_EQ(plain.runInProcess(), 1) << plain.read("boogie");
+    ASSERT_NE(plain.read("boogie").find("\nSolution converged\n"), std::string::npos) << plain.read("boogie");
+    const Profiles expected = VelocityProfiles();
+
+    ProjectDir split;
+    WriteCase(split, "split-rising-bed", {"F 2 UW", secondOrder});
+    ASSERT_EQ(split.runInProcess(), 1) << split.read("boogie");
+    ASSERT_NE(split.read("boogie").find("\nSolution converged\n"), std::string::npos) << split.read("boogie");
+    ExpectEverySectionCarriesTheInflow();
+    const Profiles got = VelocityProfiles();
+
+    ASSERT_EQ(got.size(), expected.size());
+    std::map<size_t, int> layers;
+    for (const auto& [column, cells] : got) {
+        ++layers[cells.size()];
+        const auto& reference = expected.at(column);
+        for (const auto& [z, u] : cells) {
+            const double want = VelocityAt(reference, z);
+            EXPECT_NEAR(u, want, 0.03 * want) << "column " << column.first << " " << column.second << ", z = " << z;
+        }
+    }
+    // The grid is the one meant: columns of 6, 5 and 4 layers.
+    EXPECT_EQ(layers.size(), 3u);
+    EXPECT_GT(layers[6], 0);
+    EXPECT_GT(layers[5], 0);
+    EXPECT_GT(layers[4], 0);
+}
+
 // Regenerating the grid with its refined block builds the grid the first
 // generation built.
 TEST(MultiblockRuns, RegeneratedRefinedBlockIsTheGeneratedOne) {

@@ -142,6 +142,43 @@ protected:
         *frictionSlope = std::pow(kDischarge / conveyance, 2.0);
     }
 
+    struct SedimentBalance {
+        double bedChange = 0, inflow = 0, outflow = 0, outflowDefect = 0, totalChange = 0;
+        std::string log;
+    };
+
+    // Runs the sediment stage from the flow stage's restart files, with the
+    // control lines `more` added, and reads its balance from the log.
+    // Each stage starts from the flow's files, which a stage overwrites: the
+    // first call keeps them.
+    SedimentBalance RunSedimentStage(const std::vector<std::string>& more) {
+        SedimentBalance b;
+        for (const char* name : {"result", "bedres.t"}) {
+            const std::string kept = std::string(name) + ".flow";
+            if (!fs::exists(dir_.file(kept))) fs::copy_file(dir_.file(name), dir_.file(kept));
+        }
+        fs::copy_file(dir_.file("result.flow"), dir_.file("result"), fs::copy_options::overwrite_existing);
+        fs::copy_file(dir_.file("bedres.t.flow"), dir_.file("bedres"), fs::copy_options::overwrite_existing);
+        std::string control = ReadWholeFile(dir_.file("control.sediment"));
+        for (const std::string& line : more) control += line + "\n";
+        dir_.write("control", control);
+        EXPECT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+        b.log = dir_.read("boogie");
+        const size_t balance = b.log.rfind("Continuity: Bedchange");
+        const size_t defect = b.log.rfind("Bed outflow move defect: ");
+        const size_t total = b.log.rfind("Total change in bed levels: ");
+        if (balance == std::string::npos || defect == std::string::npos || total == std::string::npos) {
+            ADD_FAILURE() << "no balance in the log:\n" << b.log;
+            return b;
+        }
+        EXPECT_EQ(std::sscanf(b.log.c_str() + balance, "Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg",
+                              &b.bedChange, &b.inflow, &b.outflow),
+                  3);
+        EXPECT_EQ(std::sscanf(b.log.c_str() + defect, "Bed outflow move defect: %lf", &b.outflowDefect), 1);
+        b.totalChange = std::strtod(b.log.c_str() + total + 28, nullptr);
+        return b;
+    }
+
     ProjectDir dir_;
     std::string manual_;
 };
@@ -230,30 +267,37 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
     EXPECT_LT(largest.back(), 0.01);
 
     // Stage 2: the sediment computation from the flow's restart files.
-    fs::copy_file(dir_.file("bedres.t"), dir_.file("bedres"), fs::copy_options::overwrite_existing);
-    fs::copy_file(dir_.file("control.sediment"), dir_.file("control"), fs::copy_options::overwrite_existing);
-    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
-    const std::string sedimentLog = dir_.read("boogie");
-    double bedChange = 0, inflow = 0, outflow = 0, totalChange = 0;
-    const size_t balance = sedimentLog.rfind("Continuity: Bedchange");
-    ASSERT_NE(balance, std::string::npos) << sedimentLog;
-    ASSERT_EQ(std::sscanf(sedimentLog.c_str() + balance, "Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg",
-                          &bedChange, &inflow, &outflow),
-              3);
-    const size_t total = sedimentLog.rfind("Total change in bed levels: ");
-    ASSERT_NE(total, std::string::npos);
-    totalChange = std::strtod(sedimentLog.c_str() + total + 28, nullptr);
-
+    const SedimentBalance b = RunSedimentStage({});
     // 600 s of 2.4 m3/s at a volume concentration of 0.0005 and 2650 kg/m3.
-    EXPECT_NEAR(inflow, 600.0 * kDischarge * 0.0005 * 2650.0, 0.01 * inflow);
+    EXPECT_NEAR(b.inflow, 600.0 * kDischarge * 0.0005 * 2650.0, 0.01 * b.inflow);
     // Most of it settles; what is not on the bed is still in suspension or left.
-    EXPECT_GT(bedChange, 0.5 * inflow);
-    EXPECT_LE(bedChange + outflow, 1.001 * inflow);
-    // The bed levels rise by the settled grains and their pores (F 26 0.5).
-    const double settled = bedChange / (2650.0 * 0.5);
-    EXPECT_NEAR(totalChange, settled, 0.25 * settled) << sedimentLog.substr(total, 80);
+    EXPECT_GT(b.bedChange, 0.5 * b.inflow);
+    EXPECT_LE(b.bedChange + b.outflow, 1.001 * b.inflow);
+    // The bed levels rise by the settled grains and their pores (F 26 0.5),
+    // less what the outflow edge cut off.
+    const double settled = (b.bedChange - b.outflowDefect) / (2650.0 * 0.5);
+    EXPECT_NEAR(b.totalChange, settled, 0.005 * std::fabs(settled)) << b.log.substr(b.log.rfind("Continuity: "));
+    const double totalChange = b.totalChange, bedChange = b.bedChange, inflow = b.inflow;
     std::printf("surface slope %.3g, friction slope %.3g; settled %.1f of %.1f kg, bed change %.3f m3 for %.3f m3\n",
                 slope, friction, bedChange, inflow, totalChange, settled);
+}
+
+// What the bed levels gained is what the balance booked into the bed less
+// what the outflow edge cut off and carried out of the grid: with the cut
+// (F 222 1, the default) and without it, and with no sediment coming in,
+// where the bed only loses.
+TEST_F(RiverExample, BedLevelsChangeByTheBookedBedChangeLessTheOutflowCut) {
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    for (const auto& more : {std::vector<std::string>{"F 222 0"}, std::vector<std::string>{"M 1 1 0"},
+                             std::vector<std::string>{"M 1 1 0", "F 222 0"}}) {
+        SCOPED_TRACE(more.front() + (more.size() > 1 ? ", " + more.back() : std::string()));
+        const SedimentBalance b = RunSedimentStage(more);
+        if (more.back() == "F 222 0") {
+            EXPECT_EQ(b.outflowDefect, 0.0);
+        }
+        const double expected = (b.bedChange - b.outflowDefect) / (2650.0 * 0.5);
+        EXPECT_NEAR(b.totalChange, expected, 0.005 * std::fabs(expected)) << b.log.substr(b.log.rfind("Continuity: "));
+    }
 }
 
 }  // namespace

@@ -231,9 +231,13 @@ protected:
     void SetUp() override { Load(SmallChannel()); }
 };
 
+// The sediment (kg) in a bed volume (m3).
+double BedMassOf(double volume) { return volume * 1000.0 * SedRelativeDensity * BedSolidFraction; }
+
 // Mode 1: the east column in the middle of the outflow edge has only its
 // east neighbour missing; its two east nodes stand 0.2 m too high and are
-// cut down, the mass booked. A corner column (two sides open) is left.
+// cut down, and the bed they stood for is booked: each edge node half a
+// column's area. A corner column (two sides open) is left.
 TEST_F(BedOutflow, OpenSideIsCutToTheColumnDepth) {
     BedOutflowDefectOption = 1;
     const BlockRecord& r = Block();
@@ -242,13 +246,36 @@ TEST_F(BedOutflow, OpenSideIsCutToTheColumnDepth) {
     const double low = Gridz[i][j][1];
     Binspace[BedCell(i, j)] = -1.0;
     Binspace[BedCell(i, corner)] = -1.0;
+    const double before = PlanBedVolume();
     BedOutflowDefect = 0.0;
     ComputeBedOutflowDefect();
     EXPECT_NEAR(Gridz[i][j][1], low - 0.2, 1e-9);
     EXPECT_NEAR(Gridz[i][j - 1][1], low - 0.2, 1e-9);
     EXPECT_NEAR(Gridz[i][corner - 1][1], low, 1e-12);  // only the corner column's node
-    const double expected = 2.0 * 0.2 * Barea[BedCell(i, j)] * 0.25 * 1000.0 * SedRelativeDensity * BedSolidFraction;
-    EXPECT_NEAR(BedOutflowDefect, expected, 1e-6);
+    EXPECT_NEAR(before - PlanBedVolume(), 2.0 * 0.2 * 0.5 * PlanArea[i][j], 1e-12);
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(before - PlanBedVolume()), 1e-6);
+}
+
+// Two outflow columns side by side share a node: the first cuts it, the
+// second finds it low enough. The booking is the bed that left the grid,
+// once, whichever column cut it.
+TEST_F(BedOutflow, SharedNodeIsBookedOnceWithAllItStoodFor) {
+    ChannelSpec wide = SmallChannel();
+    wide.columnsAcross = 4;
+    wide.width = 4.0;
+    ASSERT_NO_FATAL_FAILURE(Load(wide));
+    BedOutflowDefectOption = 1;
+    const BlockRecord& r = Block();
+    const int i = r.iLast;
+    for (int q = r.jFirst - 1; q <= r.jLast; ++q) Gridz[i][q][1] += 0.2;
+    for (int j = r.jFirst; j <= r.jLast; ++j) Binspace[BedCell(i, j)] = -1.0;
+    const double before = PlanBedVolume();
+    BedOutflowDefect = 0.0;
+    ComputeBedOutflowDefect();
+    // The middle columns cut their three nodes; the corner columns are left.
+    const double removed = before - PlanBedVolume();
+    EXPECT_NEAR(removed, 3.0 * 0.2 * 0.5 * PlanArea[i][r.jFirst + 1], 1e-12);
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(removed), 1e-6);
 }
 
 TEST_F(BedOutflow, NodesDeeperThanTheColumnAreLeftAlone) {
