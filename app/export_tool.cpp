@@ -79,7 +79,22 @@ bool MakeDirectory(const fs::path& dir) {
     return true;
 }
 
+// The case goes only into directories of the project itself: through a link
+// among them its files would land wherever the link points.
+bool CaseThroughLink(const std::string& dir, const fs::path& root) {
+    for (const fs::path& p : {root, root / "system", root / "0"}) {
+        if (const char* kind = LinkKind(p.c_str())) {
+            Report(stderr, "rivax-export: '%s/%s' is a %s link: the export is never written through a link. "
+                           "Remove it and start again\n", dir.c_str(), p.c_str(), kind);
+            return true;
+        }
+    }
+    return false;
+}
+
 int ExportOpenFoam(const std::string& dir) {
+    const fs::path root = kCaseDirectory;
+    if (CaseThroughLink(dir, root)) return kOutputUnwritableStatus;
     ClearRunState();
     ReadProjectGrid();
     if (NoCells < 1) {
@@ -87,7 +102,6 @@ int ExportOpenFoam(const std::string& dir) {
                              "(read unstruc) or Y (generate the grid)\n", dir.c_str());
         return 1;
     }
-    const fs::path root = kCaseDirectory;
     if (!MakeDirectory(root / "system") || !MakeDirectory(root / "0")) return 1;
     WriteOpenFoamCaseIn(kCaseDirectory);
     for (const auto& d : kCaseDictionaries) {

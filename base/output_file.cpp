@@ -129,15 +129,20 @@ FILE* OpenRegularNoFollow(const char* name, bool append) {
 
 bool IsLinkRefusal(int error) { return error == ELOOP || error == EMLINK; }
 
+const char* LinkKind(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) != 0) return nullptr;
+    if (S_ISLNK(st.st_mode)) return "symbolic";
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return "hard";
+    return nullptr;
+}
+
 FILE* OpenPlainOutput(const char* name, bool append) {
     FILE* fp = OpenRegularNoFollow(name, append);
     if (fp || !IsLinkRefusal(errno)) return fp;
     // Only this directory entry goes: the file the link leads to (or the
     // other names of a hard-linked file) keeps its contents.
-    struct stat st;
-    if (lstat(name, &st) != 0) return nullptr;
-    const bool link = S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
-    if (!link || unlink(name) != 0) return nullptr;
+    if (!LinkKind(name) || unlink(name) != 0) return nullptr;
     return OpenRegularNoFollow(name, append);
 }
 

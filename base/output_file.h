@@ -51,6 +51,11 @@ FILE* OpenRegularNoFollow(const char* name, bool append);
 // kind.
 bool IsLinkRefusal(int error);
 
+// The kind of link that `name` is: "symbolic", "hard" (a regular file with
+// more than one name) or null for neither (or no such entry). The tools
+// refuse to write through either, as the engine refuses them for its log.
+const char* LinkKind(const char* name);
+
 // The same, but a symbolic or hard link of that name is replaced by a new
 // regular file, as a renamed output replaces it; the file it leads to is not
 // touched.

@@ -34,9 +34,6 @@ RatingCurveRecord RatingCurves[kRatingCurveCapacity];
 
 namespace {
 
-// zdistrib has 1000 slots; a vertical distribution needs NoGridLinesZ + 2.
-constexpr int kMaxGridLinesZ = 997;
-constexpr long long kMaxPlanNodes = INT_MAX;
 constexpr int kG10G11Capacity = 19;
 constexpr int kG14Capacity = 29;
 constexpr int kG42Capacity = 21;

@@ -1,20 +1,100 @@
 // A closed triangulated surface of a structure, from its outline given as
 // pairs of points in `weir,txt`, as the ASCII STL file `weir.stl`.
+//
+// The outline is read line by line and each line must hold six numbers: a
+// line read only in part (a decimal comma, a word) would otherwise end the
+// outline there and close the rings early, and a missing outline would give
+// an empty solid. Both are refused, naming the line, before anything is
+// written.
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/output_file.h"
+#include "base/status.h"
 #include "base/text_input.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 
 namespace {
 
+constexpr char kOutlineFile[] = "weir,txt";
 constexpr int kMaxWeirLines = 499;
+// Six numbers need far less; a longer line is damage, not an outline.
+constexpr size_t kMaxLineBytes = 4096;
+// A damaged outline, as the other input files' damaged values end the run.
+constexpr int kDamagedOutlineStatus = -6;
 
 struct Vertex {
     double x, y, z;
 };
+
+// `line` 0 for a fault of the whole outline.
+[[noreturn]] void RefuseOutline(long line, const std::string& what) {
+    const std::string at = line > 0 ? " at line " + std::to_string(line) : std::string();
+    SetStatusText(" Error reading %s file%s ", kOutlineFile, at.c_str());
+    FailWithLog(kDamagedOutlineStatus, "Error reading the '%s' file%s: %s\n", kOutlineFile, at.c_str(), what.c_str());
+}
+
+// The word as it can be shown in a message: bytes that are not plain text in
+// hex, at most 40 of them.
+std::string Shown(std::string_view word) {
+    std::string shown;
+    for (size_t k = 0; k < word.size() && k < 40; ++k) {
+        const unsigned char c = static_cast<unsigned char>(word[k]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return shown;
+}
+
+// The next line of `fp` without its newline; false at the end of the file.
+// A line longer than kMaxLineBytes refuses the outline.
+bool NextLine(FILE* fp, long line, std::string& text) {
+    text.clear();
+    int c = std::getc(fp);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(fp)) {
+        if (text.size() == kMaxLineBytes) {
+            RefuseOutline(line, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
+// The rings P and Q of the outline, one pair of points per line; blank lines
+// are passed over.
+void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
+    std::string text;
+    std::vector<std::string_view> words;
+    for (long line = 1; NextLine(fp, line, text); ++line) {
+        SplitWords(text, words, 7);
+        if (words.empty()) continue;
+        if (p.size() == kMaxWeirLines) {
+            RefuseOutline(line, "an outline has at most " + std::to_string(kMaxWeirLines) +
+                                    " lines; this line and those after it would be left out");
+        }
+        if (words.size() != 6) {
+            RefuseOutline(line, "a line of the outline holds six numbers, x1 y1 z1 x2 y2 z2");
+        }
+        double v[6];
+        for (size_t k = 0; k < 6; ++k) {
+            if (!WholeReal(words[k], &v[k])) RefuseOutline(line, "'" + Shown(words[k]) + "' is not a finite number");
+        }
+        p.push_back({v[0], v[1], v[2]});
+        q.push_back({v[3], v[4], v[5]});
+    }
+    if (p.empty()) RefuseOutline(0, "it holds no outline (lines of six numbers, x1 y1 z1 x2 y2 z2)");
+}
 
 void WriteFacet(FILE* fp, const Vertex& a, const Vertex& b, const Vertex& c) {
     std::fprintf(fp, " facet normal 0 0 0\n");
@@ -24,50 +104,49 @@ void WriteFacet(FILE* fp, const Vertex& a, const Vertex& b, const Vertex& c) {
     std::fprintf(fp, " endfacet\n");
 }
 
-Vertex Centroid(const std::vector<Vertex>& ring, size_t n) {
+// The mean of the ring; refuses the outline when its sums overflow.
+Vertex Centroid(const std::vector<Vertex>& ring) {
     Vertex c{0.0, 0.0, 0.0};
-    for (size_t k = 0; k < n; ++k) {
-        c.x += ring[k].x;
-        c.y += ring[k].y;
-        c.z += ring[k].z;
+    for (const Vertex& v : ring) {
+        c.x += v.x;
+        c.y += v.y;
+        c.z += v.z;
     }
-    c.x /= n;
-    c.y /= n;
-    c.z /= n;
+    const double n = static_cast<double>(ring.size());
+    c = {c.x / n, c.y / n, c.z / n};
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+        RefuseOutline(0, "its coordinates are too large to be averaged into the centre of a cap");
+    }
     return c;
 }
 
 // A band between the two rings and a fan closing each ring at its centroid.
-void WriteWeir(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
+void WriteWeir(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q, const Vertex& pc, const Vertex& qc) {
     std::fprintf(fp, "solid weir_construction\n");
     const size_t n = p.size();
-    if (n > 0) {
-        const Vertex pc = Centroid(p, n), qc = Centroid(q, n);
-        p.push_back(p[0]);
-        q.push_back(q[0]);
-        for (size_t k = 0; k < n; ++k) {
-            WriteFacet(fp, p[k], q[k], p[k + 1]);
-            WriteFacet(fp, p[k + 1], q[k], q[k + 1]);
-        }
-        for (size_t k = 0; k < n; ++k) WriteFacet(fp, p[k], p[k + 1], pc);
-        for (size_t k = 0; k < n; ++k) WriteFacet(fp, q[k + 1], q[k], qc);
+    p.push_back(p[0]);
+    q.push_back(q[0]);
+    for (size_t k = 0; k < n; ++k) {
+        WriteFacet(fp, p[k], q[k], p[k + 1]);
+        WriteFacet(fp, p[k + 1], q[k], q[k + 1]);
     }
+    for (size_t k = 0; k < n; ++k) WriteFacet(fp, p[k], p[k + 1], pc);
+    for (size_t k = 0; k < n; ++k) WriteFacet(fp, q[k + 1], q[k], qc);
     std::fprintf(fp, "endsolid rivaxsurf");
 }
 
 }  // namespace
 
 int WriteWeirStl() {
-    FILE* in = OpenInputFile("weir,txt");
-    if (!in) return 1;
     std::vector<Vertex> p, q;
-    Vertex a, b;
-    while (p.size() < kMaxWeirLines &&
-           std::fscanf(in, "%lf %lf %lf %lf %lf %lf\n", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z) == 6) {
-        p.push_back(a);
-        q.push_back(b);
+    {
+        InputFile in(kOutlineFile);
+        if (!in) return 1;
+        ReadOutline(in.get(), p, q);
     }
-    std::fclose(in);
-    if (!WriteOutputFile("weir.stl", [&](FILE* fp) { WriteWeir(fp, p, q); })) FailOutputFile("weir.stl", "weir.stl");
+    const Vertex pc = Centroid(p), qc = Centroid(q);
+    if (!WriteOutputFile("weir.stl", [&](FILE* fp) { WriteWeir(fp, p, q, pc, qc); })) {
+        FailOutputFile("weir.stl", "weir.stl");
+    }
     return 0;
 }

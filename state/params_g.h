@@ -1,6 +1,8 @@
 // Run parameters of the G data sets.
 #pragma once
 
+#include <climits>
+
 #include "base/param_macros.h"
 
 #define RIVAX_PARAMS_G(X)                    \
@@ -33,6 +35,12 @@ RIVAX_PARAMS_G(RIVAX_DECLARE_PARAM)
 // Vertical distribution: relative level of each vertical grid line, from index 1.
 inline constexpr int kZdistribSize = 1000;
 extern double zdistrib[kZdistribSize];
+// The most vertical grid lines of G 1: a distribution takes NoGridLinesZ + 2
+// slots of zdistrib.
+inline constexpr int kMaxGridLinesZ = kZdistribSize - 3;
+// The most plan nodes of G 1, a line past the grid on each side included:
+// nodes and columns are numbered and walked with ints.
+inline constexpr long long kMaxPlanNodes = INT_MAX;
 
 // Per block (0..99): G 25 selection values and G 26 values (1 = treated by
 // the free surface and the plan solver).

@@ -1,13 +1,16 @@
 #include "tools/channel_project.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "base/output_file.h"
 #include "base/text_format.h"
+#include "state/params_g.h"
 
 namespace {
 
@@ -206,13 +209,53 @@ std::string Channel::control() const {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-    f.close();
-    return static_cast<bool>(f);
+    return WriteOutputFile(path, [&text](FILE* fp) { std::fwrite(text.data(), 1, text.size(), fp); });
+}
+
+// The counts of a channel of these sizes, in long long so that no product
+// overflows before it is checked: the plan first, then its columns' layers.
+struct Counts {
+    long long planNodes = 0, cells = 0, surfaces = 0, points = 0;
+};
+
+bool CountsOf(const ChannelSpec& s, Counts* n) {
+    const long long ni = s.columnsAlong, nj = s.columnsAcross, layers = s.gridLinesZ - 2;
+    n->planNodes = (std::max(4LL, ni + 2) + 2) * (std::max(4LL, nj + 2) + 2);
+    if (n->planNodes > kMaxPlanNodes) return false;
+    n->cells = ni * nj * layers;
+    n->points = (ni + 1) * (nj + 1) * (layers + 1);
+    n->surfaces = (ni + 1) * nj * layers + ni * (nj + 1) * layers + ni * nj * (layers + 1);
+    return true;
 }
 
 }  // namespace
+
+std::string ChannelSpecFault(const ChannelSpec& s) {
+    for (double v : {s.length, s.width, s.depth, s.bedLevel, s.bedSlope, s.x0, s.y0, s.discharge}) {
+        if (!std::isfinite(v)) return "values must be finite numbers";
+    }
+    if (s.columnsAlong < 1 || s.columnsAcross < 1 || s.gridLinesZ < 3 || s.length <= 0.0 || s.width <= 0.0 ||
+        s.depth <= 0.0 || (s.version != 3 && s.version != 4)) {
+        return "sizes must be positive, z at least 3, version 3 or 4";
+    }
+    // The extremes of what is written: every coordinate and level lies between them.
+    const double bedEnd = s.bedLevel - s.bedSlope * s.length;
+    for (double v : {s.x0 + s.length, s.y0 + s.width, bedEnd, s.bedLevel + s.depth, bedEnd + s.depth,
+                     s.discharge * 1000.0}) {
+        if (!std::isfinite(v)) return "the coordinates, levels or discharge that the values give are not finite";
+    }
+    if (s.gridLinesZ > kMaxGridLinesZ) {
+        return "z is at most " + std::to_string(kMaxGridLinesZ) + ", the most vertical grid lines of G 1";
+    }
+    Counts n;
+    // `control` asks for room for twice the grid (F 65), which must be an int too.
+    const long long most = (INT_MAX - 100LL) / 2;
+    if (!CountsOf(s, &n) || n.cells > most || n.surfaces > most || n.points > most) {
+        return "the grid has more cells, faces or nodes than the engine can number (at most " + std::to_string(most) +
+               " of each)";
+    }
+    return std::string();
+}
 
 ChannelProject MakeChannelProject(const ChannelSpec& spec) {
     Channel channel(spec);
@@ -226,8 +269,24 @@ ChannelProject MakeChannelProject(const ChannelSpec& spec) {
     return p;
 }
 
-bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec) {
+bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why) {
+    const std::string names[] = {dir + "/control", dir + "/unstruc", dir + "/koordina"};
+    for (const std::string& name : names) {
+        if (const char* kind = LinkKind(name.c_str())) {
+            if (why) {
+                *why = "'" + name + "' is a " + kind +
+                       " link: the tool never writes through a link. Remove it and start again";
+            }
+            return false;
+        }
+    }
     ChannelProject p = MakeChannelProject(spec);
-    return WriteText(dir + "/control", p.control) && WriteText(dir + "/unstruc", p.unstruc) &&
-           WriteText(dir + "/koordina", p.koordina);
+    const std::string* texts[] = {&p.control, &p.unstruc, &p.koordina};
+    for (int k = 0; k < 3; ++k) {
+        if (!WriteText(names[k], *texts[k])) {
+            if (why) *why = "cannot write '" + names[k] + "'";
+            return false;
+        }
+    }
+    return true;
 }

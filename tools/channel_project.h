@@ -33,5 +33,15 @@ struct ChannelProject {
 // each column from the bed upwards.
 ChannelProject MakeChannelProject(const ChannelSpec& spec);
 
-// Writes the three files into `dir`; false when one cannot be written.
-bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec);
+// Why the engine could not take the channel as a project: a size out of
+// range, a value that is not a finite number, coordinates that overflow, or
+// counts beyond what the engine numbers (its F 65 capacities and G 1 sizes
+// are ints, and G 1 has at most kMaxGridLinesZ vertical lines). Empty when
+// it can.
+std::string ChannelSpecFault(const ChannelSpec& spec);
+
+// Writes the three files into `dir`, each whole or not at all; false when
+// one cannot be written, or when one of them is a link (nothing is then
+// written: the file behind the link may lie outside `dir`). `why`, when
+// given, then says which file and why.
+bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why = nullptr);

@@ -4,12 +4,13 @@
 // Each control=LINE appends LINE to `control` as a data set of its own. A
 // DIR that does not exist yet is made, with its parents.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "base/text_input.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -22,37 +23,36 @@ int Usage(FILE* to = stderr) {
     return 2;
 }
 
-bool Number(const char* text, double* v) {
-    char* end = nullptr;
-    *v = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
+enum class Parsed { Ok, UnknownKey, NotANumber };
 
-bool Set(ChannelSpec& s, const std::string& key, const char* value) {
+// A value is wholly a number of its kind, as in `control`: no part of 4e1 or
+// 0x10 for a count, no nan, inf or 1,5 for a length.
+Parsed Set(ChannelSpec& s, const std::string& key, const char* value) {
     if (key == "letters") {
         s.letters = value;
-        return true;
+        return Parsed::Ok;
     }
     if (key == "control") {
         s.extraControl += std::string(value) + "\n";
-        return true;
+        return Parsed::Ok;
     }
-    double v = 0.0;
-    if (!Number(value, &v)) return false;
-    if (key == "along") s.columnsAlong = static_cast<int>(v);
-    else if (key == "across") s.columnsAcross = static_cast<int>(v);
-    else if (key == "z") s.gridLinesZ = static_cast<int>(v);
-    else if (key == "length") s.length = v;
-    else if (key == "width") s.width = v;
-    else if (key == "depth") s.depth = v;
-    else if (key == "bed") s.bedLevel = v;
-    else if (key == "slope") s.bedSlope = v;
-    else if (key == "x0") s.x0 = v;
-    else if (key == "y0") s.y0 = v;
-    else if (key == "version") s.version = static_cast<int>(v);
-    else if (key == "discharge") s.discharge = v;
-    else return false;
-    return true;
+    struct {
+        const char* key;
+        int* target;
+    } const counts[] = {{"along", &s.columnsAlong}, {"across", &s.columnsAcross}, {"z", &s.gridLinesZ},
+                        {"version", &s.version}};
+    for (const auto& c : counts) {
+        if (key == c.key) return WholeInt(value, c.target) ? Parsed::Ok : Parsed::NotANumber;
+    }
+    struct {
+        const char* key;
+        double* target;
+    } const reals[] = {{"length", &s.length}, {"width", &s.width}, {"depth", &s.depth}, {"bed", &s.bedLevel},
+                       {"slope", &s.bedSlope}, {"x0", &s.x0}, {"y0", &s.y0}, {"discharge", &s.discharge}};
+    for (const auto& r : reals) {
+        if (key == r.key) return WholeReal(value, r.target) ? Parsed::Ok : Parsed::NotANumber;
+    }
+    return Parsed::UnknownKey;
 }
 
 }  // namespace
@@ -68,11 +68,18 @@ int main(int argc, char** argv) {
     ChannelSpec spec;
     for (int a = 2; a < argc; ++a) {
         const char* eq = std::strchr(argv[a], '=');
-        if (!eq || !Set(spec, std::string(argv[a], static_cast<size_t>(eq - argv[a])), eq + 1)) return Usage();
+        if (!eq) return Usage();
+        switch (Set(spec, std::string(argv[a], static_cast<size_t>(eq - argv[a])), eq + 1)) {
+            case Parsed::Ok: break;
+            case Parsed::UnknownKey: return Usage();
+            case Parsed::NotANumber:
+                std::fprintf(stderr, "rivax-channel: %s: not a finite number of its kind (a whole number for "
+                                     "along, across, z and version)\n", argv[a]);
+                return 2;
+        }
     }
-    if (spec.columnsAlong < 1 || spec.columnsAcross < 1 || spec.gridLinesZ < 3 || spec.length <= 0.0 ||
-        spec.width <= 0.0 || spec.depth <= 0.0 || (spec.version != 3 && spec.version != 4)) {
-        std::fprintf(stderr, "rivax-channel: sizes must be positive, z at least 3, version 3 or 4\n");
+    if (const std::string fault = ChannelSpecFault(spec); !fault.empty()) {
+        std::fprintf(stderr, "rivax-channel: %s\n", fault.c_str());
         return 2;
     }
     std::error_code ec;
@@ -81,8 +88,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rivax-channel: cannot make the directory %s: %s\n", argv[1], ec.message().c_str());
         return 1;
     }
-    if (!WriteChannelProject(argv[1], spec)) {
-        std::fprintf(stderr, "rivax-channel: cannot write the project into %s\n", argv[1]);
+    try {
+        std::string why;
+        if (!WriteChannelProject(argv[1], spec, &why)) {
+            std::fprintf(stderr, "rivax-channel: cannot write the project into %s: %s\n", argv[1], why.c_str());
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "rivax-channel: out of memory for a grid of %d x %d columns of %d layers\n",
+                     spec.columnsAlong, spec.columnsAcross, spec.gridLinesZ - 2);
         return 1;
     }
     return 0;

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include <filesystem>
 #include <set>
@@ -19,6 +16,7 @@
 #include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
+#include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
 // 8 columns along, 6 across, 2 layers: block 1 spans i = 2..9, j = 2..7.
@@ -58,22 +56,8 @@ inline std::set<std::string> PlotFilesHere() {
     return plots;
 }
 
-struct LoadResult {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command; its exit status and its output (with errors).
-inline LoadResult RunShell(const std::string& command) {
-    LoadResult r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+// A shell command's exit status and its output (with errors).
+using LoadResult = ShellRun;
 
 // Runs the load checks of tests/output/load_plot_file.py with Debian's
 // Python and its vtk module.

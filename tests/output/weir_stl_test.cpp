@@ -62,7 +62,7 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
 
 TEST(WeirStl, LineCounts) {
     std::string longFile;
-    for (int n = 0; n < 500; ++n) longFile += std::to_string(n) + " 0 0 " + std::to_string(n) + " 1 1\n";
+    for (int n = 0; n < 499; ++n) longFile += std::to_string(n) + " 0 0 " + std::to_string(n) + " 1 1\n";
     const struct {
         const char* row;
         std::string text;
@@ -70,11 +70,9 @@ TEST(WeirStl, LineCounts) {
     } rows[] = {
         // The last band facets join line 3 back to line 1.
         {"three lines", "0 0 0 0 0 1\n1 0 0 1 0 1\n0 1 0 0 1 1\n", 12},
-        {"empty", "", 0},
-        // Reading stops at a line without six numbers.
-        {"short line", "0 0 0 0 0 1\n1 0 0 1 0 1\n0 1 0 end\n5 5 5 5 5 5\n", 8},
-        // The 500th line is not read.
-        {"500 lines", longFile, 4u * 499u},
+        // Blank lines, line ends of either kind and a last line without one.
+        {"blank lines and CRLF", "\n0 0 0 0 0 1\r\n\n1 0 0 1 0 1\r\n  \t\n0 1 0 0 1 1", 12},
+        {"499 lines", longFile, 4u * 499u},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -82,11 +80,42 @@ TEST(WeirStl, LineCounts) {
         WriteHere("weir,txt", row.text);
         const EngineCall call = Export();
         ASSERT_FALSE(call.ended) << call.log;
-        const std::string stl = ReadHere("weir.stl");
-        EXPECT_EQ(Facets(stl), row.facets);
-        if (row.facets == 0) {
-            EXPECT_EQ(stl, "solid weir_construction\nendsolid rivaxsurf");
-        }
+        EXPECT_EQ(Facets(ReadHere("weir.stl")), row.facets);
+    }
+}
+
+// What cannot be read as an outline is refused with its line, and no surface
+// is written: a ring closed early or an empty solid would pass for the weir.
+TEST(WeirStl, DamagedOutlineIsRefused) {
+    std::string tooLong;
+    for (int n = 0; n < 500; ++n) tooLong += std::to_string(n) + " 0 0 " + std::to_string(n) + " 1 1\n";
+    const struct {
+        const char* row;
+        std::string text;
+        std::string says;
+    } rows[] = {
+        {"empty", "", ": it holds no outline"},
+        {"only blank lines", "\n \n\t\n", ": it holds no outline"},
+        {"a word", "0 0 0 0 0 1\n1 0 0 1 0 1\n0 1 0 end 1 1\n5 5 5 5 5 5\n", " at line 3: 'end' is not a finite number"},
+        {"decimal commas", "0 0 0 0 0 1\n1,5 0 0 1,5 0 1\n", " at line 2: '1,5' is not a finite number"},
+        {"nan", "0 0 0 0 0 1\n1 0 nan 1 0 1\n", " at line 2: 'nan' is not a finite number"},
+        {"hex", "0 0 0 0 0 0x1\n", " at line 1: '0x1' is not a finite number"},
+        {"a byte 0xFF", "0 0 0 0 0 1\n1 0 0 1 0 \xff\n", " at line 2: '\\xFF' is not a finite number"},
+        {"five numbers", "0 0 0 0 0 1\n1 0 0 1 0\n", " at line 2: a line of the outline holds six numbers"},
+        {"seven numbers", "0 0 0 0 0 1 7\n", " at line 1: a line of the outline holds six numbers"},
+        {"500 lines", tooLong, " at line 500: an outline has at most 499 lines"},
+        {"a line of 5000 bytes", std::string(5000, ' ') + "0 0 0 0 0 1\n", " at line 1: the line is longer than 4096"},
+        {"too large to average", "1e308 0 0 0 0 1\n1e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        InProjectDir here;
+        WriteHere("weir,txt", row.text);
+        const EngineCall call = Export();
+        EXPECT_TRUE(call.ended);
+        EXPECT_EQ(call.status, -6);
+        EXPECT_NE(call.log.find("Error reading the 'weir,txt' file" + row.says), std::string::npos) << call.log;
+        EXPECT_FALSE(fs::exists("weir.stl"));
     }
 }
 

@@ -40,6 +40,30 @@ std::string ReadWholeFile(const std::string& path) {
     return ss.str();
 }
 
+ShellRun RunShell(const std::string& command) {
+    ShellRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int wstatus = pclose(p);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return r;
+}
+
+std::string ShellQuoted(const std::string& word) {
+    std::string q = "'";
+    for (char ch : word) {
+        if (ch == '\'') {
+            q += "'\\''";
+        } else {
+            q += ch;
+        }
+    }
+    q += '\'';
+    return q;
+}
+
 std::string ProjectDir::read(const std::string& name) const { return ReadWholeFile(file(name)); }
 
 bool ProjectDir::exists(const std::string& name) const { return fs::exists(file(name)); }

@@ -46,6 +46,16 @@ private:
 // The whole of a file, bytes as they are; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// A command run through the shell, its standard error joined to its output.
+struct ShellRun {
+    int status = -1;  // the exit status as the shell shows it (0 to 255); -1 when a signal ended it
+    std::string out;
+};
+ShellRun RunShell(const std::string& command);
+
+// `word` quoted for the shell, whatever it holds.
+std::string ShellQuoted(const std::string& word);
+
 // True when `lines` holds `needle` as a whole line.
 bool HasLine(const std::vector<std::string>& lines, const std::string& needle);
 // Index of the first line equal to `needle`, or -1.

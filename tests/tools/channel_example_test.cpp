@@ -54,19 +54,6 @@ std::vector<std::string> ReadmeChannelCommand() {
     return words;
 }
 
-std::string ShellQuoted(const std::string& word) {
-    std::string q = "'";
-    for (char ch : word) {
-        if (ch == '\'') {
-            q += "'\\''";
-        } else {
-            q += ch;
-        }
-    }
-    q += '\'';
-    return q;
-}
-
 int RunTool(const std::vector<std::string>& args) {
     std::string cmd = "'" RIVAX_CHANNEL_BINARY "'";
     for (const std::string& a : args) {

@@ -1,9 +1,7 @@
 // The command-line entry of the exports, `rivax-export openfoam|stl DIR`, run
 // as a user would on a copy of the example project.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,24 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr char kFoamEnv[] = "/usr/share/openfoam/etc/bashrc";
 
-struct Shell {
-    int status = -1;
-    std::string out;  // standard output and errors
-};
-
-Shell RunShell(const std::string& command) {
-    Shell r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buffer;
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;) r.out.append(buffer.data(), n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 // The tool with these arguments, from another directory than the project's.
-Shell Export(const std::string& args) {
+ShellRun Export(const std::string& args) {
     return RunShell("cd / && ASAN_OPTIONS=exitcode=66:detect_leaks=0 UBSAN_OPTIONS=exitcode=66 '" RIVAX_EXPORT_BINARY
                     "' " + args);
 }
@@ -72,7 +54,7 @@ std::map<std::pair<std::string, std::string>, int> EdgeUses(const std::string& s
 TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     ProjectDir dir;
     CopyExample(dir);
-    const Shell run = Export("openfoam '" + dir.path() + "'");
+    const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("3200 cells"), std::string::npos) << run.out;
     for (const char* f : {"system/blockMeshDict", "system/controlDict", "system/fvSchemes", "system/fvSolution", "0/alpha1",
@@ -82,7 +64,7 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     // The project itself is left as it was: no case file among its inputs.
     for (const char* f : {"alpha1", "U", "blockMeshDict"}) EXPECT_FALSE(dir.exists(f)) << f;
     if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the case is not meshed";
-    const Shell mesh = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " + kFoamEnv +
+    const ShellRun mesh = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " + kFoamEnv +
                                 " >/dev/null 2>&1; blockMesh && checkMesh'");
     EXPECT_EQ(mesh.status, 0) << mesh.out;
     EXPECT_NE(mesh.out.find("Mesh OK."), std::string::npos) << mesh.out;
@@ -95,7 +77,7 @@ TEST(ExportTool, OwnCaseSettingsAreKept) {
     CopyExample(dir);
     fs::create_directories(dir.file("openfoam/system"));
     dir.write("openfoam/system/controlDict", "mine\n");
-    const Shell run = Export("openfoam '" + dir.path() + "'");
+    const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(dir.read("openfoam/system/controlDict"), "mine\n");
     EXPECT_TRUE(dir.exists("openfoam/system/blockMeshDict"));
@@ -104,7 +86,7 @@ TEST(ExportTool, OwnCaseSettingsAreKept) {
 TEST(ExportTool, StlOfTheExampleWeirIsClosed) {
     ProjectDir dir;
     CopyExample(dir);
-    const Shell run = Export("stl '" + dir.path() + "'");
+    const ShellRun run = Export("stl '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     int triangles = 0;
     const auto edges = EdgeUses(dir.read("weir.stl"), &triangles);
@@ -136,7 +118,7 @@ TEST(ExportTool, WrongUseIsRefused) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
-        const Shell run = Export(row.args);
+        const ShellRun run = Export(row.args);
         EXPECT_EQ(run.status, row.status) << run.out;
         EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
     }
