@@ -57,7 +57,8 @@ void KeepOldTimeLevel() {
     CopyCells(Cw_old, Cw);
     CopyCells(Ck_old, Ck);
     CopyCells(Cepsilon_old, Cepsilon);
-    if (TransientComponentsFlag == 1 && Components.exists() && ComponentsOld.exists()) {
+    // Whatever F 62 says: the components' storage term takes the old values.
+    if (Components.exists() && ComponentsOld.exists()) {
         const int n = std::min({NoComponents, static_cast<int>(Components.extent1()),
                                 static_cast<int>(ComponentsOld.extent1())});
         for (int k = 0; k < n; ++k) {
