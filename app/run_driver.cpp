@@ -8,12 +8,15 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/log_tail.h"
 #include "base/stop_signals.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
@@ -392,6 +395,82 @@ void EmptyStub() {}
 
 namespace {
 constexpr int kFlowFailedStatus = -1;
+
+// The log's last few kilobytes hold the message of a failing end, however
+// long the run logged before it.
+constexpr long kLogTailBytes = 16384;
+constexpr size_t kMessageLines = 4;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A line that opens the message of a stop: an error, a divergence, a flow
+// that did not converge, a signal.
+bool OpensStopMessage(const std::string& s) {
+    return s.find("Error") != std::string::npos || s.find("error") != std::string::npos ||
+           StartsWith(s, "Solution diverged") || StartsWith(s, "Solution not converged") ||
+           StartsWith(s, "Run stopped");
+}
+
+// The engine's messages go on in lines that start in lower case.
+bool ContinuesMessage(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    return first != std::string::npos && std::islower(static_cast<unsigned char>(s[first]));
+}
+
+void AppendLine(std::string& text, const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return;
+    if (!text.empty()) text.push_back(' ');
+    text.append(line, first);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+}
+
+// The stop message of the log as one line; empty when there is none. A run
+// ended by its error (`stopped`) has that message last in the log: from its
+// opening line to the end. A flow computation that failed and let the later
+// letters run has it further up: its opening line and the lines that go on
+// with it.
+std::string LastStopMessage(bool stopped) {
+    std::vector<std::string> lines = LogTailLines(kLogTailBytes);
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
+    const size_t end = lines.size();
+    const size_t nearest = stopped && end > kMessageLines ? end - kMessageLines : 0;
+    for (size_t n = end; n-- > 0;) {
+        if (!OpensStopMessage(lines[n])) continue;
+        std::string text;
+        AppendLine(text, lines[n]);
+        if (stopped && n >= nearest) {
+            for (size_t k = n + 1; k < end; ++k) AppendLine(text, lines[k]);
+        } else {
+            for (size_t k = n + 1; k < end && k < n + kMessageLines && ContinuesMessage(lines[k]); ++k) {
+                AppendLine(text, lines[k]);
+            }
+        }
+        return text;
+    }
+    return {};
+}
+
+// A run that fails must not leave the terminal on the text of its last
+// letter (" Initial run finished") as if it had ended well: its last line
+// says why, or where to look.
+void ShowFailure(int status, bool stopped) {
+    const std::string message = LastStopMessage(stopped);
+    std::string shown(StatusText, strnlen(StatusText, sizeof StatusText));
+    shown.erase(0, std::min(shown.size(), shown.find_first_not_of(' ')));
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown == "Initial run finished") shown.clear();
+    char text[1200];
+    if (!message.empty()) {
+        std::snprintf(text, sizeof text, "%s (exit status %d; see 'boogie')\n", message.c_str(), status);
+    } else if (!shown.empty()) {
+        std::snprintf(text, sizeof text, "%s (exit status %d)\n", shown.c_str(), status);
+    } else {
+        std::snprintf(text, sizeof text, "The run failed with exit status %d\n", status);
+    }
+    ShowLine(text);
+}
+
 }  // namespace
 
 void ClearRunState() {
@@ -404,6 +483,9 @@ void ClearRunState() {
 
 int RunEngine() {
     int status = 1;
+    // A stop with status 1 (a data set that cannot be read) is a failure
+    // too, though a normal end has the same status.
+    bool stopped = false;
     InstallStopSignals();
     try {
         ClearRunState();
@@ -411,6 +493,7 @@ int RunEngine() {
         RunDriver();
     } catch (const RunExit& e) {
         status = e.status;
+        stopped = status != 0;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "rivax: out of memory\n");
         status = -3;
@@ -424,6 +507,7 @@ int RunEngine() {
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();
+    if (stopped || (status != 0 && status != 1)) ShowFailure(status, stopped);
     RestoreStopSignals();
     return status;
 }

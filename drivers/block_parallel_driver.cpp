@@ -127,7 +127,7 @@ int SolveFlowBlockParallel() {
         int pass = 1;
         for (; pass <= NoIterPerStep; ++pass) {
             if (!RunBlockPass(pass, &largest)) return 0;
-            if (Unsteady() && largest < InnerConvergence && MpiPart == 0) break;
+            if (StepPassesMayEnd(largest) && MpiPart == 0) break;
         }
         WriteResultsWhenDue();
         BlockInnerIterSum += pass;

@@ -279,6 +279,10 @@ int CheckConvergence(int pass) {
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;
+        // Its fields go beside the `result` a restart reads, as a diverged
+        // flow's do, for the user to find where the water is lost.
+        WriteResults();
+        SetStatusText("Error in continuity  ");
         return 1;
     }
     if (DebugStopOption == kDebugStop) {
@@ -305,8 +309,15 @@ const char* EquationName(int equation) {
 }  // namespace
 
 void EndAtIterationLimit(int iterations) {
-    if (TimeStep > kUnsteadyTimeStep || FlagTSC != 0 || MpiPart != 0) return;
+    if (FlagTSC != 0 || MpiPart != 0) return;
     if (FlowFailedFlag == 1 || FlowConvergedFlag == 1) return;
+    // An unsteady run that has made its steps ends normally: its last state
+    // is its result, written as a converged run writes its own.
+    if (TimeStep > kUnsteadyTimeStep) {
+        std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver at the last time step");
+        WriteResults();
+        return;
+    }
     FlowNotConvergedFlag = 1;
     const int equation = LargestResidualEquation();
     const int made = std::max(iterations, 0);

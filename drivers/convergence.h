@@ -22,8 +22,10 @@ void AddMonitorLine(LogLines& out);
 // on standard output, with its largest residual and that residual's
 // equation, and sets FlowNotConvergedFlag: the run then ends with
 // kNotConvergedStatus once its letters have run, so that its fields are not
-// taken for a solution. An unsteady run, which ends at its end time or step
-// count, a sediment step and a partition run end as they always did.
+// taken for a solution. An unsteady stand-alone run, which ends normally at
+// its end time or step count, writes its results there unless it failed or
+// an unsteady convergence (F 221) wrote them; a sediment step and a partition
+// run end as they always did.
 void EndAtIterationLimit(int iterations);
 
 // True when the rigid-lid flow's water does not balance: the inflow and the

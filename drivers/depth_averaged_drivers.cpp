@@ -57,7 +57,8 @@ void KeepOldTimeLevel() {
     CopyCells(Cw_old, Cw);
     CopyCells(Ck_old, Ck);
     CopyCells(Cepsilon_old, Cepsilon);
-    if (TransientComponentsFlag == 1 && Components.exists() && ComponentsOld.exists()) {
+    // Whatever F 62 says: the components' storage term takes the old values.
+    if (Components.exists() && ComponentsOld.exists()) {
         const int n = std::min({NoComponents, static_cast<int>(Components.extent1()),
                                 static_cast<int>(ComponentsOld.extent1())});
         for (int k = 0; k < n; ++k) {
@@ -318,6 +319,19 @@ void HydrostaticThreeDimensionalPart() {
     }
 }
 
+// The depth-averaged driver gives the columns its velocities; their faces
+// carry its discharges too, and the vertical faces what continuity leaves
+// from the surface down, so that the 3D field written (and read by later
+// letters) holds the flow's fluxes rather than none. The columns keep the
+// model's W of 0.
+void CarryFluxesToColumns() {
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    CarryDepthAveragedFluxes();
+    ContinuityDefects();
+    ComputeColumnFluxes(0);
+    for (const ColumnPair& pair : ColumnPairs) ForEachCellOfColumn(pair.top, [](int c) { Cw[c] = 0.0; });
+}
+
 // The 3D field must balance at the end of a hydrostatic run: its results
 // are not taken for a normal end otherwise.
 void CheckThreeDimensionalContinuity() {
@@ -343,7 +357,11 @@ void RunDriver(Driver driver) {
         for (int eq = 1; eq <= 6; ++eq) depthAveraged[eq] = MaxResidual[eq];
         TransferToColumns(driver);
         SetThreeDimensionalRange();
-        if (driver == Driver::kHydrostatic) HydrostaticThreeDimensionalPart();
+        if (driver == Driver::kHydrostatic) {
+            HydrostaticThreeDimensionalPart();
+        } else {
+            CarryFluxesToColumns();
+        }
         if (ResultInterval != 0 && IsMultipleOf(Iter, ResultInterval)) WriteResults();
         WriteTimeoWhenDue();
     }
@@ -360,9 +378,16 @@ void RunDriver(Driver driver) {
         for (int eq = 4; eq <= 6; ++eq) MaxResidual[eq] = std::max(MaxResidual[eq], depthAveraged[eq]);
     }
     // These drivers make every outer iteration: the last pass tells whether
-    // the flow converged.
+    // the flow converged. A settled flow is the run's result, written as a
+    // converged one is; an unsteady run is written at its last step.
     LargestResidualEquation();
-    if (ResMax < kConvergedResidual) FlowConvergedFlag = 1;
+    if (ResMax < kConvergedResidual && !Unsteady()) {
+        FlowConvergedFlag = 1;
+        if (FlowFailedFlag == 0 && FlagTSC == 0 && MpiPart == 0) {
+            std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver due to convergence");
+            WriteResults();
+        }
+    }
     EndAtIterationLimit(iterGlobalMax);
     WaterFlowActiveFlag = 0;
 }

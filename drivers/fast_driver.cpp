@@ -307,7 +307,7 @@ int watersolve_fast() {
         WriteTimeoWhenDue();
         for (int pass = 1; pass <= NoIterPerStep; ++pass) {
             if (RunFastPass(pass, &resMax) == PassEnd::kReturn) return 0;
-            if (Unsteady() && resMax < InnerConvergence) break;
+            if (StepPassesMayEnd(resMax)) break;
         }
         if (TimeAveragingOption > 0) AddTrendSample();
         FreeSurfaceAfterIteration(resMax);

@@ -89,6 +89,11 @@ int OuterIterationBound();
 // The old time levels of the active cells, then the clock moves to the end
 // of the step.
 void BeginTimeStep();
+// True when the inner passes of an unsteady step may end before F 33's
+// count: the flow's largest residual is below F 54 and no water-quality
+// component is solved in the passes, whose equations take every pass of
+// the step to keep their mass.
+bool StepPassesMayEnd(double largestResidual);
 // The `timeo` line of the outer iteration when it is due.
 void WriteTimeoWhenDue();
 // The G 6 reference-level surface update after a pass, when it is due.

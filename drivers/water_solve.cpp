@@ -165,8 +165,16 @@ void BeginTimeStep() {
     CopyActiveCells(Cw_old, Cw);
     CopyActiveCells(Ck_old, Ck);
     CopyActiveCells(Cepsilon_old, Cepsilon);
-    if (TransientComponentsFlag == 1) CopyActiveComponents();
+    // The components' storage term takes these in every unsteady run: left
+    // at their start values, each step would pull the components back
+    // towards them and lose what came in. F 62 only asked for what every
+    // step needs.
+    CopyActiveComponents();
     stime += TimeStep;
+}
+
+bool StepPassesMayEnd(double largestResidual) {
+    return Unsteady() && largestResidual < InnerConvergence && NoComponents <= 0;
 }
 
 namespace {
@@ -281,7 +289,7 @@ int WaterSolve() {
             if (!RunInnerPass(pass, &largestResidual)) return 0;
             if (CheckConvergence(pass) == 1) return 0;
             ReferenceCellSurfaceUpdate(largestResidual);
-            if (Unsteady() && MpiPart == 0 && largestResidual < InnerConvergence) break;
+            if (MpiPart == 0 && StepPassesMayEnd(largestResidual)) break;
         }
         OuterIterCount += 1;
         InnerIterSum += pass;

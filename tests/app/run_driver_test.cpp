@@ -8,7 +8,9 @@
 
 #include "drivers/flow_drivers.h"
 #include "tests/support/grid_engine.h"
+#include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
 
 namespace {
 
@@ -143,6 +145,53 @@ TEST(RunDriver, LastStatusTextAfterAllPasses) {
     ASSERT_FALSE(r.out.empty());
     std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(last, " Initial run finished       \n");
+}
+
+// A failing run ends its standard output with one line that says why (the
+// log's message) and where to look, not on the text of its last letter.
+TEST(RunDriver, FailingEndSaysWhyOnStandardOutput) {
+    const struct {
+        const char* name;
+        std::string extra;
+        bool grid;
+        int status;
+        std::string line;  // the last line of standard output
+    } rows[] = {
+        {"Diverged", "F 301 10\n", true, -1,
+         "Solution diverged after 1 inner and 1 outer iterations (exit status -1; see 'boogie')"},
+        {"RefusedDataSet", "F 36 50\n", true, kRefused,
+         "Error for F 36 in control F 36 50 lets the top faces carry the flux of their cells' velocities, which "
+         "neither the pressure correction balances nor the level update stores: the water that leaves through the "
+         "top is lost and the flow cannot conserve mass; use another free-surface option (F 36) (exit status -70; "
+         "see 'boogie')"},
+        {"FlowWithoutGrid", "", false, -1,
+         "Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read before "
+         "it. Read the grid first with letter U, as in F 2 UW (exit status -1; see 'boogie')"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDir dir;
+        ChannelSpec spec = GridTestChannel(3);
+        spec.letters = row.grid ? "UW" : "W";
+        spec.extraControl += row.extra;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+        const EngineRun r = dir.run();
+        EXPECT_EQ(r.status, row.status) << JoinLines(r.boogie);
+        ASSERT_GE(r.out.size(), 2u);
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        EXPECT_EQ(last, row.line + "\n") << r.out;
+    }
+}
+
+// A run that ends normally ends on its last text, with no failure line.
+TEST(RunDriver, NormalEndShowsNoFailure) {
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "U";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("exit status"), std::string::npos) << r.out;
 }
 
 TEST(RunDriver, ExistingControlIsNeverReplaced) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,7 +105,6 @@ const LimitRow kLimitRows[] = {
      true, "Error in continuity, WaterSolve. Defect = 2.500000 l/s\n"},
     {"Converged", [] { FlowConvergedFlag = 1; }, false, nullptr},
     {"Failed", [] { FlowFailedFlag = 1; }, false, nullptr},
-    {"UnsteadyRunEndsNormally", [] { TimeStep = 1.0; }, false, nullptr},
     {"SedimentStep", [] { FlagTSC = 1; }, false, nullptr},
     {"PartitionedRun", [] { MpiPart = 1; }, false, nullptr},
 };
@@ -259,6 +259,57 @@ TEST_F(ConvergenceCase, ConvergedResultsCarryTheirCaption) {
     EXPECT_STREQ(ResultTitle, "Written from watersolver due to convergence");
     const std::vector<std::string> result = SplitLines(ReadHere("result"));
     ASSERT_GE(result.size(), 2u);
+}
+
+// A continuity stop keeps its fields beside the `result` a restart reads, as
+// a diverged flow does, and the log says where they are.
+TEST_F(ConvergenceCase, ContinuityStopWritesItsFieldsBesideTheResult) {
+    Start("F 329 1\n");
+    WriteHere("result", "kept\n");
+    SetResiduals(0.5);
+    ContDefect = -2e-6;
+    const EngineCall call = Check(1);
+    ASSERT_EQ(call.result, 1) << call.log;
+    EXPECT_EQ(FlowFailedFlag, 1);
+    EXPECT_NE(call.log.find("The flow computation failed: its fields are written to 'result.diverged', 'result' is "
+                            "kept\n"),
+              std::string::npos)
+        << call.log;
+    EXPECT_EQ(ReadHere("result"), "kept\n");
+    EXPECT_NE(ReadHere("result.diverged").find("Results, iter = 7\n"), std::string::npos);
+    EXPECT_STREQ(StatusText, "Error in continuity  ");
+}
+
+// An unsteady run that has made its steps writes its last state, as a
+// converged one writes its own; a failed one and a sediment step do not.
+TEST_F(ConvergenceCase, UnsteadyRunWritesItsLastStep) {
+    const struct {
+        const char* name;
+        void (*set)();
+        bool written;
+    } rows[] = {
+        {"LastStep", [] {}, true},
+        {"Failed", [] { FlowFailedFlag = 1; }, false},
+        {"ConvergedWithF221", [] { FlowConvergedFlag = 1; }, false},
+        {"SedimentStep", [] { FlagTSC = 1; }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start("F 329 1\n");
+        std::remove("result");
+        TimeStep = 1.0;
+        stime = 6.0;
+        SetResiduals(0.5);
+        row.set();
+        const ReadOutcome out = CaptureRunEnd([] { EndAtIterationLimit(6); });
+        EXPECT_FALSE(out.ended) << out.log;
+        EXPECT_EQ(FlowNotConvergedFlag, 0);
+        EXPECT_EQ(Exists("result"), row.written);
+        if (row.written) {
+            EXPECT_STREQ(ResultTitle, "Written from watersolver at the last time step");
+            EXPECT_NE(ReadHere("result").find(" 6.000000 seconds\nResults, iter = 7\n"), std::string::npos);
+        }
+    }
 }
 
 // ---- The residual line ----------------------------------------------------------

@@ -1,12 +1,16 @@
 // A steady flow that runs all its K 1 outer iterations without converging
 // is no normal end, whichever driver computes it: the run says so in
 // `boogie` and on standard output and ends with its own status. An unsteady
-// run that reaches its step count ends normally.
+// run that reaches its step count ends normally, and like a settled
+// depth-averaged or hydrostatic run leaves its last state in its results.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/fatal.h"
+#include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -15,6 +19,8 @@ namespace {
 // A small channel whose grid the engine generates (version 4), as the
 // depth-averaged and grid-level drivers need it; far from converged after a
 // few iterations.
+constexpr double kSmallChannelDischarge = 0.075;  // m3/s
+
 ChannelSpec SmallChannel(const std::string& control) {
     ChannelSpec spec;
     spec.columnsAlong = 8;
@@ -25,7 +31,7 @@ ChannelSpec SmallChannel(const std::string& control) {
     spec.depth = 0.25;
     spec.bedLevel = 10.0;
     spec.version = 4;
-    spec.discharge = 0.075;
+    spec.discharge = kSmallChannelDischarge;
     spec.letters = "UW";
     spec.extraControl = "F 16 0.01\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\n" + control;
     return spec;
@@ -92,5 +98,64 @@ TEST(IterationLimitWithoutIterations, SaysThatNoResidualWasComputed) {
     EXPECT_TRUE(HasLine(r.boogie, "Solution not converged after 0 iterations (K 1): no residual was computed"))
         << JoinLines(r.boogie);
 }
+
+// ---- Normal ends and their results ---------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    const char* control;
+    bool depthAveraged;  // the grid ends with the depth-averaged block
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class NormalEnd : public ::testing::TestWithParam<EndCase> {};
+
+// The mass flux through the east faces of the 3D cells whose centres lie
+// nearest to x, kg/s.
+double SectionFlux(double x, int last3D) {
+    double nearest = HUGE_VAL;
+    for (int c = 1; c <= last3D; ++c) nearest = std::fmin(nearest, std::fabs(Cxcenter[c] - x));
+    double flux = 0.0;
+    for (int c = 1; c <= last3D; ++c) {
+        if (std::fabs(Cxcenter[c] - x) <= nearest + 1e-6) flux += Fflux[Csurfe[c]];
+    }
+    return flux;
+}
+
+TEST_P(NormalEnd, WritesTheResultsOfItsLastState) {
+    const EndCase& c = GetParam();
+    ProjectDir dir;
+    // The cells read from the grid file (version 3), as they stand.
+    ChannelSpec spec = SmallChannel("F 329 1 1 0 0 0 1 1\n" + std::string(c.control));
+    spec.version = 3;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    for (const char* name : {"result", "bedres.t", "ParaView3U.vtk", "pav2_00000.vtk"}) {
+        EXPECT_TRUE(dir.exists(name)) << name << "\n" << dir.read("boogie");
+    }
+    // The file holds the state the run ended on: its time and iteration.
+    const std::string result = dir.read("result");
+    char head[200];
+    std::snprintf(head, sizeof head, " %lf seconds\nResults, iter = %d\n", stime, Iter);
+    EXPECT_NE(result.find(head), std::string::npos) << result.substr(0, 200);
+
+    if (!c.depthAveraged) return;
+    // The block is built behind the cells read, and the 3D faces carry the
+    // settled flow the file describes.
+    ASSERT_EQ(BlockTable[NoBlocks].depthAveraged, 1);
+    const int last3D = BlockTable[NoBlocks].firstCell - 1;
+    EXPECT_NEAR(SectionFlux(4.5, last3D), 1000.0 * kSmallChannelDischarge, 0.01 * 1000.0 * kSmallChannelDischarge);
+}
+
+const EndCase kEndCases[] = {
+    {"UnsteadyStepCount", "F 33 1 20\nK 1 6\n", false},
+    {"UnsteadyEndTime", "F 17 1\nF 335 10\nK 1 100\n", false},
+    {"DepthAveraged", "F 68 3\nK 1 30\n", true},
+    {"Hydrostatic", "F 68 1\nK 1 200\n", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NormalEnd, ::testing::ValuesIn(kEndCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

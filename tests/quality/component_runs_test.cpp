@@ -191,6 +191,63 @@ TEST(ComponentRuns, FirstOrderDecayDownTheChannelWhateverTheStepAndPasses) {
     }
 }
 
+// A conservative component flowing in at 1 with the water of the converged
+// physics channel (75 kg/s) for 10 unsteady steps of 1 s, 5 passes each: the
+// grid holds the 750 kg that came in (the front is 2 m into the 16 m
+// channel, none has left), whatever F 62 says and whichever driver steps the
+// flow. The restarted flow settles below F 54 within a pass or two; the
+// component still takes all the passes of its step.
+struct StepsCase {
+    const char* name;
+    const char* control;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsteadyComponentMass : public ::testing::TestWithParam<StepsCase> {
+protected:
+    // The steady flow each driver has converged to, computed once: a case
+    // restarts from its own driver's.
+    static void SetUpTestSuite() {
+        for (const bool fast : {false, true}) {
+            ProjectDir steady;
+            ChannelSpec spec = PhysicsChannel(kDischarge);
+            spec.extraControl += fast ? "F 329 1\nF 170 1\n" : "F 329 1\n";
+            ASSERT_TRUE(WriteChannelProject(steady.path(), spec));
+            ASSERT_EQ(steady.runInProcess(), 1) << steady.read("boogie");
+            SteadyResult(fast) = steady.read("result");
+        }
+    }
+    static std::string& SteadyResult(bool fast) {
+        static std::string text[2];
+        return text[fast ? 1 : 0];
+    }
+    static constexpr double kDischarge = 0.075;
+};
+
+TEST_P(UnsteadyComponentMass, KeepsWhatCameIn) {
+    const bool fast = std::string(GetParam().control).find("F 170 1") != std::string::npos;
+    ASSERT_FALSE(SteadyResult(fast).empty());
+    ProjectDir dir;
+    ChannelSpec spec = PhysicsChannel(kDischarge);
+    spec.letters = "URW";
+    spec.extraControl += std::string("F 33 1 5\nK 1 10\nF 50 1\nM 1 0 1\n") + GetParam().control;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("result", SteadyResult(fast));
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    ASSERT_NEAR(stime, 10.0, 1e-9);
+    double mass = 0.0;
+    for (int c = 1; c <= NoCells; ++c) mass += 1000.0 * Components[0][c] * Cvol[c];
+    const double inflow = 1000.0 * kDischarge * 1.0 * 10.0;
+    EXPECT_NEAR(mass, inflow, 1e-3 * inflow);
+}
+
+INSTANTIATE_TEST_SUITE_P(DriversAndF62, UnsteadyComponentMass,
+                         ::testing::Values(StepsCase{"Default", ""}, StepsCase{"DefaultF62", "F 62 1\n"},
+                                           StepsCase{"Fast", "F 170 1\n"},
+                                           StepsCase{"FastF62", "F 170 1\nF 62 1\n"}),
+                         [](const ::testing::TestParamInfo<StepsCase>& i) { return std::string(i.param.name); });
+
 class CompresFile : public ::testing::Test {
 protected:
     CompresFile() {
