@@ -346,6 +346,37 @@ void RefuseOpenTopFluxes() {
     FailWithLog(kControlRefusedStatus, "and the flow cannot conserve mass; use another free-surface option (F 36)\n\n");
 }
 
+// In a steady run (no F 17) some options cannot move the surface: the
+// column fluxes of F 36 5 and 6 move it by the time step (5 never moves it
+// then, and 6 ends the flow in its first iteration without a result), and
+// the rigid shift of 3 follows the level of `timei`, which a steady run does
+// not read. A run that ends "converged" with the surface where it started
+// would pass for a free-surface result: 5 and 6 are refused, 3 is told that
+// it is a rigid lid.
+constexpr const char* kSteadySurfaceOptions = "F 36 2, 4, 7, 8, 9 or 10";
+
+void CheckSteadySurfaceOption() {
+    if (TimeStep > 1e-8 || FlagTSC != 0 || !RunsTheFlow()) return;
+    if (FreeSurfaceOption == 3) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) "
+                      "does not read: the surface stays where it starts, a rigid lid; %s move it with the flow\n",
+                      kSteadySurfaceOptions);
+        LogAppend("%s", text);
+        ShowLine(text);
+        return;
+    }
+    if (FreeSurfaceOption != 5 && FreeSurfaceOption != 6) return;
+    LogAppend("Error for F 36 in control\n");
+    LogAppend("F 36 %d moves the water surface by the time step (F 17), which a steady run does not have: %s\n",
+              FreeSurfaceOption,
+              FreeSurfaceOption == 5 ? "its surface would never move"
+                                     : "its flow would end in the first iteration, without a result");
+    SetStatusText(" Error for F 36 in control ");
+    FailWithLog(kControlRefusedStatus, "In a steady run the surface moves with %s\n\n", kSteadySurfaceOptions);
+}
+
 // The configuration and the arrays that every task needs.
 void StartRun() {
     kread();
@@ -374,6 +405,7 @@ void ReadProjectGrid() {
 void RunDriver() {
     StartRun();
     RefuseOpenTopFluxes();
+    CheckSteadySurfaceOption();
     WarnWhenLevelsRelaxInTime();
 
     for (int pass = 1; pass <= NoRunPasses; ++pass) {

@@ -14,6 +14,7 @@
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 #include "surface/surface_services.h"
 
 namespace {
@@ -38,7 +39,7 @@ void StartUp() {
     FlowInitialisedFlag = 1;
     if (stime < 1e-8) ZeroStressCounters();
     if (NoTimeoRecords > 0 && FlagTSC == 0) CreateEmptyTimeo();
-    if (FlagTSC == 0 && Unsteady()) stime = 0.0;
+    if (FlagTSC == 0 && Unsteady()) StartUnsteadyClock();
     // The levels follow the last block and leave its record alone, so they
     // are built again at every call.
     const int last = NoBlocks < kMaxBlocks ? NoBlocks : kMaxBlocks;

@@ -21,6 +21,7 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 #include "state/quality_data.h"
+#include "state/run_state_extra.h"
 
 namespace {
 
@@ -81,14 +82,21 @@ void AddTimingLines(LogLines& out) {
 // long before a relaxed surface settles, and the levels would be reported
 // short of their settled slope. The surface has settled when the last update
 // asked for no node to move by more than 0.1 mm or 1 % of the span of the
-// levels.
+// levels. The update by option (F 323) is held to the same test, and its
+// level equation of F 36 = 9 besides to the water its solved levels leave
+// unbalanced: its solve may stop before it moved the levels at all. Solved
+// to the end (F 239 50 20000, F 345 1e-9) the equation of a straight channel
+// still leaves about 2 % of the inflow; 5 % is taken as balanced.
 constexpr double kSettledMove = 1e-4;
 constexpr double kSettledShare = 0.01;
+constexpr double kBalancedShare = 0.05;
 
 bool SurfaceStillSettling() {
-    const bool driverUpdates = FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && FreeSurfaceOption != 6 &&
-                               SurfaceUpdateFlag == 1 && SurfaceUpdateByOptionFlag == 0 && Surface2DOption == 0;
-    if (!driverUpdates || FlagTSC != 0) return false;
+    const bool byOption = SurfaceUpdateByOptionFlag > 0;
+    const bool updates = FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && FreeSurfaceOption != 6 &&
+                         SurfaceUpdateFlag == 1 && (byOption || Surface2DOption == 0);
+    if (!updates || FlagTSC != 0) return false;
+    if (byOption && SurfaceEquationImbalance > kBalancedShare) return true;
     return !(SurfaceLevelMismatch < std::max(kSettledMove, kSettledShare * SurfaceLevelSpan));
 }
 

@@ -21,6 +21,7 @@
 #include "quality/quality_services.h"
 #include "state/cell_lookup.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ bool StartUp() {
     for (int c = last.firstCell; c <= last.lastCell; ++c) C2DFlag[c] = 1;
     if (FlagTSC == 0) Iter = 1;
     // A sediment step goes on from the caller's clock.
-    if (FlagTSC == 0 && Unsteady()) stime = 0.0;
+    if (FlagTSC == 0 && Unsteady()) StartUnsteadyClock();
     return true;
 }
 

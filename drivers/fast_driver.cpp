@@ -23,6 +23,7 @@
 #include "output/output_services.h"
 #include "solver/solver_services.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 #include "surface/surface_services.h"
 
 namespace {
@@ -50,7 +51,7 @@ void StartUp() {
         UpdateWaterColumnsAfterRegrid();
     }
     if (NoTimeoRecords > 0 && FlagTSC == 0) CreateEmptyTimeo();
-    if (FlagTSC == 0 && Unsteady()) stime = 0.0;
+    if (FlagTSC == 0 && Unsteady()) StartUnsteadyClock();
     const int last = std::min(NoBlocks, kMaxBlocks);
     if (MultigridChoice > 0 && last >= 1 && BlockTable[last].depthAveraged == 0) BuildMultigridLevels();
 }

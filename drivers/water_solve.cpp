@@ -19,6 +19,7 @@
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 #include "surface/surface_services.h"
 
 namespace {
@@ -127,7 +128,7 @@ void StartUp() {
     }
     if (stime < 1e-9) ZeroStressCounters();
     if (NoTimeoRecords > 0 && FlagTSC == 0) CreateEmptyTimeo();
-    if (FlagTSC == 0 && Unsteady()) stime = 0.0;
+    if (FlagTSC == 0 && Unsteady()) StartUnsteadyClock();
     // The levels follow the last block and leave its record alone, so they
     // are built again at every call.
     const int last = std::min(NoBlocks, kMaxBlocks);

@@ -82,8 +82,7 @@ void WriteFDataSets(FILE* fp) {
     }
     if (Outside(F12Value, 0.99, 1.01)) std::fprintf(fp, "F 12 %s\n", R(F12Value).c_str());
     std::fprintf(fp, "F 16 %s   roughness in meters\n", R(WallRoughness).c_str());
-    // No line end: the next data set follows on the same line.
-    if (TimeStep > 1e-10) std::fprintf(fp, "F 17 %s time step in seconds", R(TimeStep).c_str());
+    if (TimeStep > 1e-10) std::fprintf(fp, "F 17 %s time step in seconds\n", R(TimeStep).c_str());
     if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(fp, "F 21 %s rhiechow relaxation\n", R(RhieChowRelax).c_str());
     if (F23Value1 > 0) {
         std::fprintf(fp, "F 23 %s %s accellerated deposition\n", R(F23Value1).c_str(), R(F23Value2).c_str());
@@ -215,8 +214,18 @@ void WriteKDataSets(FILE* fp) {
     }
 }
 
+// The title as the reader stores it again: the bytes after the letter, and
+// no words behind it, which the reader would take into the title (it grew by
+// them on every round trip). The blank that stands for the line end it was
+// read with is left off; reading the line end puts it back.
+void WriteTitleLine(FILE* fp) {
+    std::string title = TitleText();
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    std::fprintf(fp, "T%s\n", title.c_str());
+}
+
 void WriteControlNewText(FILE* fp) {
-    std::fprintf(fp, "T   %s                              title field\n", TitleText().c_str());
+    WriteTitleLine(fp);
     WriteFDataSets(fp);
     WriteGDataSets(fp);
     std::fprintf(fp, "P 2 %s %s %s %s %s\n", R(P2Value1).c_str(), R(P2Value2).c_str(), R(P2Value3).c_str(),

@@ -2,7 +2,10 @@
 // combinations, the structured allocation and the start values of the grid.
 #include "input/kread.h"
 
+#include <fcntl.h>
 #include <omp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -160,6 +163,31 @@ std::string LineFrom(FILE* fp, long offset, bool* likeDataSet) {
     return line;
 }
 
+// True when `boogie` is empty or ends with a line end. Read without
+// following a link and without waiting on a pipe.
+bool LogEndsLine() {
+    const int fd = open(kLogFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    char last = '\n';
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1) {
+        last = '\n';
+    }
+    close(fd);
+    return last == '\n';
+}
+
+// A data set that its handler refused ends the run; its message names the
+// data set, and this line the place and what stands there, as the warning of
+// an ignored line does.
+void NameRefusedLine(FILE* fp, long offset, int status) {
+    if (status != kControlRefusedStatus) return;
+    bool likeDataSet = false;
+    const std::string line = LineFrom(fp, offset, &likeDataSet);
+    const long at = LineAtOffset(fp, offset);
+    LogAppend("%sError: line %ld of control, '%s', is refused\n", LogEndsLine() ? "" : "\n", at, line.c_str());
+}
+
 // The pass over `control`, with what it needs to name the lines it ignores.
 class FirstPassScan {
 public:
@@ -206,7 +234,14 @@ public:
             }
             // Even a letter without its number may have read white space.
             at = Line::Unknown;
-            if (FirstPassDataSet(c, fp_) != DataSetEnd::Read) ignored(offset, startsLine);
+            DataSetEnd end = DataSetEnd::Read;
+            try {
+                end = FirstPassDataSet(c, fp_);
+            } catch (const RunExit& e) {
+                NameRefusedLine(fp_, offset, e.status);
+                throw;
+            }
+            if (end != DataSetEnd::Read) ignored(offset, startsLine);
         }
         *atByte255 = false;
         return std::ftell(fp_);
@@ -353,7 +388,13 @@ void SecondPass(FILE* fp) {
     for (int steps = 0; steps < kSecondPassBudget; ++steps) {
         int c = std::getc(fp);
         if (c == EOF || c == kByteEndOfPass) break;
-        SecondPassByte(c, fp);
+        const long offset = std::ftell(fp) - 1;
+        try {
+            SecondPassByte(c, fp);
+        } catch (const RunExit& e) {
+            NameRefusedLine(fp, offset, e.status);
+            throw;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // arrays of the present grid, so no file can move a value into another
 // array or past the end of one.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,7 @@
 #include "output/restart_files.h"
 #include "output/result_format.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 
 namespace {
 
@@ -276,6 +278,26 @@ private:
     std::string firstIncompleteText_;
 };
 
+// The simulated time that the first line of a text result carries
+// ("<title> 120.000000 seconds"); 0 when the line does not end so. The
+// stream is put back to its start.
+double ResultFileTime(FILE* fp) {
+    char line[512];
+    const bool got = std::fgets(line, sizeof line, fp) != nullptr;
+    std::rewind(fp);
+    if (!got) return 0.0;
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    constexpr std::string_view kUnit = " seconds";
+    if (text.size() < kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return 0.0;
+    text.remove_suffix(kUnit.size());
+    const size_t blank = text.find_last_of(' ');
+    const std::string_view word = blank == std::string_view::npos ? text : text.substr(blank + 1);
+    double time = 0.0;
+    if (!WholeReal(word, &time) || !(time > 0.0) || !std::isfinite(time)) return 0.0;
+    return time;
+}
+
 ResultRead ReadTextResult(const std::string& name) {
     const char* notRegular = nullptr;
     InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
@@ -290,6 +312,7 @@ ResultRead ReadTextResult(const std::string& name) {
     }
     SetModuleName(" Readres-reading results ");
     LogAppend(" In readres \n\n");
+    const double time = ResultFileTime(file.get());
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
@@ -322,6 +345,9 @@ ResultRead ReadTextResult(const std::string& name) {
     }
     if (scan.inverses() > 0 && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
     ResultFluxesReadFlag = 1;
+    // An unsteady run started from this state goes on at its time, so that
+    // a `timei` series is not read from its start again.
+    RestartTime = time;
     return {true, scan.cells()};
 }
 
@@ -331,6 +357,8 @@ void readres() {
     ReadBedStateFile();
     const bool binary = OutputSelector == kBinaryResultSelector;
     const std::string name = binary ? "resultb" : RestartFileName("result");
+    // The binary form carries no time: a run restarted from it starts at 0.
+    if (binary) RestartTime = 0.0;
     const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name);
     if (!r.complete) return;
     CopyFieldsToOld();

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
+#include "state/run_state_extra.h"
 
 RIVAX_RUN_STATE(RIVAX_DEFINE_PARAM)
 RIVAX_FIXED_SETTINGS(RIVAX_DEFINE_PARAM)
@@ -18,6 +19,13 @@ double GroupDischarge[kGroupDischargeSlots];
 double MaxResidual[kEquationTableSize];
 double ResidualScale[kEquationTableSize];
 double TimingMarks[kTimingMarks];
+double SurfaceEquationImbalance = 0.0;
+double RestartTime = 0.0;
+
+void StartUnsteadyClock() {
+    stime = RestartTime;
+    RestartTime = 0.0;
+}
 
 void StoreRunStateStartValues() {
     RIVAX_RUN_STATE(RIVAX_STORE_DEFAULT)
@@ -26,6 +34,8 @@ void StoreRunStateStartValues() {
     std::memset(MaxResidual, 0, sizeof MaxResidual);
     std::memset(ResidualScale, 0, sizeof ResidualScale);
     std::memset(TimingMarks, 0, sizeof TimingMarks);
+    SurfaceEquationImbalance = 0.0;
+    RestartTime = 0.0;
     ActiveTaskCode = 0;
     std::memset(NoErrorsTrekant, 0, sizeof NoErrorsTrekant);
     ResetSlideState();

@@ -178,6 +178,23 @@ void ApplyLevelCorrectionAs(bool level) {
 
 void ApplyLevelCorrection() { ApplyLevelCorrectionAs(FreeSurfaceOption == 9); }
 
+double LevelEquationImbalance() {
+    double inflow = 0.0;
+    for (int g = 1; g < kDischargeGroups && g < kGroupDischargeSlots; ++g) {
+        const DischargeGroupRecord& r = DischargeGroups[g];
+        if (r.groupType == 1 && r.noSurfaces > 0 && GroupDischarge[g] > 0.0) inflow += GroupDischarge[g] * 0.001;
+    }
+    if (!(inflow > 0.0)) return 0.0;
+    // Columns held at a level (the reference, a rating curve) carry whatever
+    // their neighbours leave them.
+    constexpr double kHeld = 1e15;
+    double uncarried = 0.0;
+    ForEachSurfaceColumn(0, [&uncarried](int i, int j, int c) {
+        if (Cap[c] < kHeld) uncarried += std::fabs(Residual(c)) * PlanArea[i][j];
+    });
+    return uncarried / inflow;
+}
+
 void ApplyLevelCorrectionAlt() {
     Cf[0] = 0.0;
     ForEachWetNode([](int i, int j, const NodeColumns& nc) {

@@ -31,6 +31,11 @@ void AddSurfaceEquationTermsF36Nine();
 // grid nodes: relaxed mean, or the upstream-weighted mean of F 282.
 void ApplyLevelCorrection();
 void ApplyLevelCorrectionAlt();
+// The water that the solved levels of F 36 = 9 leave unbalanced: the sum
+// over the free columns of the residual of their equation times their plan
+// area (m3/s), as a share of the inflow of the discharge groups; 0 without
+// inflow. A plan solve that stopped short of its equation leaves it large.
+double LevelEquationImbalance();
 // F 229 = 1 and 2: raises nodes next to dry columns.
 void LimitSurfaceByFroude();
 // F 343 = 2: a correction of `Cf` per grid line i of block 1 before the

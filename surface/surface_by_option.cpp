@@ -2,9 +2,11 @@
 // one level algorithm per F 36, around the reference of FindReferenceCell,
 // then the grid regenerated under the new surface.
 #include <algorithm>
+#include <vector>
 
 #include "solver/solver_services.h"
 #include "state/flow_data.h"
+#include "state/run_state_extra.h"
 #include "state/surface_data.h"
 #include "surface/level_equations.h"
 #include "surface/surface_levels.h"
@@ -37,6 +39,11 @@ void SolveLevelNine() {
     if (PlanSolverOption == 2) BlockCorrectSurfaceEquation();
     SolvePlanEquation(CriticalLevelFlag > 0 ? 43 : 4);
     CheckSolved(true);
+    // The solve starts from the present levels and stops on the mean change
+    // of a sweep (F 345), which the few columns that still carry the
+    // defect hardly move: the levels it leaves may be those it started from.
+    // What they leave of the inflow unbalanced tells the convergence test.
+    SurfaceEquationImbalance = LevelEquationImbalance();
     ApplyLevelCorrection();
 }
 
@@ -77,8 +84,11 @@ void NewLevels(int top) {
         case 9: SolveLevelNine(); break;
         case 10:
             if (!IsGridCell(top)) break;
-            ZRef -= kHeadPerPascal * Pres[top];
-            SetWaterLevelCoefficients(top, ZRef);
+            // As on the driver's route: the reference is not lowered for
+            // good, or the pressure correction's drift of the pressure's
+            // constant, summed from update to update, would move the water
+            // without end.
+            SetWaterLevelCoefficients(top, ZRef - kHeadPerPascal * Pres[top]);
             break;
         case 7: SolveLevelSeven(); break;
         case 0:
@@ -98,12 +108,16 @@ void UpdateFreeSurfaceByOption() {
     }
     if (F316Option == 8) ClipPressureToReference();
     FindReferenceCell();
+    const std::vector<double> levelsBefore = TopNodeLevels();
+    SurfaceEquationImbalance = 0.0;
     NewLevels(ColumnTopCell(iPres, jPres));
 
     if (ZRefGroup > 0 && Bkooi.exists()) SetGroupLevelsToZRef();
     if (GroupLevelAdjustOption != 0) AdjustLevelsAtGroups(ZRef);
     if (BlockCouplingOption == 3 || BlockCouplingOption == 5) AdjustCoupledBlockLevels();
     if (SurfaceSmoothingOption > 0) SmoothWaterSurface();
+    // The level of 9 is taken whole here.
+    MeasureSettling(levelsBefore, !SurfaceMovesWholeSteps() && FreeSurfaceOption != 9);
     if (SurfaceResultsDue()) WriteSurfaceResults("Written from surface, before grid update");
     if (FlagTSC == 0 || F166Flag == 1 || MpiPart > 0) RegenerateUnderSurface({});
 

@@ -1,6 +1,7 @@
 #include "surface/surface_regeneration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -128,4 +129,40 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
         BuildMultigridLevels();
     }
     if (SurfaceResultsDue()) WriteSurfaceResults(how.title);
+}
+
+std::vector<double> TopNodeLevels() {
+    std::vector<double> z;
+    const int k = NoGridLinesZ;
+    ForEachSurfaceBlock([&z, k](const BlockRecord& r) {
+        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+            for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
+                if (IsGridNode(i, j)) z.push_back(Gridz[i][j][k]);
+            }
+        }
+    });
+    return z;
+}
+
+bool SurfaceMovesWholeSteps() {
+    return FreeSurfaceOption == 3 || FreeSurfaceOption == 5 || FreeSurfaceOption == 6;
+}
+
+// Taken as it stands, a relaxed move of a tenth of each column's defect
+// passes for settled while the defects still add up along the channel to
+// the whole friction drop: the move is reported before its relaxation.
+void MeasureSettling(const std::vector<double>& before, bool relaxed) {
+    const std::vector<double> after = TopNodeLevels();
+    if (after.size() != before.size() || after.empty()) {
+        SurfaceLevelMismatch = 1e20;
+        return;
+    }
+    double move = 0.0, low = after[0], high = after[0];
+    for (size_t n = 0; n < after.size(); ++n) {
+        move = std::max(move, std::fabs(after[n] - before[n]));
+        low = std::min(low, after[n]);
+        high = std::max(high, after[n]);
+    }
+    SurfaceLevelMismatch = relaxed && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
+    SurfaceLevelSpan = high - low;
 }

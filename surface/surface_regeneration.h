@@ -3,6 +3,8 @@
 // the rigid shift and the grid regenerated under the new surface.
 #pragma once
 
+#include <vector>
+
 // Missing neighbours and dry columns are index 0 in the update's sums.
 void ClearSurfaceElementZero();
 
@@ -29,3 +31,21 @@ struct SurfaceRegeneration {
     const char* title = "Written from surface, after grid update";
 };
 void RegenerateUnderSurface(const SurfaceRegeneration& how);
+
+// The top levels of the nodes of the surface blocks, node line by node line.
+std::vector<double> TopNodeLevels();
+
+// The options of F 36 whose levels move whole steps: the rigid shift of 3
+// and the column fluxes of 5 and 6. The pressure method, the level
+// equations of 4, 7, 8 and 9 (on the driver's route) and the plan levels of
+// 10 move every node but the reference's by the relaxation times the step
+// they found.
+bool SurfaceMovesWholeSteps();
+
+// What is left of the surface's way to its settled levels, for the
+// convergence test: the largest move of a node since `before` (the levels
+// of TopNodeLevels before the update), divided by the relaxation when the
+// update moved the nodes by `SurfaceRelaxation` times the step it found,
+// into `SurfaceLevelMismatch`, and the span of the levels into
+// `SurfaceLevelSpan`.
+void MeasureSettling(const std::vector<double>& before, bool relaxed);

@@ -110,55 +110,6 @@ void ClearTrendSums() {
     });
 }
 
-// The top levels of the nodes of the surface blocks, node line by node line.
-std::vector<double> TopNodeLevels() {
-    std::vector<double> z;
-    const int k = NoGridLinesZ;
-    ForEachSurfaceBlock([&z, k](const BlockRecord& r) {
-        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-            for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-                if (IsGridNode(i, j)) z.push_back(Gridz[i][j][k]);
-            }
-        }
-    });
-    return z;
-}
-
-// The options whose nodes move by the relaxation factor times the step they
-// found: the pressure method, and the level equations of 4, 7, 8 and 9,
-// whose solved corrections are applied relaxed. The rigid shift of 3, the
-// column fluxes of 5 and 6 and the reference column of 10 move whole steps.
-bool MovesRelaxed() {
-    switch (FreeSurfaceOption) {
-        case 3:
-        case 5:
-        case 6:
-        case 10: return false;
-        default: return true;
-    }
-}
-
-// What is left of the surface's way to its settled levels: the largest
-// move of a node in this update, before the relaxation shortened it, and
-// the span of the levels it is measured against. Taken as it stands, a
-// relaxed move of a tenth of each column's defect passes for settled while
-// the defects still add up along the channel to the whole friction drop.
-void MeasureSettling(const std::vector<double>& before) {
-    const std::vector<double> after = TopNodeLevels();
-    if (after.size() != before.size() || after.empty()) {
-        SurfaceLevelMismatch = 1e20;
-        return;
-    }
-    double move = 0.0, low = after[0], high = after[0];
-    for (size_t n = 0; n < after.size(); ++n) {
-        move = std::max(move, std::fabs(after[n] - before[n]));
-        low = std::min(low, after[n]);
-        high = std::max(high, after[n]);
-    }
-    SurfaceLevelMismatch = MovesRelaxed() && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
-    SurfaceLevelSpan = high - low;
-}
-
 void FinishUpdate(double volumeBefore, const SurfaceReference& ref) {
     if (F271Option > 0 && Blevelcorr.exists()) {
         for (int b = 1; b <= NoBedCells; ++b) Blevelcorr[b] = 0.0;
@@ -200,7 +151,7 @@ void surface() {
     if (GroupLevelAdjustOption != 0) AdjustLevelsAtGroups(SurfaceZRef);
     if (BlockCouplingOption == 3 || BlockCouplingOption == 5) AdjustCoupledBlockLevels();
     if (SurfaceSmoothingOption > 0) SmoothWaterSurface();
-    MeasureSettling(levelsBefore);
+    MeasureSettling(levelsBefore, !SurfaceMovesWholeSteps());
     if (SurfaceResultsDue()) WriteSurfaceResults("Written from surface, before grid update");
     if (FlagTSC == 0 || F166Flag == 1 || MpiPart > 0) RegenerateUnderSurface({});
     FinishUpdate(volumeBefore, ref);

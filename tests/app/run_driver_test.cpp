@@ -110,6 +110,23 @@ const EngineCase kRunDriverCases[] = {
      {"Bed roughness: no bed points, so 'bedrough.new' is not written\n",
       "Generating grid with F 64 11 algorithm\n",
       "The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n"}},
+    // In a steady run the column fluxes of F 36 5 and 6 cannot move the
+    // surface: refused before the flow; with a time step they run.
+    {"SteadyColumnFluxFiveRefused", "F 36 5\nF 2 W\n", kRefused,
+     {"Error for F 36 in control\n",
+      "F 36 5 moves the water surface by the time step (F 17), which a steady run does not have: its surface "
+      "would never move\n",
+      "In a steady run the surface moves with F 36 2, 4, 7, 8, 9 or 10\n"},
+     {kFlowWithoutCells}},
+    {"SteadyColumnFluxSixRefused", "F 36 6\nF 2 W\n", kRefused,
+     {"F 36 6 moves the water surface by the time step (F 17), which a steady run does not have: its flow would "
+      "end in the first iteration, without a result\n"},
+     {kFlowWithoutCells}},
+    {"UnsteadyColumnFluxRuns", "F 36 5\nF 17 1.0\nF 2 W\n", -1, {kFlowWithoutCells}, {"Error for F 36"}},
+    {"SteadyRigidShiftIsARigidLid", "F 36 3\nF 2 W\n", -1,
+     {"Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) does not "
+      "read: the surface stays where it starts, a rigid lid; F 36 2, 4, 7, 8, 9 or 10 move it with the flow\n",
+      kFlowWithoutCells}},
     {"LetterVWithoutBedPointsEndsTheRun", "F 2 V\n", -2,
      {"Error, cannot open the geodata file; the bed levels are not interpolated\n"}},
 };

@@ -13,6 +13,7 @@
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
 #include "state/globals.h"
+#include "state/run_state_extra.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
@@ -219,6 +220,32 @@ const DecisionRow kDecisionRows[] = {
          FreeSurfaceOption = 2;
          SurfaceLevelMismatch = 0.9e-3;
          SurfaceLevelSpan = 0.1;
+         SetResiduals(1e-4);
+     },
+     1, kWritten, "Solution converged\n", 0},
+    // The update by option is held to the same test, and its level equation
+    // of 9 also to the water its levels leave unbalanced.
+    {"SettlingSurfaceByOptionGoesOn", "F 323 1\n",
+     [] {
+         FreeSurfaceOption = 2;
+         SurfaceLevelMismatch = 0.002;
+         SurfaceLevelSpan = 0.03;
+         SetResiduals(1e-4);
+     },
+     0, "7 ResMax: 1.00e-04 for eq: 1", nullptr, 0},
+    {"UnbalancedLevelEquationByOptionGoesOn", "F 323 1\n",
+     [] {
+         FreeSurfaceOption = 9;
+         SurfaceLevelMismatch = 0.0;
+         SurfaceEquationImbalance = 0.051;
+         SetResiduals(1e-4);
+     },
+     0, "7 ResMax: 1.00e-04 for eq: 1", nullptr, 0},
+    {"BalancedLevelEquationByOptionConverges", "F 323 1\n",
+     [] {
+         FreeSurfaceOption = 9;
+         SurfaceLevelMismatch = 0.9e-4;
+         SurfaceEquationImbalance = 0.049;
          SetResiduals(1e-4);
      },
      1, kWritten, "Solution converged\n", 0},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal.h"
 #include "input/kread.h"
 #include "state/globals.h"
 #include "tests/support/control_text.h"
@@ -167,6 +168,38 @@ TEST(ControlSyntax, LinesThatLookLikeDataSetsAreNamed) {
          "discharge in m3/s\nF 2 UW run choice\nG 1 20 20 11 1 grid f 24 0\n  a b\nF 24 1 e 3 1",
          "", kAccepted, [] { return TurbulenceModel == 1; }},
     });
+}
+
+// A refused data set ends the run with its own message, and one more line
+// names where it stands and what stands there, as the warning of an ignored
+// line does: the data set from its letter to the end of its line.
+TEST(ControlSyntax, RefusedDataSetNamesItsLineAndValue) {
+    InProjectDir here;
+    struct Row {
+        const char* name;
+        std::string control;
+        bool secondPass;
+        std::string log;
+    };
+    const Row rows[] = {
+        {"MessageWithoutLineEnd", "T Channel\nF 24 0\nF 15 21\n", false,
+         "Error for F 15 in control\n" + RefusedLine(3, "F 15 21")},
+        {"KeptAfterACommentAndBlanks", "F 24 0\n\nthe roughness\n   K 1 5e2   \n", false,
+         "Input error for K 1 in control\n" + RefusedLine(4, "K 1 5e2")},
+        {"MessageWithLineEnd", "G 1 20 20 11 1\nG 25 1 120\n", false,
+         "Error for integer no. 2 on G 25 data set\n" + RefusedLine(2, "G 25 1 120")},
+        {"SecondOnItsLine", "F 24 0 F 15 -1 the slope\n", false,
+         "Error for F 15 in control\n" + RefusedLine(1, "F 15 -1 the slope")},
+        {"BlockOfTheSecondPass", "F 24 0\nB 1 5 3 2 8\n", true,
+         "Input error for B in control\n" + RefusedLine(2, "B 1 5 3 2 8")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReadOutcome out = row.secondPass ? ReadSecondPass(row.control) : ReadFirstPass(row.control);
+        EXPECT_TRUE(out.ended);
+        EXPECT_EQ(out.status, kControlRefusedStatus);
+        EXPECT_EQ(out.log, row.log);
+    }
 }
 
 // A value must be wholly the number its place needs: a formatted read would

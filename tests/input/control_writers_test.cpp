@@ -135,8 +135,7 @@ TEST(ControlNew, DefaultsGiveOnlyTheAlwaysWrittenLines) {
     InProjectDir here;
     ResetGlobals();
     ASSERT_FALSE(WriteNew().ended);
-    const std::string expected = "T   " + std::string(30, ' ') + "title field\n" +
-                                 "F 2" + std::string(20, ' ') + "        run choice\n" +
+    const std::string expected = std::string("T\n") + "F 2" + std::string(20, ' ') + "        run choice\n" +
                                  "F 4 0.500000 50 0.010000    morphology data\n" +
                                  "F 7" + std::string(8, ' ') + "   run options\n" +
                                  "F 11 2.650000 -0.047000\n"
@@ -220,8 +219,41 @@ TEST(ControlNew, EveryWrittenDataSetReadsBackToTheSameParameters) {
     EXPECT_EQ(t.after, t.before) << "control.new:\n" << t.file;
     // The run letters keep their places, so a long F 2 loses no letter.
     EXPECT_EQ(std::string(RunChoice, 5), " UYW\n");
-    // The explanation of the T line ends up in the title, behind the old one.
-    EXPECT_EQ(t.titleAfter, "   " + t.titleBefore + std::string(30, ' ') + "title field ");
+    EXPECT_EQ(t.titleAfter, t.titleBefore);
+}
+
+// control.new read back as `control` writes the same file again, however
+// often: the title used to take the explanation of its line into itself
+// ("T    Second probe ... title field", then twice that), and F 17 ran into
+// the next data set's line.
+TEST(ControlNew, RoundTripsWriteTheSameFile) {
+    InProjectDir here;
+    struct Row {
+        const char* name;
+        std::string control;
+    };
+    const Row rows[] = {{"Everything", kFullControl},
+                        {"TitleAndTimeStep", "T Second probe\nF 17 2.5\nF 21 0.75\n"},
+                        {"NoTitle", "F 17 0.5\n"},
+                        {"LongestTitle", "T " + std::string(70, 'x') + "\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetGlobals();
+        ASSERT_FALSE(ReadFirstPass(row.control).ended);
+        const std::string title = TitleAfterFirst();
+        ASSERT_FALSE(WriteNew().ended);
+        const std::string first = ReadHere("control.new");
+        for (int round = 0; round < 2; ++round) {
+            ReadOutcome again = ReadFirstPass(ReadHere("control.new"));
+            ASSERT_FALSE(again.ended) << again.log;
+            // Without a T data set the title is the blank of the bare "T" line.
+            EXPECT_EQ(TitleAfterFirst(), title.empty() ? " " : title);
+            ASSERT_FALSE(WriteNew().ended);
+            EXPECT_EQ(ReadHere("control.new"), first);
+        }
+        // Every data set on a line of its own.
+        for (const std::string& line : SplitLines(first)) EXPECT_EQ(line.find("secondsF"), std::string::npos) << line;
+    }
 }
 
 // Configurations whose control.new once lost values or was refused: each
@@ -307,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {}, {"F 8", "F 9", "F 26", "F 4", "F 11", "F 6", "F 21"}},
         WrittenLinesCase{"OutsideWindowsWritten", "F 8 0.12\nF 9 0.98\nF 11 2.65 0.045\n",
                          {"F 8 0.120000", "F 9 0.980000", "F 11 2.650000 0.045000"}, {}},
-        WrittenLinesCase{"TimeStepSharesTheNextLine", "F 17 0.5\n",
-                         {"F 17 0.500000 time step in secondsF 33 0.500000 1"},
+        WrittenLinesCase{"TimeStepOnALineOfItsOwn", "F 17 0.5\n",
+                         {"F 17 0.500000 time step in seconds", "F 33 0.500000 1"},
                          {}},
         WrittenLinesCase{"SurfaceAndSedimentModes", "F 36 11\nF 37 1\n",
                          {"F 36 11 free surface option", "F 37 1 transient sediment computation"}, {}},

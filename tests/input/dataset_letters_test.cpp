@@ -221,7 +221,7 @@ TEST(DataSetsLetters, BlockRangesOfTheSecondPass) {
         EXPECT_EQ(out.ended, c.refused);
         if (c.refused) {
             EXPECT_EQ(out.status, kRefused);
-            EXPECT_EQ(out.log, "Input error for B in control");
+            ExpectRefusedLog(out.log, "Input error for B in control", c.control);
         }
     }
     ReadOutcome out = ReadSecondPass("B 0 9 9 9 9\nB 4 3 5 6 8\n");

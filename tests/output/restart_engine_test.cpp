@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "state/globals.h"
 #include "tests/output/results_case.h"
 #include "tests/support/project_dir.h"
 
@@ -289,6 +290,53 @@ TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninte
                 ASSERT_NEAR(found[n][k], expected[n][k], 1e-7 * scale[k]) << "record " << n << " value " << k;
             }
         }
+    }
+}
+
+// The simulated time on the first line of a text result.
+double ResultTime(const std::string& result) {
+    std::smatch m;
+    const std::string first = SplitLines(result).at(0);
+    return std::regex_match(first, m, std::regex(" *(\\S+) seconds")) ? std::stod(m[1]) : -1.0;
+}
+
+// An unsteady run restarted from the text `result` of an unsteady run goes
+// on at the time that `result` carries, so that a `timei` series goes on
+// where it was; `resultb` carries no time and starts the series at 0.
+TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
+    const std::string unsteady = "F 17 2.0\nF 33 2.0 2\nK 1 4\n";
+    struct Row {
+        const char* name;
+        std::string form;  // "" text, "F 48 15\n" binary
+        bool goesOn;
+    };
+    for (const Row& row : {Row{"Text", "", true}, Row{"Binary", "F 48 15\n", false}}) {
+        SCOPED_TRACE(row.name);
+        ProjectDir dir;
+        // A file pair after every time step; the last pair holds the end.
+        ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("UW", unsteady + row.form + "P 10 1\n")));
+        ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+        const double end = stime;
+        ASSERT_GT(end, 5.0);
+        int last = -1;
+        char number[16];
+        for (int n = 0; n < 100; ++n) {
+            std::snprintf(number, sizeof number, "%04d", n);
+            if (dir.exists(std::string("result.") + number)) last = n;
+        }
+        ASSERT_GE(last, 0);
+        std::snprintf(number, sizeof number, "%04d", last);
+        const std::string result = dir.read(std::string("result.") + number);
+        fs::copy_file(dir.file(std::string("result.") + number), dir.file(row.form.empty() ? "result" : "resultb"));
+        fs::copy_file(dir.file(std::string("bedres.") + number), dir.file("bedres"));
+        const double written = row.form.empty() ? ResultTime(result) : 0.0;
+        if (row.goesOn) {
+            ASSERT_GT(written, 0.0) << SplitLines(result).at(0);
+        }
+
+        ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("URW", unsteady + row.form)));
+        ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+        EXPECT_DOUBLE_EQ(stime, (row.goesOn ? written : 0.0) + end);
     }
 }
 

@@ -109,16 +109,15 @@ double StricklerDrop() {
 // The drop builds up by a small step per surface update, as the velocities
 // catch up with the new levels: with an update every 10 iterations it stands
 // at 0.0146 m after 3000 iterations and is still rising. With an update every
-// iteration (F 105 1) the run converges after some 1400 iterations, 8 %
-// short of the Strickler drop: the plan solve stops at its 350 sweeps (F 239
-// 2nd) with the equation unmet (the conveyance times the level difference
-// carries 3.69 of the 4 m3/s), and every update starts it again from the
-// node levels, which are means of the column levels. With F 239 50 20000
-// the drop is 0.0222 m (98 %).
+// iteration (F 105 1) and the plan solve's 350 sweeps (F 239 2nd) the levels
+// stay 8 % short of the Strickler drop with the equation unmet (the
+// conveyance times the level difference carries 3.69 of the 4 m3/s), which
+// the convergence test does not take for settled; with F 239 50 20000 the
+// equation is met and the drop is 0.0222 m (98 %).
 TEST_F(SurfaceByOptionRuns, LevelEquationNineSetsUpTheFrictionDrop) {
     const double expected = StricklerDrop();
     EXPECT_NEAR(expected, 0.0226, 0.0015);
-    Run(4.0, 4, "F 36 9\nF 323 1\nF 345 1e-9\nF 105 1\nK 1 3000\n");
+    Run(4.0, 4, "F 36 9\nF 323 1\nF 345 1e-9\nF 239 50 20000\nF 105 1\nK 1 3000\n");
     EXPECT_LT(Iter, 3000) << "the run did not converge";
     EXPECT_EQ(status_, 1) << log_;
     ExpectFinite();

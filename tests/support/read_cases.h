@@ -2,6 +2,7 @@
 // the exact log each row writes, how it ends, and what holds afterwards.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -40,10 +41,51 @@ struct ReadCase {
     void (*before)() = nullptr;    // stands for data sets read earlier
 };
 
+// The line that names a refused data set's place in `control` and what
+// stands there, after the data set's own message.
+inline std::string RefusedLine(int line, const std::string& text) {
+    return "Error: line " + std::to_string(line) + " of control, '" + text + "', is refused\n";
+}
+
+// The log of a refused data set: its own message `log`, completed to a
+// line, and the line that names where it stands in `control` and what
+// stands there, from its letter to the end of that line as the reader shows
+// a line (cut to 60 bytes). A record refused by the checks after the pass,
+// against the final sizes, has no line to name.
+inline void ExpectRefusedLog(const std::string& got, const std::string& log, const std::string& control) {
+    if (got == log) return;
+    const std::string head = log.empty() || log.back() == '\n' ? log : log + "\n";
+    ASSERT_EQ(got.substr(0, std::min(got.size(), head.size())), head) << got;
+    const std::string named = got.substr(head.size());
+    const std::string open = "Error: line ", close = "', is refused\n";
+    ASSERT_EQ(named.rfind(open, 0), 0u) << named;
+    ASSERT_GE(named.size(), close.size());
+    EXPECT_EQ(named.substr(named.size() - close.size()), close) << named;
+    EXPECT_EQ(named.find('\n'), named.size() - 1) << named;
+    // Where `control` is one short line, the text shown ends it.
+    std::string line = control.substr(0, control.find('\n'));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    const size_t quote = named.find(" of control, '");
+    const bool oneLine = control.find('\n') == std::string::npos || control.find('\n') + 1 >= control.size();
+    if (oneLine && line.size() <= 60 && line.find_first_of("\t\r") == std::string::npos && quote != std::string::npos) {
+        EXPECT_EQ(named.substr(0, quote), open + "1") << named;
+        const std::string shown = named.substr(quote + 14, named.size() - close.size() - quote - 14);
+        EXPECT_FALSE(shown.empty());
+        EXPECT_TRUE(line.size() >= shown.size() && line.compare(line.size() - shown.size(), shown.size(), shown) == 0)
+            << shown << " | " << line;
+    }
+}
+
 // The log a read wrote, and whether it went on (kAccepted) or ended with
-// the status given.
-inline void ExpectOutcome(const ReadOutcome& out, const std::string& log, int status) {
-    EXPECT_EQ(out.log, log);
+// the status given. A refused data set's log ends with the line that names
+// it (ExpectRefusedLog) when `control` is given.
+inline void ExpectOutcome(const ReadOutcome& out, const std::string& log, int status,
+                          const std::string* control = nullptr) {
+    if (control != nullptr && status != kAccepted && out.ended) {
+        ExpectRefusedLog(out.log, log, *control);
+    } else {
+        EXPECT_EQ(out.log, log);
+    }
     if (status == kAccepted) {
         EXPECT_FALSE(out.ended) << "ended with status " << out.status;
     } else {
@@ -69,7 +111,7 @@ inline void CheckReadCases(const std::vector<ReadCase>& cases) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE("control: " + c.control);
         ReadOutcome out = ReadFirstPass(c.control + "\n", c.before);
-        ExpectOutcome(out, c.log, c.status);
+        ExpectOutcome(out, c.log, c.status, &c.control);
         if (c.holds) {
             EXPECT_TRUE(c.holds());
         }

@@ -152,6 +152,29 @@ TEST_F(SurfaceUpdate, LevelEquationOfTenTakesTheReferenceHeadOffEachUpdateOnly) 
     EXPECT_EQ(ZRef, -1e20);  // the option route's level is not the driver's
 }
 
+// Neither route lowers its reference for good: summed from update to update
+// the reference head would also sum the drift of the pressure's constant.
+TEST_F(SurfaceUpdate, LevelEquationOfTenHoldsTheReferenceOnEitherRoute) {
+    for (const int byOption : {0, 1}) {
+        SCOPED_TRACE(byOption);
+        SetUp();
+        FreeSurfaceOption = 10;
+        SurfaceUpdateByOptionFlag = byOption;
+        FlagTSC = 1;
+        ZRef = SurfaceZRef = -1e20;
+        const int top = Top(3, 3);
+        for (double p : {981.0, -490.5, 196.2}) {
+            Pres[top] = p;
+            EngineCall call = Update();
+            ASSERT_FALSE(call.ended) << call.log;
+        }
+        EXPECT_DOUBLE_EQ(byOption == 1 ? ZRef : SurfaceZRef, 1.0);
+        // The water at rest stands at the reference plus the head of the
+        // last top pressure, as on the driver's route.
+        EXPECT_NE(Node(3, 3), 1.0);
+    }
+}
+
 TEST_F(SurfaceUpdate, RigidShiftFollowsTheSeriesAndTracesIt) {
     FreeSurfaceOption = 3;
     FlagTSC = 1;
@@ -224,15 +247,22 @@ TEST_F(SurfaceUpdate, TrendSumsAreUsedAndCleared) {
 // step they found report the step whole, so that a surface crawling a tenth
 // of each column's defect per update is not taken for settled; the rigid
 // shift of 3 moves whole steps and reports them as they are.
+// The update by option (F 323) reports the same; the plan levels of 10
+// approach by the relaxation on either route.
 TEST_F(SurfaceUpdate, SettlingMeasuresTheStepBeforeItsRelaxation) {
     struct Row {
         int option;
         bool relaxed;
+        int byOption = 0;
     };
-    for (const Row row : {Row{2, true}, Row{3, false}, Row{4, true}, Row{7, true}, Row{8, true}, Row{9, true}}) {
-        SCOPED_TRACE(row.option);
+    for (const Row row : {Row{2, true}, Row{3, false}, Row{4, true}, Row{7, true}, Row{8, true}, Row{9, true},
+                          Row{10, true}, Row{2, true, 1}, Row{3, false, 1}, Row{4, true, 1}, Row{8, true, 1},
+                          Row{10, true, 1}}) {
+        SCOPED_TRACE(testing::Message() << "F 36 " << row.option << ", F 323 " << row.byOption);
         SetUp();
         FreeSurfaceOption = row.option;
+        SurfaceUpdateByOptionFlag = row.byOption;
+        SurfaceLevelMismatch = -1.0;
         FlagTSC = 1;  // levels only: the grid is not regenerated
         SurfaceRelaxation = 0.1;
         // The water runs down the channel, and the pressures ask it to rise

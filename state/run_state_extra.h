@@ -1,0 +1,17 @@
+// Run state that few parts share, kept apart from run_state.h so that a
+// change here does not touch every file of the engine. Both are cleared with
+// the run state.
+#pragma once
+
+// The water that the levels of the last F 36 = 9 update by option (F 323)
+// left unbalanced, as a share of the inflow; 0 after any other update.
+extern double SurfaceEquationImbalance;
+
+// The simulated time of the `result` that letter R restarted from (s); the
+// next unsteady flow run starts there and clears it.
+extern double RestartTime;
+
+// Sets the simulated time at the start of an unsteady flow run: 0, or the
+// time of the `result` that letter R restarted from, once (a later flow run
+// of the same pass starts at 0 again).
+void StartUnsteadyClock();
