@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Mutation campaign: damages the inputs of small projects and runs the engine on each.
 
-Two base projects are prepared in WORK: the flow channel of examples/channel and a
-small sediment channel written by `rivax-channel`. Each gets a `result` and a `bedres`
-from a short run of its own, then restarts from them (letters URW or URS) with few
-iterations. Every mutation damages one of `control`, `unstruc`, `result`, `bedres`
-of one base project, runs the engine (a sanitizer build is meant) under `timeout` in
-a scratch copy and sorts the run:
+Three base projects are prepared in WORK: the flow channel of examples/channel, with
+an `inflow` table over its inflow section and a `bedrough` (F 90 1); a small sediment
+channel written by `rivax-channel`, unsteady, with a `timei` of group discharges; and
+the river of examples/river, whose bed comes from its `geodata` (letters UVYW). The
+two channels get a `result` and a `bedres` from a short run of their own, then
+restart from them (letters URW or URS) with few iterations. Every mutation damages one
+input of one base project (see TARGETS), runs the engine (a sanitizer build is meant)
+under `timeout` in a scratch copy and sorts the run:
 
   crash       ended by a signal
   sanitizer   an AddressSanitizer / UndefinedBehaviorSanitizer / LeakSanitizer report
@@ -21,11 +23,21 @@ a scratch copy and sorts the run:
 The runs make a few flow iterations only, so a steady flow that has not converged
 (status -76) took its inputs as a normal end does: it counts as one above.
 
+Besides the general damage (values, lines, bytes, cuts), the table files `geodata`,
+`inflow`, `bedrough` and `timei` get the damage that formatted reading takes in part
+or stops at without a word: a decimal comma, a hexadecimal number, nan in a table
+line, a 0xFF byte before a table line, and a comment longer than the scan budget of
+`timei` (F 81 x 3000 bytes) before a table line. Each must be refused.
+
 Runs in one of these classes are kept under WORK/findings/NNNNN with the mutated
 file, a note of the mutation and the engine's output; the others are removed.
 
   tools/mutation_campaign.py --rivax build/test/rivax --channel build/test/rivax-channel \
-      --work /tmp/campaign --count 1200 --jobs 3
+      --work /tmp/campaign --count 1500 --jobs 3
+
+`--files geodata,inflow,bedrough,timei` damages only those files. The summary counts
+each class per file; the campaign ends with 1 when any run crashed, hung, changed an
+input, drew a sanitizer report or took damage it must refuse (accepted).
 """
 
 import argparse
@@ -41,7 +53,21 @@ import subprocess
 import sys
 import time
 
-INPUTS = ("control", "unstruc", "result", "bedres")
+# The files each base project keeps, and the (project, file) pairs the mutations
+# damage in turn.
+PROJECT_INPUTS = {
+    "channel": ("control", "unstruc", "koordina", "result", "bedres", "inflow", "bedrough"),
+    "sediment": ("control", "unstruc", "koordina", "result", "bedres", "timei"),
+    "river": ("control", "unstruc", "geodata"),
+}
+TARGETS = (("channel", "control"), ("sediment", "control"), ("channel", "unstruc"), ("sediment", "unstruc"),
+           ("channel", "result"), ("sediment", "result"), ("channel", "bedres"), ("sediment", "bedres"),
+           ("river", "geodata"), ("channel", "inflow"), ("channel", "bedrough"), ("sediment", "timei"))
+# Table files whose damage the engine must refuse whatever it is: each line is
+# a record of the table, and a record read in part or not at all is lost data.
+TABLE_FILES = ("geodata", "inflow", "bedrough", "timei")
+# Files whose values must be finite numbers.
+FINITE_FILES = ("unstruc", "bedres", "result") + TABLE_FILES
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer",
                    "UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL")
 SPECIAL_VALUES = ("0", "-1", "1", "2", "99999", "-99999", "2147483647", "-2147483648",
@@ -100,6 +126,11 @@ def md5_of(path):
 NORMAL_ENDS = (0, 1, -76)
 
 
+def write_text(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def prepare_flow(args, base):
     shutil.copytree(os.path.join(args.root, "examples", "channel"), base)
     control = open(os.path.join(base, "control")).read()
@@ -107,7 +138,36 @@ def prepare_flow(args, base):
     # state regenerates (9): Y regenerates them first, so that the restart fits.
     control = set_data_set(control, "F 2", "F 2 UYWM")
     control = set_data_set(control, "K 1", "K 1 20")
+    # The roughness of every column from `bedrough` (40 x 8 columns, i 2..41,
+    # j 2..9), the Strickler roughness of the example's W 1, 2 cm.
+    control = set_data_set(control, "F 90", "F 90 1")
+    write_text(os.path.join(base, "bedrough"),
+               "".join("B %d %d 0.02\n" % (i, j) for i in range(2, 42) for j in range(2, 10)))
+    # The inflow profile: columns 1..9 across, levels 1..12 up, 0.5 m/s.
+    write_text(os.path.join(base, "inflow"),
+               "".join("D %d %d 0.5 0.0 0.0 0.003 0.001\n" % (i, j) for i in range(1, 10) for j in range(1, 13)))
     return finish_base(args, base, control, "UYRW", "K 1 2")
+
+
+def prepare_river(args, base):
+    """The river example with a few flow iterations: its bed comes from `geodata`
+    (letter V) every run, so it needs no restart files."""
+    shutil.copytree(os.path.join(args.root, "examples", "river"), base)
+    os.remove(os.path.join(base, "control.sediment"))
+    control = open(os.path.join(base, "control")).read()
+    write_text(os.path.join(base, "control"), set_data_set(control, "K 1", "K 1 2"))
+    r = run_engine(args.rivax, base, 600)
+    if r.get("status") not in NORMAL_ENDS:
+        sys.exit("base run in %s failed: %s" % (base, r))
+    keep_only(base, PROJECT_INPUTS["river"])
+    return base
+
+
+def keep_only(base, names):
+    for name in os.listdir(base):
+        if name not in names:
+            p = os.path.join(base, name)
+            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
 
 
 def prepare_sediment(args, base):
@@ -118,33 +178,31 @@ def prepare_sediment(args, base):
                    ["control=" + l for l in FLOW_SETTINGS.splitlines()],
                    check=True, stdout=subprocess.DEVNULL)
     control = open(os.path.join(base, "control")).read()
+    # The series of the unsteady run of F 33: two discharges, two levels and the
+    # inflow concentration of its one size. I lines, as group discharges (D, N,
+    # Q) would give the sediment inflow a second source beside its M data set.
+    write_text(os.path.join(base, "timei"), "-- time, discharges, levels, concentration\n" + "".join(
+        "I %d %.4f %.4f 10.5 10.5 0.001\n" % (t, 0.1 + 0.00002 * t, 0.1 + 0.00002 * t) for t in range(0, 1001, 50)))
     return finish_base(args, base, control, "URS", "K 1 2", SEDIMENT_CONTROL)
 
 
 def finish_base(args, base, control, letters, iterations, restart_control=""):
     """Runs the base once to write its `result` and bed state, then turns it into
     the restart project that every mutation starts from."""
-    with open(os.path.join(base, "control"), "w") as f:
-        f.write(control)
+    keep = PROJECT_INPUTS[os.path.basename(base)[len("base-"):]]
+    write_text(os.path.join(base, "control"), control)
     r = run_engine(args.rivax, base, 600)
     if r.get("status") not in NORMAL_ENDS or not os.path.exists(os.path.join(base, "result")):
         sys.exit("base run in %s failed: %s" % (base, r))
     shutil.copy(os.path.join(base, "bedres.t"), os.path.join(base, "bedres"))
-    for name in os.listdir(base):
-        if name not in INPUTS + ("koordina",):
-            p = os.path.join(base, name)
-            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+    keep_only(base, keep)
     control = set_data_set(control, "F 2", "F 2 " + letters)
     control = set_data_set(control, "K 1", iterations) + restart_control
-    with open(os.path.join(base, "control"), "w") as f:
-        f.write(control)
+    write_text(os.path.join(base, "control"), control)
     r = run_engine(args.rivax, base, 600)
     if r.get("status") not in NORMAL_ENDS:
         sys.exit("restart of the base in %s failed: %s" % (base, r))
-    for name in os.listdir(base):
-        if name not in INPUTS + ("koordina",):
-            p = os.path.join(base, name)
-            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+    keep_only(base, keep)
     return base
 
 
@@ -166,18 +224,93 @@ def unstruc_structure_lines(lines):
     return [0] + list(range(first, len(lines)))
 
 
+# The letter that starts a record of each table file.
+RECORD_LETTERS = {"geodata": b"E", "inflow": b"D", "bedrough": b"B", "timei": b"CDHIJMNOQ"}
+TIMEI_STEPS_PER_ROW = 3000
+DEFAULT_TIMEI_ROWS = 200  # F 81
+
+
+def timei_budget(control):
+    """Bytes the reading of `timei` may scan: F 81 rows of 3000 steps each."""
+    for line in control.splitlines():
+        words = line.split()
+        if words[:2] == ["F", "81"] and len(words) > 2:
+            try:
+                return int(words[2]) * TIMEI_STEPS_PER_ROW
+            except ValueError:
+                break
+    return DEFAULT_TIMEI_ROWS * TIMEI_STEPS_PER_ROW
+
+
+def record_lines(name, lines):
+    """Indexes of the lines that hold a record of table file `name`."""
+    letters = RECORD_LETTERS[name]
+    return [n for n, l in enumerate(lines) if l.strip() and l.lstrip()[:1] in [letters[k:k + 1]
+                                                                               for k in range(len(letters))]]
+
+
 class Mutator:
     def __init__(self, rng):
         self.rng = rng
+
+    def mutate_table(self, name, data, control):
+        """Damage of a table file that formatted reading takes in part or stops at
+        without a word: (new bytes, description, refusal expected)."""
+        r = self.rng
+        lines = data.split(b"\n")
+        records = record_lines(name, lines)
+        if not records:
+            return None
+        # A line with records after it: whatever it loses, the rows after it would be lost too.
+        before_last = records[:-1] or records
+        op = r.choice(["decimal_comma", "hex", "nan", "byte_ff", "long_comment"])
+        if op == "byte_ff":
+            n = r.choice(before_last)
+            line = lines[n]
+            # Between records the scan of `geodata` skips any byte as text by design:
+            # there the byte goes into the record, after its letter.
+            at = len(line) - len(line.lstrip()) + (1 if name == "geodata" else 0)
+            lines[n] = line[:at] + b"\xff" + line[at:]
+            return b"\n".join(lines), "0xFF at byte %d of line %d" % (at, n + 1), True
+        if op == "long_comment":
+            n = r.choice(before_last)
+            size = timei_budget(control) + 1000
+            # Lower case only: no letter of it starts a data set of any of the files.
+            comment = b"-- " + bytes(r.choice(b"abefgkprstuvwxyz ") for _ in range(size))
+            lines.insert(n, comment)
+            # `geodata` is free text around its records and its budget is far larger.
+            return (b"\n".join(lines), "comment of %d bytes before line %d" % (len(comment), n + 1),
+                    name != "geodata")
+        n = r.choice(records)
+        tokens = list(NUMBER.finditer(lines[n]))
+        if not tokens:
+            return None
+        t = r.choice(tokens)
+        old = t.group().decode()
+        if op == "decimal_comma":
+            new = old.replace(".", ",") if "." in old else old + ",5"
+        elif op == "hex":
+            try:
+                new = ("-" if old.startswith("-") else "") + "0x%X" % abs(int(float(old)))
+            except (ValueError, OverflowError):
+                new = "0x10"
+        else:
+            new = r.choice(NOT_FINITE)
+        lines[n] = lines[n][:t.start()] + new.encode() + lines[n][t.end():]
+        return b"\n".join(lines), "line %d: %s -> %s (%s)" % (n + 1, old, new, op.replace("_", " ")), True
 
     def pick_line(self, name, lines):
         if name == "unstruc" and self.rng.random() < 0.5:
             return self.rng.choice(unstruc_structure_lines(lines))
         return self.rng.randrange(len(lines))
 
-    def mutate(self, name, data):
+    def mutate(self, name, data, control=""):
         """(new bytes or a marker, description, refusal expected)."""
         r = self.rng
+        if name in TABLE_FILES and r.random() < 0.5:
+            damage = self.mutate_table(name, data, control)
+            if damage:
+                return damage
         op = r.choices(["value", "value", "value", "scale", "negate", "drop_token", "drop_line",
                         "duplicate_line", "swap_lines", "truncate", "flip_byte", "garbage",
                         "empty", "endless", "directory", "random_bytes"],
@@ -219,7 +352,7 @@ class Mutator:
         expect = False
         if op == "value":
             new = r.choice(SPECIAL_VALUES)
-            expect = new in NOT_FINITE and name in ("unstruc", "bedres", "result")
+            expect = new in NOT_FINITE and name in FINITE_FILES
         elif op == "scale":
             new = "%s%s" % (old, r.choice(["e3", "e6", "e12", "e300", "e-300"])) if "e" not in old else old + "0"
         elif op == "negate":
@@ -298,25 +431,34 @@ def main():
     p.add_argument("--jobs", type=int, default=3)
     p.add_argument("--timeout", type=int, default=60)
     p.add_argument("--seed", type=int, default=64)
+    p.add_argument("--files", default="",
+                   help="damage only these files, comma-separated (e.g. geodata,inflow,bedrough,timei)")
     p.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     args = p.parse_args()
     args.rivax = os.path.abspath(args.rivax)
     args.channel = os.path.abspath(args.channel)
     args.work = os.path.abspath(args.work)
+    files = [f for f in args.files.split(",") if f]
+    targets = [t for t in TARGETS if not files or t[1] in files]
+    if not targets:
+        sys.exit("--files names no file of %s" % ", ".join(sorted(set(t[1] for t in TARGETS))))
     if os.path.exists(args.work):
         sys.exit("%s exists; give a new directory" % args.work)
     os.makedirs(os.path.join(args.work, "findings"))
     os.makedirs(os.path.join(args.work, "runs"))
-    bases = {"channel": prepare_flow(args, os.path.join(args.work, "base-channel")),
-             "sediment": prepare_sediment(args, os.path.join(args.work, "base-sediment"))}
+    started = time.time()
+    prepare = {"channel": prepare_flow, "sediment": prepare_sediment, "river": prepare_river}
+    bases = {project: prepare[project](args, os.path.join(args.work, "base-" + project))
+             for project in sorted(set(t[0] for t in targets))}
+    prepared = time.time()
     rng = random.Random(args.seed)
     mutator = Mutator(rng)
     jobs = []
     for number in range(args.count):
-        project = "channel" if number % 2 == 0 else "sediment"
-        name = INPUTS[(number // 2) % len(INPUTS)]
+        project, name = targets[number % len(targets)]
         data = open(os.path.join(bases[project], name), "rb").read()
-        mutated, desc, expect = mutator.mutate(name, data)
+        control = open(os.path.join(bases[project], "control")).read()
+        mutated, desc, expect = mutator.mutate(name, data, control)
         jobs.append((number, project, bases[project], name, mutated, desc, expect))
     records = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -328,15 +470,26 @@ def main():
                                                                ",".join(rec["classes"])), flush=True)
     with open(os.path.join(args.work, "records.json"), "w") as f:
         json.dump(records, f, indent=0)
+    finished = time.time()
+    classes = ("crash", "sanitizer", "hang", "slow", "changed", "accepted")
     counts = collections.Counter(c for rec in records for c in rec["classes"])
     statuses = collections.Counter(rec["status"] for rec in records)
-    print("mutations: %d" % len(records))
-    for c in ("crash", "sanitizer", "hang", "slow", "changed", "accepted"):
+    print("mutations: %d in %.0f s (bases prepared in %.0f s)" % (len(records), finished - prepared,
+                                                                   prepared - started))
+    for c in classes:
         print("%-10s %d" % (c, counts[c]))
     print("statuses: " + ", ".join("%s: %d" % (s, n) for s, n in sorted(statuses.items(), key=lambda x: str(x[0]))))
-    per_file = collections.Counter((rec["project"], rec["file"]) for rec in records)
-    print("per file: " + ", ".join("%s/%s %d" % (k[0], k[1], n) for k, n in sorted(per_file.items())))
-    return 1 if any(counts[c] for c in ("crash", "sanitizer", "hang", "changed")) else 0
+    # Per file: the runs, those whose damage must be refused, and each class found.
+    print("%-18s %5s %7s " % ("file", "runs", "refuse") + " ".join("%9s" % c for c in classes))
+    for project, name in sorted(set((rec["project"], rec["file"]) for rec in records)):
+        recs = [rec for rec in records if (rec["project"], rec["file"]) == (project, name)]
+        found = collections.Counter(c for rec in recs for c in rec["classes"])
+        expected = sum(1 for job in jobs if (job[1], job[3]) == (project, name) and job[6])
+        print("%-18s %5d %7d " % (project + "/" + name, len(recs), expected) +
+              " ".join("%9d" % found[c] for c in classes))
+    failed = any(counts[c] for c in ("crash", "sanitizer", "hang", "changed", "accepted"))
+    print("RESULT: %s" % ("findings in " + os.path.join(args.work, "findings") if failed else "no findings"))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
