@@ -3,6 +3,11 @@
 // other block along the interface, and within two matched columns each cell
 // to the cell of nearest mean level. The links may be one way; each side
 // keeps its own face.
+//
+// Every cell of a column takes part, the top cell too: left out, it kept its
+// face on the interface as a wall, and the top layer of a straight channel
+// stood still or ran backwards behind it while the layers below carried its
+// water.
 #include <cmath>
 #include <vector>
 
@@ -48,7 +53,7 @@ int NearestRow(const InterfaceSideColumns& to, double at) {
 }
 
 struct Column {
-    std::vector<int> cells;    // all but the top cell, from the bed up
+    std::vector<int> cells;    // from the bed up
     std::vector<double> mean;  // their mean level on the interface face
 };
 
@@ -57,15 +62,9 @@ struct Column {
 Column InterfaceColumn(const InterfaceSideColumns& s, int j) {
     Column col;
     const int bed = static_cast<int>(Gridz[s.column][j][0]);
-    std::vector<int> all;
-    for (int c = bed; c > 0 && c <= NoCells && all.size() <= static_cast<size_t>(NoCells); c = Ccellt[c]) {
-        all.push_back(c);
-    }
-    if (all.size() < 2) return col;
-    all.pop_back();
     const Array1<int>* const east[4] = {&Cpoint2, &Cpoint3, &Cpoint6, &Cpoint7};
     const Array1<int>* const west[4] = {&Cpoint1, &Cpoint4, &Cpoint5, &Cpoint8};
-    for (int c : all) {
+    for (int c = bed; c > 0 && c <= NoCells && col.cells.size() <= static_cast<size_t>(NoCells); c = Ccellt[c]) {
         double z = 0.0;
         for (const Array1<int>* corner : s.east ? east : west) z += Pz1[(*corner)[c]];
         col.cells.push_back(c);
@@ -88,7 +87,7 @@ int NearestCell(const Column& to, double level) {
 }
 
 // Links the cells of `from` to their nearest cells of `to`; a column facing
-// a dry or single-cell column keeps its links. Only a wall is linked: where
+// a dry column keeps its links. Only a wall is linked: where
 // the interface column is not the block's outer column (F 348 2 names the
 // first column of block 2 and the last of block 1), its side is a face
 // inside the block, and giving it a partner would tear the block apart.

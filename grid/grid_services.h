@@ -68,11 +68,21 @@ bool BuildColumnsDirect();
 // Blocks the generator appends or rebuilds, and its shoreline and block
 // interface steps.
 void AppendRefinedBlock();
-// The refined block of F 130 that the grid holds (0: none) and, for a column
-// of it that meets the coarse grid across its outer side (a tooth), the
-// coarse column across that side.
-int HeldRefinedBlock();
-bool RefinedToothPartner(int block, int i, int j, int* ci, int* cj);
+// The window of a refined block of F 130: its coarse columns and the
+// columns of the block that refines them.
+struct RefinedWindow {
+    int i1, i2, j1, j2;  // coarse columns
+    int I0, I1, J0, J1;  // refined block columns
+};
+// The window of `block` when the grid holds it as a refined block.
+bool FindRefinedWindow(int block, RefinedWindow* window);
+// For a column of the refined block that meets the coarse grid across its
+// outer side (a tooth), the coarse column across that side.
+bool RefinedToothPartner(const RefinedWindow& window, int i, int j, int* ci, int* cj);
+// The side of coarse column (i, j) across which a tooth of the window meets
+// it, 0 for none.
+inline constexpr int kToothEast = 1, kToothWest = 2, kToothNorth = 3, kToothSouth = 4;
+int CoarseToothSide(const RefinedWindow& window, int i, int j);
 void ConnectBlocks();
 void FitShoreline();
 void AdjustShorelineCells();

@@ -3,7 +3,9 @@
 // outer ring dry but for every third column (the teeth), whose sides are
 // joined to the coarse grid by the side-edge matching.
 #include <algorithm>
+#include <utility>
 
+#include "base/fatal.h"
 #include "base/log.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
@@ -13,12 +15,11 @@
 
 namespace {
 
-struct Window {
-    int i1, i2, j1, j2;  // coarse columns
-    int I0, I1, J0, J1;  // refined block columns
-};
+using Window = RefinedWindow;
 
-Window RefinedWindow(int previousJLast) {
+// This run's F 130 window, as a block above the block whose last row is
+// `previousJLast`.
+Window WindowAbove(int previousJLast) {
     Window w{F130Int1, F130Int2, F130Int3, F130Int4, 0, 0, 0, 0};
     w.I0 = 2;
     w.I1 = 3 * (w.i2 - w.i1) + 10;
@@ -48,25 +49,14 @@ void NodePairs(const Window& w, EdgeRecord out[12]) {
     }
 }
 
-// A grid holds the refinement of this window when a block has its shape and
-// the node pairs that tie its first window corner to the coarse grid: the
-// block then came from an earlier generation or from the grid file. Returns
-// that block, 0 for none.
+// The refined block of this run's F 130 window that the grid already holds
+// (from an earlier generation or from the grid file), 0 for none.
 int HeldRefinementBlock() {
     if (F130Int1 <= 0) return 0;
     for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
-        const BlockRecord& r = BlockTable[b];
-        const Window w = RefinedWindow(r.jFirst - 2);
-        if (r.iFirst != w.I0 || r.iLast != w.I1 || r.jLast != w.J1 || r.overlapLevel != 2 || r.field14 != 1 ||
-            r.field15 != 0 || r.field16 != 1) {
-            continue;
-        }
-        EdgeRecord pairs[12];
-        NodePairs(w, pairs);
-        for (int e = 0; e < NoEdges && e < kMaxEdges; ++e) {
-            const EdgeRecord& a = EdgeList[e];
-            const EdgeRecord& p = pairs[1];
-            if (a.iA == p.iA && a.iB == p.iB && a.jA == p.jA && a.jB == p.jB) return b;
+        Window w{};
+        if (FindRefinedWindow(b, &w) && w.i1 == F130Int1 && w.i2 == F130Int2 && w.j1 == F130Int3 && w.j2 == F130Int4) {
+            return b;
         }
     }
     return 0;
@@ -192,13 +182,107 @@ void CopyWindowBoundary(const Window& w, void (*copy)(int, int, int, int) = Copy
 // made them and tear the join apart.
 void RefreshWindowBoundary(const Window& w) { CopyWindowBoundary(w, CopyBedNode); }
 
+// A window is built from the coarse nodes one column around it (its
+// margin), and the coarse columns left beside the margin must still reach
+// the rest of the flow. A window that breaks either is refused before any
+// node is written: built, it ended in a zero cell volume of the metric or in
+// an inflow cut off by the wet/dry cleaning, far from its cause.
+void RefuseWindowThatCannotBeBuilt(const Window& w) {
+    const int mi1 = w.i1 - 1, mi2 = w.i2 + 1, mj1 = w.j1 - 1, mj2 = w.j2 + 1;
+    int block = 0;
+    for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks) && block == 0; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (w.i1 >= r.iFirst && w.i2 <= r.iLast && w.j1 >= r.jFirst && w.j2 <= r.jLast) block = b;
+    }
+    if (block == 0) {
+        FailWithLog(kControlRefusedStatus,
+                    "Error for F 130 in control: the window of columns %d..%d and rows %d..%d lies in no block\n",
+                    w.i1, w.i2, w.j1, w.j2);
+    }
+    const BlockRecord& r = BlockTable[block];
+    if (mi1 < r.iFirst || mi2 > r.iLast || mj1 < r.jFirst || mj2 > r.jLast) {
+        FailWithLog(kControlRefusedStatus,
+                    "Error for F 130 in control: the window of columns %d..%d and rows %d..%d needs its margin of one "
+                    "column, %d..%d and %d..%d, inside block %d (columns %d..%d, rows %d..%d)\n",
+                    w.i1, w.i2, w.j1, w.j2, mi1, mi2, mj1, mj2, block, r.iFirst, r.iLast, r.jFirst, r.jLast);
+    }
+    // The teeth of a window meet the coarse columns just beyond its margin,
+    // which must not be the dry margin of another window.
+    for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        Window held{};
+        if (!FindRefinedWindow(b, &held)) continue;
+        const bool apartI = mi1 > held.i2 + 2 || mi2 < held.i1 - 2;
+        const bool apartJ = mj1 > held.j2 + 2 || mj2 < held.j1 - 2;
+        if (!apartI && !apartJ) {
+            FailWithLog(kControlRefusedStatus,
+                        "Error for F 130 in control: the margin of the window (columns %d..%d, rows %d..%d) meets "
+                        "that of the window of columns %d..%d and rows %d..%d (block %d); leave a column between\n",
+                        mi1, mi2, mj1, mj2, held.i1, held.i2, held.j1, held.j2, b);
+        }
+    }
+    // Columns along the block: the end columns are the flow's way in and
+    // out. Where the margin takes one, or leaves a single column beside it
+    // and reaches a side of the block, the end column (or its corner column,
+    // which then has one wet side) is taken out of the grid.
+    const bool side = mj1 == r.jFirst || mj2 == r.jLast;
+    const int before = mi1 - r.iFirst, after = r.iLast - mi2;
+    for (const auto& [left, end] : {std::pair{before, r.iFirst}, std::pair{after, r.iLast}}) {
+        if (left == 0) {
+            FailWithLog(kControlRefusedStatus,
+                        "Error for F 130 in control: the margin of the window (columns %d..%d) takes column %d, an "
+                        "end column of block %d\n",
+                        mi1, mi2, end, block);
+        }
+        if (left == 1 && side && F159Int1 == 1) {
+            FailWithLog(kControlRefusedStatus,
+                        "Error for F 130 in control: the margin of the window (columns %d..%d, rows %d..%d) leaves "
+                        "only column %d beside the end of block %d and reaches its side: the corner column there "
+                        "keeps one wet side and is taken out of the grid; leave two columns\n",
+                        mi1, mi2, mj1, mj2, end, block);
+        }
+    }
+}
+
 }  // namespace
 
-int HeldRefinedBlock() { return HeldRefinementBlock(); }
-
-bool RefinedToothPartner(int block, int i, int j, int* ci, int* cj) {
+// The window of refined block `block`, found from its record and from the
+// node pairs that tie its first and last window corners to the coarse grid:
+// a grid read from its file holds both, but not the F 130 that made them,
+// and a grid may hold the windows of earlier runs beside that of this one.
+bool FindRefinedWindow(int block, RefinedWindow* out) {
     if (block < 2 || block > std::min(NoBlocks, kMaxBlocks)) return false;
-    const Window w = RefinedWindow(BlockTable[block].jFirst - 2);
+    const BlockRecord& r = BlockTable[block];
+    if (r.overlapLevel != 2 || r.field14 != 1 || r.field15 != 0 || r.field16 != 1) return false;
+    // The coarse node paired with copy (ai, aj), that copy's twin being (ti, tj).
+    auto coarse = [](int ai, int aj, int ti, int tj, int* ci, int* cj) {
+        for (int e = 0; e < NoEdges && e < kMaxEdges; ++e) {
+            const EdgeRecord& a = EdgeList[e];
+            if (a.iA == ai && a.jA == aj && (a.iB != ti || a.jB != tj)) {
+                *ci = a.iB;
+                *cj = a.jB;
+                return true;
+            }
+        }
+        return false;
+    };
+    int fi = 0, fj = 0, li = 0, lj = 0;
+    if (!coarse(r.iFirst + 1, r.jFirst, r.iFirst, r.jFirst + 1, &fi, &fj) ||
+        !coarse(r.iLast - 1, r.jLast - 2, r.iLast - 2, r.jLast - 1, &li, &lj)) {
+        return false;
+    }
+    RefinedWindow w{fi + 2, li - 1, fj + 2, lj - 1, 0, 0, 0, 0};
+    if (w.i1 > w.i2 || w.j1 > w.j2) return false;
+    const int I0 = 2, I1 = 3 * (w.i2 - w.i1) + 10;
+    w.I0 = r.iFirst;
+    w.I1 = r.iLast;
+    w.J0 = r.jFirst;
+    w.J1 = r.jLast;
+    if (w.I0 != I0 || w.I1 != I1 || w.J1 - w.J0 != 8 + 3 * (w.j2 - w.j1)) return false;
+    *out = w;
+    return true;
+}
+
+bool RefinedToothPartner(const RefinedWindow& w, int i, int j, int* ci, int* cj) {
     const bool southOrNorth = (j == w.J0 || j == w.J1) && i >= w.I0 + 4 && i < w.I1 - 3 && (i - w.I0 - 4) % 3 == 0;
     const bool westOrEast = (i == w.I0 || i == w.I1) && j >= w.J0 + 4 && j < w.J1 - 3 && (j - w.J0 - 4) % 3 == 0;
     if (southOrNorth) {
@@ -214,15 +298,29 @@ bool RefinedToothPartner(int block, int i, int j, int* ci, int* cj) {
     return false;
 }
 
+int CoarseToothSide(const RefinedWindow& w, int i, int j) {
+    if (j >= w.j1 && j <= w.j2 && (i == w.i1 - 2 || i == w.i2 + 2)) return i == w.i1 - 2 ? kToothEast : kToothWest;
+    if (i >= w.i1 && i <= w.i2 && (j == w.j1 - 2 || j == w.j2 + 2)) return j == w.j1 - 2 ? kToothNorth : kToothSouth;
+    return 0;
+}
+
 void AppendRefinedBlock() {
     if (NoBlocks < 1) return;
-    if (const int held = HeldRefinementBlock(); held > 0) {
-        RefreshWindowBoundary(RefinedWindow(BlockTable[held].jFirst - 2));
-        return;
+    // Every refined block the grid holds keeps its window and ring dry and
+    // its boundary copies on the coarse nodes, whether this generation made
+    // it, an earlier one did, or it came with the grid file (which holds the
+    // block but not the dry flags).
+    for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        Window held{};
+        if (!FindRefinedWindow(b, &held)) continue;
+        MarkRegions(held);
+        RefreshWindowBoundary(held);
     }
+    if (HeldRefinementBlock() > 0) return;
     // A refinement is appended only to a grid of fewer than nine blocks.
     if (NoBlocks >= std::min(9, kMaxBlocks)) return;
-    const Window w = RefinedWindow(BlockTable[NoBlocks].jLast);
+    const Window w = WindowAbove(BlockTable[NoBlocks].jLast);
+    RefuseWindowThatCannotBeBuilt(w);
     // The grid file reader takes blocks only below the last grid line.
     if (w.I1 >= NoGridLinesX || w.J1 >= NoGridLinesY || NoEdges < 0 || NoEdges + 12 > kMaxEdges) {
         LogAppend("Warning: the F 130 refinement (columns %d..%d, rows %d..%d, NX %d, NY %d, %d side edges) does not "

@@ -7,6 +7,7 @@
 // lies beyond the structured arrays counts as dry, and nothing is written
 // there.
 #include <algorithm>
+#include <vector>
 
 #include "grid/grid_services.h"
 #include "state/globals.h"
@@ -51,7 +52,8 @@ double QuarterMeanDepth(int i, int j) {
 
 struct Block {
     int iFirst, iLast, jFirst, jLast;
-    int refined;  // this block's number when it is the refined block of F 130, else 0
+    bool refined = false;            // the block is the refined block of `window`
+    std::vector<RefinedWindow> windows;  // the refined windows lying in this coarse block
 };
 
 // Pairs of neighbouring points (i, j) and (i + di, j + dj): along i over
@@ -167,11 +169,31 @@ void RemoveEdgeColumns(const Block& b) {
 // neighbour, or the removal rules would cut the refined block off.
 bool ToothJoined(const Block& b, int i, int j) {
     int ci = 0, cj = 0;
-    if (b.refined == 0 || !RefinedToothPartner(b.refined, i, j, &ci, &cj) || !WetColumn(ci, cj)) return false;
+    if (!b.refined || !RefinedToothPartner(b.windows.front(), i, j, &ci, &cj) || !WetColumn(ci, cj)) return false;
     if (j == b.jFirst) return Wet(i - 1, j - 1) || Wet(i, j - 1);
     if (j == b.jLast) return Wet(i - 1, j) || Wet(i, j);
     if (i == b.iFirst) return Wet(i - 1, j - 1) || Wet(i - 1, j);
     return Wet(i, j - 1) || Wet(i, j);
+}
+
+// The same join seen from the coarse column: the tooth across its side
+// counts where that side has a wet point (the tooth's outer points are
+// copies of the side's). The refined block is made after the coarse one, so
+// its columns cannot be asked yet. Counted from the tooth's side only, a
+// coarse column with one other wet neighbour was taken out, and with it
+// the inflow of a window near the inlet.
+bool CoarseSideJoined(const Block& b, int i, int j) {
+    if (b.refined) return false;
+    for (const RefinedWindow& w : b.windows) {
+        switch (CoarseToothSide(w, i, j)) {
+            case kToothEast: return Wet(i, j - 1) || Wet(i, j);
+            case kToothWest: return Wet(i - 1, j - 1) || Wet(i - 1, j);
+            case kToothNorth: return Wet(i - 1, j) || Wet(i, j);
+            case kToothSouth: return Wet(i - 1, j - 1) || Wet(i, j - 1);
+            default: break;
+        }
+    }
+    return false;
 }
 
 // Sides through which water passes: a wet neighbour column and at least one
@@ -180,7 +202,8 @@ int ConnectedSides(const Block& b, int i, int j) {
     return (WetColumn(i + 1, j) && (Wet(i, j - 1) || Wet(i, j))) +
            (WetColumn(i - 1, j) && (Wet(i - 1, j - 1) || Wet(i - 1, j))) +
            (WetColumn(i, j + 1) && (Wet(i - 1, j) || Wet(i, j))) +
-           (WetColumn(i, j - 1) && (Wet(i - 1, j - 1) || Wet(i, j - 1))) + ToothJoined(b, i, j);
+           (WetColumn(i, j - 1) && (Wet(i - 1, j - 1) || Wet(i, j - 1))) + ToothJoined(b, i, j) +
+           CoarseSideJoined(b, i, j);
 }
 
 void RemoveColumnsWithFewerSides(const Block& b, int needed) {
@@ -283,7 +306,7 @@ void DeepenWetCorners(const Block& b) {
 }  // namespace
 
 void MarkWetPoints(int iFirst, int iLast, int jFirst, int jLast) {
-    const Block b{iFirst, iLast, jFirst, jLast, 0};
+    const Block b{iFirst, iLast, jFirst, jLast, false, {}};
     const int rule = F159Int2;
     if (rule == 2 || rule == 3 || rule == 11) WetDryPairs(b);
     if (rule == 3) DryFronts(b);
@@ -293,10 +316,16 @@ void MarkWetPoints(int iFirst, int iLast, int jFirst, int jLast) {
 }
 
 void CleanWetColumns(int iFirst, int iLast, int jFirst, int jLast) {
-    Block b{iFirst, iLast, jFirst, jLast, HeldRefinedBlock()};
-    if (b.refined > 0) {
-        const BlockRecord& r = BlockTable[b.refined];
-        if (r.iFirst != iFirst || r.iLast != iLast || r.jFirst != jFirst || r.jLast != jLast) b.refined = 0;
+    Block b{iFirst, iLast, jFirst, jLast, false, {}};
+    for (int n = 2; n <= std::min(NoBlocks, kMaxBlocks); ++n) {
+        RefinedWindow w{};
+        if (!FindRefinedWindow(n, &w)) continue;
+        if (w.I0 == iFirst && w.I1 == iLast && w.J0 == jFirst && w.J1 == jLast) {
+            b.refined = true;
+            b.windows = {w};
+            break;
+        }
+        if (w.i1 >= iFirst && w.i2 <= iLast && w.j1 >= jFirst && w.j2 <= jLast) b.windows.push_back(w);
     }
     if (F159Int4 == 5) RemoveEdgeColumns(b);
     if (F159Int1 == 1) {

@@ -74,27 +74,27 @@ TEST_F(BlockConnection, RefinedInterfaceLinksNearestRowsAndLevels) {
     ASSERT_FALSE(call.ended) << call.log;
     ASSERT_EQ(Cells(4, 2).size(), 5u);
     ASSERT_EQ(Cells(7, 2).size(), 4u);
-    const int eastLayer[4] = {1, 1, 1, 2};
+    // Every cell links, the top cells too: a top cell left out kept a wall
+    // across the top layer of the flow.
+    const int eastLayer[5] = {1, 1, 1, 2, 4};
     for (int j = 2; j <= 5; ++j) {
         const std::vector<int> cells = Cells(4, j);
         const int row = 2 * (j - 1);  // equal distances: the lower of two rows
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 5; ++k) {
             const int c = cells[static_cast<size_t>(k)];
             EXPECT_EQ(Layer(7, row, Ccelle[c]), eastLayer[k]) << "row " << j << " cell " << k + 1;
             EXPECT_EQ(Fcell2[Csurfe[c]], Ccelle[c]);
         }
-        EXPECT_EQ(Ccelle[cells.back()], 0) << "the top cell keeps its wall";
     }
-    const int westLayer[3] = {3, 4, 4};
+    const int westLayer[4] = {3, 4, 5, 5};
     for (int j = 2; j <= 9; ++j) {
         const std::vector<int> cells = Cells(7, j);
         const int row = 2 + (j - 2) / 2;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             const int c = cells[static_cast<size_t>(k)];
             EXPECT_EQ(Layer(4, row, Ccellw[c]), westLayer[k]) << "row " << j << " cell " << k + 1;
             EXPECT_EQ(Fcell1[Csurfw[c]], Ccellw[c]);
         }
-        EXPECT_EQ(Ccellw[cells.back()], 0);
     }
     ExpectChecked();
 }
@@ -134,10 +134,10 @@ TEST_F(BlockConnection, SecondBlockLinksEast) {
         Gridx[7][j] = 0.0;
     }
     ASSERT_FALSE(Generate().ended);
-    const int eastLayer[3] = {3, 4, 4};
+    const int eastLayer[4] = {3, 4, 5, 5};
     for (int j = 2; j <= 9; ++j) {
         const std::vector<int> cells = Cells(7, j);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             const int c = cells[static_cast<size_t>(k)];
             EXPECT_EQ(Layer(4, 2 + (j - 2) / 2, Ccelle[c]), eastLayer[k]) << "row " << j;
             EXPECT_EQ(Fcell2[Csurfe[c]], Ccelle[c]);
@@ -151,10 +151,11 @@ TEST_F(BlockConnection, SecondBlockLinksEast) {
     ExpectChecked();
 }
 
-// A column facing a dry or a single-cell partner keeps its walls, and a
-// single-cell column starts no link.
-TEST_F(BlockConnection, DryAndSingleCellPartnersLeaveWalls) {
+// A column facing a dry partner keeps its walls; a single-cell column links
+// its one cell, and the cells facing it link to that cell.
+TEST_F(BlockConnection, DryPartnersLeaveWallsAndSingleCellsLink) {
     for (bool dry : {true, false}) {
+        SCOPED_TRACE(dry ? "dry" : "single cell");
         Build(1, 8);
         if (dry) {
             GridRegion[7][2] = 1;
@@ -163,8 +164,14 @@ TEST_F(BlockConnection, DryAndSingleCellPartnersLeaveWalls) {
         }
         ASSERT_FALSE(Generate().ended);
         ASSERT_EQ(Cells(7, 2).size(), dry ? 0u : 1u);
-        for (int c : Cells(4, 2)) EXPECT_EQ(Ccelle[c], 0) << (dry ? "dry" : "single cell");
-        for (int c : Cells(7, 2)) EXPECT_EQ(Ccellw[c], 0);
+        for (int c : Cells(4, 2)) {
+            if (dry) {
+                EXPECT_EQ(Ccelle[c], 0);
+            } else {
+                EXPECT_EQ(Ccelle[c], Cells(7, 2).front());
+            }
+        }
+        for (int c : Cells(7, 2)) EXPECT_EQ(Layer(4, 2, Ccellw[c]), 5) << "the top cell, nearest in level";
         EXPECT_NE(Ccelle[Cells(4, 3).front()], 0) << "the next row still links";
         const GridCheck check = CheckGridInvariants();
         EXPECT_EQ(check.fatal, 0) << (check.messages.empty() ? "" : check.messages.front());

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "base/fatal.h"
 #include "grid/grid_invariants.h"
 #include "tests/grid/generation_case.h"
 
@@ -16,7 +17,7 @@ protected:
     // Nodes x, y = 0..8 at i, j = 1..9 shifted by x0; bed 0.1x + 0.2y, water 5 m.
     void Build(double x0 = 0.0, const std::string& window = "F 130 4 5 4 5\n", int nx = 20, int ny = 40,
                const std::string& wetRules = "F 159 0 0 0 0 0\n") {
-        Start(nx, ny, 7, window + "F 299 1\n" + wetRules + "F 65 4000 12000 8000 50 400\n");
+        Start(nx, ny, 7, window + "F 299 1\n" + wetRules + "F 65 4000 12000 8000 100 400\n");
         BlockRecord& b = BlockTable[1];
         b.iLast = 9;
         b.jLast = 9;
@@ -187,7 +188,7 @@ TEST_F(RefinedBlock, RefusesAWindowThatDoesNotFit) {
         std::string window;
         int nx, ny, edges;
     } rows[] = {
-        {"last column beyond NX", "F 130 2 6 4 5\n", 20, 40, 0},  // iLast 22
+        {"last column beyond NX", "F 130 4 7 4 5\n", 19, 40, 0},  // iLast 19
         {"last row beyond NY", "F 130 4 5 4 5\n", 20, 22, 0},     // jLast 22
         {"edge records full", "F 130 4 5 4 5\n", 20, 40, 190},
     };
@@ -247,6 +248,115 @@ TEST_F(RefinedBlock, ALaterGenerationRefreshesTheBoundaryCopies) {
     EXPECT_EQ(Gridz[7][16][1], inner);
     EXPECT_GT(Top(6, 11), 0);
     EXPECT_TRUE(Joined(Top(6, 11), Top(4, 2)));
+}
+
+// A grid read from its file holds the refined block but not the flags that
+// keep the coarse window and the block's ring dry (the arrays start zeroed):
+// the generation that builds its cells must set them again, for a window of
+// this run and for one an earlier run left in the file.
+TEST_F(RefinedBlock, AHeldBlockKeepsItsWindowDryWhenTheFlagsAreGone) {
+    Build(0.0, "F 130 4 4 4 4\n");
+    ASSERT_FALSE(Generate().ended);
+    const int cells = NoCells;
+    auto forgetFlags = [] {
+        for (int i = 0; i <= NoGridLinesX; ++i) {
+            for (int j = 0; j <= NoGridLinesY; ++j) GridRegion[i][j] = 0;
+        }
+    };
+    forgetFlags();
+    ASSERT_FALSE(Generate().ended);
+    EXPECT_EQ(NoCells, cells);
+    EXPECT_EQ(Top(4, 4), 0) << "coarse window";
+    EXPECT_EQ(Top(3, 11), 0) << "ring";
+
+    // A second window beside the one the grid holds, a row apart.
+    F130Int1 = F130Int2 = 4;
+    F130Int3 = F130Int4 = 8;
+    forgetFlags();
+    const EngineCall call = Generate();
+    ASSERT_FALSE(call.ended) << call.log;
+    ASSERT_EQ(NoBlocks, 3);
+    EXPECT_EQ(NoEdges, 24);
+    for (int i = 2; i <= 9; ++i) {
+        for (int j = 2; j <= 9; ++j) {
+            const bool window = i >= 3 && i <= 5 && j >= 3 && j != 6;  // rows 3..5 and 7..9
+            EXPECT_EQ(Top(i, j) == 0, window) << "coarse column " << i << "," << j;
+        }
+    }
+    EXPECT_EQ(Top(3, 11), 0) << "ring of the first block";
+    EXPECT_GT(Top(6, 11), 0) << "tooth of the first block";
+    EXPECT_TRUE(Joined(Top(6, 11), Top(4, 2)));
+    const GridCheck check = CheckGridInvariants();
+    EXPECT_EQ(check.fatal, 0) << (check.messages.empty() ? "" : check.messages.front());
+}
+
+// A coarse column beside a tooth counts the tooth as a joined side: counted
+// from the tooth only, a coarse column with one other wet neighbour was
+// taken out, and with it the teeth it fed.
+TEST_F(RefinedBlock, ACoarseColumnCountsTheToothBesideIt) {
+    Build(0.0, "F 130 4 5 4 5\n", 20, 40, "F 159 1 0 0 1 0\n");
+    GridRegion[2][3] = GridRegion[2][6] = 1;  // (2, 4) and (2, 5) keep one coarse neighbour each
+    const EngineCall call = Generate();
+    ASSERT_FALSE(call.ended) << call.log;
+    for (const auto& [tooth, coarse] : {std::pair{std::pair{2, 15}, std::pair{2, 4}}, {{2, 18}, {2, 5}}}) {
+        ASSERT_GT(Top(coarse.first, coarse.second), 0) << "coarse column " << coarse.first << "," << coarse.second;
+        ASSERT_GT(Top(tooth.first, tooth.second), 0);
+        EXPECT_TRUE(Joined(Top(tooth.first, tooth.second), Top(coarse.first, coarse.second)));
+    }
+}
+
+// Windows that cannot be built are refused by name before any node of a
+// refined block is written. The block has columns 2..9 both ways.
+TEST_F(RefinedBlock, RefusesAWindowThatCannotBeBuilt) {
+    const struct {
+        const char* window;
+        const char* rules;
+        const char* why;
+    } rows[] = {
+        {"F 130 2 3 4 5\n", "", "the window of columns 2..3 and rows 4..5 needs its margin of one column, 1..4 and "
+                                 "3..6, inside block 1 (columns 2..9, rows 2..9)"},
+        {"F 130 4 5 8 9\n", "", "the window of columns 4..5 and rows 8..9 needs its margin of one column, 3..6 and "
+                                 "7..10, inside block 1"},
+        {"F 130 4 5 9 12\n", "", "the window of columns 4..5 and rows 9..12 lies in no block"},
+        {"F 130 3 4 4 5\n", "", "the margin of the window (columns 2..5) takes column 2, an end column of block 1"},
+        {"F 130 7 8 4 5\n", "", "the margin of the window (columns 6..9) takes column 9, an end column of block 1"},
+        // One coarse column left at the end, and the margin at the side:
+        // the corner column there keeps one wet side.
+        {"F 130 4 5 3 4\n", "F 159 1 0 0 1 0\n",
+         "the margin of the window (columns 3..6, rows 2..5) leaves only column 2 beside the end of block 1"},
+    };
+    auto expectRefused = [](const std::string& why, int blocks) {
+        const EngineCall call = Generate();
+        ASSERT_TRUE(call.ended) << call.log;
+        EXPECT_EQ(call.status, kControlRefusedStatus);
+        EXPECT_NE(call.log.find("Error for F 130 in control: " + why), std::string::npos) << call.log;
+        EXPECT_EQ(NoBlocks, blocks);
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.window);
+        Build(0.0, r.window, 20, 40, r.rules);
+        expectRefused(r.why, 1);
+    }
+    // A second window whose margin meets the held one's.
+    Build(0.0, "F 130 4 4 4 4\n");
+    ASSERT_FALSE(Generate().ended);
+    F130Int3 = F130Int4 = 7;
+    expectRefused("the margin of the window (columns 3..5, rows 6..8) meets that of the window of columns 4..4 and "
+                  "rows 4..4 (block 2)",
+                  2);
+
+    // Without the rule that takes out columns of one wet side, the corner
+    // column stays, and so does the window; so does a window whose margin
+    // keeps off the side.
+    for (const auto& [window, rules] : {std::pair{"F 130 4 5 3 4\n", "F 159 0 0 0 1 0\n"},
+                                        std::pair{"F 130 4 5 4 5\n", "F 159 1 0 0 1 0\n"}}) {
+        SCOPED_TRACE(window);
+        Build(0.0, window, 20, 40, rules);
+        const EngineCall call = Generate();
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_EQ(NoBlocks, 2);
+        for (int j = 2; j <= 9; ++j) EXPECT_GT(Top(2, j), 0) << "first column, row " << j;
+    }
 }
 
 }  // namespace

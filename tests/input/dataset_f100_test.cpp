@@ -43,6 +43,8 @@ TEST(DataSetsF100, ValuesChecksAndMessages) {
         {"F 128 -1", "", kAccepted, [] { return F128Option == -1; }},
         {"F 130 2 10 2 10", "", kAccepted, [] { return F130Int2 == 10 && F130Int4 == 10; }},
         {"F 130 1 10 2 10", "Error for F 130 in control", kRefused},
+        // No window is F 130 left out: four zeros are refused like any first i below 2.
+        {"F 130 0 0 0 0", "Error for F 130 in control", kRefused},
         {"F 130 2 301 2 10", "Error for F 130 in control", kRefused},
         {"F 130 2 10 2 301", "Error for F 130 in control", kRefused},
         {"F 130 5 4 2 10", "Error for F 130 in control", kRefused},

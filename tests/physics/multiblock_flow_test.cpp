@@ -2,12 +2,14 @@
 // regenerated, block connections of equal and unequal rows, split faces
 // generated and read back, side edges with and without a bed step. The
 // channel is 6 m long and 2 m wide (columns of 0.5 m), 1 m deep, with
-// 1,000 l/s; each run converges with every cross-section carrying the inflow.
+// 1,000 l/s; each run converges with every cross-section carrying the inflow,
+// and the water of a block connection runs downstream in every cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct MultiblockCase {
     std::string name;
     std::string fixture;            // tests/fixtures/multiblock/<fixture>
     std::vector<std::string> lines;  // control lines that replace those of the same data set
+    bool straight = false;           // a straight channel throughout: no cell may run upstream
+    double turned = 0.0;             // degrees the channel is turned from the x axis
 };
 
 void PrintTo(const MultiblockCase& c, std::ostream* os) { *os << c.name; }
@@ -57,7 +61,23 @@ void WriteCase(const ProjectDir& dir, const std::string& fixture, const std::vec
     dir.write("koordina", Fixture(from, "koordina"));
 }
 
-double FaceX(int s) { return 0.25 * (Px1[Fpoint1[s]] + Px1[Fpoint2[s]] + Px1[Fpoint3[s]] + Px1[Fpoint4[s]]); }
+// The distance along the channel, turned by `degrees` from the x axis.
+struct Channel {
+    double cosine, sine;
+    explicit Channel(double degrees)
+        : cosine(std::cos(degrees * std::numbers::pi / 180.0)), sine(std::sin(degrees * std::numbers::pi / 180.0)) {}
+    double along(double x, double y) const { return x * cosine + y * sine; }
+};
+
+double FaceAlong(int s, const Channel& ch) {
+    const int p[4] = {Fpoint1[s], Fpoint2[s], Fpoint3[s], Fpoint4[s]};
+    double x = 0.0, y = 0.0;
+    for (int q : p) {
+        x += 0.25 * Px1[q];
+        y += 0.25 * Py1[q];
+    }
+    return ch.along(x, y);
+}
 
 // The mass flux through each plane x = const between coarse columns, in mm,
 // summed once over the east faces of the cells upstream of it and once over
@@ -65,27 +85,47 @@ double FaceX(int s) { return 0.25 * (Px1[Fpoint1[s]] + Px1[Fpoint2[s]] + Px1[Fpo
 // one interface (joined columns, the block connection, split sides) both
 // sides must carry the inflow. Planes that only a refined block has are
 // left out, as the coarse columns beside the block have no face there.
-std::map<long, double> Sections(Array1<int>& faces, Array1<int>& neighbours) {
+std::map<long, double> Sections(Array1<int>& faces, Array1<int>& neighbours, const Channel& ch) {
     std::map<long, double> sections;
     for (int c = 1; c <= NoCells; ++c) {
         if (neighbours[c] <= 0) continue;
         const int s = faces[c];
-        const long mm = std::lround(1000.0 * FaceX(s));
+        const long mm = std::lround(1000.0 * FaceAlong(s, ch));
         if (mm % std::lround(1000.0 * kColumn) != 0) continue;
         sections[mm] += Fflux[s];
     }
     return sections;
 }
 
-void ExpectEverySectionCarriesTheInflow() {
-    for (const auto& [side, sections] : {std::pair{"upstream", Sections(Csurfe, Ccelle)},
-                                         std::pair{"downstream", Sections(Csurfw, Ccellw)}}) {
+void ExpectEverySectionCarriesTheInflow(double turned = 0.0) {
+    const Channel ch(turned);
+    for (const auto& [side, sections] : {std::pair{"upstream", Sections(Csurfe, Ccelle, ch)},
+                                         std::pair{"downstream", Sections(Csurfw, Ccellw, ch)}}) {
         EXPECT_EQ(sections.size(), static_cast<size_t>(kCoarseSections)) << side;
         for (const auto& [mm, flux] : sections) {
             EXPECT_NEAR(flux, kInflow, 0.001 * kInflow) << side << " faces of the section at x = " << mm << " mm";
         }
     }
 }
+
+// In a straight channel every cell carries its water downstream: a wall
+// across part of an interface showed as a layer standing still or running
+// backwards behind it.
+void ExpectNoCellRunsUpstream(double turned) {
+    const Channel ch(turned);
+    int upstream = 0, slowest = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+        const double u = ch.along(Cu[c], Cv[c]);
+        if (u > 0.0) continue;
+        ++upstream;
+        if (slowest == 0 || u < ch.along(Cu[slowest], Cv[slowest])) slowest = c;
+    }
+    EXPECT_EQ(upstream, 0) << "cell " << slowest << " at z = " << Czcenter[slowest] << " runs at "
+                           << ch.along(Cu[slowest], Cv[slowest]) << " m/s";
+}
+
+// The largest outer iteration the log shows.
+int LastIteration(const std::string& log) { return std::atoi(log.c_str() + log.rfind("Iter: ") + 6); }
 
 class MultiblockFlow : public ::testing::TestWithParam<MultiblockCase> {};
 
@@ -97,7 +137,8 @@ TEST_P(MultiblockFlow, ConvergesWithEverySectionCarryingTheInflow) {
     const std::string log = dir.read("boogie");
     ASSERT_EQ(status, 1) << log;
     ASSERT_NE(log.find("\nSolution converged\n"), std::string::npos) << log;
-    ExpectEverySectionCarriesTheInflow();
+    ExpectEverySectionCarriesTheInflow(c.turned);
+    if (c.straight) ExpectNoCellRunsUpstream(c.turned);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,9 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         MultiblockCase{"RefinedWindowOnTheLeftBankFurtherDown", "f130-flow", {"F 130 8 10 4 4"}},
         // Generated, then regenerated by Y before the flow.
         MultiblockCase{"RefinedBlockRegenerated", "f130-flow", {"F 2 UYW"}},
-        MultiblockCase{"ConnectionFourAgainstFour", "conn-rows-equal", {}},
-        MultiblockCase{"ConnectionFourAgainstEight", "conn-rows-4-8", {}},
-        MultiblockCase{"ConnectionEightAgainstFour", "conn-rows-8-4", {}},
+        // Block connections of 4 rows against 4 to 12 and back, one turned
+        // 20 degrees from the axes.
+        MultiblockCase{"ConnectionFourAgainstFour", "conn-rows-equal", {}, true},
+        MultiblockCase{"ConnectionFourAgainstSix", "conn-rows-4-6", {}, true},
+        MultiblockCase{"ConnectionFourAgainstEight", "conn-rows-4-8", {}, true},
+        MultiblockCase{"ConnectionFourAgainstTwelve", "conn-rows-4-12", {}, true},
+        MultiblockCase{"ConnectionEightAgainstFour", "conn-rows-8-4", {}, true},
+        MultiblockCase{"ConnectionTwelveAgainstFour", "conn-rows-12-4", {}, true},
+        MultiblockCase{"ConnectionTurned", "conn-rows-turned", {}, true, 20.0},
         MultiblockCase{"SplitFaces", "split-readback", {"F 2 UW"}},
         MultiblockCase{"SideEdgesMatching", "edges-matching", {}},
         MultiblockCase{"SideEdgesOverABedStep", "edges-bed-step", {}}),
@@ -143,8 +190,7 @@ TEST(MultiblockRuns, SplitFacesReadBackRunAsGenerated) {
     ASSERT_NE(readLog.find("\nSolution converged\n"), std::string::npos) << readLog;
     ExpectEverySectionCarriesTheInflow();
 
-    auto lastIteration = [](const std::string& log) { return std::atoi(log.c_str() + log.rfind("Iter: ") + 6); };
-    EXPECT_EQ(lastIteration(readLog), lastIteration(generatedLog));
+    EXPECT_EQ(LastIteration(readLog), LastIteration(generatedLog));
     ASSERT_EQ(static_cast<size_t>(NoCells) + 1, u.size());
     double largest = 0.0;
     for (int c = 1; c <= NoCells; ++c) largest = std::max(largest, std::fabs(Cu[c] - u[static_cast<size_t>(c)]));
@@ -228,6 +274,110 @@ TEST(MultiblockRuns, RegeneratedRefinedBlockIsTheGeneratedOne) {
     const std::string a = once.read("unstruc"), b = twice.read("unstruc");
     EXPECT_EQ(a.substr(0, a.find('\n')), b.substr(0, b.find('\n')));
     EXPECT_TRUE(a == b);
+}
+
+// A grid with a refined window written by H and read back by U runs as the
+// grid that was generated: the file holds the refined block, but not the
+// flags that keep the coarse window and the block's ring dry.
+struct ReadBackCase {
+    std::string name;
+    std::vector<std::string> written;  // control lines of the run that writes the file
+    std::vector<std::string> read;     // and of the run that reads it back
+};
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class RefinedWindowReadBack : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(RefinedWindowReadBack, RunsAsGenerated) {
+    const ReadBackCase& c = GetParam();
+    ProjectDir generated;
+    WriteCase(generated, "f130-flow", {"F 2 UW"});
+    ASSERT_EQ(generated.runInProcess(), 1) << generated.read("boogie");
+    const std::string generatedLog = generated.read("boogie");
+    ASSERT_NE(generatedLog.find("\nSolution converged\n"), std::string::npos) << generatedLog;
+    const int cells = NoCells;
+    const std::vector<double> u(Cu.data(), Cu.data() + NoCells + 1);
+
+    ProjectDir read;
+    std::vector<std::string> written = c.written;
+    written.push_back("F 2 UH");
+    WriteCase(read, "f130-flow", written);
+    ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
+    std::vector<std::string> again = c.read;
+    again.push_back("F 2 UW");
+    read.write("control", ControlWith(Fixture("multiblock/f130-flow", "control"), again));
+    ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
+    const std::string readLog = read.read("boogie");
+    ASSERT_NE(readLog.find("\nSolution converged\n"), std::string::npos) << readLog;
+    ExpectEverySectionCarriesTheInflow();
+    ASSERT_EQ(NoCells, cells);
+    EXPECT_NEAR(LastIteration(readLog), LastIteration(generatedLog), 10);
+    double largest = 0.0;
+    for (int n = 1; n <= NoCells; ++n) largest = std::max(largest, std::fabs(Cu[n] - u[static_cast<size_t>(n)]));
+    // The file holds the nodes to a micrometre, and both runs converge to a
+    // residual of 1e-3.
+    EXPECT_LT(largest, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefinedWindowReadBack,
+    ::testing::Values(ReadBackCase{"Version3", {}, {}},
+                      ReadBackCase{"Version3Regenerated", {}, {"F 112 1"}},
+                      ReadBackCase{"Version4", {"F 297 4"}, {}}),
+    [](const ::testing::TestParamInfo<ReadBackCase>& i) { return i.param.name; });
+
+// A second window added to a grid whose file holds one: both refined blocks
+// carry the flow, each over its own dry window.
+TEST(MultiblockRuns, ASecondWindowBesideAHeldOneRuns) {
+    ProjectDir dir;
+    WriteCase(dir, "f130-flow", {"F 2 UH", "F 297 4", "G 1 20 30 6 1", "F 130 5 5 3 3"});
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    const std::string unstruc = dir.read("unstruc");
+    dir.write("control", ControlWith(Fixture("multiblock/f130-flow", "control"),
+                                     {"F 2 UW", "G 1 20 30 6 1", "F 130 10 10 4 4"}));
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    const std::string log = dir.read("boogie");
+    ASSERT_NE(log.find("\nSolution converged\n"), std::string::npos) << log;
+    EXPECT_EQ(NoBlocks, 3);
+    ExpectEverySectionCarriesTheInflow();
+
+    // A window whose margin meets the held one's: the teeth between them
+    // would face a dry margin.
+    dir.write("control", ControlWith(Fixture("multiblock/f130-flow", "control"),
+                                     {"F 2 UW", "G 1 20 30 6 1", "F 130 8 9 4 4"}));
+    dir.write("unstruc", unstruc);
+    EXPECT_EQ(dir.runInProcess(), kRefused);
+    EXPECT_NE(dir.read("boogie").find("Error for F 130 in control: the margin of the window (columns 7..10, rows "
+                                      "3..5) meets that of the window of columns 5..5 and rows 3..3 (block 2)"),
+              std::string::npos)
+        << dir.read("boogie");
+}
+
+// Windows that cannot be built end with their refusal, which names F 130,
+// before any cell is made; built, they ended in a zero cell volume of the
+// metric or in an inflow cut off by the wet/dry cleaning.
+TEST(MultiblockRuns, WindowsThatCannotBeBuiltAreRefusedByName) {
+    const struct {
+        const char* window;
+        const char* why;
+    } rows[] = {
+        {"F 130 4 5 3 4", "leaves only column 2 beside the end of block 1"},
+        {"F 130 2 3 3 4", "needs its margin of one column"},
+        {"F 130 5 7 3 5", "needs its margin of one column"},
+        {"F 130 3 4 3 3", "takes column 2, an end column of block 1"},
+        {"F 130 5 7 3 9", "lies in no block"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.window);
+        ProjectDir dir;
+        WriteCase(dir, "f130-flow", {"F 2 UW", r.window});
+        EXPECT_EQ(dir.runInProcess(), kRefused);
+        const std::string log = dir.read("boogie");
+        EXPECT_NE(log.find(std::string("Error for F 130 in control: the ")), std::string::npos) << log;
+        EXPECT_NE(log.find(r.why), std::string::npos) << log;
+        EXPECT_EQ(log.find("zero volume"), std::string::npos) << log;
+        EXPECT_EQ(log.find("residual not set"), std::string::npos) << log;
+    }
 }
 
 // The outflow group of this connection names no face of block 2 (its points
