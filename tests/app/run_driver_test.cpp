@@ -73,7 +73,7 @@ const EngineCase kRunDriverCases[] = {
     {"BrokenTimeiStopsComponents", "F 17 1.0\nF 2 CW\n", -9, {"Error in timei file: code 9\n"},
      {kComponents, kFlowWithoutCells}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsGroundwater", "F 17 1.0\nF 262 1 0.1\nF 2 GW\n", -9, {"Error in timei file: code 9\n"},
-     {Ran("ComputeGroundwater"), kFlowWithoutCells}, {{"timei", kFallingTimei}}},
+     {Ran("ComputeGroundwater"), kFlowWithoutCells, "Warning: letter 'G'"}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsSediment", "F 17 1.0\nF 2 SW\n", -9, {"Error in timei file: code 9\n"},
      {Ran("morphology_tsc"), kFlowWithoutCells}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsWaterFlow", "F 17 1.0\nF 2 W\n", -9,
@@ -108,6 +108,10 @@ const EngineCase kRunDriverCases[] = {
      {"Bed roughness: no bed points, so 'bedrough.new' is not written\n",
       "Generating grid with F 64 11 algorithm\n",
       "The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n"}},
+    // Letter G computes the groundwater of F 262 1 only; otherwise it says so.
+    {"LetterGWithoutF262RunsNothing", "F 262 2 0.1\nF 2 G\n", 1,
+     {"Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task here\n"},
+     {Ran("ComputeGroundwater")}},
     {"LetterVWithoutBedPointsEndsTheRun", "F 2 V\n", -2,
      {"Error, cannot open the geodata file; the bed levels are not interpolated\n"}},
 };
