@@ -26,8 +26,8 @@ constexpr char kUsage[] =
     "(`koordina`, `geodata`, `timei`, `result`, ...), logs to `boogie` and\n"
     "writes its results (`result`, `bedres.t`, plot files) into the same\n"
     "directory. Progress goes to standard output. It ends with 1 after a\n"
-    "normal run, 0 at the letter X and a negative status on an error; the\n"
-    "README lists them under \"Exit status\".\n";
+    "normal run, 0 at the letter X and a negative status on an error;\n"
+    "docs/exit-status.md lists them with their meanings.\n";
 
 bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 

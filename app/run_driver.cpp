@@ -254,6 +254,11 @@ void WarnLettersWithoutTask() {
             if (std::isalpha(static_cast<unsigned char>(c)) && !IsTaskLetter(c)) {
                 LogAppend("Warning: letter '%c' of F 2 runs no task: ignored\n", c);
             }
+            // The groundwater of F 262 2 goes with the flow; G computes only F 262 1.
+            if (c == 'G' && GroundwaterOption != 1) {
+                LogAppend("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task "
+                          "here\n");
+            }
         }
         pos = end;
     }

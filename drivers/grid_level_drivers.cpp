@@ -134,6 +134,15 @@ int SolveFlowGridLevels() {
         if (FlagTSC == 0) Iter = n;
         for (int level = NoGridLevels; level >= 1; --level) {
             SelectGridLevel(level);
+            // A grid too narrow to coarsen this often leaves a level without
+            // cells; the flow computation would only say that it has none.
+            if (FirstCell > LastCell) {
+                SetStatusText("Error in grid levels  ");
+                FailWithLog(-1,
+                            "Error for F 152 in control: grid level %d of %d has no cells; the grid is too narrow "
+                            "for so many grid levels (give F 152 fewer)\n",
+                            level, NoGridLevels);
+            }
             WaterSolve();
             // A failed level would hand its fields on to every later call.
             if (FlowFailedFlag == 1) return 0;

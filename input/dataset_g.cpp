@@ -483,6 +483,12 @@ void RecheckDataSetsG() {
     for (int r = 1; r <= NoDragZones; ++r) {
         if (!DragZoneValid(G22Records[r])) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
     }
+    // Only the block-parallel driver adds the drag: elsewhere the zones would
+    // pass for a drag that is not there.
+    if (NoDragZones > 0 && BlockParallelFlag != 1) {
+        LogAppend("Warning: the drag zones of G 22 act only with the block-parallel flow driver (F 328 1): "
+                  "ignored\n");
+    }
     for (int v = 0; v < NoPlotVariables; ++v) {
         const PlotVariableRecord& r = PlotVariables[v];
         if (!PlotVariableValid(r) || !PlotVariableFitsBedAndComponents(r)) {

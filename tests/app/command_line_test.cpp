@@ -63,7 +63,9 @@ TEST_P(CommandLine, AnswersWithoutWritingIntoTheDirectory) {
     const std::string& other = c.usageOnStdout ? a.err : a.out;
     EXPECT_NE(usage.find("usage: rivax"), std::string::npos) << usage;
     EXPECT_NE(usage.find("current directory"), std::string::npos) << usage;
-    EXPECT_NE(usage.find("\"Exit status\""), std::string::npos) << usage;
+    // The statuses are listed in the manual, and the usage says where.
+    EXPECT_NE(usage.find("docs/exit-status.md"), std::string::npos) << usage;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "exit-status.md"));
     EXPECT_EQ(other, "");
     EXPECT_TRUE(Entries(dir).empty()) << "the run wrote " << Entries(dir).front();
 }

@@ -1,11 +1,15 @@
 // Damaged projects: every run that fails ends with a status that no normal
 // end has, says why (in `boogie`, or on standard output when `boogie` itself
-// cannot be written) and leaves its input files as they were.
+// cannot be written) and leaves its input files as they were. Every status
+// that the manual (docs/exit-status.md) lists ends one of the rows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +92,7 @@ struct Damage {
     bool onStandardOutput = false;        // where `boogie` cannot be written
     std::vector<std::string> env = {};
     std::function<void(const ProjectDir&)> prepare = nullptr;  // what files cannot express
+    std::string arguments = "";           // given to `rivax`, which takes none
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
@@ -105,7 +110,7 @@ TEST_P(DamagedProject, EndsWithItsStatusAndMessageAndKeepsItsInputs) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         if (entry.is_regular_file()) before[entry.path().filename().string()] = dir.read(entry.path().filename());
     }
-    const EngineRun r = dir.run(d.env);
+    const EngineRun r = dir.run(d.env, d.arguments);
     const std::string log = dir.read("boogie");
     EXPECT_EQ(r.status, d.status) << "boogie:\n" << log << "\nstandard output:\n" << r.out;
     const std::string& where = d.onStandardOutput ? r.out : log;
@@ -181,6 +186,19 @@ std::string WithLineStarting(const std::string& text, const std::string& prefix,
     EXPECT_TRUE(found) << "no line starts with [" << prefix << "]";
     return out;
 }
+
+// A `fracres` for every column of the channel (i 2 to 5, j 2 to 4), one size:
+// the top layer `top` m thick, the layer below 0.1 m, all of the size.
+std::string FracresWithTopLayer(const std::string& top) {
+    std::string out;
+    for (int i = 2; i <= 5; ++i) {
+        for (int j = 2; j <= 4; ++j) out += std::to_string(i) + " " + std::to_string(j) + " " + top + " 1.0 0.1 1.0\n";
+    }
+    return out;
+}
+
+// The sediment data sets of a transient run of the channel's one size.
+constexpr char kSediment[] = "F 37 1\nF 33 10 1\nS 1 0.001 0.1\nK 1 1\n";
 
 // A `compres` of the channel's 36 cells, one component, with `line` for cell 5.
 std::string CompresWithCell5(const std::string& line) {
@@ -362,10 +380,82 @@ const Damage kDamages[] = {
     // (under 1 kB here) grow but not the grid file (8 kB).
     {"UnstrucCannotBeWritten", "UH", [](Files&) {}, -4, "Error: cannot write 'unstruc' file; the file as it was is kept\n",
      false, {"trap '' XFSZ;", "ulimit -f 4;"}},
+    // The other statuses of the manual, each from its own cause.
+    {"LetterXEndsTheRun", "UX", NoChange(), 0, "In ReadUnstructure:\n"},
+    {"UnknownArgument", "UH", NoChange(), 2,
+     "rivax: unexpected argument 'extra': the engine runs the project in the current directory\n", true, {}, nullptr,
+     "extra"},
+    {"FreeSurfaceWithoutReference", "UW", Append("F 36 2\n"), -5,
+     "Error in Surface update: F 36 2 needs its reference cell, where the water level is held;"},
+    {"SedimentWithoutTimeStep", "US", Append("F 37 1\nS 1 0.001 0.1\nN 0 1 1\n"), -7,
+     "Error in control file. To do a transient sediment computation you have\n"},
+    {"SedimentWithoutGrainDistribution", "US", Append("F 37 1\nF 33 10 1\nS 1 0.001 0.1\n"), -8,
+     "Error in input data: it is necessary to specify the grain size distribution"},
+    {"SedimentWithoutF37", "US", Append("S 1 0.001 0.1\nN 0 1 1\n"), -9,
+     "In RIVAX 2 you have to specify a value on the F 37 data set \n"},
+    {"NegativeTopLayerOfFracres", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("-0.0001");
+     },
+     -44, "Error, startup, negative bed layer at i,j=2 2\n"},
+    {"TopLayerOfFracresAboveTheCoarsestSize", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("5.0");
+     },
+     -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },
+     -54, " Error on 2nd integer, G 1 data set "},
+    {"KoominPointOffTheGrid", "UH", [](Files& f) { f["koomin"] = "1 1 99.0 99.0 0.0\n"; }, -58,
+     "Error in koomin file for point (1,1)"},
+    {"FlowNotConverged", "UW", Append("K 1 2\n"), kNotConvergedStatus,
+     "Solution not converged after 2 iterations (K 1): largest residual "},
+    {"Alpha1Missing", "UH", Append("F 349 1\n"), -88, "Error: can not open alpha1 file\n"},
+    {"Alpha1OfAnotherGrid", "UH", [](Files& f) {
+         f["control"] += "F 349 1\n";
+         f["alpha1"] = "head>\n7\n(\n";
+     },
+     -89, "Error in reading alpha 1 file: number of cells is 7, not 36\n"},
+    {"Alpha1NotANumber", "UH", [](Files& f) {
+         f["control"] += "F 349 1\n";
+         f["alpha1"] = "head>\n36\n(\n0.5\nx\n";
+     },
+     -90, "Error in reading alpha 1 file at cell no. 2\n"},
+    {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
+     "Error in reading inflow file, the D data set has to be used\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedProject, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& i) { return i.param.name; });
+
+// The statuses of the manual's table, each as the range it names ("-88 to
+// -90"; a single status is a range of one).
+std::vector<std::pair<int, int>> ManualStatuses() {
+    std::istringstream in(ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "exit-status.md").string()));
+    std::vector<std::pair<int, int>> ranges;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| ", 0) != 0) continue;
+        std::istringstream cell(line.substr(2, line.find(" |", 2) - 2));  // "-5, -6, -7" or "-88 to -90"
+        for (std::string part; std::getline(cell, part, ',');) {
+            int a = 0, b = 0;
+            const int n = std::sscanf(part.c_str(), "%d to %d", &a, &b);
+            if (n == 2) ranges.push_back({std::min(a, b), std::max(a, b)});
+            if (n == 1) ranges.push_back({a, a});
+        }
+    }
+    return ranges;
+}
+
+TEST(DamagedProject, EveryStatusOfTheManualEndsARow) {
+    const std::vector<std::pair<int, int>> ranges = ManualStatuses();
+    ASSERT_GT(ranges.size(), 20u) << "docs/exit-status.md was not found or lists no statuses";
+    for (const auto& [low, high] : ranges) {
+        const bool produced = std::any_of(std::begin(kDamages), std::end(kDamages),
+                                          [&](const Damage& d) { return d.status >= low && d.status <= high; });
+        EXPECT_TRUE(produced) << "docs/exit-status.md lists " << low << " to " << high << ", which no row ends with";
+    }
+}
 
 // Stored control files leave optional values off and write notes after the
 // values; both keep working.

@@ -75,7 +75,7 @@ const EngineCase kRunDriverCases[] = {
     {"BrokenTimeiStopsComponents", "F 17 1.0\nF 2 CW\n", -9, {"Error in timei file: code 9\n"},
      {kComponents, kFlowWithoutCells}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsGroundwater", "F 17 1.0\nF 262 1 0.1\nF 2 GW\n", -9, {"Error in timei file: code 9\n"},
-     {Ran("ComputeGroundwater"), kFlowWithoutCells}, {{"timei", kFallingTimei}}},
+     {Ran("ComputeGroundwater"), kFlowWithoutCells, "Warning: letter 'G'"}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsSediment", "F 17 1.0\nF 2 SW\n", -9, {"Error in timei file: code 9\n"},
      {Ran("morphology_tsc"), kFlowWithoutCells}, {{"timei", kFallingTimei}}},
     {"BrokenTimeiStopsWaterFlow", "F 17 1.0\nF 2 W\n", -9,
@@ -127,6 +127,10 @@ const EngineCase kRunDriverCases[] = {
      {"Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) does not "
       "read: the surface stays where it starts, a rigid lid; F 36 2, 4, 7, 8, 9 or 10 move it with the flow\n",
       kFlowWithoutCells}},
+    // Letter G computes the groundwater of F 262 1 only; otherwise it says so.
+    {"LetterGWithoutF262RunsNothing", "F 262 2 0.1\nF 2 G\n", 1,
+     {"Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task here\n"},
+     {Ran("ComputeGroundwater")}},
     {"LetterVWithoutBedPointsEndsTheRun", "F 2 V\n", -2,
      {"Error, cannot open the geodata file; the bed levels are not interpolated\n"}},
 };

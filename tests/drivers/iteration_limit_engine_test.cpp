@@ -158,4 +158,22 @@ const EndCase kEndCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, NormalEnd, ::testing::ValuesIn(kEndCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A channel one column wide cannot be coarsened into three grid levels: the
+// run names F 152 instead of a flow computation without cells.
+TEST(GridLevelsOnANarrowGrid, NameF152) {
+    ProjectDir dir;
+    ChannelSpec spec = SmallChannel("F 152 3\nK 1 2\n");
+    spec.columnsAcross = 1;
+    spec.width = 0.5;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun r = dir.run();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.status, -1) << log;
+    EXPECT_NE(log.find("Error for F 152 in control: grid level 3 of 3 has no cells; the grid is too narrow for so "
+                       "many grid levels (give F 152 fewer)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("the water flow computation has no active cells"), std::string::npos) << log;
+}
+
 }  // namespace

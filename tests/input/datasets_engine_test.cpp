@@ -35,6 +35,11 @@ const EngineCase kDataSetsEngineCases[] = {
     {"F305WithWallLaw19", "F 305 1\nF 15 19\n", -1,
      {"The combination F 305 1 and F 15 19 has no wall law: use F 15 0, 5 or 8 with F 305 1\n"}},
     {"F255WithF205", "F 255 1\nF 205 2\n", -1, {"Remove the F 255 data set"}},
+    // Only the block-parallel driver adds the drag of G 22.
+    {"G22WithoutBlockParallelDriverWarns", "G 1 20 20 11 1\nG 22 2 5 2 5 0 1 0.5\nF 2 X\n", 0,
+     {"Warning: the drag zones of G 22 act only with the block-parallel flow driver (F 328 1): ignored\n"}},
+    {"G22WithBlockParallelDriver", "G 1 20 20 11 1\nG 22 2 5 2 5 0 1 0.5\nF 328 1\nF 2 X\n", 0,
+     {"TurbulenceModel = 0 (F 24)\n"}, {"drag zones of G 22"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DataSetsEngineTable, ::testing::ValuesIn(kDataSetsEngineCases), EngineCaseName());

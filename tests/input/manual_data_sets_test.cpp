@@ -4,6 +4,7 @@
 // holds no list of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,37 @@ TEST(ManualDataSets, IndexedLettersHaveTheirRows) {
     for (const char* letter : {"S", "N", "M", "I", "T", "L", "B"}) {
         EXPECT_NE(text.str().find(std::string("| `") + letter + "` |"), std::string::npos) << letter;
     }
+}
+
+// The shipped examples follow the manual's rule for comments: read through
+// the reader, each `control` keeps the title of its T line (a capital T in a
+// comment would start another title) and warns of no line.
+TEST(ManualDataSets, ExampleCommentsStartNoDataSet) {
+    int files = 0;
+    for (const auto& project : fs::directory_iterator(RIVAX_EXAMPLES)) {
+        for (const auto& entry : fs::directory_iterator(project.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("control", 0) != 0) continue;
+            SCOPED_TRACE(entry.path().string());
+            ++files;
+            const std::string text = ReadWholeFile(entry.path().string());
+            const size_t line = text.rfind("T ", 0) == 0 ? 0 : text.find("\nT ");
+            ASSERT_NE(line, std::string::npos) << "no T line";
+            const size_t t = line == 0 ? 0 : line + 1;
+            // The title holds 68 characters after the T, the blank among them.
+            std::string title = text.substr(t + 2, std::min<size_t>(text.find('\n', t) - t - 2, 67));
+            title.erase(title.find_last_not_of(' ') + 1);
+            InProjectDir here;
+            const ReadOutcome out = ReadFirstPass(text);
+            EXPECT_FALSE(out.ended) << out.log;
+            std::string read(Title + 1);
+            read.erase(0, read.find_first_not_of(' '));
+            read.erase(read.find_last_not_of(' ') + 1);
+            EXPECT_EQ(read, title);
+            EXPECT_EQ(out.log.find("is not a data set"), std::string::npos) << out.log;
+        }
+    }
+    EXPECT_GE(files, 3);
 }
 
 }  // namespace

@@ -76,13 +76,13 @@ std::vector<std::string> ProjectDir::boogieLines() const {
     return lines;
 }
 
-EngineRun ProjectDir::run(const std::vector<std::string>& env) const {
+EngineRun ProjectDir::run(const std::vector<std::string>& env, const std::string& arguments) const {
     std::string cmd = "cd '" + path_ + "' && ";
     for (const std::string& e : env) cmd += e + " ";
     // Sanitizer reports get their own exit code, so they cannot pass for an
     // engine status.
     cmd += "ASAN_OPTIONS=exitcode=66:detect_leaks=0 UBSAN_OPTIONS=exitcode=66:print_stacktrace=1 ";
-    cmd += "'" RIVAX_BINARY "' 2>&1";
+    cmd += "'" RIVAX_BINARY "' " + arguments + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) throw std::runtime_error("popen failed");
     EngineRun r;

@@ -30,8 +30,9 @@ public:
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-    // Runs the built `rivax` binary in this directory, as a user would.
-    EngineRun run(const std::vector<std::string>& env = {}) const;
+    // Runs the built `rivax` binary in this directory, as a user would, with
+    // `arguments` on its command line (it takes none).
+    EngineRun run(const std::vector<std::string>& env = {}, const std::string& arguments = "") const;
 
     // Runs the engine inside this test process (globals reset first), with the
     // working directory switched to this directory for the call.
