@@ -5,6 +5,7 @@
 
 #include "drivers/fast_kernels.h"
 #include "drivers/residuals.h"
+#include "drivers/water_pass.h"
 #include "tests/flow/flow_case.h"
 
 namespace {
@@ -107,12 +108,13 @@ constexpr int kEquationOfRow[kFastRows] = {1, 2, 3, 5, 6};
 // default driver's, equation by equation: its turbulence laws with each
 // pass's own viscosity (epsilon's divided by 1.3 under the standard model,
 // whose 1.3 C1 so gives C1) and its wall laws, for the standard, the RNG, a
-// column, a mixed and a k-omega model, and a smooth wall law.
+// column, a mixed and a k-omega model, and a smooth wall law. Without
+// transported turbulence (model 6) the velocities keep their wall friction.
 TEST_F(FastKernels, RowsTakeTheDefaultDriversTerms) {
     struct Case {
         int model, wallLaw;
     };
-    for (const Case& t : {Case{0, 0}, Case{1, 0}, Case{8, 0}, Case{14, 0}, Case{16, 0}, Case{0, 5}}) {
+    for (const Case& t : {Case{0, 0}, Case{1, 0}, Case{8, 0}, Case{14, 0}, Case{16, 0}, Case{0, 5}, Case{6, 0}}) {
         SCOPED_TRACE(testing::Message() << "model " << t.model << ", wall law " << t.wallLaw);
         FastBox(3, 3, 3);
         TurbulenceModel = t.model;
@@ -123,7 +125,8 @@ TEST_F(FastKernels, RowsTakeTheDefaultDriversTerms) {
         ComputeEddyViscosity(FirstCell, LastCell);
         ComputeKEpsilonSourcesFast();
         ComputeWallLawsFast();
-        for (int r = 0; r < kFastRows; ++r) {
+        const int rows = TurbulenceSolved() ? kFastRows : kK;
+        for (int r = 0; r < rows; ++r) {
             Equation = kEquationOfRow[r];
             ComputeEddyViscosity(FirstCell, LastCell);
             for (int c = 1; c <= NoCells; ++c) Cap[c] = Csource[c] = 0.0;
