@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,104 @@ std::string Mismatch(const std::string& line, const ManualColumns& cols) {
 }
 
 double Number(const std::string& w) { return std::strtod(w.c_str(), nullptr); }
+
+// The words of a file, as the manual's layouts count them, with the place of
+// the next one; each read fails the test on a word that is not what the
+// manual says stands there.
+class WordReader {
+public:
+    explicit WordReader(const std::string& text) {
+        std::istringstream in(text);
+        for (std::string w; in >> w;) words_.push_back(w);
+    }
+    bool done() const { return at_ >= words_.size(); }
+    size_t left() const { return words_.size() - at_; }
+    std::string word() { return at_ < words_.size() ? words_[at_++] : std::string(); }
+    long integer() {
+        const std::string w = word();
+        char* end = nullptr;
+        const long v = std::strtol(w.c_str(), &end, 10);
+        EXPECT_TRUE(!w.empty() && *end == '\0') << "word " << at_ << " '" << w << "' is not an integer";
+        return v;
+    }
+    double real() {
+        const std::string w = word();
+        EXPECT_TRUE(IsNumber(w)) << "word " << at_ << " '" << w << "' is not a number";
+        return Number(w);
+    }
+
+private:
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+};
+
+// `unstruc` of version 3 as docs/files.md lays it out: the header, points,
+// cells, faces, blocks, side edges, edge pairs, nine discharge groups, ten
+// source-cell groups, the column data per block node and the block-boundary
+// records. Returns the discharge (l/s) of each group, 0 for an unused one,
+// with the sign of its type: inflow (type 1) positive, outflow negative.
+std::vector<double> ReadUnstrucAsTheManualSays(const std::string& text) {
+    WordReader w(text);
+    EXPECT_EQ(w.integer(), 3) << "version";
+    const long cells = w.integer(), faces = w.integer(), blocks = w.integer(), edges = w.integer(),
+               pairs = w.integer(), boundary = w.integer(), points = w.integer();
+    EXPECT_GT(cells, 0);
+    for (long k = 0; k < 3 * points; ++k) w.real();
+    for (long c = 1; c <= cells; ++c) {
+        for (int k = 0; k < 8; ++k) EXPECT_LE(w.integer(), points) << "a corner of cell " << c;
+        for (int k = 0; k < 6; ++k) EXPECT_LE(w.integer(), faces) << "a face of cell " << c;
+        for (int k = 0; k < 6; ++k) EXPECT_LE(w.integer(), cells) << "a neighbour of cell " << c;
+    }
+    for (long f = 1; f <= faces; ++f) {
+        for (int k = 0; k < 4; ++k) EXPECT_LE(w.integer(), points) << "a corner of face " << f;
+        for (int k = 0; k < 2; ++k) EXPECT_LE(w.integer(), cells) << "a cell of face " << f;
+    }
+    std::vector<std::array<long, 4>> ranges;
+    for (long b = 1; b <= blocks; ++b) {
+        std::array<long, 17> v{};
+        for (long& x : v) x = w.integer();
+        ranges.push_back({v[0], v[1], v[2], v[3]});
+        EXPECT_EQ(v[10], 1) << "the first cell of block " << b;
+        EXPECT_EQ(v[11], cells) << "the last cell of block " << b;
+        EXPECT_EQ(v[13], faces) << "the last face of block " << b;
+        EXPECT_EQ(v[15], points) << "the last point of block " << b;
+        w.real();
+        w.real();
+    }
+    for (long k = 0; k < 4 * edges + 2 * pairs; ++k) w.integer();
+    std::vector<double> groups;
+    for (int g = 1; g <= 9; ++g) {
+        const long type = w.integer();
+        w.integer();  // mode
+        w.integer();  // component
+        w.integer();  // from level
+        w.integer();  // to level
+        const long groupFaces = w.integer(), groupPoints = w.integer();
+        const double discharge = w.real();
+        w.real();  // concentration
+        for (long k = 0; k < groupFaces; ++k) EXPECT_LE(w.integer(), faces) << "a face of group " << g;
+        for (long k = 0; k < 2 * groupPoints; ++k) w.real();
+        groups.push_back(groupFaces == 0 ? 0.0 : (type == 1 ? discharge : -discharge));
+    }
+    for (int g = 0; g < 10; ++g) {
+        w.integer();
+        const long n = w.integer();
+        w.real();
+        for (long k = 0; k < n; ++k) w.integer();
+    }
+    for (const auto& r : ranges) {
+        for (long node = 0; node < (r[1] - r[0] + 2) * (r[3] - r[2] + 2); ++node) {
+            EXPECT_LE(w.integer(), cells) << "the bottom cell of node " << node;
+            w.real();
+            w.real();
+            w.real();
+            w.real();
+        }
+    }
+    EXPECT_EQ(boundary, 0) << "the example has one block";
+    EXPECT_TRUE(w.done()) << w.left() << " words after the last section the manual names";
+    return groups;
+}
 
 class RiverExample : public ::testing::Test {
 protected:
@@ -223,8 +322,17 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
 
     const std::vector<std::string> result = Lines(dir_.read("result"));
     ASSERT_GT(result.size(), 6u);
+    // The head of `result`: the simulated time and "seconds" (no title), the
+    // iteration, the six residuals, the roughness, the counts, the header.
+    EXPECT_EQ(Words(result[0]), (std::vector<std::string>{"0.000000", "seconds"})) << result[0];
+    EXPECT_EQ(result[1].rfind("Results, iter = ", 0), 0u) << result[1];
+    EXPECT_EQ(Words(result[2]).size(), 7u) << result[2];
+    EXPECT_EQ(result[2].rfind("Residuals: ", 0), 0u) << result[2];
+    EXPECT_EQ(result[3].rfind("Roughness : ", 0), 0u) << result[3];
+    EXPECT_EQ(Words(result[5]), (std::vector<std::string>{"i", "u", "v", "w", "k", "e", "p"})) << result[5];
     const std::vector<std::string> counts = Words(result[4]);
     ASSERT_EQ(counts.size(), 7u) << result[4];
+    EXPECT_EQ(counts[0], "U");
     int cellLines = 0;
     double largestSpeed = 0.0;
     for (const std::string& l : result) {
@@ -236,10 +344,52 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
     }
     EXPECT_EQ(cellLines, std::atoi(counts[2].c_str()));
     EXPECT_EQ(cellLines, NoCells);
+    // Then a line `F face flux` per face and a line `I cell value` per cell;
+    // the boundary faces, inflow and outflow too, carry 0 (the sections'
+    // fluxes above are the kg/s of the inflow, positive towards +i).
+    int faceLines = 0, inverseLines = 0;
+    for (const std::string& l : result) {
+        const std::vector<std::string> w = Words(l);
+        if (!w.empty() && w[0] == "F") {
+            ASSERT_EQ(w.size(), 3u) << l;
+            EXPECT_EQ(std::atoi(w[1].c_str()), ++faceLines) << l;
+            EXPECT_TRUE(IsNumber(w[2])) << l;
+        }
+        if (!w.empty() && w[0] == "I") {
+            ASSERT_EQ(w.size(), 3u) << l;
+            EXPECT_EQ(std::atoi(w[1].c_str()), ++inverseLines) << l;
+        }
+    }
+    EXPECT_EQ(faceLines, std::atoi(counts[3].c_str()));
+    EXPECT_EQ(inverseLines, cellLines);
+    for (int c = 1; c <= NoCells; ++c) {
+        if (Ccelle[c] == 0) {
+            EXPECT_EQ(Fflux[Csurfe[c]], 0.0) << "the outflow face of cell " << c;
+        }
+        if (Ccellw[c] == 0) {
+            EXPECT_EQ(Fflux[Csurfw[c]], 0.0) << "the inflow face of cell " << c;
+        }
+    }
     EXPECT_GT(largestSpeed, 0.2);
     EXPECT_LT(largestSpeed, 2.0);
 
     const std::vector<std::string> bed = Lines(dir_.read("bedres.t"));
+    ASSERT_GT(bed.size(), 2u);
+    EXPECT_EQ(bed[0].rfind("Results from RIVAX 2.0, iter = ", 0), 0u) << bed[0];
+    // `K`, the grid lines along, across, up, the sizes, the bed columns, the
+    // largest depth, the cells.
+    const std::vector<std::string> sizes = Words(bed[1]);
+    ASSERT_EQ(sizes.size(), 8u) << bed[1];
+    EXPECT_EQ(sizes[0], "K");
+    EXPECT_EQ(sizes[1], "62");
+    EXPECT_EQ(sizes[2], "18");
+    EXPECT_EQ(sizes[3], "8");
+    EXPECT_EQ(sizes[4], "1");
+    const int bedColumns = std::atoi(sizes[5].c_str());
+    EXPECT_EQ(bedColumns, 60 * 16);
+    EXPECT_GT(Number(sizes[6]), 0.5) << "the largest depth of the generated grid";
+    EXPECT_LT(Number(sizes[6]), 3.0);
+    EXPECT_EQ(std::atoi(sizes[7].c_str()), NoCells);
     int nodeLines = 0;
     for (size_t k = 2; k < bed.size() && Words(bed[k]).size() == bedNodes.literal.size(); ++k) {
         ASSERT_EQ(Mismatch(bed[k], bedNodes), "") << bed[k];
@@ -250,6 +400,40 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
         ++nodeLines;
     }
     EXPECT_EQ(nodeLines, 61 * 17);
+    // The nodes run from one line before the block's first i and j (2) to its
+    // last: i 1 to 61, j 1 to 17, i outer.
+    EXPECT_EQ(Words(bed[2])[0] + " " + Words(bed[2])[1], "1 1");
+    EXPECT_EQ(Words(bed[2 + 61 * 17 - 1])[0] + " " + Words(bed[2 + 61 * 17 - 1])[1], "61 17");
+    // Then a line per bed column: number, bottom cell, roughness, the bed
+    // cell's roughness, bed-form height, and two layers (F 37 is not 3) of a
+    // thickness and one fraction per size.
+    int columnLines = 0;
+    for (size_t k = 2 + 61 * 17; k < bed.size(); ++k) {
+        const std::vector<std::string> w = Words(bed[k]);
+        ASSERT_EQ(w.size(), 5u + 2u * (1u + 1u)) << bed[k];
+        EXPECT_EQ(std::atoi(w[0].c_str()), ++columnLines) << bed[k];
+        for (const std::string& v : w) EXPECT_TRUE(IsNumber(v)) << bed[k];
+    }
+    EXPECT_EQ(columnLines, bedColumns);
+
+    // `unstruc` as letter H writes it for the example (version 3), read by the
+    // manual's layout: the inflow and the outflow group carry the 2400 l/s.
+    {
+        const std::string control = dir_.read("control");
+        std::string withH;
+        for (const std::string& l : Lines(control)) withH += (l.rfind("F 2 ", 0) == 0 ? "F 2 UVYH" : l) + "\n";
+        const fs::path kept = dir_.file("unstruc.example");
+        fs::copy_file(dir_.file("unstruc"), kept);
+        dir_.write("control", withH);
+        ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+        const std::vector<double> groups = ReadUnstrucAsTheManualSays(dir_.read("unstruc"));
+        ASSERT_EQ(groups.size(), 9u);
+        EXPECT_NEAR(groups[0], 1000.0 * kDischarge, 1e-6);
+        EXPECT_NEAR(groups[1], -1000.0 * kDischarge, 1e-6) << "the outflow group, of type 0";
+        for (size_t g = 2; g < groups.size(); ++g) EXPECT_EQ(groups[g], 0.0) << "group " << g + 1;
+        fs::copy_file(kept, dir_.file("unstruc"), fs::copy_options::overwrite_existing);
+        dir_.write("control", control);
+    }
 
     // The residuals fall: the largest of the last line is a small part of the
     // first's (convergence itself, below 0.001, may come between two lines).
