@@ -39,10 +39,10 @@ struct Vertex {
     FailWithLog(kDamagedOutlineStatus, "Error reading the '%s' file%s: %s\n", kOutlineFile, at.c_str(), what.c_str());
 }
 
-// The word as it can be shown in a message: bytes that are not plain text in
-// hex, at most 40 of them.
-std::string Shown(std::string_view word) {
-    std::string shown;
+// The word in quotes as it can be shown in a message: bytes that are not
+// plain text in hex, at most 40 of them.
+std::string Quoted(std::string_view word) {
+    std::string shown(1, '\'');
     for (size_t k = 0; k < word.size() && k < 40; ++k) {
         const unsigned char c = static_cast<unsigned char>(word[k]);
         if (c >= 32 && c < 127) {
@@ -53,6 +53,7 @@ std::string Shown(std::string_view word) {
             shown += hex;
         }
     }
+    shown += '\'';
     return shown;
 }
 
@@ -88,7 +89,7 @@ void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
         }
         double v[6];
         for (size_t k = 0; k < 6; ++k) {
-            if (!WholeReal(words[k], &v[k])) RefuseOutline(line, "'" + Shown(words[k]) + "' is not a finite number");
+            if (!WholeReal(words[k], &v[k])) RefuseOutline(line, Quoted(words[k]) + " is not a finite number");
         }
         p.push_back({v[0], v[1], v[2]});
         q.push_back({v[3], v[4], v[5]});
