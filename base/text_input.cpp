@@ -216,11 +216,11 @@ bool EndsWord(int c, const char* ends) {
 }
 
 // The word at the stream's position after white space, at most
-// kLongestNumberWord bytes of it (`cut` when it is longer); `start` is where
-// it begins.
-std::string WordAt(FILE* fp, const char* ends, long* start, bool* cut) {
+// kLongestNumberWord bytes of it (`cut` when it is longer); `length` is its
+// whole length, so that the stream can be set back before it.
+std::string WordAt(FILE* fp, const char* ends, long* length, bool* cut) {
     (void)std::fscanf(fp, " ");
-    *start = std::ftell(fp);
+    *length = 0;
     *cut = false;
     std::string word;
     int c = std::getc(fp);
@@ -230,10 +230,16 @@ std::string WordAt(FILE* fp, const char* ends, long* start, bool* cut) {
         } else {
             *cut = true;
         }
+        ++*length;
         c = std::getc(fp);
     }
     if (c != EOF) std::ungetc(c, fp);
     return word;
+}
+
+void SetBackBy(FILE* fp, long bytes) {
+    const long at = std::ftell(fp);
+    if (at >= bytes) std::fseek(fp, at - bytes, SEEK_SET);
 }
 
 // nan, inf or infinity in any case, with an optional sign: words that a
@@ -248,9 +254,9 @@ bool NonFiniteSpelling(std::string_view w) {
 }  // namespace
 
 NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends) {
-    long start = 0;
+    long length = 0;
     bool cut = false;
-    const std::string word = WordAt(fp, ends, &start, &cut);
+    const std::string word = WordAt(fp, ends, &length, &cut);
     bool whole = false;
     if (!cut && v.kind() == ValueRef::Kind::Int) {
         whole = WholeInt(word, static_cast<int*>(v.target()));
@@ -260,8 +266,8 @@ NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends) {
     if (whole) return NumberWord::Number;
     // No word: the stream already stands before what ended it (and keeps
     // its end-of-file mark).
-    if (word.empty() && !cut) return NumberWord::None;
-    if (start >= 0) std::fseek(fp, start, SEEK_SET);
+    if (length == 0) return NumberWord::None;
+    SetBackBy(fp, length);
     return StartsLikeNumber(word) || NonFiniteSpelling(word) ? NumberWord::NotWhole : NumberWord::None;
 }
 
@@ -286,11 +292,10 @@ int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_l
 bool ReadFiniteReal(FILE* fp, double* value) { return ReadNumberWord(fp, value) == NumberWord::Number; }
 
 void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status) {
-    const long at = std::ftell(fp);
-    long start = 0;
+    long length = 0;
     bool cut = false;
-    const std::string word = WordAt(fp, "", &start, &cut);
-    std::fseek(fp, at, SEEK_SET);
+    const std::string word = WordAt(fp, "", &length, &cut);
+    SetBackBy(fp, length);
     // 1e999 is written as a number, but as none that the engine can hold.
     if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
         RefuseNotFiniteValue(fp, name, status);
