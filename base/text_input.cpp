@@ -1,5 +1,6 @@
 #include "base/text_input.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -89,17 +90,18 @@ FILE* OpenInputFile(const char* name, const char* mode) {
 ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle) {
     for (long long step = 0; step < budget; ++step) {
         const int c = std::getc(fp);
-        if (c == EOF || c == kByteEndOfInput) return ScanEnd::EndOfFile;
+        if (c == EOF) return ScanEnd::EndOfFile;
+        if (c == kByteEndOfInput) return ScanEnd::Byte255;
         if (c != 0 && std::strchr(letters, c) && !handle(c)) return ScanEnd::Stopped;
     }
     return ScanEnd::Budget;
 }
 
-bool ReadFiniteReal(FILE* fp, double* value) {
-    double x;
-    if (std::fscanf(fp, "%lf", &x) != 1 || !std::isfinite(x)) return false;
-    *value = x;
-    return true;
+bool MoreThanBlanksFollow(FILE* fp) {
+    for (int c = std::getc(fp); c != EOF; c = std::getc(fp)) {
+        if (!std::isspace(c)) return true;
+    }
+    return false;
 }
 
 bool ReadInt32(FILE* fp, int* value) {
@@ -198,6 +200,117 @@ bool SplitWords(std::string_view line, std::vector<std::string_view>& words, siz
         words.push_back(line.substr(start, k - start));
     }
     return true;
+}
+
+namespace {
+
+// Longer than any number the engine writes; a longer word is no number.
+constexpr size_t kLongestNumberWord = 64;
+
+bool EndsWord(int c, const char* ends) {
+    if (c == EOF || c == kByteEndOfInput || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
+        c == '\f') {
+        return true;
+    }
+    return c != 0 && std::strchr(ends, c) != nullptr;
+}
+
+// The word at the stream's position after white space, at most
+// kLongestNumberWord bytes of it (`cut` when it is longer); `length` is its
+// whole length, so that the stream can be set back before it.
+std::string WordAt(FILE* fp, const char* ends, long* length, bool* cut) {
+    (void)std::fscanf(fp, " ");
+    *length = 0;
+    *cut = false;
+    std::string word;
+    int c = std::getc(fp);
+    while (!EndsWord(c, ends)) {
+        if (word.size() < kLongestNumberWord) {
+            word.push_back(static_cast<char>(c));
+        } else {
+            *cut = true;
+        }
+        ++*length;
+        c = std::getc(fp);
+    }
+    if (c != EOF) std::ungetc(c, fp);
+    return word;
+}
+
+void SetBackBy(FILE* fp, long bytes) {
+    const long at = std::ftell(fp);
+    if (at >= bytes) std::fseek(fp, at - bytes, SEEK_SET);
+}
+
+// nan, inf or infinity in any case, with an optional sign: words that a
+// formatted read takes for numbers.
+bool NonFiniteSpelling(std::string_view w) {
+    w.remove_prefix(SignLength(w));
+    std::string lower;
+    for (char c : w) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
+}  // namespace
+
+NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends) {
+    long length = 0;
+    bool cut = false;
+    const std::string word = WordAt(fp, ends, &length, &cut);
+    bool whole = false;
+    if (!cut && v.kind() == ValueRef::Kind::Int) {
+        whole = WholeInt(word, static_cast<int*>(v.target()));
+    } else if (!cut && v.kind() == ValueRef::Kind::Real) {
+        whole = WholeReal(word, static_cast<double*>(v.target()));
+    }
+    if (whole) return NumberWord::Number;
+    // No word: the stream already stands before what ended it (and keeps
+    // its end-of-file mark).
+    if (length == 0) return NumberWord::None;
+    SetBackBy(fp, length);
+    return StartsLikeNumber(word) || NonFiniteSpelling(word) ? NumberWord::NotWhole : NumberWord::None;
+}
+
+int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_list<ValueRef> values) {
+    int read = 0;
+    for (const ValueRef& v : values) {
+        if (v.kind() == ValueRef::Kind::Letter) {
+            if (std::fscanf(fp, " %c", static_cast<char*>(v.target())) != 1) return read == 0 ? EOF : read;
+        } else {
+            const NumberWord got = ReadNumberWord(fp, v);
+            if (got == NumberWord::NotWhole) RefuseNotWholeNumber(fp, name, status);
+            if (got == NumberWord::None) {
+                if (read == 0 && std::feof(fp)) return EOF;
+                return read;
+            }
+        }
+        ++read;
+    }
+    return read;
+}
+
+bool ReadFiniteReal(FILE* fp, double* value) { return ReadNumberWord(fp, value) == NumberWord::Number; }
+
+void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status) {
+    long length = 0;
+    bool cut = false;
+    const std::string word = WordAt(fp, "", &length, &cut);
+    SetBackBy(fp, length);
+    // 1e999 is written as a number, but as none that the engine can hold.
+    if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
+        RefuseNotFiniteValue(fp, name, status);
+    }
+    std::string shown;
+    for (char c : word) {
+        if (c >= 32 && c < 127) {
+            shown += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            shown += hex;
+        }
+    }
+    RefuseValueAtLine(fp, name, status, "'" + shown + (cut ? "...' is" : "' is") + " not wholly a number of its kind");
 }
 
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {

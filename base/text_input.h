@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@
 // is ("a directory", "a named pipe", "a device", "a socket"), and is null
 // otherwise. `kind` may be null.
 FILE* OpenRegularInput(const char* name, const char* mode, const char** kind);
+
+// True when something other than white space follows in `fp` (which is read
+// to there).
+bool MoreThanBlanksFollow(FILE* fp);
 
 // Opens `control` for a pass over it. One that is not a regular file is
 // named in the log ("Error: 'control' is a named pipe, not a file") and
@@ -48,19 +53,66 @@ private:
 };
 
 // How a scan ended.
-enum class ScanEnd { EndOfFile, Budget, Stopped };
+enum class ScanEnd { EndOfFile, Byte255, Budget, Stopped };
 
 // Reads `fp` one byte at a time. A byte among `letters` starts a data set,
 // which `handle` reads with formatted input from the same stream; every other
 // byte is skipped. Each skipped byte and each data set costs one step of
-// `budget`. The scan ends at the end of the file or a byte 255, when the
-// budget is used up, or when `handle` returns false.
+// `budget`. The scan ends at the end of the file or a byte 255 (the stream
+// is then after it), when the budget is used up, or when `handle` returns
+// false.
 ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle);
 
-// Formatted reads of one value that refuse what is not a finite number of
-// its type: such a value counts as not converted and its target keeps what
-// it had.
+// One target of a read of numbers: an int, a double or a letter (the next
+// byte that is not white space).
+class ValueRef {
+public:
+    enum class Kind { Int, Real, Letter };
+    ValueRef(int* p) : kind_(Kind::Int), p_(p) {}        // NOLINT(google-explicit-constructor)
+    ValueRef(double* p) : kind_(Kind::Real), p_(p) {}    // NOLINT(google-explicit-constructor)
+    ValueRef(char* p) : kind_(Kind::Letter), p_(p) {}    // NOLINT(google-explicit-constructor)
+    Kind kind() const { return kind_; }
+    void* target() const { return p_; }
+
+private:
+    Kind kind_;
+    void* p_;
+};
+
+// What stands where a number is due.
+enum class NumberWord {
+    Number,    // a word wholly the number of its place: read, the stream is after it
+    None,      // the end of the file, or a word that does not start like a number
+    NotWhole,  // a word that starts like one but is not wholly one (1,5 0x10 5e2 for an int), or is
+               // a spelling of a value that is not finite (nan, inf) or beyond the type
+};
+
+// Reads the word where number `v` (an int or a double) is due: white space
+// is skipped, and the word ends at white space, the end of the file, a byte
+// 255 or a byte among `ends` (the letters of data sets that may stand right
+// against a value). Unless the word was the number, the stream is left
+// before it, so that its line can be named or the word read otherwise.
+NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends = "");
+
+// Reads values in order, each a whole word (ReadNumberWord), as a formatted
+// read would: the count read before a place that holds none, or EOF when the
+// file ends before the first. A word that is not wholly a number refuses
+// file `name` with its line (RefuseNotWholeNumber) and ends the run with
+// `status`: half of a damaged value must never pass for the value.
+int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_list<ValueRef> values);
+
+// Refuses file `name` for the word at the stream's position, which is not
+// wholly a number (NumberWord::NotWhole), naming the line and the word, and
+// ends the run with `status`.
+[[noreturn]] void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status);
+
+// A read of one real that refuses what is not wholly a finite number
+// (ReadNumberWord): such a value counts as not converted, its target keeps
+// what it had and the stream stays before it.
 bool ReadFiniteReal(FILE* fp, double* value);
+// A formatted read of an int within 32 bits (the numbers of the data sets of
+// `control`, which prose may follow closely); false, keeping the target,
+// when none stands there.
 bool ReadInt32(FILE* fp, int* value);
 
 // The line (from 1) that byte `offset` of the open file `fp` stands on; the
@@ -102,6 +154,14 @@ long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFo
 // every cell of its column and the metric built on it.
 inline constexpr double kLevelLimit = 1e6;
 inline bool LevelInRange(double z) { return z >= -kLevelLimit && z <= kLevelLimit; }
+
+// Plan coordinates (x and y of nodes and points) in metres. No datum puts a
+// river this far out (the earth's circumference is 4e7 m); a grid so far out
+// loses its cells to rounding.
+inline constexpr double kCoordinateLimit = 1e9;
+inline bool CoordinatesInRange(double x, double y) {
+    return x >= -kCoordinateLimit && x <= kCoordinateLimit && y >= -kCoordinateLimit && y <= kCoordinateLimit;
+}
 
 // A value of file `name` that no run can use (`what` says why, e.g. "a level
 // of 1e+300 m lies beyond 1e+06 m"): refuses the file with the line of the

@@ -136,27 +136,49 @@ double Alpha1Level(int i, int j, double current) {
     return current;
 }
 
-// The node lines end at the first line that is not one (or at the line
-// limit). Nothing but blanks may follow: a line the reader cannot take (a
-// damaged byte, a byte-order mark before the first number) would otherwise
-// leave the nodes after it, or all of them, silently at their former
-// values. Said in the log, and refused when node lines follow.
-void CheckWhereKoordinaStopped(FILE* fp, const std::string& name, long stop) {
+// The records of a node file end at the first line that is not one (or at
+// the line limit). Nothing but blanks may follow: a line the reader cannot
+// take (a damaged byte, a byte-order mark before the first number) would
+// otherwise leave the nodes after it, or all of them, silently at their
+// former values. Said in the log, and refused when records follow (lines
+// that `isRecord` takes).
+void CheckWhereRecordsStopped(FILE* fp, const std::string& name, long stop, bool (*isRecord)(const char* line)) {
     std::fseek(fp, stop, SEEK_SET);
     int c = std::getc(fp);
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
     if (c == EOF) return;
     const long at = std::ftell(fp) - 1;
-    // Node lines after the one that stopped the reading.
+    // Records after the line that stopped the reading.
     bool more = false;
     while (c != EOF && c != '\n') c = std::getc(fp);
     char text[512];
-    while (!more && std::fgets(text, sizeof text, fp)) {
-        int i = 0, j = 0;
-        double v[4];
-        more = std::sscanf(text, "%d %d %lf %lf %lf %lf", &i, &j, &v[0], &v[1], &v[2], &v[3]) == 6;
-    }
+    while (!more && std::fgets(text, sizeof text, fp)) more = isRecord(text);
     ReportEarlyStop(fp, name, at, more, kUnstrucBadFile);
+}
+
+bool IsKoordinaLine(const char* text) {
+    int i = 0, j = 0;
+    double v[4];
+    return std::sscanf(text, "%d %d %lf %lf %lf %lf", &i, &j, &v[0], &v[1], &v[2], &v[3]) == 6;
+}
+
+bool IsBedroughLine(const char* text) {
+    int i = 0, j = 0;
+    double ks = 0.0;
+    return std::sscanf(text, " B %d %d %lf", &i, &j, &ks) == 3;
+}
+
+// The node lines end at the line limit: a longer file (nodes given twice, a
+// file of a larger grid) is read up to it, as the other node files are, and
+// the log says where.
+void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
+    int c = std::getc(fp);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
+    if (c == EOF) return;
+    const long line = LineAtOffset(fp, std::ftell(fp) - 1);
+    LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those after it "
+              "are not read\n",
+              name.c_str(), LineLimit(), line);
 }
 
 }  // namespace
@@ -174,16 +196,19 @@ void ReadKoordinaFile() {
     for (long line = 0;; ++line) {
         const long at = std::ftell(fp.get());
         if (line >= LineLimit()) {
-            stop = at;
+            WarnBeyondLineLimit(fp.get(), name);
             break;
         }
-        const int got = std::fscanf(fp.get(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &z, &w);
+        const int got = ReadRecord(fp.get(), name, kUnstrucBadFile, {&i, &j, &x, &y, &z, &w});
         if (got != 6) {
             if (got != EOF) stop = at;
             break;
         }
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w)) {
-            RefuseNotFiniteValue(fp.get(), name, kUnstrucBadFile);
+        if (!CoordinatesInRange(x, y)) {
+            char what[160];
+            std::snprintf(what, sizeof what, "node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i,
+                          j, x, y, kCoordinateLimit);
+            RefuseValueAtLine(fp.get(), name, kUnstrucBadFile, what);
         }
         if (!LevelInRange(z)) RefuseLevel(fp.get(), name, kUnstrucBadFile, z);
         if (!LevelInRange(w)) RefuseLevel(fp.get(), name, kUnstrucBadFile, w);
@@ -195,7 +220,7 @@ void ReadKoordinaFile() {
         Gridz[i][j][NoGridLinesZ + 1] = w;
         GridLevels[0][i][j] = z;
     }
-    if (stop >= 0) CheckWhereKoordinaStopped(fp.get(), name, stop);
+    if (stop >= 0) CheckWhereRecordsStopped(fp.get(), name, stop, IsKoordinaLine);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
         LogAppend("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
@@ -231,8 +256,16 @@ void ReadBedroughFile() {
     int i = 0, j = 0, count = 0;
     double ks = 0;
     for (long line = 0; line < LineLimit(); ++line) {
-        if (std::fscanf(fp.get(), " B %d %d %lf", &i, &j, &ks) != 3) break;
-        if (!std::isfinite(ks)) RefuseNotFiniteValue(fp.get(), name, kUnstrucBadFile);
+        const long at = std::ftell(fp.get());
+        char letter = 0;
+        const int got = ReadRecord(fp.get(), name, kUnstrucBadFile, {&letter, &i, &j, &ks});
+        if (got == EOF) break;
+        // A line that is no B record ends them; one before more of them would
+        // leave their columns at the default roughness.
+        if (got != 4 || letter != 'B') {
+            CheckWhereRecordsStopped(fp.get(), name, at, IsBedroughLine);
+            break;
+        }
         if (ks < 0.0) RefuseValueAtLine(fp.get(), name, kUnstrucBadFile, "a roughness height is negative");
         if (!Interior(i, j)) continue;
         GridBedRough[i][j] = ks;

@@ -49,10 +49,11 @@ struct PassEnd {
 };
 
 // The three values of an E line, scaled and shifted. A value that is missing
-// makes the point unreadable (the points end there); one that is not finite,
-// before or after scaling, refuses the file.
+// makes the point unreadable (the points end there); one that is not wholly
+// a finite number (9,590 would be taken for 9, 0x10 for 16), before or after
+// scaling, refuses the file.
 bool ReadPoint(FILE* fp, const std::string& name, double v[3], int* realsRead) {
-    *realsRead = std::fscanf(fp, " %lf %lf %lf", &v[0], &v[1], &v[2]);
+    *realsRead = ReadRecord(fp, name, kUnstrucBadFile, {&v[0], &v[1], &v[2]});
     if (*realsRead != 3) return false;
     for (int n = 0; n < 3; ++n) {
         v[n] = v[n] * GeodataScale + GeodataOffset;

@@ -6,7 +6,6 @@
 // hand-edited file is refused with the line it failed on instead of writing
 // outside an array or leaving a grid that points nowhere.
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -32,24 +31,9 @@ class NumberInput {
 public:
     explicit NumberInput(FILE* fp) : fp_(fp) {}
 
-    bool readInt(int* v) {
-        if (!token()) return false;
-        errno = 0;
-        char* end = nullptr;
-        long value = std::strtol(buf_, &end, 10);
-        if (errno != 0 || end == buf_ || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
-        *v = static_cast<int>(value);
-        return true;
-    }
-
-    bool readReal(double* v) {
-        if (!token()) return false;
-        char* end = nullptr;
-        double value = std::strtod(buf_, &end);
-        if (end == buf_ || *end != '\0' || !std::isfinite(value)) return false;
-        *v = value;
-        return true;
-    }
+    // Decimal only: a conversion of the C library would also take 0x10.
+    bool readInt(int* v) { return token() && WholeInt(buf_, v); }
+    bool readReal(double* v) { return token() && WholeReal(buf_, v); }
 
     // The character that ended the last number: a blank, a line end or EOF.
     int after() const { return after_; }
@@ -263,6 +247,10 @@ private:
                 return incomplete("point", p);
             }
             if (!LevelInRange(Pz1[p])) return fail("point %d lies at the level %g m, beyond %g m", p, Pz1[p], kLevelLimit);
+            if (!CoordinatesInRange(Px1[p], Py1[p])) {
+                return fail("point %d lies at x %g m, y %g m; a coordinate lies beyond %g m", p, Px1[p], Py1[p],
+                            kCoordinateLimit);
+            }
         }
         return true;
     }
@@ -549,6 +537,10 @@ private:
                         return fail("node (%d,%d) has the bed level %g m and the water level %g m; a level lies "
                                     "within %g m",
                                     i, j, bed, water, kLevelLimit);
+                    }
+                    if (!CoordinatesInRange(x, y)) {
+                        return fail("node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i, j, x, y,
+                                    kCoordinateLimit);
                     }
                     Gridz[i][j][0] = c;
                     Gridz[i][j][1] = bed;

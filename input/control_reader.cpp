@@ -40,16 +40,10 @@ int NotConverted(FILE* fp, int converted) {
     return converted;
 }
 
-constexpr int kEndOfPassByte = 255;
-constexpr size_t kLongestValueWord = 64;
-
 // A value ends at white space, at the end of the pass or where a data set
 // starts: a value written right against the next data set's letter has
 // always been read, and the letter must stay for the pass.
-bool EndsValue(int c) {
-    if (c == EOF || c == kEndOfPassByte || std::isspace(c)) return true;
-    return c != 0 && std::strchr("FGHIKLMNPQSTW", c) != nullptr;
-}
+constexpr const char* kDataSetLetters = "FGHIKLMNPQSTW";
 
 // Reads the word that stands where a number is due. The word is the value
 // only when the whole of it is one number of the place's type (a formatted
@@ -58,34 +52,10 @@ bool EndsValue(int c) {
 // like a number but is not wholly one refuses the data set; a word that does
 // not start like one is no value (an optional value left off), and the
 // stream is left before it.
-enum class WordRead { Value, NoValue };
-
-WordRead ReadNumberWord(FILE* fp, const ValueRef& v) {
-    (void)std::fscanf(fp, " ");
-    const long start = std::ftell(fp);
-    std::string word;
-    bool cut = false;
-    int c = std::getc(fp);
-    while (!EndsValue(c)) {
-        if (word.size() < kLongestValueWord) {
-            word.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
-        }
-        c = std::getc(fp);
-    }
-    if (c != EOF) std::ungetc(c, fp);
-    if (!StartsLikeNumber(word)) {
-        if (start >= 0) std::fseek(fp, start, SEEK_SET);
-        return WordRead::NoValue;
-    }
-    if (cut) RefuseDataSet();
-    if (v.kind() == ValueRef::Kind::Int) {
-        if (!WholeInt(word, static_cast<int*>(v.target()))) RefuseDataSet();
-    } else if (!WholeReal(word, static_cast<double*>(v.target()))) {
-        RefuseDataSet();
-    }
-    return WordRead::Value;
+bool ReadValueWord(FILE* fp, const ValueRef& v) {
+    const NumberWord got = ReadNumberWord(fp, v, kDataSetLetters);
+    if (got == NumberWord::NotWhole) RefuseDataSet();
+    return got == NumberWord::Number;
 }
 
 }  // namespace
@@ -98,7 +68,7 @@ int ScanValues(FILE* fp, std::initializer_list<ValueRef> values) {
             char c;
             if (std::fscanf(fp, " %c", &c) != 1) return converted;
             *static_cast<char*>(v.target()) = c;
-        } else if (ReadNumberWord(fp, v) == WordRead::NoValue) {
+        } else if (!ReadValueWord(fp, v)) {
             return NotConverted(fp, converted);
         }
         ++converted;

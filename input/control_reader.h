@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/text_input.h"  // ValueRef
+
 // The data set being read, for the messages of a refused data set.
 struct DataSetId {
     char letter = 0;
@@ -17,22 +19,6 @@ struct DataSetId {
     int valuesRead = 0;   // and how many of them converted
 };
 extern DataSetId CurrentDataSet;
-
-// One target of ScanValues: an int, a double or a letter (the next byte that
-// is not white space).
-class ValueRef {
-public:
-    enum class Kind { Int, Real, Letter };
-    ValueRef(int* p) : kind_(Kind::Int), p_(p) {}        // NOLINT(google-explicit-constructor)
-    ValueRef(double* p) : kind_(Kind::Real), p_(p) {}    // NOLINT(google-explicit-constructor)
-    ValueRef(char* p) : kind_(Kind::Letter), p_(p) {}    // NOLINT(google-explicit-constructor)
-    Kind kind() const { return kind_; }
-    void* target() const { return p_; }
-
-private:
-    Kind kind_;
-    void* p_;
-};
 
 // Reads the values in order and returns how many converted; it stops at the
 // first place that holds no value, which keeps what it had and is left

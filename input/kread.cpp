@@ -248,12 +248,7 @@ public:
     }
 
     // True when something other than white space follows.
-    bool moreFollows() {
-        for (int c = std::getc(fp_); c != EOF; c = std::getc(fp_)) {
-            if (!std::isspace(c)) return true;
-        }
-        return false;
-    }
+    bool moreFollows() { return MoreThanBlanksFollow(fp_); }
 
     // The line of byte `offset`; the pass goes on where it was.
     long lineAt(long offset) {

@@ -27,9 +27,11 @@ bool ReadCyclicLine(FILE* fp, int* level, double* u, double* k, double* e) {
     return read;
 }
 
-// One index of an inflow line, read wide so that no value is cut before the
-// range checks see it.
-bool ReadIndex(FILE* fp, long* value) { return std::fscanf(fp, "%ld", value) == 1; }
+constexpr const char* kInflowFile = "inflow";
+// A damaged index (a line not starting with D) and damaged values (fewer
+// than five) end the run as they always have.
+constexpr int kInflowIndexStatus = -8;
+constexpr int kInflowValuesStatus = -3;
 
 // The ten coefficients of one size; false with the number (1..10) of the
 // first one missing.
@@ -155,25 +157,34 @@ void ReadInflowFile() {
     FILE* fp = file.get();
     long lines = 0;
     while (lines < kMaxInflowLines) {
+        const long start = std::ftell(fp);
         char letter = 0;
-        long i = 0, j = 0;
+        int i = 0, j = 0;
         // The letter is the line's first byte: a line that starts otherwise
         // is refused, not taken for the end of the table.
         if (std::fscanf(fp, "%c", &letter) != 1) break;
-        if (letter != 'D') FailWithLog(-8, "Error in reading inflow file, the D data set has to be used\n");
-        if (!ReadIndex(fp, &i) || !ReadIndex(fp, &j)) break;
+        if (letter != 'D') {
+            FailWithLog(kInflowIndexStatus, "Error in reading inflow file, the D data set has to be used\n");
+        }
+        // Nor is a D line without its indexes: the lines after it would be lost.
+        if (ReadRecord(fp, kInflowFile, kInflowIndexStatus, {&i, &j}) != 2) {
+            FailWithLog(kInflowIndexStatus,
+                        "Error in reading inflow file at line %ld: the D data set has no two indexes\n",
+                        LineAtOffset(fp, start));
+        }
         if (i > kLargestInflowPoint || j > kLargestInflowLevel) {
-            FailWithLog(-2, "Error in reading inflow file, too large indexes in inflow file: %ld %ld\n", i, j);
+            FailWithLog(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, j);
         }
         if (i < 0 || j < 0) {
-            FailWithLog(-8, "Error in reading inflow file, negative indexes in inflow file: %ld %ld\n", i, j);
+            FailWithLog(kInflowIndexStatus, "Error in reading inflow file, negative indexes in inflow file: %d %d\n", i,
+                        j);
         }
         double v[kInflowValues];
-        for (double& x : v) {
-            if (!ReadFiniteReal(fp, &x)) {
-                LogAppend("Error in reading inflow file for line: %ld %ld\n", i, j);
-                FailWithLog(-3, "Note that five floating point numbers must be given\n");
-            }
+        if (ReadRecord(fp, kInflowFile, kInflowValuesStatus, {&v[0], &v[1], &v[2], &v[3], &v[4]}) != kInflowValues) {
+            LogAppend("Error reading the 'inflow' file at line %ld: it holds fewer than five values\n",
+                      LineAtOffset(fp, start));
+            LogAppend("Error in reading inflow file for line: %d %d\n", i, j);
+            FailWithLog(kInflowValuesStatus, "Note that five floating point numbers must be given\n");
         }
         (void)std::fscanf(fp, " ");
         InflowFileU[i][j] = v[0];
@@ -181,8 +192,8 @@ void ReadInflowFile() {
         InflowFileW[i][j] = v[2];
         InflowFileK[i][j] = v[3];
         InflowFileE[i][j] = v[4];
-        NoInflowPoints = std::max(NoInflowPoints, static_cast<int>(i));
-        NoInflowLevels = std::max(NoInflowLevels, static_cast<int>(j));
+        NoInflowPoints = std::max(NoInflowPoints, i);
+        NoInflowLevels = std::max(NoInflowLevels, j);
         ++lines;
     }
     LogAppend("Have read %ld points in a %d x %d array from inflow file\n", lines, NoInflowPoints, NoInflowLevels);

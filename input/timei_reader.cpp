@@ -36,6 +36,7 @@ enum TimeiCode {
     kKinetics = 13,
     kLevelOrComponentIn = 14,
     kTimesDiffer = 15,
+    kStoppedEarly = 16,
     kOComponent = 17,
     kCTooFew = 20,
     kQTooFew = 30,
@@ -79,13 +80,20 @@ public:
     // Reads every data set of the file; the first error code ends the read.
     int read() {
         const long long budget = static_cast<long long>(MaxTimeiSteps) * kStepsPerRow;
-        ScanDataSets(fp_, budget, kTimeiLetters, [this](int letter) {
+        const ScanEnd end = ScanDataSets(fp_, budget, kTimeiLetters, [this](int letter) {
             code_ = dataSet(letter);
             if (code_ == kOk && (NoTimeiSteps > MaxTimeiSteps || q_ > MaxTimeiSteps || c_ > MaxTimeiSteps)) {
                 code_ = kTooManyRows;
             }
             return code_ == kOk;
         });
+        // A scan that ended at a byte 255 or on its budget (a long comment)
+        // before the end of the file would drop the rows after it unseen.
+        if (end == ScanEnd::Byte255 || end == ScanEnd::Budget) {
+            const long stop = std::ftell(fp_) - (end == ScanEnd::Byte255 ? 1 : 0);
+            if (MoreThanBlanksFollow(fp_)) code_ = kStoppedEarly;
+            std::fseek(fp_, stop, SEEK_SET);
+        }
         return code_;
     }
 
@@ -344,6 +352,12 @@ void LogCodeLines(int code, int groups) {
         case kWindOrSediment: LogAppend("Have not read three wind parameters on the I data set\n"); break;
         case kKinetics: LogAppend("Have not read irradiance parameter on the I data set\n"); break;
         case kTimesDiffer: LogAppend("The times on the I/J and D data sets are not the same\n"); break;
+        case kStoppedEarly:
+            LogAppend("The reading stopped before the end of the file, at a byte 255 or after its %lld steps (%d per "
+                      "F 81 row, one per data set and one per byte of other text: shorten long comments); the data "
+                      "sets after it would not be read\n",
+                      static_cast<long long>(MaxTimeiSteps) * kStepsPerRow, kStepsPerRow);
+            break;
         case kCTooFew: LogAppend("Not read enough concentration numbers on the C data set\n"); break;
         case kQTooFew: LogAppend("Not read enough discharge numbers on the Q data set\n"); break;
         case kQTime: LogAppend("Have not read time step on the Q data set\n"); break;

@@ -160,7 +160,8 @@ void ReadVegdataOnce() {
     const long long stretches = static_cast<long long>(NoGridLinesX) * VegTimeCount * 4;
     const long long stretchBudget = static_cast<long long>(NoGridLinesY) * 40;
     for (long long s = 0; s < stretches; ++s) {
-        if (ScanDataSets(fp, stretchBudget, "TUVAC", dataSet) == ScanEnd::EndOfFile) break;
+        const ScanEnd end = ScanDataSets(fp, stretchBudget, "TUVAC", dataSet);
+        if (end == ScanEnd::EndOfFile || end == ScanEnd::Byte255) break;
     }
     VegdataReadFlag = 1;
     if (!scan.uGiven && (VegVariableCount != 1 || VegLevelCount != 4 || VegTimeCount != 1)) {

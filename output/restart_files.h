@@ -6,10 +6,6 @@
 
 // Ends the run when a bed state file does not fit the grid or is damaged.
 inline constexpr int kBedStateFailureStatus = -3;
-// Ends the run when `resultb` cannot be opened ...
-inline constexpr int kResultbMissingStatus = -3;
-// ... or does not hold exactly the arrays of the present grid.
-inline constexpr int kResultbSizeStatus = -4;
 // Ends the run when `result` is a directory, a device or a pipe.
 inline constexpr int kResultNotRegularStatus = -4;
 

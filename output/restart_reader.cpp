@@ -68,7 +68,8 @@ ResultRead ReadBinaryResult() {
     InputFile file(name, "rb");
     if (!file) {
         SetStatusText("cannot open file 'resultb' ");
-        FailWithLog(kResultbMissingStatus, " cannot open file 'resultb' for reading \n");
+        LogAppend(" cannot open file 'resultb' for reading \n");
+        RefuseRestart(name, "it cannot be opened");
     }
     // A file of another grid would shift every array into the next one: only
     // a file of exactly this grid's size is read, in the present form or in
@@ -80,10 +81,10 @@ ResultRead ReadBinaryResult() {
     const bool withInverse = found == static_cast<long long>(expected);
     if ((!withInverse && found != static_cast<long long>(older)) || !ResultListsFitArrays(NoCells, NoSurfaces)) {
         LogAppend("Error reading 'resultb' file\n");
-        FailWithLog(kResultbSizeStatus,
-                    "The grid needs %zu bytes (%d cells, %d surfaces; %zu in the form without the inverse "
-                    "coefficients), and the file holds %lld\n",
-                    expected, NoCells, NoSurfaces, older, found);
+        LogAppend("The grid needs %zu bytes (%d cells, %d surfaces; %zu in the form without the inverse "
+                  "coefficients), and the file holds %lld\n",
+                  expected, NoCells, NoSurfaces, older, found);
+        RefuseRestart(name, "its size does not fit the grid");
     }
     const size_t cells = static_cast<size_t>(NoCells) + 1;
     size_t read = 0;
@@ -93,8 +94,8 @@ ResultRead ReadBinaryResult() {
     const size_t wanted = withInverse ? expected : older;
     if (read * sizeof(double) != wanted) {
         LogAppend("Error reading 'resultb' file\n");
-        FailWithLog(kResultbSizeStatus, "The grid needs %zu bytes, and %zu could be read\n", wanted,
-                    read * sizeof(double));
+        LogAppend("The grid needs %zu bytes, and %zu could be read\n", wanted, read * sizeof(double));
+        RefuseRestart(name, "it is cut short");
     }
     if (withInverse && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
     return {true, NoCells};

@@ -83,6 +83,14 @@ void GroupInflows(int s, double conc[kDischargeGroups]) {
     }
 }
 
+// The share of the profile of a single T data set at time t: the profile
+// grows linearly from none at t = 0 to the whole at its time t0, and stays
+// whole after it (and from the start when t0 is 0).
+double SingleProfileShare(double t0, double t) {
+    if (!(t0 > 0.0)) return 1.0;
+    return std::clamp(t / t0, 0.0, 1.0);
+}
+
 // The coefficients a1..a10 of size s at `stime`: the fixed profile, or the
 // profiles of the T data sets interpolated in time. Sizes beyond the table
 // have no profile.
@@ -91,8 +99,10 @@ void InspaceCoefficients(int s, double a[kInspaceValues]) {
     if (s < 1 || s >= kInspaceSizes) return;
     const std::optional<SeriesPoint> series =
         InspaceTimes.exists() ? LocateInSeries(InspaceTimes.data(), NoInspaceTimes, stime) : std::nullopt;
+    const double share = series && NoInspaceTimes == 1 ? SingleProfileShare(InspaceTimes[0], stime) : 1.0;
     for (int k = 1; k <= 10; ++k) {
-        a[k] = series ? series->of([s, k](int level) { return InspaceConcSeries[level][s][k]; }) : InspaceProfile[s][k];
+        a[k] = series ? share * series->of([s, k](int level) { return InspaceConcSeries[level][s][k]; })
+                      : InspaceProfile[s][k];
     }
 }
 

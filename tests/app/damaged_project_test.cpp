@@ -40,24 +40,6 @@ Files ChannelFiles(const std::string& letters) {
 constexpr size_t kFirstCellLine = 82;
 size_t CellLine(int c) { return kFirstCellLine + static_cast<size_t>(c) - 1; }
 
-// `text` with field `field` (from 0) of line `line` replaced.
-std::string WithField(const std::string& text, size_t line, size_t field, const std::string& value) {
-    std::vector<std::string> fields;
-    std::string f;
-    for (char ch : Line(text, line) + " ") {
-        if (ch == ' ') {
-            if (!f.empty()) fields.push_back(f);
-            f.clear();
-        } else {
-            f += ch;
-        }
-    }
-    fields.at(field) = value;
-    std::string joined;
-    for (const std::string& v : fields) joined += v + " ";
-    return WithLine(text, line, joined);
-}
-
 constexpr size_t kTopNeighbour = 19, kEastNeighbour = 15;
 
 // The line of the listed surfaces of discharge group `g` (1 or 2).

@@ -109,6 +109,86 @@ TEST(WholeNumbers, TakeTheWholeWordOrNothing) {
     }
 }
 
+// The readers of data files take a number where one is due only when the
+// word is wholly one; a word that only starts like one is damage, and the
+// stream stays before it so that its line can be named.
+TEST(WholeNumbers, ReadNumberWordTellsANumberFromNoneAndFromDamage) {
+    const struct {
+        const char* text;
+        NumberWord real, integer;
+        double value;
+        long start, end;  // of the word: the stream stands at its end after a number, else at its start
+    } rows[] = {
+        {"  9.59 E", NumberWord::Number, NumberWord::NotWhole, 9.59, 2, 6},
+        {"9,590 1", NumberWord::NotWhole, NumberWord::NotWhole, 0, 0, 5},
+        {"\n 0x10\n", NumberWord::NotWhole, NumberWord::NotWhole, 0, 2, 6},
+        {"5e2", NumberWord::Number, NumberWord::NotWhole, 500, 0, 3},
+        {"NaN", NumberWord::NotWhole, NumberWord::NotWhole, 0, 0, 3},
+        {"-inf", NumberWord::NotWhole, NumberWord::NotWhole, 0, 0, 4},
+        {"E 1 2", NumberWord::None, NumberWord::None, 0, 0, 1},
+        {"   ", NumberWord::None, NumberWord::None, 0, 3, 3},
+        {"12\xff", NumberWord::Number, NumberWord::Number, 12, 0, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        for (const bool isInt : {false, true}) {
+            const std::string text = row.text;
+            FILE* fp = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+            ASSERT_NE(fp, nullptr);
+            int i = -99;
+            double r = -99.0;
+            const NumberWord got = isInt ? ReadNumberWord(fp, &i) : ReadNumberWord(fp, &r);
+            EXPECT_EQ(got, isInt ? row.integer : row.real) << (isInt ? "int" : "real");
+            if (got == NumberWord::Number) {
+                EXPECT_DOUBLE_EQ(isInt ? i : r, row.value);
+                EXPECT_EQ(std::ftell(fp), row.end);
+            } else {
+                EXPECT_EQ(std::ftell(fp), row.start);
+                EXPECT_EQ(isInt ? i : r, -99) << "a refused word leaves the value alone";
+            }
+            std::fclose(fp);
+        }
+    }
+}
+
+// A record with a damaged value refuses its file, naming the line and the
+// word; a record cut short is left to its reader.
+TEST(WholeNumbers, ReadRecordRefusesADamagedValueWithItsLine) {
+    InProjectDir here;
+    WriteHere("nodes", "1 2 3.5\n4 5 9,590\n");
+    InputFile in("nodes");
+    int i = 0, j = 0;
+    double x = 0.0;
+    EXPECT_EQ(ReadRecord(in.get(), "nodes", -6, {&i, &j, &x}), 3);
+    EXPECT_DOUBLE_EQ(x, 3.5);
+    try {
+        ReadRecord(in.get(), "nodes", -6, {&i, &j, &x});
+        ADD_FAILURE() << "9,590 was taken";
+    } catch (const RunExit& e) {
+        EXPECT_EQ(e.status, -6);
+    }
+    EXPECT_NE(ReadHere("boogie").find("Error reading the 'nodes' file at line 2: '9,590' is not wholly a number of "
+                                      "its kind\n"),
+              std::string::npos)
+        << ReadHere("boogie");
+    WriteHere("short", "1 2\n");
+    InputFile cut("short");
+    EXPECT_EQ(ReadRecord(cut.get(), "short", -6, {&i, &j, &x}), 2);
+    EXPECT_EQ(ReadRecord(cut.get(), "short", -6, {&i, &j, &x}), EOF);
+}
+
+// A scan says whether it ended at the end of the file or at a byte 255.
+TEST(WholeNumbers, ScanTellsAByte255FromTheEnd) {
+    for (const auto& [text, end] : {std::pair<std::string, ScanEnd>{"ab\xff" "cd", ScanEnd::Byte255},
+                                    {"abcd", ScanEnd::EndOfFile},
+                                    {"abcdefgh", ScanEnd::Budget}}) {
+        FILE* fp = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(ScanDataSets(fp, 6, "X", [](int) { return true; }), end) << text;
+        std::fclose(fp);
+    }
+}
+
 TEST(WholeNumbers, SplitWordsStopsAtItsLimit) {
     std::vector<std::string_view> words;
     EXPECT_TRUE(SplitWords(" C 1\t2.5 \r\n", words));

@@ -37,6 +37,8 @@ TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFo
         return text;
     };
     const std::string plain = nodes("");
+    std::string beyondTheLimit;  // 160 lines: 5 NX NY is 150 for G 1 6 5
+    for (int k = 0; k < 40; ++k) beyondTheLimit += plain;
     const struct {
         const char* row;
         std::string text;
@@ -53,6 +55,9 @@ TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFo
         {"a closing word", plain + "end of the nodes\n", 0,
          {"Warning: the reading of 'koordina' stopped at line 5, before the end of the file: 'end of the nodes'\n"}},
         {"blank lines at the end", plain + "\n\n", 0, {}},
+        {"more lines than are read", beyondTheLimit, 0,
+         {"Warning: 'koordina' has more than the 150 node lines (5 NX NY) that are read; line 151 and those after "
+          "it are not read\n"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);

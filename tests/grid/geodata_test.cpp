@@ -303,6 +303,14 @@ TEST_F(GeodataCase, ScanThatStopsBeforeTheEndIsNamedAndRefusedWhenPointsFollow) 
         {"a Z before more points", "E 0 0 0\nZ\nE 1 1 1\nE 2 2 2\n", 0, 1,
          {"Warning: the Z on line 2 of 'geodata' ends its points; the 2 points after it are not read\n"}},
         {"a Z at the end", "E 0 0 0\nE 1 1 1\nZ\n", 0, 2, {}},
+        // Half of a damaged value is never taken for the value.
+        {"a decimal comma", "E 0 0 0\nE 1 1 9,590\nE 2 2 2\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: '9,590' is not wholly a number of its kind\n"}},
+        {"a hexadecimal level at the end", "E 0 0 0\nE 1 1 0x10\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: '0x10' is not wholly a number of its kind\n"}},
+        {"a word glued to a level", "E 0 0 0\r\nE 1 1 3m\r\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: '3m' is not wholly a number of its kind\n"}},
+        {"line ends of every kind", "E 0 0 0\r\nE 1 1 1\r\n\tE 2 2 2", 0, 3, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);

@@ -101,3 +101,21 @@ inline std::string WithLine(const std::string& text, size_t n, const std::string
 }
 
 inline std::string Line(const std::string& text, size_t n) { return SplitLines(text).at(n - 1); }
+
+// `text` with field `field` (from 0) of line `line` (from 1) replaced.
+inline std::string WithField(const std::string& text, size_t line, size_t field, const std::string& value) {
+    std::vector<std::string> fields;
+    std::string f;
+    for (char ch : Line(text, line) + " ") {
+        if (ch == ' ') {
+            if (!f.empty()) fields.push_back(f);
+            f.clear();
+        } else {
+            f += ch;
+        }
+    }
+    fields.at(field) = value;
+    std::string joined;
+    for (const std::string& v : fields) joined += v + " ";
+    return WithLine(text, line, joined);
+}

@@ -116,9 +116,20 @@ const FileCase kInflowCases[] = {
     {"BlankBeforeTheLetter", " D 1 1 1 2 3 4 5\n", -8, "Error in reading inflow file, the D data set has to be used\n"},
     {"OtherLetter", "E 1 1 1 2 3 4 5\n", -8, "Error in reading inflow file, the D data set has to be used\n"},
     {"FourReals", "D 1 1 1 2 3 4\n", -3,
-     "Error in reading inflow file for line: 1 1\nNote that five floating point numbers must be given\n"},
+     "Error reading the 'inflow' file at line 1: it holds fewer than five values\nError in reading inflow file for "
+     "line: 1 1\nNote that five floating point numbers must be given\n"},
     {"InfiniteValue", "D 1 1 1 2 3 4 inf\n", -3,
-     "Error in reading inflow file for line: 1 1\nNote that five floating point numbers must be given\n"},
+     "Error reading the 'inflow' file at line 1: a value is not a finite number\n"},
+    // A value half read, or a line whose indexes cannot be read, would end
+    // the table there or take the part for the value: refused, line named.
+    {"DecimalComma", "D 1 1 1 2 3 4 5\nD 1 2 1 2 3 4 5,5\n", -3,
+     "Error reading the 'inflow' file at line 2: '5,5' is not wholly a number of its kind\n"},
+    {"HexadecimalValue", "D 1 1 0x1 2 3 4 5\n", -3,
+     "Error reading the 'inflow' file at line 1: '0x1' is not wholly a number of its kind\n"},
+    {"IndexNotANumber", "D 1 1 1 2 3 4 5\nD nan 2 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", -8,
+     "Error reading the 'inflow' file at line 2: a value is not a finite number\n"},
+    {"LineWithoutIndexes", "D 1 1 1 2 3 4 5\nD one 2 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", -8,
+     "Error in reading inflow file at line 2: the D data set has no two indexes\n"},
     {"Empty", "", kAccepted, "Have read 0 points in a 0 x 0 array from inflow file\n"},
 };
 

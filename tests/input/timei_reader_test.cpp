@@ -79,7 +79,16 @@ const std::string kTwentyRecords = [] {
     return s;
 }();
 
+// A comment longer than the scan's 3000 steps per F 81 row.
+const std::string kLongComment = "I 0 1 1 1 1\n" + std::string(7000, 'x') + "\nI 10 1 1 1 1\n";
+const char* const kStoppedEarly =
+    "The reading stopped before the end of the file, at a byte 255 or after its 6000 steps (3000 per F 81 row, one "
+    "per data set and one per byte of other text: shorten long comments); the data sets after it would not be read\n";
+
 const TimeiErrorCase kErrorCases[] = {
+    // A scan that stops early would drop the rows after it unseen.
+    {"Byte255BeforeMoreRows", "I 0 1 1 1 1\n\xff\nI 10 1 1 1 1\n", 16, kStoppedEarly, [] { MaxTimeiSteps = 2; }},
+    {"CommentLongerThanTheScan", kLongComment.c_str(), 16, kStoppedEarly, [] { MaxTimeiSteps = 2; }},
     {"OHeadShort", "O 0", 1, ""},
     {"OTooManyItems", "O 0 26", 1, ""},
     {"ONegativeItemCount", "O 0 -1", 1, ""},
@@ -172,6 +181,13 @@ TEST_F(Timei, ErrorDumpsTheRowsRead) {
               "0.000000  2.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
               "10.000000  6.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
               "Reading of the timei file stopped at line 3\n");
+}
+
+// What follows a byte 255 or the end of the scan is read no further, and
+// when that is only blank it is no error.
+TEST_F(Timei, ByteOf255BeforeBlanksEndsTheRows) {
+    EXPECT_EQ(read("I 0 1 1 1 1\nI 10 1 1 1 1\n\xff\n\n"), 0);
+    EXPECT_EQ(NoTimeiSteps, 2);
 }
 
 TEST_F(Timei, MissingFileIsNoError) {
@@ -301,9 +317,12 @@ TEST_F(Timei, ASecondCallReadsAfresh) {
     EXPECT_EQ(TimeiDischarge[0][0], 7.0);
 }
 
+// A byte 255 ends the reading; rows after it would be lost, so the file is
+// refused with the line of the byte.
 TEST_F(Timei, ByteTwoFiftyFiveEndsTheFile) {
-    EXPECT_EQ(read("I 0 1 1 1 1\n\xffI 5 1 1 1 1\n"), 0);
+    EXPECT_EQ(read("I 0 1 1 1 1\n\xffI 5 1 1 1 1\n"), 16);
     EXPECT_EQ(NoTimeiSteps, 1);
+    EXPECT_NE(log.find("Reading of the timei file stopped at line 2\n"), std::string::npos) << log;
 }
 
 }  // namespace

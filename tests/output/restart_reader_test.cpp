@@ -259,9 +259,10 @@ TEST_F(RestartReader, MissingResultFileEndsTheRunUninitialised) {
         EXPECT_EQ(FlowInitialisedFlag, 0);
         if (binary) {
             EXPECT_TRUE(call.ended);
-            EXPECT_EQ(call.status, -3);
+            EXPECT_EQ(call.status, kRestartRefusedStatus);
             EXPECT_STREQ(StatusText, "cannot open file 'resultb' ");
             EXPECT_TRUE(Has(call, " cannot open file 'resultb' for reading "));
+            EXPECT_TRUE(Has(call, "Error: no restart from 'resultb': it cannot be opened\n"));
         } else {
             // Letter R asked for a restart: without one the run fails.
             EXPECT_TRUE(call.ended);
@@ -627,8 +628,9 @@ TEST_F(RestartReader, ResultbOfAnotherSizeEndsTheRunBeforeAnyValueIsRead) {
         Scramble();
         const EngineCall call = Call(readres);
         EXPECT_TRUE(call.ended);
-        EXPECT_EQ(call.status, -4);
+        EXPECT_EQ(call.status, kRestartRefusedStatus);
         EXPECT_TRUE(Has(call, "Error reading 'resultb' file\n"));
+        EXPECT_TRUE(Has(call, "Error: no restart from 'resultb': its size does not fit the grid\n"));
         EXPECT_TRUE(Has(call, "The grid needs " + std::to_string(size) + " bytes (144 cells, " +
                                   std::to_string(NoSurfaces) + " surfaces; " + std::to_string(size - 145 * 8) +
                                   " in the form without the inverse coefficients), and the file holds " +

@@ -220,22 +220,27 @@ TEST_F(SedimentInflow, InspaceProfilesInTime) {
     GroupDischarge[1] = 1.0;
     ASSERT_TRUE(InspaceTimes.allocate(4));
     ASSERT_TRUE(InspaceConcSeries.allocate(4, kInspaceSizes, kInspaceValues));
-    InspaceTimes[0] = 100.0;
     InspaceTimes[1] = 200.0;
     InspaceConcSeries[0][1][1] = 0.1;
     InspaceConcSeries[1][1][1] = 0.3;
+    // A single T data set grows from nothing at t = 0 to its profile at its
+    // time, and keeps it after.
     struct {
         int times;
+        double first;  // the time of the first T data set
         double t;
         double c;
-    } const rows[] = {{2, 150.0, 0.2}, {2, 1000.0, 0.3}, {2, 0.0, 0.1}, {1, 50.0, 0.1}, {1, 1000.0, 0.1}};
+    } const rows[] = {{2, 100.0, 150.0, 0.2}, {2, 100.0, 1000.0, 0.3}, {2, 100.0, 0.0, 0.1},
+                      {1, 100.0, 50.0, 0.05}, {1, 100.0, 10.0, 0.01},  {1, 100.0, 1000.0, 0.1},
+                      {1, 0.0, 50.0, 0.1}};
     for (const auto& r : rows) {
         NoInspaceTimes = r.times;
+        InspaceTimes[0] = r.first;
         stime = r.t;
         Cap.fill(0.0);
         Csource.fill(0.0);
         AddSedimentInflowSize1();
-        EXPECT_NEAR(Csource[2] / Cap[2], r.c, 1e-14) << r.times << " times, t = " << r.t;
+        EXPECT_NEAR(Csource[2] / Cap[2], r.c, 1e-14) << r.times << " times from " << r.first << ", t = " << r.t;
     }
 }
 

@@ -1,0 +1,198 @@
+// Damaged data files of a project: a value that is not wholly a number, a
+// line that would silently end a table, coordinates no grid can have, a
+// restart file that gives no restart. Each run ends with its message and a
+// failing status, changes no file of the project and writes nothing outside
+// it; the same files undamaged still run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "tests/grid/unstruc_case.h"
+#include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+// The grid-test channel (4 by 3 columns on G 1 6 5 5, so 150 node lines at
+// most) in grid-file version 3 or 4, with the letters and data sets given.
+Files Channel(int version, const std::string& letters, const std::string& control) {
+    ChannelSpec spec = GridTestChannel(version);
+    spec.letters = letters;
+    spec.extraControl += control;
+    const ChannelProject p = MakeChannelProject(spec);
+    return {{"control", p.control}, {"unstruc", p.unstruc}, {"koordina", p.koordina}};
+}
+
+// Bed points around the channel, 0.5 m apart; line 3 is "E -0.5 0.5 0.1".
+std::string Geodata() {
+    std::string text;
+    for (int i = 0; i <= 10; ++i) {
+        for (int j = 0; j <= 5; ++j) {
+            text += "E " + std::to_string(-0.5 + 0.5 * i) + " " + std::to_string(-0.5 + 0.5 * j) + " " +
+                    std::to_string(0.1 + 0.01 * i) + "\n";
+        }
+    }
+    return text;
+}
+
+// An inflow table of 4 points by 5 levels; line 3 is "D 1 3 ...".
+std::string Inflow() {
+    std::string text;
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 5; ++j) {
+            text += "D " + std::to_string(i) + " " + std::to_string(j) + " 0.5 0 0 0.001 0.0001\n";
+        }
+    }
+    return text;
+}
+
+// The roughness of the 4 by 3 interior nodes and more; line 5 is "B 2 1 0.05".
+std::string Bedrough() {
+    std::string text;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) text += "B " + std::to_string(i) + " " + std::to_string(j) + " 0.05\n";
+    }
+    return text;
+}
+
+// The version-4 grid file with `x` for the x of its last node line
+// (`bottomCell bed water x y`).
+std::string LastNodeX(const Files& files, const std::string& x) {
+    const std::string& unstruc = files.at("unstruc");
+    return WithField(unstruc, SplitLines(unstruc).size(), 3, x);
+}
+
+struct DamagedInput {
+    std::string name;
+    Files files;                      // the project as it is run
+    int status;
+    std::string message;              // in `boogie`
+};
+
+void PrintTo(const DamagedInput& d, std::ostream* os) { *os << d.name; }
+
+Files With(Files files, const std::string& name, const std::string& text) {
+    files[name] = text;
+    return files;
+}
+
+// Runs `files` as a project directory inside an otherwise empty directory,
+// and checks that no file beside the project appears and that the project
+// keeps every file it had, gaining only the logs.
+EngineRun RunInsideAnEmptyDirectory(const Files& files, std::string* log) {
+    ProjectDir outer;
+    fs::create_directory(outer.file("project"));
+    for (const auto& [name, text] : files) outer.write("project/" + name, text);
+    const EngineRun r = outer.run({"cd project &&"});
+    *log = outer.read("project/boogie");
+    std::set<std::string> beside;
+    for (const auto& e : fs::directory_iterator(outer.path())) beside.insert(e.path().filename().string());
+    EXPECT_EQ(beside, std::set<std::string>{"project"});
+    for (const auto& e : fs::directory_iterator(outer.file("project"))) {
+        const std::string name = e.path().filename().string();
+        const auto was = files.find(name);
+        if (was == files.end()) {
+            EXPECT_TRUE(name == "boogie" || name == "boogie.bed") << name << " was written";
+        } else {
+            EXPECT_TRUE(outer.read("project/" + name) == was->second) << name << " changed";
+        }
+    }
+    return r;
+}
+
+class DamagedInputs : public ::testing::TestWithParam<DamagedInput> {};
+
+TEST_P(DamagedInputs, EndWithTheirMessageAndAFailingStatusAndChangeNothing) {
+    const DamagedInput& d = GetParam();
+    std::string log;
+    const EngineRun r = RunInsideAnEmptyDirectory(d.files, &log);
+    EXPECT_EQ(r.status, d.status) << log;
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.status, 1);
+    EXPECT_NE(log.find(d.message), std::string::npos) << "missing [" << d.message << "] in:\n" << log;
+}
+
+const Files kGeodataRun = With(Channel(3, "UV", ""), "geodata", Geodata());
+const Files kInflowRun = With(Channel(3, "U", ""), "inflow", Inflow());
+const Files kBedroughRun = With(Channel(3, "U", "F 90 1\n"), "bedrough", Bedrough());
+const Files kTimeiRun = Channel(3, "UW", "F 17 1.0\nF 81 3\n");
+const Files kRestartRun = Channel(3, "UR", "F 48 15\n");
+const Files kVersion4Run = Channel(4, "U", "");
+const Files kVersion3Run = Channel(3, "U", "");
+
+const DamagedInput kDamagedInputs[] = {
+    // Numbers half read: 9,590 as 9, 0x10 as 16.
+    {"GeodataDecimalComma", With(kGeodataRun, "geodata", WithField(Geodata(), 3, 3, "9,590")), kUnstrucBadFile,
+     "Error reading the 'geodata' file at line 3: '9,590' is not wholly a number of its kind\n"},
+    {"GeodataHexadecimal", With(kGeodataRun, "geodata", WithField(Geodata(), 3, 3, "0x10")), kUnstrucBadFile,
+     "Error reading the 'geodata' file at line 3: '0x10' is not wholly a number of its kind\n"},
+    {"Version4NodeLineHexadecimal", With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "0x4")), kUnstrucBadFile,
+     "holds something that is not a number"},
+    {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(Inflow(), 3, 3, "0x1")), -3,
+     "Error reading the 'inflow' file at line 3: '0x1' is not wholly a number of its kind\n"},
+    {"KoordinaHexadecimal", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "0x10")),
+     kUnstrucBadFile, "Error reading the 'koordina' file at line 3: '0x10' is not wholly a number of its kind\n"},
+    // One damaged line that would end a table.
+    {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "nan")), -8,
+     "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
+    {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "one")), -8,
+     "Error in reading inflow file at line 3: the D data set has no two indexes\n"},
+    {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "0,05")), kUnstrucBadFile,
+     "Error reading the 'bedrough' file at line 5: '0,05' is not wholly a number of its kind\n"},
+    {"BedroughLineBeforeMore", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "rough")), kUnstrucBadFile,
+     "Error reading the 'bedrough' file at line 5: it cannot be read there, and the lines after it hold more "
+     "points, which would be left out\n"},
+    {"TimeiByte255", With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n\xff\nI 10 0.25 0.25 1 1\n"), -16,
+     "Error in timei file: code 16\n"},
+    {"TimeiCommentBeyondTheScan",
+     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(10000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
+     "The reading stopped before the end of the file, at a byte 255 or after its 9000 steps"},
+    // Messages that misled: a restart file that gives no restart, and
+    // coordinates no grid can have.
+    {"ResultbMissing", kRestartRun, kRestartRefusedStatus, "Error: no restart from 'resultb': it cannot be opened\n"},
+    {"ResultbOfAnotherSize", With(kRestartRun, "resultb", std::string(800, '\0')), kRestartRefusedStatus,
+     "Error: no restart from 'resultb': its size does not fit the grid\n"},
+    {"KoordinaXFarOut", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "1e300")),
+     kUnstrucBadFile,
+     "Error reading the 'koordina' file at line 3: node (1,3) lies at x 1e+300 m, y 1 m; a coordinate lies beyond "
+     "1e+09 m\n"},
+    {"Version4NodeXFarOut",
+     With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "2147483647")), kUnstrucBadFile,
+     "lies at x 2.14748e+09 m, y 1.5 m; a coordinate lies beyond 1e+09 m\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedInputs, ::testing::ValuesIn(kDamagedInputs), EngineCaseName());
+
+// The same files undamaged run to their normal end.
+TEST(DamagedInputs, TheUndamagedFilesStillRun) {
+    const struct {
+        const char* name;
+        Files files;
+        std::string logged;
+    } rows[] = {
+        {"geodata", kGeodataRun, ""},
+        {"inflow", kInflowRun, "Have read 20 points in a 4 x 5 array from inflow file\n"},
+        {"bedrough", kBedroughRun, "Have read 20 roughness points from bedrough file\n"},
+        {"version 4", kVersion4Run, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string log;
+        const EngineRun r = RunInsideAnEmptyDirectory(row.files, &log);
+        EXPECT_EQ(r.status, 1) << log;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+        EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+    }
+}
+
+}  // namespace
