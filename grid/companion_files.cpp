@@ -229,10 +229,17 @@ void ReadKoordinaFile() {
 }
 
 int ReadKoominFile() {
+    DefaultFixedBedFlag = 0;
     if (File fp = Open("koomink")) return ReadKoominLevels(fp.get(), "koomink", true, 1e-5 * NodeExtent());
     const std::string name = InputName("koomin", "koomin.mpi%d");
     if (File fp = Open(name)) return ReadKoominLevels(fp.get(), "koomin", false, 0.01);
     SetStatusText("Have not used %s file", name.c_str());
+    SetDefaultFixedBed();
+    return 0;
+}
+
+void SetDefaultFixedBed() {
+    DefaultFixedBedFlag = 1;
     for (int i = 1; i <= NoGridLinesX; ++i) {
         for (int j = 1; j <= NoGridLinesY; ++j) {
             double level = Bed(i, j) - 10.0;
@@ -242,7 +249,6 @@ int ReadKoominFile() {
             if (LayerBlockOption > 0) GridLevels[5][i][j] = std::max(level, 0.1);
         }
     }
-    return 0;
 }
 
 void ReadBedroughFile() {

@@ -6,6 +6,10 @@ void ReadKoordinaFile();
 // `koomink` or `koomin`, or the levels that replace them: 0, or -58 for a
 // file whose points do not match the grid nodes.
 int ReadKoominFile();
+// The fixed bed where no file gives it: F 41 below the bed, the F 42 level,
+// or 10 m below the bed. Marks it as such (DefaultFixedBedFlag), so that a
+// bed given later (geodata) takes its own fixed bed.
+void SetDefaultFixedBed();
 // `bedrough`: roughness heights over the defaults already in `GridBedRough`.
 void ReadBedroughFile();
 // `bedangle`: slope angles per water column.

@@ -16,6 +16,7 @@
 #include "base/region_fatal.h"
 #include "base/status.h"
 #include "base/text_format.h"
+#include "grid/companion_files.h"
 #include "grid/geodata.h"
 #include "grid/geodata_search.h"
 #include "grid/grid_services.h"
@@ -215,5 +216,8 @@ void InterpolateGeodata() {
         SetStatusText(" Interpolating block %d ", b);
         InterpolateBlock(b, *search, log.get());
     }
+    // The fixed bed that no file gave stood below the bed of the grid file;
+    // a survey far below that bed would lie under it and never erode.
+    if (DefaultFixedBedFlag == 1) SetDefaultFixedBed();
     SetStatusText("Finished bed interpolation");
 }

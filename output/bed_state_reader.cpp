@@ -201,6 +201,8 @@ private:
             GridLevels[3][i][j] = v[3];
             GridLevels[1][i][j] = v[4];
         });
+        // The restart's fixed bed holds, whatever bed comes later.
+        DefaultFixedBedFlag = 0;
     }
 
     void columns() {

@@ -40,6 +40,7 @@
     X(double, MaxDepth, 0.0)                        \
     X(int, GridLevel, 0)                            \
     X(int, GridRegeneratedFlag, 0)                  \
+    X(int, DefaultFixedBedFlag, 0)                  \
     X(int, iPres2, 0)                               \
     X(int, jPres2, 0)                               \
     X(int, ReadUnstrucVersion, 0)                   \

@@ -105,7 +105,9 @@ TEST_F(SplitFaces, TheCoefficientPassHandsOver) {
         SetFlux(0, -0.3);
         ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
         EXPECT_EQ(Cae[c_], 0.0);
-        if (scheme == 1) EXPECT_EQ(Caee[c_], 0.0);
+        if (scheme == 1) {
+            EXPECT_EQ(Caee[c_], 0.0);
+        }
         EXPECT_GT(CaMultiE[c_][0], 0.3);
     }
 }

@@ -17,13 +17,13 @@ double Plane(double x, double y) { return -0.01 * x + 0.002 * y; }
 // A lattice half a node spacing off the channel's nodes (1 m by 0.5 m), so
 // that every node has four points at one distance around it, reaching two
 // spacings beyond the channel.
-std::string PlaneLattice(int* points) {
+std::string PlaneLattice(int* points, double below = 0.0) {
     std::string text = "S 0 0 0 0\n";
     *points = 0;
     for (double x = -1.5; x <= 5.6; x += 1.0) {
         for (double y = -0.75; y <= 2.3; y += 0.5) {
             char line[128];
-            std::snprintf(line, sizeof line, "E %.17g %.17g %.17g\n", x, y, Plane(x, y));
+            std::snprintf(line, sizeof line, "E %.17g %.17g %.17g\n", x, y, Plane(x, y) - below);
             text += line;
             ++*points;
         }
@@ -65,5 +65,62 @@ TEST(GeodataEngine, ChannelBedLiesOnThePlaneOfThePoints) {
     }
     EXPECT_EQ(nodes, (spec.columnsAlong + 1) * (spec.columnsAcross + 1));
 }
+
+struct FixedBedCase {
+    const char* name;
+    std::string control;  // data sets added to the channel's
+    bool koomin;          // a koomin file gives the fixed bed at -100 m
+    double belowBed;      // the fixed bed this far below the survey's bed ...
+    double level;         // ... or at this level (belowBed < 0)
+};
+
+void PrintTo(const FixedBedCase& c, std::ostream* os) { *os << c.name; }
+
+class SurveyFarBelowTheGridBed : public ::testing::TestWithParam<FixedBedCase> {};
+
+// The grid file carries a placeholder bed at 0 m, the survey lies 20 m
+// below it. Where no file gives the fixed bed, it stands below the bed the
+// run uses, the survey's; a koomin file's levels hold as they were read.
+TEST_P(SurveyFarBelowTheGridBed, FixedBedStandsBelowTheSurveyedBed) {
+    const FixedBedCase& c = GetParam();
+    constexpr double kBelow = 20.0;
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UVX";
+    spec.extraControl += c.control;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    int points = 0;
+    dir.write("geodata", PlaneLattice(&points, kBelow));
+    if (c.koomin) {
+        std::string koomin;
+        for (const std::string& line : SplitLines(MakeChannelProject(spec).koordina)) {
+            int i, j;
+            double x, y;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %lf %lf", &i, &j, &x, &y), 4) << line;
+            char row[128];
+            std::snprintf(row, sizeof row, "%d %d %.6f %.6f -100.0\n", i, j, x, y);
+            koomin += row;
+        }
+        dir.write("koomin", koomin);
+    }
+    ASSERT_EQ(dir.runInProcess(), 0) << JoinLines(dir.boogieLines());
+    for (int i = 1; i <= spec.columnsAlong + 1; ++i) {
+        for (int j = 1; j <= spec.columnsAcross + 1; ++j) {
+            const double bed = Plane(Gridx[i][j], Gridy[i][j]) - kBelow;
+            ASSERT_NEAR(Gridz[i][j][1], bed, 1e-9) << i << " " << j;
+            const double fixed = c.belowBed >= 0.0 ? bed - c.belowBed : c.level;
+            EXPECT_NEAR(GridLevels[3][i][j], fixed, 1e-9) << i << " " << j;
+            EXPECT_LT(GridLevels[3][i][j], Gridz[i][j][1]) << "the bed can erode at node " << i << " " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SurveyFarBelowTheGridBed,
+    ::testing::Values(FixedBedCase{"TenMetresBelowByDefault", "", false, 10.0, 0.0},
+                      FixedBedCase{"F41DepthBelowTheBed", "F 41 2.5\n", false, 2.5, 0.0},
+                      FixedBedCase{"F42Level", "F 42 -40\n", false, -1.0, -40.0},
+                      FixedBedCase{"KoominFileHolds", "F 41 2.5\n", true, -1.0, -100.0}),
+    [](const ::testing::TestParamInfo<FixedBedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
