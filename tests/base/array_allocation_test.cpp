@@ -339,7 +339,10 @@ TEST(AllocationFailure, GridSizesBeyondTheAddressSpaceEndTheRun) {
     EXPECT_EQ(dir.runInProcess(), kRefused);
     const std::string log = dir.read("boogie");
     EXPECT_NE(log.find("grid nodes in the plan; at most 2147483647 can be numbered"), std::string::npos) << log;
-    EXPECT_TRUE(EndsWith(log, "Input error for G 1 in control")) << log;
+    EXPECT_NE(log.find("Input error for G 1 in control\nError: line 1 of control, 'G 1 2000000000 2000000000 11 1', is "
+                       "refused"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

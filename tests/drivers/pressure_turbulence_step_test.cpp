@@ -1,6 +1,7 @@
 // The pressure correction, the SIMPLE corrections and the turbulence
 // equations of a pass of WaterSolve, on the channel read inside the test
 // process and end to end.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,15 +111,20 @@ TEST_F(PressureCorrectionCase, SerialOneAndFourThreadsGiveTheSameFlow) {
     }
 }
 
+// The unsteady run ends by writing its last step into the next numbered
+// file, under its own caption; the snapshots, where there are any, come first.
 TEST_F(PressureCorrectionCase, SnapshotsAreCaptionedByPassOnlyAfterTheStartIteration) {
-    ASSERT_NO_FATAL_FAILURE(Start("K 1 5\nF 33 1000 2\nP 15 5\n"));
-    EngineCall call = Solve();
-    ASSERT_FALSE(call.ended) << call.log;
-    EXPECT_STREQ(ResultTitle, "");
-    ASSERT_NO_FATAL_FAILURE(Start("K 1 6\nF 33 1000 2\nP 15 5\n"));
-    call = Solve();
-    ASSERT_FALSE(call.ended) << call.log;
-    EXPECT_STREQ(ResultTitle, "After SIMPLE-corrections 2");
+    std::vector<std::string> captions;
+    for (const char* iterations : {"K 1 5\n", "K 1 6\n"}) {
+        SCOPED_TRACE(iterations);
+        for (const char* name : {"result.0000", "result.0001"}) std::remove(name);
+        ASSERT_NO_FATAL_FAILURE(Start(std::string(iterations) + "F 33 1000 2\nP 15 5\n"));
+        const EngineCall call = Solve();
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_STREQ(ResultTitle, "Written from watersolver at the last time step");
+        captions.push_back(std::filesystem::exists("result.0001") ? "snapshots and end" : "end");
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"end", "snapshots and end"}));
 }
 
 TEST_F(PressureCorrectionCase, TurbulenceModelSixKeepsTheTurbulenceResiduals) {

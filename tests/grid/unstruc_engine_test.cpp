@@ -57,10 +57,11 @@ TEST(UnstrucEngine, FailedReadsSayWhyInTheStatusText) {
         std::string unstruc;
         const char* status;
         int exitStatus;
+        const char* lastLine;
     } rows[] = {
-        {"", " Error reading unstruc file  \n", -2},
+        {"", " Error reading unstruc file  \n", -2, "Error reading unstruc file (exit status -2; see 'boogie')\n"},
         {CubeWithLine(17, "2 4 2 2 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000"), " Error on 1st integer, G 1 data set \n",
-         -55},
+         -55, "Error on 1st integer, G 1 data set (exit status -55; see 'boogie')\n"},
     };
     for (const auto& row : rows) {
         ProjectDir dir;
@@ -69,7 +70,10 @@ TEST(UnstrucEngine, FailedReadsSayWhyInTheStatusText) {
         EngineRun r = dir.run();
         EXPECT_EQ(r.status, row.exitStatus);
         ASSERT_GE(r.out.size(), 2u);
-        EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), row.status);
+        // The status text stands on the terminal, and the run's last line
+        // repeats why it failed.
+        EXPECT_NE(r.out.find(row.status), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), row.lastLine);
     }
 }
 
