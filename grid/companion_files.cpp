@@ -259,7 +259,7 @@ void ReadBedroughFile() {
         SetStatusText("have not used %s file ", name.c_str());
         return;
     }
-    int i = 0, j = 0, count = 0;
+    int i = 0, j = 0, count = 0, records = 0;
     double ks = 0;
     for (long line = 0; line < LineLimit(); ++line) {
         const long at = std::ftell(fp.get());
@@ -273,9 +273,15 @@ void ReadBedroughFile() {
             break;
         }
         if (ks < 0.0) RefuseValueAtLine(fp.get(), name, kUnstrucBadFile, "a roughness height is negative");
+        ++records;
         if (!Interior(i, j)) continue;
         GridBedRough[i][j] = ks;
         ++count;
+    }
+    // With F 90 1 the file is the bed's roughness: one that holds no B line
+    // (cut to nothing) is refused as a missing one is.
+    if (RoughnessOption == 1 && records == 0) {
+        FailWithLog(-5, "Error: bedrough file holds no B data set when using F 90 1\n\n");
     }
     LogAppend("Have read %d roughness points from bedrough file\n", count);
 }

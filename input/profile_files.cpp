@@ -196,6 +196,11 @@ void ReadInflowFile() {
         NoInflowLevels = std::max(NoInflowLevels, j);
         ++lines;
     }
+    // A file that is there but holds no line (cut to nothing) would give an
+    // inflow table of no points, taken as a profile.
+    if (lines == 0) {
+        FailWithLog(kInflowIndexStatus, "Error in reading inflow file: it holds no D data set\n");
+    }
     LogAppend("Have read %ld points in a %d x %d array from inflow file\n", lines, NoInflowPoints, NoInflowLevels);
 }
 

@@ -38,6 +38,7 @@ enum TimeiCode {
     kTimesDiffer = 15,
     kStoppedEarly = 16,
     kOComponent = 17,
+    kNothingInTheFile = 18,
     kCTooFew = 20,
     kQTooFew = 30,
     kQTime = 63,
@@ -352,6 +353,9 @@ void LogCodeLines(int code, int groups) {
         case kWindOrSediment: LogAppend("Have not read three wind parameters on the I data set\n"); break;
         case kKinetics: LogAppend("Have not read irradiance parameter on the I data set\n"); break;
         case kTimesDiffer: LogAppend("The times on the I/J and D data sets are not the same\n"); break;
+        case kNothingInTheFile:
+            LogAppend("The file holds nothing: a series cut to nothing would run the whole time without its data\n");
+            break;
         case kStoppedEarly:
             LogAppend("The reading stopped before the end of the file, at a byte 255 or after its %lld steps (%d per "
                       "F 81 row, one per data set and one per byte of other text: shorten long comments); the data "
@@ -417,7 +421,13 @@ int ReadTimeiFile() {
     for (int s = 0; s <= NoSizes && s < static_cast<int>(TimeiConc.extent2()); ++s) conc0[s] = 0.0;
     if (MaxTimeiSteps < 1) return 0;
     TimeiReader reader(file.get());
-    const int code = reader.read();
+    int code = reader.read();
+    // A file that is there but blank (cut to nothing) is no series: refused,
+    // where a missing file is a run without one.
+    if (code == kOk && NoTimeiSteps == 0) {
+        std::rewind(file.get());
+        if (!MoreThanBlanksFollow(file.get())) code = kNothingInTheFile;
+    }
     if (code == kOk) return 0;
     const long line = LineAtOffset(file.get(), std::ftell(file.get()));
     ReportTimeiError(code, reader.groups());

@@ -145,8 +145,11 @@ const DamagedInput kDamagedInputs[] = {
     // One damaged line that would end a table.
     {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "nan")), -8,
      "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
+    {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error in reading inflow file: it holds no D data set\n"},
     {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "one")), -8,
      "Error in reading inflow file at line 3: the D data set has no two indexes\n"},
+    {"BedroughEmpty", With(kBedroughRun, "bedrough", ""), -5,
+     "Error: bedrough file holds no B data set when using F 90 1\n"},
     {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "0,05")), kUnstrucBadFile,
      "Error reading the 'bedrough' file at line 5: '0,05' is not wholly a number of its kind\n"},
     {"BedroughLineBeforeMore", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "rough")), kUnstrucBadFile,

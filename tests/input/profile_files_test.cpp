@@ -130,7 +130,8 @@ const FileCase kInflowCases[] = {
      "Error reading the 'inflow' file at line 2: a value is not a finite number\n"},
     {"LineWithoutIndexes", "D 1 1 1 2 3 4 5\nD one 2 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", -8,
      "Error in reading inflow file at line 2: the D data set has no two indexes\n"},
-    {"Empty", "", kAccepted, "Have read 0 points in a 0 x 0 array from inflow file\n"},
+    // A file cut to nothing would be taken for a table of no points.
+    {"Empty", "", -8, "Error in reading inflow file: it holds no D data set\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InflowFile, ::testing::ValuesIn(kInflowCases), EngineCaseName());

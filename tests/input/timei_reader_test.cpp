@@ -190,6 +190,12 @@ TEST_F(Timei, ByteOf255BeforeBlanksEndsTheRows) {
     EXPECT_EQ(NoTimeiSteps, 2);
 }
 
+// A file cut to nothing is no series, where a missing one is a run without.
+TEST_F(Timei, BlankFileIsRefused) {
+    EXPECT_EQ(read(""), 18);
+    EXPECT_EQ(read(" \n\n"), 18);
+}
+
 TEST_F(Timei, MissingFileIsNoError) {
     allocate();
     NoTimeiSteps = 4;
