@@ -201,6 +201,9 @@ const Damage kDamages[] = {
      {"trap '' XFSZ;", "ulimit -f 0;"}},
     {"TimeiUnreadable", "UW", Append("F 17 1.0\n"), -8, "Error in timei file: code 8\n", false, {},
      [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nI 10 nan 0.25 1 1\n"); }},
+    // A `timei` cut to nothing is no series (a missing one is a run without).
+    {"TimeiBlank", "UW", Append("F 17 1.0\n"), -18, "Error in timei file: code 18\n", false, {},
+     [](const ProjectDir& dir) { dir.write("timei", " \n\n"); }},
     {"BlockBeyondTheG1Sizes", "UH",
      [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 5 5 4 1"); }, -55,
      " Error on 1st integer, G 1 data set "},

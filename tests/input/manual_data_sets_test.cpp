@@ -149,6 +149,13 @@ TEST(ManualDataSets, ExampleCommentsStartNoDataSet) {
             read.erase(read.find_last_not_of(' ') + 1);
             EXPECT_EQ(read, title);
             EXPECT_EQ(out.log.find("is not a data set"), std::string::npos) << out.log;
+            // The comments are in small letters, as the manual advises: no
+            // capital can start a data set or a title in them.
+            std::istringstream lines(text);
+            for (std::string l; std::getline(lines, l);) {
+                if (l.rfind("--", 0) != 0) continue;
+                EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) << l;
+            }
         }
     }
     EXPECT_GE(files, 3);
