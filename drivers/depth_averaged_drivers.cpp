@@ -105,9 +105,11 @@ bool StartUp() {
     return true;
 }
 
+bool PassDiverged() { return ResMax > DivergenceLimit || std::isnan(ResMax); }
+
 // Stops the call: the divergence and continuity stops of a pass.
 bool PassFailed() {
-    if (ResMax > DivergenceLimit || std::isnan(ResMax)) {
+    if (PassDiverged()) {
         LogAppend("Solution diverged\n");
         SetStatusText("Solution diverged  ");
         FlowFailedFlag = 1;
@@ -157,13 +159,17 @@ bool DepthAveragedPasses() {
         }
         PointAtEntryFields();
         const int equation = LargestResidualEquation();
-        if (p == NoIterPerStep && PrintSkip == 0) {
+        // The line shows the last pass that the outer iteration makes: the
+        // one its end, and the run's, is judged by.
+        const bool settled = Unsteady() && ResMax < InnerConvergence;
+        const bool lastPass = p == last || settled || PassDiverged() || RigidLidContinuityBroken();
+        if (lastPass && PrintSkip == 0) {
             LogAppend("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
                       MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
         }
         SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
         if (PassFailed()) return false;
-        if (Unsteady() && ResMax < InnerConvergence) break;
+        if (settled) break;
     }
     return true;
 }
@@ -305,6 +311,9 @@ void HydrostaticThreeDimensionalPart() {
         }
         PointAtEntryFields();
     }
+    // The 3D k and epsilon count at the end of the run with the
+    // depth-averaged block's residuals (RunDriver): the log shows them.
+    const double k3D = MaxResidual[5], epsilon3D = MaxResidual[6];
     // U and V were solved without a pressure correction: the depth-averaged
     // block's discharges are what keeps the water.
     CarryDepthAveragedVelocities();
@@ -313,7 +322,14 @@ void HydrostaticThreeDimensionalPart() {
     ContinuityDefects();
     ComputeColumnFluxes(ColumnFluxOption);
     ThreeDimensionalDefect = ThreeDimensionalContinuity();
-    if (PrintSkip == 0 && NoIterPerStep >= 1) LogAppend("Iter: %d, 3D continuity: %8.2e\n", Iter, ThreeDimensionalDefect);
+    if (PrintSkip == 0 && NoIterPerStep >= 1) {
+        if (TurbulenceTransported()) {
+            LogAppend("Iter: %d, 3D continuity: %8.2e, 3D k: %8.2e, 3D epsilon: %8.2e\n", Iter, ThreeDimensionalDefect,
+                      k3D, epsilon3D);
+        } else {
+            LogAppend("Iter: %d, 3D continuity: %8.2e\n", Iter, ThreeDimensionalDefect);
+        }
+    }
     if (NoComponents > 0) {
         SolveComponentsSimple();
         if (CompresInterval != 0 && IsMultipleOf(Iter, CompresInterval)) WriteCompresFile();

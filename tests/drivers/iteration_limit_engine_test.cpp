@@ -71,6 +71,17 @@ TEST_P(IterationLimit, EndsWithItsStatusAndSaysWhy) {
     EXPECT_NE(line.find(" of equation "), std::string::npos) << line;
     EXPECT_EQ(line.back(), ')') << line;
     EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << "standard output:\n" << r.out;
+    // The residual named is one that the log's lines of the last iteration
+    // show: the depth-averaged drivers print their last pass, and the
+    // hydrostatic driver the 3D k and epsilon that count with it.
+    const std::string named = line.substr(c.line.size(), line.find(" of equation ") - c.line.size());
+    const int last = c.line == kNotConvergedAfterOne ? 1 : 2;
+    const std::string head = "Iter: " + std::to_string(last) + ",";
+    bool shown = false;
+    for (const std::string& l : r.boogie) {
+        if (l.rfind(head, 0) == 0 && l.find(" " + named) != std::string::npos) shown = true;
+    }
+    EXPECT_TRUE(shown) << "no line " << head << " shows " << named << "\n" << log;
 }
 
 const LimitCase kLimitCases[] = {
