@@ -3,10 +3,12 @@
 // five-field kernels build and one sweep solves together. The pressure
 // correction, the free surface, the components and the results are those of
 // the default driver. It decides convergence inline, with a report of its
-// own, and opens no parallel region of its own.
+// own, and opens no parallel region of its own. A run with an option whose
+// term its kernels lack is told so in `boogie` once.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/fatal.h"
 #include "base/guarded_read.h"
@@ -16,10 +18,14 @@
 #include "drivers/fast_kernels.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/log_lines.h"
+#include "drivers/momentum_sources.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
+#include "flow/momentum_forces.h"
+#include "flow/second_order.h"
 #include "grid/grid_services.h"
+#include "input/input_services.h"
 #include "output/output_services.h"
 #include "solver/solver_services.h"
 #include "state/globals.h"
@@ -282,6 +288,57 @@ void FreeSurfaceAfterIteration(double resMax) {
     if (FlagTSC == 0 || (Iter != 0 && IsMultipleOf(Iter, SurfaceInterval))) surface();
 }
 
+// The options of this run whose terms the default driver adds and these
+// kernels lack, each under the condition on which the default driver adds
+// it (W only where it solves W, k and epsilon only where it solves them).
+// G 22 and F 341 are not among them: only the block-parallel driver adds
+// them, and F 328 1 runs that driver instead of this one.
+std::string OptionsWithoutTerms() {
+    const bool w = ColumnFluxOption == 0;
+    const bool turbulence = TurbulenceSolved();
+    const auto limited = [](int eq) { return TvdCorrectionActs(ConvectionScheme[eq]); };
+    const bool limitedScheme =
+        limited(1) || limited(2) || (w && limited(3)) || (turbulence && (limited(5) || limited(6)));
+    // The default driver keeps first-order upwind where a wall law fixes k
+    // or epsilon; these kernels take U's scheme for both everywhere.
+    const bool secondOrderTurbulence =
+        turbulence && FarArraysExist() && (ConvectionScheme[5] == 1 || ConvectionScheme[6] == 1);
+    const struct {
+        bool on;
+        const char* name;
+    } options[] = {
+        {CoriolisFlag == 1 && (Coriolis != 0.0 || CoriolisImplicitFactor > 0.0), "F 51/F 80"},
+        {WindSpeed[0] > 1e-10, "F 52"},
+        {TemperatureFlag == 1 && WaterTemperatureFlag == 0 && (DensityForceActs(1) || (w && DensityForceActs(3))),
+         "F 67"},
+        {WaterTemperatureFlag == 1 && w && TemperatureBuoyancyActs(), "F 75"},
+        {VegetationDragActs(), "F 115"},
+        {SurfaceSlopeGravityFlag > 0, "F 135"},
+        {CyclicInterval != 0, "F 174"},
+        {w && LayerBlockOption == 0 && HydrostaticPressureFlag >= 1 && HydrostaticPressureFlag <= 3, "F 181"},
+        {InflowProfileOption > 0, "F 202"},
+        {NoInflowPoints > 0, "the inflow file"},
+        {limitedScheme || secondOrderTurbulence, "K 6"},
+    };
+    std::string names;
+    for (const auto& o : options) {
+        if (!o.on) continue;
+        if (!names.empty()) names += ", ";
+        names += o.name;
+    }
+    return names;
+}
+
+void WarnOfOptionsWithoutTerms() {
+    if (FastDriverWarnedFlag) return;
+    FastDriverWarnedFlag = true;
+    const std::string names = OptionsWithoutTerms();
+    if (names.empty()) return;
+    LogAppend("Warning: the fast driver (F 170) has no term for %s; this run's flow differs from the default driver's: "
+              "run it without F 170\n",
+              names.c_str());
+}
+
 }  // namespace
 
 int watersolve_fast() {
@@ -293,6 +350,7 @@ int watersolve_fast() {
     if (!FastArraysReady()) {
         FailWithLog(-1, "Error: the arrays of the fast solver (F 170) are not allocated for %d cells\n", NoCells);
     }
+    WarnOfOptionsWithoutTerms();
     StartUp();
     const int bound = OuterIterationBound();
     double resMax = kResidualBeforeFirstPass;

@@ -36,10 +36,12 @@ double ColumnPlanArea(int c) {
 
 }  // namespace
 
+bool TemperatureBuoyancyActs() { return Components.exists() && NoComponents >= 1; }
+
 // The buoyancy of the water-quality temperature against the reference: the
 // weight of the density difference, a force in N.
 void AddTemperatureBuoyancy() {
-    if (!Components.exists() || NoComponents < 1) return;
+    if (!TemperatureBuoyancyActs()) return;
     const double reference = RelativeWaterDensity(WaterTemperature);
     for (int c = FirstCell; c <= LastCell; ++c) {
         Csource[c] += kGravity * kWaterDensity * Cvol[c] * (reference - RelativeWaterDensity(Components[0][c]));

@@ -20,3 +20,5 @@ void DoubleCentreCoefficient(int c);
 void DoubleAroundWideColumns();
 // The buoyancy of the water-quality temperature in the W equation.
 void AddTemperatureBuoyancy();
+// True when it adds a term: component 0 holds the temperature.
+bool TemperatureBuoyancyActs();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/flow_services.h"
+#include "flow/momentum_forces.h"
 #include "state/flow_data.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
@@ -310,41 +311,49 @@ void DampVerticalMotion() {
     }
 }
 
+enum class Method { kNone, kLevelStop, kLevelWhole, kColumnMean, kDepthFollowing };
+
+// The method of the horizontal force by F 69 and the grid algorithm.
+Method HorizontalMethod() {
+    if (F69Int2 == 3) return Method::kDepthFollowing;
+    if (F69Int1 == 2 || F69Int1 == 3) return Method::kColumnMean;
+    if (F69Int1 <= 1 && GridAlgorithm == 0) return Method::kLevelStop;
+    if (F69Int1 <= 1 && GridAlgorithm == 1200) return Method::kLevelWhole;
+    return Method::kNone;
+}
+
+bool TemperatureFieldReady() {
+    if (TemperatureFlag != 1 || !(StratificationFactor > 0.0)) return false;
+    return Components.exists() && NoComponents >= 1 && Components.extent2() >= static_cast<size_t>(NoCells) + 1;
+}
+
 }  // namespace
 
+bool DensityForceActs(int equation) {
+    if (!TemperatureFieldReady()) return false;
+    if (equation == 3) return F69Int1 >= 1 && NoInitialProfilePoints >= 1;
+    return (equation == 1 || equation == 2) && HorizontalMethod() != Method::kNone;
+}
+
 void AddDensityPressureSources(int) {
-    if (TemperatureFlag != 1 || !(StratificationFactor > 0.0)) return;
-    if (!Components.exists() || NoComponents < 1 || Components.extent2() < static_cast<size_t>(NoCells) + 1) return;
     const int equation = Equation;
+    if (!DensityForceActs(equation)) return;
     if (equation == 3) {
-        if (F69Int1 >= 1 && NoInitialProfilePoints >= 1) {
-            Field().Refresh();
-            DampVerticalMotion();
-        }
+        Field().Refresh();
+        DampVerticalMotion();
         return;
     }
-    if (equation != 1 && equation != 2) return;
-    enum { None, LevelStop, LevelWhole, ColumnMean, DepthFollowing } method = None;
-    if (F69Int2 == 3) {
-        method = DepthFollowing;
-    } else if (F69Int1 == 2 || F69Int1 == 3) {
-        method = ColumnMean;
-    } else if (F69Int1 <= 1 && GridAlgorithm == 0) {
-        method = LevelStop;
-    } else if (F69Int1 <= 1 && GridAlgorithm == 1200) {
-        method = LevelWhole;
-    }
-    if (method == None) return;
+    const Method method = HorizontalMethod();
     Field().Refresh();
     const SideAreas areas;
     for (int top = FirstCell; top <= LastCell; ++top) {
         if (Ccellt[top] != 0) continue;
         switch (method) {
-            case LevelStop: LevelWiseColumn(top, true, areas); break;
-            case LevelWhole: LevelWiseColumn(top, false, areas); break;
-            case ColumnMean: ColumnMeanColumn(top, areas); break;
-            case DepthFollowing: DepthFollowingColumn(top, areas); break;
-            default: break;
+            case Method::kLevelStop: LevelWiseColumn(top, true, areas); break;
+            case Method::kLevelWhole: LevelWiseColumn(top, false, areas); break;
+            case Method::kColumnMean: ColumnMeanColumn(top, areas); break;
+            case Method::kDepthFollowing: DepthFollowingColumn(top, areas); break;
+            case Method::kNone: break;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Parts of the momentum sources that tests and other sources call on their
-// own: the level-following pressure difference and the wind at the surface.
+// own: the level-following pressure difference, the wind at the surface and
+// whether the density force acts.
 #pragma once
 
 // Pressure in the water column of `neighbour` at the elevation of the centre
@@ -20,3 +21,7 @@ SurfaceWind CurrentWind();
 // The drag function of the speed by F 73 (the shear is 0.0012 times it, in
 // N/m2).
 double WindDrag(double speed, int formula);
+
+// True when the density force of the temperature (F 67 with F 40) adds a
+// term to momentum equation `equation` (1 U, 2 V, 3 W).
+bool DensityForceActs(int equation);

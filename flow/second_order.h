@@ -16,3 +16,6 @@ void SecondOrderConvection(int first, int last);
 // The limiter of K 6 value `scheme` (10..19) at the ratio r of successive
 // differences; 0 (no correction) for any other value.
 double TvdLimiter(int scheme, double r);
+// True when K 6 value `scheme` has a limiter, so that the correction adds a
+// source: 10..19 but 18, the first-order upwind.
+bool TvdCorrectionActs(int scheme);

@@ -24,6 +24,8 @@ double TvdLimiter(int scheme, double r) {
     }
 }
 
+bool TvdCorrectionActs(int scheme) { return scheme >= 10 && scheme <= 19 && scheme != 18; }
+
 namespace {
 
 // The transported field of equation e, or nullptr for an equation without
@@ -45,7 +47,7 @@ void AddTvdCorrection(int first, int last) {
     if (Equation < 0 || Equation >= kEquationTableSize) return;
     const int scheme = ConvectionScheme[Equation];
     const double* const phi = CorrectedField(Equation);
-    if (phi == nullptr || scheme < 10 || scheme > 19 || scheme == 18) return;
+    if (phi == nullptr || !TvdCorrectionActs(scheme)) return;
     const int* const cell1 = Fcell1.data();
     const int* const cell2 = Fcell2.data();
     const int* const far1 = Fcellfar1.data();

@@ -11,6 +11,8 @@ void ReadInspaceFile();
 // parameter of each cell at `stime` and adds the vegetation drag to the
 // momentum equation being assembled (`Equation`).
 void ReadVegdataFile();
+// True when that call adds a drag: F 115 1 or 2 with the vegetation arrays.
+bool VegetationDragActs();
 
 // Writes `control.new`: the configuration of this run in the syntax of
 // `control`, for the user to copy from after a failed grid generation.

@@ -245,11 +245,17 @@ double DragVelocity(int c) {
     }
 }
 
+// The options that put a drag on the flow; the others only set the
+// vegetation parameter.
+bool DragOption() { return VegetationOption == 1 || VegetationOption == 2; }
+
+bool VegetationArraysExist() { return Cporosity.exists() && Bveg.exists() && VegTimes.exists(); }
+
 // Option 1 makes the drag implicit in Cap; option 2 puts it into Csource,
 // against the velocity, so that both retard the flow.
 void AddVegetationDrag() {
     if (Equation > 3 || (Equation == 3 && VegetationOption == 2)) return;
-    if (VegetationOption != 1 && VegetationOption != 2) return;
+    if (!DragOption()) return;
     for (int c = 1; c <= NoCells; ++c) {
         const double u = DragVelocity(c);
         const double area = VegFileFormat == 2 ? Farea[Csurfb[c]] : 1.0;
@@ -265,9 +271,11 @@ void AddVegetationDrag() {
 }  // namespace
 
 void ReadVegdataFile() {
-    if (!Cporosity.exists() || !Bveg.exists() || !VegTimes.exists()) return;
+    if (!VegetationArraysExist()) return;
     if (VegdataReadFlag == 0) ReadVegdataOnce();
     LocateVegetationTime();
     SetCellPorosity();
     AddVegetationDrag();
 }
+
+bool VegetationDragActs() { return DragOption() && VegetationArraysExist(); }

@@ -21,6 +21,7 @@ double ResidualScale[kEquationTableSize];
 double TimingMarks[kTimingMarks];
 double SurfaceEquationImbalance = 0.0;
 double RestartTime = 0.0;
+bool FastDriverWarnedFlag = false;
 
 void StartUnsteadyClock() {
     stime = RestartTime;
@@ -36,6 +37,7 @@ void StoreRunStateStartValues() {
     std::memset(TimingMarks, 0, sizeof TimingMarks);
     SurfaceEquationImbalance = 0.0;
     RestartTime = 0.0;
+    FastDriverWarnedFlag = false;
     ActiveTaskCode = 0;
     std::memset(NoErrorsTrekant, 0, sizeof NoErrorsTrekant);
     ResetSlideState();

@@ -11,6 +11,10 @@ extern double SurfaceEquationImbalance;
 // next unsteady flow run starts there and clears it.
 extern double RestartTime;
 
+// Set once the fast driver (F 170) has named the options it has no term
+// for: a run whose sediment steps call it again warns once.
+extern bool FastDriverWarnedFlag;
+
 // Sets the simulated time at the start of an unsteady flow run: 0, or the
 // time of the `result` that letter R restarted from, once (a later flow run
 // of the same pass starts at 0 again).
