@@ -299,10 +299,13 @@ std::string OptionsWithoutTerms() {
     const auto limited = [](int eq) { return TvdCorrectionActs(ConvectionScheme[eq]); };
     const bool limitedScheme =
         limited(1) || limited(2) || (w && limited(3)) || (turbulence && (limited(5) || limited(6)));
-    // The default driver keeps first-order upwind where a wall law fixes k
-    // or epsilon; these kernels take U's scheme for both everywhere.
-    const bool secondOrderTurbulence =
-        turbulence && FarArraysExist() && (ConvectionScheme[5] == 1 || ConvectionScheme[6] == 1);
+    // These kernels convect all five fields by U's scheme, and under
+    // second-order upwind also where a wall law fixes k or epsilon, where
+    // the default driver keeps first-order upwind.
+    const auto otherThanU = [](int eq) { return ConvectionScheme[eq] != ConvectionScheme[1]; };
+    const bool schemeOfU = otherThanU(2) || (w && otherThanU(3)) ||
+                           (turbulence && (otherThanU(5) || otherThanU(6) ||
+                                           (FarArraysExist() && ConvectionScheme[1] == 1)));
     const struct {
         bool on;
         const char* name;
@@ -318,7 +321,7 @@ std::string OptionsWithoutTerms() {
         {w && LayerBlockOption == 0 && HydrostaticPressureFlag >= 1 && HydrostaticPressureFlag <= 3, "F 181"},
         {InflowProfileOption > 0, "F 202"},
         {NoInflowPoints > 0, "the inflow file"},
-        {limitedScheme || secondOrderTurbulence, "K 6"},
+        {limitedScheme || schemeOfU, "K 6"},
     };
     std::string names;
     for (const auto& o : options) {

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{"Wind", "F 52 5 1 0\n", "F 52"},
                       WarningCase{"WindAndSurfaceSlope", "F 52 5 1 0\nF 135 1\n", "F 52, F 135"},
                       WarningCase{"SecondOrderEpsilon", "K 6 0 0 0 0 0 1\n", "K 6"},
+                      // k and epsilon convected by U's second order, not by
+                      // their own first order; V by U's scheme, not its own.
+                      WarningCase{"SecondOrderVelocities", "K 6 1 1 1 0 0 0\n", "K 6"},
+                      WarningCase{"SecondOrderOfVAlone", "K 6 0 1 0 0 0 0\n", "K 6"},
                       WarningCase{"LimitedSchemeOfV", "K 6 0 12 0 0 0 0\n", "K 6"}),
     [](const auto& i) { return std::string(i.param.name); });
 
