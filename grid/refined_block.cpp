@@ -309,14 +309,14 @@ void AppendRefinedBlock() {
     // Every refined block the grid holds keeps its window and ring dry and
     // its boundary copies on the coarse nodes, whether this generation made
     // it, an earlier one did, or it came with the grid file (which holds the
-    // block but not the dry flags).
+    // block but not the dry flags), with or without this run's F 130.
     for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
         Window held{};
         if (!FindRefinedWindow(b, &held)) continue;
         MarkRegions(held);
         RefreshWindowBoundary(held);
     }
-    if (HeldRefinementBlock() > 0) return;
+    if (F130Int1 <= 0 || HeldRefinementBlock() > 0) return;
     // A refinement is appended only to a grid of fewer than nine blocks.
     if (NoBlocks >= std::min(9, kMaxBlocks)) return;
     const Window w = WindowAbove(BlockTable[NoBlocks].jLast);

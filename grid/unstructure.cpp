@@ -399,8 +399,9 @@ int Unstructure() {
     ComputePlanAreas();
     if (DryDepth < 0.0) ComputeF94Parameters();
     if ((LayerBlockOption > 1 || GroundwaterOption > 0) && NoBlocks > 1) --NoBlocks;
-    // A held refinement is refreshed even when no block can be added.
-    if (F130Int1 > 0) AppendRefinedBlock();
+    // Every refined block the grid holds is refreshed, also in a run
+    // without F 130 that reads it back from its file; F 130 adds its own.
+    AppendRefinedBlock();
 
     EmptyBlockRanges(1);
     GenerationFailedBlock = 0;

@@ -253,7 +253,8 @@ TEST_F(RefinedBlock, ALaterGenerationRefreshesTheBoundaryCopies) {
 // A grid read from its file holds the refined block but not the flags that
 // keep the coarse window and the block's ring dry (the arrays start zeroed):
 // the generation that builds its cells must set them again, for a window of
-// this run and for one an earlier run left in the file.
+// this run, for one an earlier run left in the file, and in a run without
+// F 130.
 TEST_F(RefinedBlock, AHeldBlockKeepsItsWindowDryWhenTheFlagsAreGone) {
     Build(0.0, "F 130 4 4 4 4\n");
     ASSERT_FALSE(Generate().ended);
@@ -268,6 +269,16 @@ TEST_F(RefinedBlock, AHeldBlockKeepsItsWindowDryWhenTheFlagsAreGone) {
     EXPECT_EQ(NoCells, cells);
     EXPECT_EQ(Top(4, 4), 0) << "coarse window";
     EXPECT_EQ(Top(3, 11), 0) << "ring";
+
+    // A run that reads the grid back need not give the F 130 that made it:
+    // the block comes with the file, and its window stays dry without it.
+    F130Int1 = F130Int2 = F130Int3 = F130Int4 = 0;
+    forgetFlags();
+    ASSERT_FALSE(Generate().ended);
+    EXPECT_EQ(NoBlocks, 2);
+    EXPECT_EQ(NoCells, cells);
+    EXPECT_EQ(Top(4, 4), 0) << "coarse window, no F 130";
+    EXPECT_EQ(Top(3, 11), 0) << "ring, no F 130";
 
     // A second window beside the one the grid holds, a row apart.
     F130Int1 = F130Int2 = 4;

@@ -285,7 +285,18 @@ struct ReadBackCase {
     std::string name;
     std::vector<std::string> written;  // control lines of the run that writes the file
     std::vector<std::string> read;     // and of the run that reads it back
+    bool readWithWindow = true;        // false: the reading run's control has no F 130
 };
+
+// The control without the lines of data set `key` ("F 130").
+std::string ControlWithout(const std::string& control, const std::string& key) {
+    std::istringstream in(control);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + " ", 0) != 0) text += line + "\n";
+    }
+    return text;
+}
 void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 
 class RefinedWindowReadBack : public ::testing::TestWithParam<ReadBackCase> {};
@@ -307,7 +318,8 @@ TEST_P(RefinedWindowReadBack, RunsAsGenerated) {
     ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
     std::vector<std::string> again = c.read;
     again.push_back("F 2 UW");
-    read.write("control", ControlWith(Fixture("multiblock/f130-flow", "control"), again));
+    const std::string control = ControlWith(Fixture("multiblock/f130-flow", "control"), again);
+    read.write("control", c.readWithWindow ? control : ControlWithout(control, "F 130"));
     ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
     const std::string readLog = read.read("boogie");
     ASSERT_NE(readLog.find("\nSolution converged\n"), std::string::npos) << readLog;
@@ -324,7 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RefinedWindowReadBack,
     ::testing::Values(ReadBackCase{"Version3", {}, {}},
                       ReadBackCase{"Version3Regenerated", {}, {"F 112 1"}},
-                      ReadBackCase{"Version4", {"F 297 4"}, {}}),
+                      ReadBackCase{"Version4", {"F 297 4"}, {}},
+                      // The grid file holds the refined block: the run that
+                      // reads it back need not give the F 130 that made it,
+                      // also where it builds the cells from the nodes again.
+                      ReadBackCase{"Version3WithoutTheWindow", {}, {}, false},
+                      ReadBackCase{"Version3RegeneratedWithoutTheWindow", {}, {"F 112 1"}, false},
+                      ReadBackCase{"Version4WithoutTheWindow", {"F 297 4"}, {}, false}),
     [](const ::testing::TestParamInfo<ReadBackCase>& i) { return i.param.name; });
 
 // A second window added to a grid whose file holds one: both refined blocks
