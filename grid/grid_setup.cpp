@@ -255,6 +255,14 @@ int SetUpAfterReadingGrid() {
     }
     SetRoughness();
     ComputePlanAreas();
+    // F 130 builds its window in the grid generator, which a grid read as it
+    // stands never runs unless letter Y follows: the window would be missing
+    // from the flow without a word.
+    const char* const letters = RunChoice;
+    if (!regenerate && F130Int1 > 0 && std::find(letters, letters + kRunPositions, 'Y') == letters + kRunPositions) {
+        LogAppend("Warning: F 130 is not applied: the grid is read as it stands (a version-3 unstruc without F 112 1 "
+                  "or letter Y), with the blocks its file holds\n");
+    }
     if (regenerate) {
         Unstructure();
         // Only a grid the generator actually rebuilt needs its metric again.

@@ -323,6 +323,15 @@ TEST_P(RefinedWindowReadBack, RunsAsGenerated) {
     ASSERT_EQ(read.runInProcess(), 1) << read.read("boogie");
     const std::string readLog = read.read("boogie");
     ASSERT_NE(readLog.find("\nSolution converged\n"), std::string::npos) << readLog;
+    // An F 130 that a grid read as it stands cannot apply is told of.
+    const auto has = [](const std::vector<std::string>& lines, const char* line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const bool readAsItStands = !has(c.written, "F 297 4") && !has(c.read, "F 112 1");
+    EXPECT_EQ(readLog.find("Warning: F 130 is not applied: the grid is read as it stands") != std::string::npos,
+              readAsItStands && c.readWithWindow)
+        << readLog;
+    EXPECT_EQ(generatedLog.find("Warning: F 130"), std::string::npos) << generatedLog;
     ExpectEverySectionCarriesTheInflow();
     ASSERT_EQ(NoCells, cells);
     double largest = 0.0;
