@@ -382,6 +382,10 @@ void RunDriver(Driver driver) {
         if (ResultInterval != 0 && IsMultipleOf(Iter, ResultInterval)) WriteResults();
         WriteTimeoWhenDue();
     }
+    // The loop stops one past the last iteration it made; the files written
+    // at the end name the last one, as the other drivers' do. A sediment
+    // step's clock is its caller's.
+    if (FlagTSC == 0) Iter = iterGlobalMax;
     if (driver == Driver::kHydrostatic) {
         CheckThreeDimensionalContinuity();
         // The 3D momentum residuals measure U and V before they are carried
@@ -401,6 +405,8 @@ void RunDriver(Driver driver) {
     if (ResMax < kConvergedResidual && !Unsteady()) {
         FlowConvergedFlag = 1;
         if (FlowFailedFlag == 0 && FlagTSC == 0 && MpiPart == 0) {
+            LogAppend("Solution converged\n");
+            SetStatusText("Solution converged  ");
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver due to convergence");
             WriteResults();
         }

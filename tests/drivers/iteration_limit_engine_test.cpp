@@ -116,6 +116,7 @@ struct EndCase {
     const char* name;
     const char* control;
     bool depthAveraged;  // the grid ends with the depth-averaged block
+    int iterations = 0;  // K 1 of a depth-averaged run
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -152,6 +153,9 @@ TEST_P(NormalEnd, WritesTheResultsOfItsLastState) {
     EXPECT_NE(result.find(head), std::string::npos) << result.substr(0, 200);
 
     if (!c.depthAveraged) return;
+    // A settled flow ends as a converged one, on the last iteration K 1 gives.
+    EXPECT_EQ(Iter, c.iterations);
+    EXPECT_NE(dir.read("boogie").find("\nSolution converged\n"), std::string::npos) << dir.read("boogie");
     // The block is built behind the cells read, and the 3D faces carry the
     // settled flow the file describes.
     ASSERT_EQ(BlockTable[NoBlocks].depthAveraged, 1);
@@ -162,8 +166,8 @@ TEST_P(NormalEnd, WritesTheResultsOfItsLastState) {
 const EndCase kEndCases[] = {
     {"UnsteadyStepCount", "F 33 1 20\nK 1 6\n", false},
     {"UnsteadyEndTime", "F 17 1\nF 335 10\nK 1 100\n", false},
-    {"DepthAveraged", "F 68 3\nK 1 30\n", true},
-    {"Hydrostatic", "F 68 1\nK 1 200\n", true},
+    {"DepthAveraged", "F 68 3\nK 1 30\n", true, 30},
+    {"Hydrostatic", "F 68 1\nK 1 200\n", true, 200},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, NormalEnd, ::testing::ValuesIn(kEndCases),
