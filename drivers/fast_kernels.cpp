@@ -152,7 +152,7 @@ void ComputeWallLawsFast() {
     if (first > last) return;
     // Under the usual laws only the cells with a wall-law face change, and
     // the law replaces their terms: those cells are taken over alone.
-    // Otherwise (F 305, F 151, model 3) every cell goes through the law.
+    // Otherwise (F 305, F 92 1, model 3) every cell goes through the law.
     const bool wallCellsOnly = FaceWallLawFlag != 1 && NearBedOption != 1 && TurbulenceModel != 3;
     static std::vector<int> walls;
     walls.clear();
@@ -163,25 +163,30 @@ void ComputeWallLawsFast() {
     }
     const int kept = Equation;
     const int rows = TurbulenceSolved() ? kFastRows : kK;
+    static std::vector<WallLawRow> alone;
+    alone.clear();
     for (int r = 0; r < rows; ++r) {
         double* const ap = &InvApMulti[r][0];
         double* const src = &CsourceMulti[r][0];
+        Equation = kEquationOfRow[r];
         if (!wallCellsOnly) {
             std::copy(ap + first, ap + last + 1, Cap.data() + first);
             std::copy(src + first, src + last + 1, Csource.data() + first);
-        }
-        Equation = kEquationOfRow[r];
-        ApplyWallLaws(first, last);
-        if (wallCellsOnly) {
+            ApplyWallLaws(first, last);
+            std::copy(Cap.data() + first, Cap.data() + last + 1, ap + first);
+            std::copy(Csource.data() + first, Csource.data() + last + 1, src + first);
+        } else if (WallLawsKeepToWallCells(Equation)) {
+            alone.push_back({Equation, ap, src});
+        } else {
+            ApplyWallLaws(first, last);
             for (const int c : walls) {
                 ap[c] = Cap[c];
                 src[c] = Csource[c];
             }
-        } else {
-            std::copy(Cap.data() + first, Cap.data() + last + 1, ap + first);
-            std::copy(Csource.data() + first, Csource.data() + last + 1, src + first);
         }
     }
+    // The listed cells alone, without two more scans of the range per row.
+    ApplyWallLawsToWallCells(walls, alone);
     Equation = kept;
 }
 

@@ -31,6 +31,22 @@ void AddTurbulenceSources(int first, int last);
 void ShareStrainOfPass(bool on);
 // Wall friction and the near-wall k and epsilon of cells first..last.
 void ApplyWallLaws(int first, int last);
+// Whether the wall laws of `equation` change the cells with a wall-law face
+// alone, each by itself: not under F 305, F 92 1, model 3 or the top-cell
+// omega of model 16.
+bool WallLawsKeepToWallCells(int equation);
+// A destination of ApplyWallLawsToWallCells: the diagonal and source of one
+// equation's row.
+struct WallLawRow {
+    int equation;
+    double* ap;
+    double* src;
+};
+// For each listed cell (each with a wall-law face) and each row, whose
+// equations WallLawsKeepToWallCells admits: the Cap and Csource that
+// ApplyWallLaws over a range holding the cell gives it, stored in the row.
+// Cap and Csource of those cells are overwritten.
+void ApplyWallLawsToWallCells(const std::vector<int>& cells, const std::vector<WallLawRow>& rows);
 // Storage term of unsteady runs for cells first..last.
 void AddTransientTerms(int first, int last);
 // The wall laws of the wall-law faces themselves, which ApplyWallLaws hands

@@ -311,23 +311,26 @@ void RoughTopBottomFriction(const WallCell& w) {
     }
 }
 
+// The rough law (F 15 0) or the pulled k (F 15 11) of one wall cell.
+void RoughWallCell(const WallConstants& k, const WallCell& w, int equation, bool pulled) {
+    if (equation == 5) {
+        if (pulled) {
+            PulledWallK(w);
+        } else {
+            RoughWallK(k, w);
+        }
+    } else if (equation == 6) {
+        RoughWallEpsilon(k, w);
+    } else if (equation >= 1 && equation <= 3) {
+        RoughWallFriction(k, w);
+    }
+}
+
 void RoughWalls(int first, int last, const WallConstants& k) {
     const int equation = Equation;
     const bool pulled = WallLaw == 11;
     for (int c = first; c <= last; ++c) {
-        if (!IsWallCell(c)) continue;
-        const WallCell w(c, k);
-        if (equation == 5) {
-            if (pulled) {
-                PulledWallK(w);
-            } else {
-                RoughWallK(k, w);
-            }
-        } else if (equation == 6) {
-            RoughWallEpsilon(k, w);
-        } else if (equation >= 1 && equation <= 3) {
-            RoughWallFriction(k, w);
-        }
+        if (IsWallCell(c)) RoughWallCell(k, WallCell(c, k), equation, pulled);
     }
     if (equation == 6 && TurbulenceModel == 16 && WallEpsilonDistanceFlag == 1) TopCellOmega(first, last);
 }
@@ -621,6 +624,17 @@ void SmoothSideWalls(const WallConstants& k, const WallCell& w) {
     }
 }
 
+// The smooth, transitional or mixed law of one wall cell.
+void SmoothWallCell(const WallConstants& k, const WallCell& w, int law) {
+    if (law == 5) {
+        SmoothWalls(k, w);
+    } else if (law == 8 || law == 9) {
+        TransitionalWalls(k, w);
+    } else if (law == 19) {
+        SmoothSideWalls(k, w);
+    }
+}
+
 }  // namespace
 
 void ApplySmoothWallLaws(int first, int last) {
@@ -628,17 +642,42 @@ void ApplySmoothWallLaws(int first, int last) {
     k.roughness = StoreWallSettings();
     const int law = WallLaw;
     for (int c = first; c <= last; ++c) {
-        if (!IsWallCell(c)) continue;
-        const WallCell w(c, k);
-        if (law == 5) {
-            SmoothWalls(k, w);
-        } else if (law == 8 || law == 9) {
-            TransitionalWalls(k, w);
-        } else if (law == 19) {
-            SmoothSideWalls(k, w);
-        }
+        if (IsWallCell(c)) SmoothWallCell(k, WallCell(c, k), law);
     }
     if (Equation == 6 && TurbulenceModel == 16 && WallEpsilonDistanceFlag == 1 && (law == 5 || law == 19)) {
         TopCellOmega(first, last);
     }
+}
+
+bool WallLawsKeepToWallCells(int equation) {
+    const int law = WallLaw;
+    const bool topCellOmega = equation == 6 && TurbulenceModel == 16 && WallEpsilonDistanceFlag == 1 &&
+                              (law == 0 || law == 11 || law == 5 || law == 19);
+    return FaceWallLawFlag != 1 && NearBedOption != 1 && TurbulenceModel != 3 && !topCellOmega;
+}
+
+void ApplyWallLawsToWallCells(const std::vector<int>& cells, const std::vector<WallLawRow>& rows) {
+    if (rows.empty()) return;
+    WallConstants k;
+    k.roughness = StoreWallSettings();
+    const int law = WallLaw;
+    const bool rough = law == 0 || law == 11;
+    const bool smooth = law == 5 || law == 8 || law == 9 || law == 19;
+    const int kept = Equation;
+    // Every row of a cell in turn: its values are read once, not once per row.
+    for (const int c : cells) {
+        const WallCell w(c, k);
+        for (const WallLawRow& row : rows) {
+            Equation = row.equation;
+            Cap[c] = Csource[c] = 0.0;
+            if (rough) {
+                RoughWallCell(k, w, row.equation, law == 11);
+            } else if (smooth) {
+                SmoothWallCell(k, w, law);
+            }
+            row.ap[c] = Cap[c];
+            row.src[c] = Csource[c];
+        }
+    }
+    Equation = kept;
 }

@@ -108,17 +108,23 @@ constexpr int kEquationOfRow[kFastRows] = {1, 2, 3, 5, 6};
 // default driver's, equation by equation: its turbulence laws with each
 // pass's own viscosity (epsilon's divided by 1.3 under the standard model,
 // whose 1.3 C1 so gives C1) and its wall laws, for the standard, the RNG, a
-// column, a mixed and a k-omega model, and a smooth wall law. Without
-// transported turbulence (model 6) the velocities keep their wall friction.
+// column, a mixed and a k-omega model (also with the top-cell omega of
+// F 185 on columns of one cell, which reaches beyond the wall cells), and the
+// pulled, smooth, transitional and mixed wall laws. Without transported
+// turbulence (model 6) the velocities keep their wall friction.
 TEST_F(FastKernels, RowsTakeTheDefaultDriversTerms) {
     struct Case {
-        int model, wallLaw;
+        int model, wallLaw, topCellOmega, layers;
     };
-    for (const Case& t : {Case{0, 0}, Case{1, 0}, Case{8, 0}, Case{14, 0}, Case{16, 0}, Case{0, 5}, Case{6, 0}}) {
-        SCOPED_TRACE(testing::Message() << "model " << t.model << ", wall law " << t.wallLaw);
-        FastBox(3, 3, 3);
+    for (const Case& t : {Case{0, 0, 0, 3}, Case{1, 0, 0, 3}, Case{8, 0, 0, 3}, Case{14, 0, 0, 3}, Case{16, 0, 0, 3},
+                          Case{16, 0, 1, 1}, Case{16, 5, 1, 1}, Case{0, 11, 0, 3}, Case{0, 5, 0, 3}, Case{0, 8, 0, 3},
+                          Case{0, 19, 0, 3}, Case{6, 0, 0, 3}}) {
+        SCOPED_TRACE(testing::Message() << "model " << t.model << ", wall law " << t.wallLaw << ", F 185 "
+                                        << t.topCellOmega << ", " << t.layers << " layers");
+        FastBox(3, 3, t.layers);
         TurbulenceModel = t.model;
         WallLaw = t.wallLaw;
+        WallEpsilonDistanceFlag = t.topCellOmega;
         ShearFlow();
         KeepTurbulenceViscosities();
         Equation = 1;
