@@ -300,37 +300,37 @@ void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status) {
     if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
         RefuseNotFiniteValue(fp, name, status);
     }
+    const std::string shown = ShownBytes(word);
+    RefuseValueAtLine(fp, name, status, "'" + shown + (cut ? "...' is" : "' is") + " not wholly a number of its kind");
+}
+
+std::string ShownBytes(std::string_view bytes) {
     std::string shown;
-    for (char c : word) {
-        if (c >= 32 && c < 127) {
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127) {
             shown += c;
         } else {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
             shown += hex;
         }
     }
-    RefuseValueAtLine(fp, name, status, "'" + shown + (cut ? "...' is" : "' is") + " not wholly a number of its kind");
+    return shown;
 }
 
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {
     const long line = LineAtOffset(fp, offset);
     // What stands there, with the bytes that are not plain text in hex (a
     // byte-order mark, a stray 0xFF).
-    std::string shown;
+    std::string bytes;
     for (int k = 0; k < 40; ++k) {
         const int c = std::getc(fp);
         if (c == EOF || c == '\n') break;
-        if (c >= 32 && c < 127) {
-            shown += static_cast<char>(c);
-        } else {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
-            shown += hex;
-        }
+        bytes += static_cast<char>(c);
     }
     LogAppend("Warning: the reading of '%s' stopped at line %ld, before the end of the file: '%s'\n", name.c_str(),
-              line, shown.c_str());
+              line, ShownBytes(bytes).c_str());
     if (moreFollow) {
         SetStatusText(" Error reading %s file ", name.c_str());
         FailWithLog(status, "Error reading the '%s' file at line %ld: it cannot be read there, and the lines after it "

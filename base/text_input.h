@@ -163,6 +163,10 @@ inline bool CoordinatesInRange(double x, double y) {
     return x >= -kCoordinateLimit && x <= kCoordinateLimit && y >= -kCoordinateLimit && y <= kCoordinateLimit;
 }
 
+// Bytes of an input as a message can show them: plain text as it is, every
+// other byte (a byte-order mark, a stray 0xFF) in hex, "\\xFF".
+std::string ShownBytes(std::string_view bytes);
+
 // A value of file `name` that no run can use (`what` says why, e.g. "a level
 // of 1e+300 m lies beyond 1e+06 m"): refuses the file with the line of the
 // stream's position and ends the run with `status`.

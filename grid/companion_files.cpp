@@ -142,15 +142,21 @@ double Alpha1Level(int i, int j, double current) {
 // otherwise leave the nodes after it, or all of them, silently at their
 // former values. Said in the log, and refused when records follow (lines
 // that `isRecord` takes).
-void CheckWhereRecordsStopped(FILE* fp, const std::string& name, long stop, bool (*isRecord)(const char* line)) {
-    std::fseek(fp, stop, SEEK_SET);
+// The offset of the next byte of `fp` that is not white space, with the
+// stream after it; -1 when only white space is left.
+long NextNonBlank(FILE* fp) {
     int c = std::getc(fp);
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
-    if (c == EOF) return;
-    const long at = std::ftell(fp) - 1;
+    return c == EOF ? -1 : std::ftell(fp) - 1;
+}
+
+void CheckWhereRecordsStopped(FILE* fp, const std::string& name, long stop, bool (*isRecord)(const char* line)) {
+    std::fseek(fp, stop, SEEK_SET);
+    const long at = NextNonBlank(fp);
+    if (at < 0) return;
     // Records after the line that stopped the reading.
     bool more = false;
-    while (c != EOF && c != '\n') c = std::getc(fp);
+    for (int c = 0; c != EOF && c != '\n';) c = std::getc(fp);
     char text[512];
     while (!more && std::fgets(text, sizeof text, fp)) more = isRecord(text);
     ReportEarlyStop(fp, name, at, more, kUnstrucBadFile);
@@ -172,10 +178,9 @@ bool IsBedroughLine(const char* text) {
 // file of a larger grid) is read up to it, as the other node files are, and
 // the log says where.
 void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
-    int c = std::getc(fp);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
-    if (c == EOF) return;
-    const long line = LineAtOffset(fp, std::ftell(fp) - 1);
+    const long at = NextNonBlank(fp);
+    if (at < 0) return;
+    const long line = LineAtOffset(fp, at);
     LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those after it "
               "are not read\n",
               name.c_str(), LineLimit(), line);

@@ -39,22 +39,12 @@ struct Vertex {
     FailWithLog(kDamagedOutlineStatus, "Error reading the '%s' file%s: %s\n", kOutlineFile, at.c_str(), what.c_str());
 }
 
-// The word in quotes as it can be shown in a message: bytes that are not
-// plain text in hex, at most 40 of them.
+// The word in quotes as it can be shown in a message, at most 40 bytes of it.
 std::string Quoted(std::string_view word) {
-    std::string shown(1, '\'');
-    for (size_t k = 0; k < word.size() && k < 40; ++k) {
-        const unsigned char c = static_cast<unsigned char>(word[k]);
-        if (c >= 32 && c < 127) {
-            shown += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            shown += hex;
-        }
-    }
-    shown += '\'';
-    return shown;
+    std::string quoted(1, '\'');
+    quoted += ShownBytes(word.substr(0, 40));
+    quoted += '\'';
+    return quoted;
 }
 
 // The next line of `fp` without its newline; false at the end of the file.
