@@ -68,9 +68,12 @@ std::vector<double> AssembledCoefficients() {
 
 // The assembly is cell by cell: F 206 must not change a bit of it.
 TEST_F(WaterSolveCase, ThreadsDoNotChangeTheMomentumTerms) {
-    if (kProcessThreads < 4) GTEST_SKIP() << "the runtime has fewer than 4 threads";
+    // Two threads already split the cells between workers; four only where the runtime has them,
+    // so that a 2-core machine still runs the comparison.
+    if (kProcessThreads < 2) GTEST_SKIP() << "the runtime has one thread";
     std::vector<double> serial;
     for (const int threads : {0, 2, 4}) {
+        if (threads > kProcessThreads) continue;
         SCOPED_TRACE(threads);
         Start(std::string("K 1 1\nF 96 1\nF 235 11\n") + kSerialSolver + "F 206 " + std::to_string(threads) + "\n");
         ASSERT_EQ(NoThreads, threads);
