@@ -1,13 +1,12 @@
 // Surface fluxes and convection-diffusion coefficients of a box of
 // 100 x 100 x 100 cells, as one inner pass assembles them: the per-chunk
-// work on 1 and on all threads, then the steps over the whole grid.
+// work on 1 thread and on every core, then the steps over the whole grid.
 // Items are surfaces.
-#include <omp.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "bench/all_cores.h"
 #include "bench/bench_box.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
@@ -38,7 +37,7 @@ void SetUpBox() {
 
 void Assembly(benchmark::State& state) {
     SetUpBox();
-    const int chunks = state.range(0) == 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
+    const int chunks = state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
     for (auto _ : state) {
         RunInChunks(FirstSurface, LastSurface, chunks, ComputeSurfaceFluxRange);
         FinishSurfaceFluxes();
@@ -50,7 +49,7 @@ void Assembly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * NoSurfaces);
 }
 
-// 1 thread, then all the runtime offers.
+// 1 thread, then every core.
 BENCHMARK(Assembly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

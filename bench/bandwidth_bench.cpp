@@ -1,19 +1,19 @@
 // The memory bandwidth the machine gives a loop that only streams: a copy
 // (a = b) and a triad (a = b + s * c) over arrays far larger than the caches,
-// on 1 thread and on all the runtime offers. The sweeps and assembly loops of
+// on 1 thread and on every core. The sweeps and assembly loops of
 // a run are measured against these figures: a loop that moves its bytes near
 // them is memory-bound and gains nothing from fewer instructions.
 //
 // Bytes count what the loop reads and writes (copy 16, triad 24 per element),
 // not the line reads that a write to an uncached line brings, as the usual
 // copy/triad figures do.
-#include <omp.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "bench/all_cores.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ Arrays& Data(int threads) {
 }
 
 int Threads(const benchmark::State& state) {
-    return state.range(0) == 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
+    return state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
 }
 
 void Copy(benchmark::State& state) {
@@ -83,7 +83,7 @@ void Triad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 3 * sizeof(double) * kElements));
 }
 
-// 1 thread, then all the runtime offers.
+// 1 thread, then every core.
 BENCHMARK(Copy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Triad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -82,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Threads, ChannelConvergence, ::testing::Values(0, 4),
 // chunk, so only the F 206 that keep its one block (1) match the serial
 // flow; with the solver serial (the ninth G 50 switch) every F 206 does,
 // also with second-order k and epsilon, whose far coefficients the chunked
-// coefficient pass must give as the serial one does.
-TEST_F(PressureCorrectionCase, SerialOneAndFourThreadsGiveTheSameFlow) {
-    if (kProcessThreads < 4) GTEST_SKIP() << "the runtime has fewer than 4 threads";
+// coefficient pass must give as the serial one does. Two threads show a
+// fault of the chunks, so a machine of two cores runs every case; 4 runs
+// where the runtime has them.
+TEST_F(PressureCorrectionCase, SerialAndThreadedRunsGiveTheSameFlow) {
+    if (kProcessThreads < 2) GTEST_SKIP() << "the runtime has one thread";
     const struct {
         const char* solver;
         std::vector<int> threads;
@@ -95,6 +97,7 @@ TEST_F(PressureCorrectionCase, SerialOneAndFourThreadsGiveTheSameFlow) {
         SCOPED_TRACE(t.solver);
         std::vector<double> serial;
         for (const int threads : t.threads) {
+            if (threads > kProcessThreads) continue;
             SCOPED_TRACE(threads);
             ASSERT_NO_FATAL_FAILURE(Start("K 1 5\n" + std::string(t.solver) + "F 206 " + std::to_string(threads) + "\n"));
             ASSERT_EQ(NoThreads, threads);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -287,29 +288,49 @@ TEST_F(DepthAveragedFlow, DivergedLevelStopsTheGridLevels) {
     EXPECT_EQ(GridLevel, 2);
 }
 
-// The channel of examples/channel, for the figures of a release build.
-TEST_F(DepthAveragedFlow, DISABLED_ExampleChannelFigures) {
-    ChannelSpec spec;
-    spec.columnsAlong = 40;
-    spec.columnsAcross = 8;
-    spec.gridLinesZ = 11;
-    spec.length = 20.0;
-    spec.width = 2.0;
-    spec.depth = 1.0;
-    spec.bedLevel = 10.0;
-    spec.bedSlope = 0.001;
-    spec.discharge = 1.0;
-    spec.letters = "UW";
-    spec.extraControl = "W 1 50 1 11\nF 24 0\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n";
-    for (const char* control : {"K 1 5000\n", "F 68 3\nK 1 100\n", "F 68 1\nK 1 600\n", "F 152 2\nK 1 3\n"}) {
-        Run(control, spec);
-        const Figures f = Measure(15.25, 0.875, 2.75, 17.25);
-        std::printf("%s status %d: mean U %.4f probe %.4f drop %.2f Pa\n", control, status_, f.meanU, f.probe, f.drop);
+// Each model's figures on the channel of examples/channel, as a release
+// build gives them: the section mean U is Q/A in every model, each model
+// balances the pressure force on the channel with its friction and
+// momentum gain, and the depth-averaged bed law (at half depth) takes less
+// of the force than the 3D bed does. The hydrostatic model keeps the
+// depth-averaged drop; the grid levels end on the 3D flow. Four runs of the
+// channel: seconds in a release build, too long under the sanitizers.
+struct ModelFigures {
+    const char* model;
+    const char* control;
+    int status;
+    double probe;  // depth-mean u of the probe column, m/s
+    double drop;   // section-mean pressure drop, Pa
+};
+
+TEST_F(DepthAveragedFlow, ExampleChannelModelsKeepTheirFigures) {
+    if (std::getenv("RIVAX_LONG_PHYSICS") == nullptr) GTEST_SKIP() << "four whole runs: set RIVAX_LONG_PHYSICS to run";
+    const ModelFigures rows[] = {
+        {"3D", "K 1 5000\n", 1, 0.5354, 38.76},
+        {"depth-averaged", "F 68 3\nK 1 100\n", 1, 0.5255, 31.87},
+        {"hydrostatic", "F 68 1\nK 1 600\n", 1, 0.5255, 31.87},
+        {"grid levels", "F 152 2\nK 1 3\n", kNotConvergedStatus, 0.5354, 38.76},
+    };
+    const double upstream = 2.75, downstream = 17.25;
+    std::vector<Balance> balances;
+    for (const ModelFigures& row : rows) {
+        SCOPED_TRACE(row.model);
+        Run(row.control, ExampleChannelSpec("UW", ""));
+        ASSERT_EQ(status_, row.status) << log_;
+        const Figures f = Measure(15.25, 0.875, upstream, downstream);
+        EXPECT_NEAR(f.meanU, MeanVelocity(), 0.005 * MeanVelocity());
+        EXPECT_NEAR(f.probe, row.probe, 0.005 * row.probe);
+        EXPECT_NEAR(f.drop, row.drop, 0.01 * row.drop);
         const bool depthAveraged = last3D_ < NoCells && BlockTable[NoBlocks].depthAveraged == 1;
-        const Balance b = depthAveraged ? DepthAveragedBalance(2.75, 17.25) : ThreeDimensionalBalance(2.75, 17.25);
-        std::printf("balance: pressure %.3f N = bed %.3f + side %.3f + momentum gain %.3f (residual %.3f)\n",
-                    b.pressure, b.bed, b.side, b.momentumGain, b.Residual());
+        balances.push_back(depthAveraged ? DepthAveragedBalance(upstream, downstream)
+                                         : ThreeDimensionalBalance(upstream, downstream));
+        const Balance& b = balances.back();
+        EXPECT_NEAR(b.Residual(), 0.0, 0.01 * b.pressure);
     }
+    const Balance& full = balances[0];
+    const Balance& twoD = balances[1];
+    EXPECT_LT(twoD.bed, 0.9 * full.bed);
+    EXPECT_NEAR(twoD.bed + twoD.side, full.bed + full.side, 0.1 * (full.bed + full.side));
 }
 
 }  // namespace
