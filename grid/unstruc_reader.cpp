@@ -297,8 +297,8 @@ private:
                 return kBadFile;
             }
             if (r.iLast > 2) r.field11 = 1;
-            if (r.jLast >= NoGridLinesY) return kBlockBeyondGridJ;
-            if (r.iLast >= NoGridLinesX) return kBlockBeyondGridI;
+            if (r.jLast >= NoGridLinesY) return beyondG1(b, "j", "across", r.jLast, NoGridLinesY, kBlockBeyondGridJ);
+            if (r.iLast >= NoGridLinesX) return beyondG1(b, "i", "along", r.iLast, NoGridLinesX, kBlockBeyondGridI);
             // Every later step walks the block's columns: a range that is
             // reversed or starts outside the grid would index past the arrays.
             if (r.iFirst < 1 || r.jFirst < 1 || r.iFirst > r.iLast || r.jFirst > r.jLast) {
@@ -314,6 +314,15 @@ private:
             }
         }
         return 0;
+    }
+
+    // The G 1 of `control` and the grid disagree; the user must know which
+    // block and by how much, since either file may be the one to mend.
+    int beyondG1(int b, const char* index, const char* direction, int last, int lines, int status) {
+        fail("block %d reaches column %d in %s, beyond the G 1 grid: its %d grid lines %s hold columns up to %d "
+             "(G 1 needs at least %d)",
+             b, last, index, lines, direction, lines - 1, last + 1);
+        return status;
     }
 
     // A block's range first..last lies within 1..count, or is empty.

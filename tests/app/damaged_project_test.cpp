@@ -204,6 +204,23 @@ const Damage kDamages[] = {
     // A `timei` cut to nothing is no series (a missing one is a run without).
     {"TimeiBlank", "UW", Append("F 17 1.0\n"), -18, "Error in timei file: code 18\n", false, {},
      [](const ProjectDir& dir) { dir.write("timei", " \n\n"); }},
+    // A sediment run's `timei` lines carry a concentration per inflow group
+    // and size; one that is not a number is no series.
+    {"TimeiIConcentrationNotFinite", "US", Append(std::string(kSediment) + "N 0 1 1\n"), -101,
+     "Error in timei file: code 101\n", false, {},
+     [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1 0\nI 10 0.25 0.25 1 1 -inf\n"); }},
+    {"TimeiDCutShort", "UW", Append("F 17 1.0\n"), -102, "Error in timei file: code 102\n", false, {},
+     [](const ProjectDir& dir) { dir.write("timei", "D 0 0.25 0.25 0 0 0 0 0 0 0\nD 10 0.25 0.25\n"); }},
+    {"TimeiJConcentrationNotFinite", "US", Append(std::string(kSediment) + "N 0 1 1\n"), -103,
+     "Error in timei file: code 103\n", false, {},
+     [](const ProjectDir& dir) { dir.write("timei", "J 0 0.25 0.25 1 1 0 -inf\n"); }},
+    // Discharge lines in `timei` bring sediment too: with M data sets the
+    // inflow would be given twice.
+    {"TimeiDischargesWithMDataSets", "US", Append(std::string(kSediment) + "N 0 1 1\nM 1 1 0.0005\n"), -6,
+     "Error: Sediment inflow can not be specified in both the timei file and\n", false, {},
+     [](const ProjectDir& dir) {
+         dir.write("timei", "D 0 0.25 0.25 0 0 0 0 0 0 0\nD 1000 0.25 0.25 0 0 0 0 0 0 0\n");
+     }},
     {"BlockBeyondTheG1Sizes", "UH",
      [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 5 5 4 1"); }, -55,
      " Error on 1st integer, G 1 data set "},

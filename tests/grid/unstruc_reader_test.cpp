@@ -213,20 +213,30 @@ TEST_F(UnstrucVersions, VersionZeroGivesTheLongerAdvice) {
               std::string::npos);
 }
 
+// The cube's G 1 has 4 grid lines each way: its blocks hold columns up to 3.
 TEST_F(UnstrucCase, BlocksReachingTheGridSizeEndTheRead) {
     const struct {
         const char* block;
         int result;
         int field11;
-    } rows[] = {{"2 2 2 4 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -54, 0},
-                {"2 4 2 2 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -55, 1},
-                {"2 4 2 4 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -54, 1}};
+        const char* message;  // names the block, and what G 1 would need
+    } rows[] = {{"2 2 2 4 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -54, 0,
+                 "block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid lines across hold columns up to 3 "
+                 "(G 1 needs at least 5)\n"},
+                {"2 4 2 2 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -55, 1,
+                 "block 1 reaches column 4 in i, beyond the G 1 grid: its 4 grid lines along hold columns up to 3 "
+                 "(G 1 needs at least 5)\n"},
+                {"2 4 2 4 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000", -54, 1,
+                 "block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid lines across"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.block);
         Start(kCubeControl);
         EngineCall read = Read(WithLine(CubeText(), 17, row.block));
         EXPECT_FALSE(read.ended);
         EXPECT_EQ(read.result, row.result);
+        EXPECT_NE(read.log.find(std::string("Error reading the 'unstruc' file at line 17: ") + row.message),
+                  std::string::npos)
+            << read.log;
         EXPECT_EQ(BlockTable[1].field11, row.field11);
         EXPECT_EQ(BlockTable[1].iLast, row.field11 == 1 ? 4 : 2);  // the failing block is stored
     }
