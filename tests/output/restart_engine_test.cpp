@@ -244,6 +244,23 @@ std::vector<std::vector<double>> ResultRecords(const std::string& text) {
     return records;
 }
 
+// The records alike, each value within `relative` of the largest of its
+// kind: a value near 0 keeps the absolute error of its larger neighbours.
+void ExpectRecordsNear(const std::vector<std::vector<double>>& found, const std::vector<std::vector<double>>& expected,
+                       double relative) {
+    ASSERT_EQ(found.size(), expected.size());
+    std::vector<double> scale(7, 0.0);
+    for (const auto& r : expected) {
+        for (size_t k = 1; k < r.size() && k < scale.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
+    }
+    for (size_t n = 0; n < expected.size(); ++n) {
+        ASSERT_EQ(found[n].size(), expected[n].size());
+        for (size_t k = 1; k < expected[n].size(); ++k) {
+            ASSERT_NEAR(found[n][k], expected[n][k], relative * scale[k]) << "record " << expected[n][0] << " value " << k;
+        }
+    }
+}
+
 // A run of a fixed number of iterations ends converged (1) or stopped at
 // K 1 short of convergence (-76); either leaves its fields to compare.
 bool RanItsIterations(int status) { return status == 1 || status == kNotConvergedStatus; }
@@ -277,20 +294,7 @@ TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninte
             EXPECT_TRUE(parted.read("resultb") == whole.read("resultb"));
             continue;
         }
-        const auto expected = ResultRecords(whole.read("result")), found = ResultRecords(parted.read("result"));
-        ASSERT_EQ(found.size(), expected.size());
-        // Each value against the largest of its kind: a value near 0 keeps
-        // the absolute error of its larger neighbours.
-        std::vector<double> scale(7, 0.0);
-        for (const auto& r : expected) {
-            for (size_t k = 1; k < r.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
-        }
-        for (size_t n = 0; n < expected.size(); ++n) {
-            ASSERT_EQ(found[n].size(), expected[n].size());
-            for (size_t k = 1; k < expected[n].size(); ++k) {
-                ASSERT_NEAR(found[n][k], expected[n][k], 1e-7 * scale[k]) << "record " << n << " value " << k;
-            }
-        }
+        ExpectRecordsNear(ResultRecords(parted.read("result")), ResultRecords(whole.read("result")), 1e-7);
     }
 }
 
@@ -474,19 +478,8 @@ TEST(RestartEngineDepthAveraged, OlderResultGivesTheBlockBackFromItsColumns) {
     ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
     EXPECT_TRUE(HasLine(again.boogie, "'result' holds no depth-averaged cells: 24 of them are taken from their columns"));
     const auto expected = RecordsFrom(written, ownCells + 1, ownSurfaces + 1);
-    const auto found = RecordsFrom(dir.read("result"), ownCells + 1, ownSurfaces + 1);
-    ASSERT_EQ(found.size(), expected.size());
     ASSERT_GT(expected.size(), 24u);
-    std::vector<double> scale(7, 0.0);
-    for (const auto& r : expected) {
-        for (size_t k = 1; k < r.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
-    }
-    for (size_t n = 0; n < expected.size(); ++n) {
-        ASSERT_EQ(found[n].size(), expected[n].size());
-        for (size_t k = 1; k < expected[n].size(); ++k) {
-            EXPECT_NEAR(found[n][k], expected[n][k], 1e-6 * scale[k]) << "record " << expected[n][0] << " value " << k;
-        }
-    }
+    ExpectRecordsNear(RecordsFrom(dir.read("result"), ownCells + 1, ownSurfaces + 1), expected, 1e-6);
 }
 
 // A 3D run restarts from a depth-averaged run's result: the grid's own
