@@ -441,21 +441,24 @@ std::vector<std::vector<double>> RecordsFrom(const std::string& text, int first,
 // A converged 3D result of the channel restarts a depth-averaged driver:
 // its block starts from the columns, near the model's own field.
 TEST(RestartEngineDepthAveraged, ThreeDimensionalResultStartsTheBlockFromItsColumns) {
-    ProjectDir threeD;
-    const EngineRun converged = RunLetters(threeD, "UW");
-    ASSERT_EQ(converged.status, 1) << JoinLines(converged.boogie);
-    const std::string result = threeD.read("result"), bedres = threeD.read("bedres.t");
-    for (const int hydrostatic : {3, 1}) {
-        SCOPED_TRACE(hydrostatic);
-        const std::string control = kDepthAveragedRun + FlowVariant(hydrostatic);
-        ProjectDir cold;
+    const struct {
+        int hydrostatic;
+        std::string form;
+        const char* name;
+    } rows[] = {{3, "", "result"}, {1, "", "result"}, {3, "F 48 15\n", "resultb"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " under " + FlowVariant(row.hydrostatic));
+        ProjectDir dir, cold;
+        const EngineRun converged = RunLetters(dir, "UW", row.form);
+        ASSERT_EQ(converged.status, 1) << JoinLines(converged.boogie);
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const std::string control = kDepthAveragedRun + FlowVariant(row.hydrostatic) + row.form;
         const EngineRun start = RunLetters(cold, "UW", control);
         ASSERT_EQ(start.status, 1) << JoinLines(start.boogie);
-        threeD.write("result", result);
-        threeD.write("bedres", bedres);
-        const EngineRun warm = RunLetters(threeD, "URW", control);
+        const EngineRun warm = RunLetters(dir, "URW", control);
         ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
-        EXPECT_TRUE(HasLine(warm.boogie, "'result' holds no depth-averaged cells: 24 of them are taken from their columns"));
+        EXPECT_TRUE(HasLine(warm.boogie, "'" + std::string(row.name) +
+                                             "' holds no depth-averaged cells: 24 of them are taken from their columns"));
         // The 3D field is not the depth-averaged model's: near it, not at it.
         ExpectFirstResidualsBelow(warm, start, 0.1);
     }
