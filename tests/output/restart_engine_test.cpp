@@ -38,8 +38,11 @@ ChannelSpec RestartChannel(const std::string& letters, const std::string& extraC
     return spec;
 }
 
-EngineRun RunLetters(const ProjectDir& dir, const std::string& letters, const std::string& extraControl = "") {
-    EXPECT_TRUE(WriteChannelProject(dir.path(), RestartChannel(letters, extraControl)));
+EngineRun RunLetters(const ProjectDir& dir, const std::string& letters, const std::string& extraControl = "",
+                     int version = 4) {
+    ChannelSpec spec = RestartChannel(letters, extraControl);
+    spec.version = version;
+    EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
     return dir.run();
 }
 
@@ -393,22 +396,26 @@ std::string WithoutDepthAveragedBlock(const std::string& result, const std::stri
 // writes the field of its depth-averaged block too, and restarts from its
 // own result at the converged field; the result read is the one written.
 TEST(RestartEngineDepthAveraged, RestartsFromItsOwnResult) {
+    // Version 4: U generates the grid and its block; version 3: the grid is
+    // read with its cells as it stands, and the block appended to it.
     const struct {
         const char* row;
         int hydrostatic;
         std::string form;
         const char* name;
-    } rows[] = {{"depth-averaged, text", 3, "", "result"},
-                {"hydrostatic, text", 1, "", "result"},
-                {"depth-averaged, binary", 3, "F 48 15\n", "resultb"}};
+        int version;
+    } rows[] = {{"depth-averaged, text", 3, "", "result", 4},
+                {"hydrostatic, text", 1, "", "result", 4},
+                {"depth-averaged, binary", 3, "F 48 15\n", "resultb", 4},
+                {"depth-averaged, text, grid read as it stands", 3, "", "result", 3}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
         const std::string control = kDepthAveragedRun + FlowVariant(row.hydrostatic) + row.form;
         ProjectDir dir;
-        const EngineRun cold = RunLetters(dir, "UW", control);
+        const EngineRun cold = RunLetters(dir, "UW", control, row.version);
         ASSERT_EQ(cold.status, 1) << JoinLines(cold.boogie);
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
-        const EngineRun warm = RunLetters(dir, "URW", control);
+        const EngineRun warm = RunLetters(dir, "URW", control, row.version);
         ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
         EXPECT_TRUE(HasLine(warm.boogie, "Solution converged"));
         ExpectFirstResidualsBelow(warm, cold, 1e-6);
@@ -416,7 +423,7 @@ TEST(RestartEngineDepthAveraged, RestartsFromItsOwnResult) {
         // Read and written again, the file is the same.
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
         const std::string read = dir.read(row.name);
-        const EngineRun again = RunLetters(dir, "URM", control);
+        const EngineRun again = RunLetters(dir, "URM", control, row.version);
         ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
         if (row.form.empty()) {
             ASSERT_EQ(From(read, 4).at(1).rfind("D ", 0), 0u) << From(read, 4).at(1);
