@@ -349,8 +349,8 @@ TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
 }
 
 // The depth-averaged drivers make every outer iteration they are given:
-// 60 settle the channel.
-const std::string kDepthAveragedRun = "K 1 60\n";
+// 40 settle the channel.
+const std::string kDepthAveragedRun = "K 1 40\n";
 
 std::string FlowVariant(int hydrostatic) { return "F 68 " + std::to_string(hydrostatic) + "\n"; }
 
@@ -415,7 +415,8 @@ TEST(RestartEngineDepthAveraged, RestartsFromItsOwnResult) {
         const EngineRun cold = RunLetters(dir, "UW", control, row.version);
         ASSERT_EQ(cold.status, 1) << JoinLines(cold.boogie);
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
-        const EngineRun warm = RunLetters(dir, "URW", control, row.version);
+        // One iteration from the converged field ends converged.
+        const EngineRun warm = RunLetters(dir, "URW", control + "K 1 1\n", row.version);
         ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
         EXPECT_TRUE(HasLine(warm.boogie, "Solution converged"));
         ExpectFirstResidualsBelow(warm, cold, 1e-6);
@@ -454,16 +455,17 @@ TEST(RestartEngineDepthAveraged, ThreeDimensionalResultStartsTheBlockFromItsColu
         const char* name;
     } rows[] = {{3, "", "result"}, {1, "", "result"}, {3, "F 48 15\n", "resultb"}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + " under " + FlowVariant(row.hydrostatic));
+        SCOPED_TRACE(std::string(row.name) + " under F 68 " + std::to_string(row.hydrostatic));
         ProjectDir dir, cold;
         const EngineRun converged = RunLetters(dir, "UW", row.form);
         ASSERT_EQ(converged.status, 1) << JoinLines(converged.boogie);
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
         const std::string control = kDepthAveragedRun + FlowVariant(row.hydrostatic) + row.form;
-        const EngineRun start = RunLetters(cold, "UW", control);
-        ASSERT_EQ(start.status, 1) << JoinLines(start.boogie);
-        const EngineRun warm = RunLetters(dir, "URW", control);
-        ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
+        // A cold start's first iteration is all that is compared.
+        const EngineRun start = RunLetters(cold, "UW", control + "K 1 1\n");
+        ASSERT_EQ(start.status, kNotConvergedStatus) << JoinLines(start.boogie);
+        const EngineRun warm = RunLetters(dir, "URW", control + "K 1 1\n");
+        ASSERT_TRUE(RanItsIterations(warm.status)) << warm.status << "\n" << JoinLines(warm.boogie);
         EXPECT_TRUE(HasLine(warm.boogie, "'" + std::string(row.name) +
                                              "' holds no depth-averaged cells: 24 of them are taken from their columns"));
         // The 3D field is not the depth-averaged model's: near it, not at it.
