@@ -5,6 +5,7 @@
 // arrays of the present grid, so no file can move a value into another
 // array or past the end of one.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
+#include "grid/level_blocks.h"
+#include "grid/metric_steps.h"
 #include "output/output_services.h"
 #include "output/restart_files.h"
 #include "output/result_format.h"
@@ -63,6 +66,64 @@ bool InverseCoefficientsHeld() {
     return false;
 }
 
+// A result of the grid without its depth-averaged block (a 3D run's, or
+// one written before the block's records were kept) gives the block what
+// its columns hold: the depth means of the cell values and, on each side,
+// the sum of the column's face fluxes, so that the block starts from the
+// field read and carries its discharges.
+void DeriveDepthAveragedBlock(const std::string& name) {
+    const BlockRecord& block = BlockTable[NoBlocks];
+    const int first = block.firstCell;
+    const Array1<int>* const sides[4] = {&Csurfe, &Csurfn, &Csurfw, &Csurfs};
+    const Array1<int>* const neighbours[4] = {nullptr, nullptr, &Ccellw, &Ccells};
+    int derived = 0;
+    for (int n = first; n <= block.lastCell; ++n) {
+        const int bottom = ColumnBottomCell(CellColumnI(n), CellColumnJ(n));
+        if (bottom < 1 || bottom >= first) continue;
+        double weight = 0.0, sums[6] = {};
+        ForEachCellUp(bottom, [&](int c) {
+            const double w = Cvol[c] > 0.0 ? Cvol[c] : 0.0;
+            weight += w;
+            int k = 0;
+            for (const Array1<double>* a : ResultCellArrays()) sums[k++] += w * (*a)[c];
+        });
+        if (!(weight > 0.0)) continue;
+        int k = 0;
+        for (Array1<double>* a : ResultCellArrays()) (*a)[n] = sums[k++] / weight;
+        Cw[n] = 0.0;
+        CinvAp[n] = 0.0;
+        const double viscosity = std::min(MaxEddyViscosity, 90.0 * Ck[n] * Ck[n] / (Cepsilon[n] + 1e-20) + MinGamma + ArtEddyVisc);
+        Ceddyvisc[n] = viscosity;
+        if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
+        // A face between two cells of the block is the east or the north
+        // side of one of them: each face is summed once.
+        for (int side = 0; side < 4; ++side) {
+            if (neighbours[side] != nullptr && (*neighbours[side])[n] != 0) continue;
+            const int face = (*sides[side])[n];
+            if (face < 1 || face > NoSurfaces) continue;
+            double flux = 0.0;
+            ForEachCellUp(bottom, [&](int c) { flux += Fflux[(*sides[side])[c]]; });
+            Fflux[face] = flux;
+        }
+        for (const int face : {Csurfb[n], Csurft[n]}) {
+            if (face >= 1 && face <= NoSurfaces) Fflux[face] = 0.0;
+        }
+        ++derived;
+    }
+    LogAppend("'%s' holds no depth-averaged cells: %d of them are taken from their columns\n", name.c_str(), derived);
+}
+
+// The sizes of the binary form that the present grid reads: the whole grid
+// as it lies in memory or, when it holds a depth-averaged block, the grid
+// without it (a 3D run's file); each with or without the inverse
+// coefficients.
+struct BinaryShape {
+    int cells;
+    int surfaces;
+    bool withInverse;
+    size_t bytes() const { return BinaryResultBytes(cells, surfaces, withInverse); }
+};
+
 ResultRead ReadBinaryResult() {
     const char* name = "resultb";
     InputFile file(name, "rb");
@@ -72,38 +133,42 @@ ResultRead ReadBinaryResult() {
         RefuseRestart(name, "it cannot be opened");
     }
     // A file of another grid would shift every array into the next one: only
-    // a file of exactly this grid's size is read, in the present form or in
-    // the older one without the inverse coefficients.
-    const size_t expected = BinaryResultBytes(NoCells, NoSurfaces);
-    const size_t older = BinaryResultBytes(NoCells, NoSurfaces, false);
+    // a file of exactly this grid's size is read.
+    const bool appended = DepthAveragedBlockOfGrid().present();
+    std::vector<BinaryShape> shapes = {{NoCells, NoSurfaces, true}, {NoCells, NoSurfaces, false}};
+    if (appended) {
+        shapes.push_back({FileNoCells, FileNoSurfaces, true});
+        shapes.push_back({FileNoCells, FileNoSurfaces, false});
+    }
     struct stat st {};
     const long long found = fstat(fileno(file.get()), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-    const bool withInverse = found == static_cast<long long>(expected);
-    if ((!withInverse && found != static_cast<long long>(older)) || !ResultListsFitArrays(NoCells, NoSurfaces)) {
+    const auto shape = std::find_if(shapes.begin(), shapes.end(),
+                                    [&](const BinaryShape& s) { return static_cast<long long>(s.bytes()) == found; });
+    if (shape == shapes.end() || !ResultListsFitArrays(NoCells, NoSurfaces)) {
         LogAppend("Error reading 'resultb' file\n");
         LogAppend("The grid needs %zu bytes (%d cells, %d surfaces; %zu in the form without the inverse "
                   "coefficients), and the file holds %lld\n",
-                  expected, NoCells, NoSurfaces, older, found);
+                  shapes[0].bytes(), NoCells, NoSurfaces, shapes[1].bytes(), found);
         RefuseRestart(name, "its size does not fit the grid");
     }
-    const size_t cells = static_cast<size_t>(NoCells) + 1;
+    const size_t cells = static_cast<size_t>(shape->cells) + 1;
     size_t read = 0;
     for (Array1<double>* a : ResultCellArrays()) read += std::fread(a->data(), sizeof(double), cells, file.get());
-    read += std::fread(Fflux.data(), sizeof(double), static_cast<size_t>(NoSurfaces) + 1, file.get());
-    if (withInverse) read += std::fread(CinvAp.data(), sizeof(double), cells, file.get());
-    const size_t wanted = withInverse ? expected : older;
-    if (read * sizeof(double) != wanted) {
+    read += std::fread(Fflux.data(), sizeof(double), static_cast<size_t>(shape->surfaces) + 1, file.get());
+    if (shape->withInverse) read += std::fread(CinvAp.data(), sizeof(double), cells, file.get());
+    if (read * sizeof(double) != shape->bytes()) {
         LogAppend("Error reading 'resultb' file\n");
-        LogAppend("The grid needs %zu bytes, and %zu could be read\n", wanted, read * sizeof(double));
+        LogAppend("The grid needs %zu bytes, and %zu could be read\n", shape->bytes(), read * sizeof(double));
         RefuseRestart(name, "it is cut short");
     }
-    if (withInverse && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
-    return {true, NoCells};
+    const bool derived = shape->cells != NoCells;
+    if (derived) DeriveDepthAveragedBlock(name);
+    if (shape->withInverse && !derived && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
+    return {true, shape->cells};
 }
 
 // The log lines of a U record that does not match the grid.
-void ReportSizeError(const int (&file)[kUCounts]) {
-    const int grid[kUCounts] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs};
+void ReportSizeError(const int (&file)[kUCounts], const std::array<int, kUCounts>& grid) {
     static const char* const kCounted[kUCounts - 1] = {"points", "cells", "surfaces", "blocks", "connections"};
     static const char* const kAdvice[] = {
         "If you are reading an unstruc file that is written at the same time as the result file,\n",
@@ -117,7 +182,7 @@ void ReportSizeError(const int (&file)[kUCounts]) {
         "an H at the end of the F 2 data set. Then read this file before reading the result file\n",
     };
     LogAppend("Error reading result file, array size is not correct\n");
-    LogAppend("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCells, file[1]);
+    LogAppend("Number of cells in grid is %d, and number of cells in result file is %d\n", grid[1], file[1]);
     LogAppend("First check if the result and bedres files are written at the same time\n");
     LogAppend("If you are reading the 'result' file together with the \n");
     LogAppend("'bedres' file, remember the 'bedres' file will only be \n");
@@ -139,11 +204,13 @@ void ReportSizeError(const int (&file)[kUCounts]) {
 // record, never read on into the next words.
 class TextResultScan {
 public:
-    explicit TextResultScan(FILE* fp) : fp_(fp), cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
+    explicit TextResultScan(FILE* fp) : fp_(fp), grid_(ResultGridCounts()), appended_(DepthAveragedBlockOfGrid()),
+                                         cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
                                          inverseSeen_(cellSeen_.size(), 0),
                                          surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
-    // False when a U record did not fit the grid; the scan stopped there.
+    // False when a U or D record did not fit the grid; the scan stopped
+    // there, and refusal() says why.
     bool run() {
         // One buffer for all lines, grown to the longest.
         struct LineBuffer {
@@ -160,9 +227,19 @@ public:
         return true;
     }
 
+    const char* refusal() const { return refusal_; }
+    // Values of the grid's own cells and surfaces, and of the depth-averaged
+    // block's when the file gave them to the grid.
     int cells() const { return cells_; }
     int surfaces() const { return surfaces_; }
     int inverses() const { return inverses_; }
+    int blockCells() const { return blockCells_; }
+    int blockSurfaces() const { return blockSurfaces_; }
+    int blockInverses() const { return blockInverses_; }
+    // The grid holds a depth-averaged block that the file has no records of.
+    bool blockMissing() const { return appended_.present() && !takeBlock_; }
+    // Records of a depth-averaged block that the grid does not hold.
+    int passedOver() const { return passedOver_; }
     int outside() const { return outside_; }
     int incomplete() const { return incomplete_; }
     long firstIncompleteLine() const { return firstIncompleteLine_; }
@@ -199,8 +276,12 @@ private:
         // Lines that start with no record letter (the header) are passed over.
         if (words_.empty() || words_[0].size() != 1) return true;
         const char letter = words_[0][0];
-        if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter) return true;
+        if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter &&
+            letter != kAppendedBlockLetter) {
+            return true;
+        }
         if (letter == 'U') return counts(fits);
+        if (letter == kAppendedBlockLetter) return appendedBlock(fits);
         int n = 0;
         double v[6] = {};
         const size_t values = letter == 'C' ? 6 : 1;
@@ -224,57 +305,110 @@ private:
         return true;
     }
 
-    void cell(int n, const double* v) {
-        if (n < 1 || n > NoCells || !ResultListsFitArrays(n, 0)) {
-            ++outside_;
-            return;
+    enum class Place { kOutside, kGrid, kBlock, kPassedOver };
+
+    // Where record `n` belongs: the grid's own `own` entities come first,
+    // then the `inFile` of the file's depth-averaged block.
+    Place Where(int n, int own, int inFile) const {
+        if (n >= 1 && n <= own) return Place::kGrid;
+        if (n > own && n - own <= inFile) return takeBlock_ ? Place::kBlock : Place::kPassedOver;
+        return Place::kOutside;
+    }
+
+    // False for a record that counts as outside the grid; a record of a
+    // block the grid does not hold is passed over.
+    bool Take(Place place, int n, bool cellIndex) {
+        if (place == Place::kPassedOver) {
+            ++passedOver_;
+            return false;
         }
+        const bool fits = cellIndex ? ResultListsFitArrays(n, 0) : ResultListsFitArrays(0, n);
+        if (place == Place::kOutside || !fits) {
+            ++outside_;
+            return false;
+        }
+        return true;
+    }
+
+    void cell(int n, const double* v) {
+        const Place place = Where(n, grid_[1], fileBlockCells_);
+        if (!Take(place, n, true)) return;
         int k = 0;
         for (Array1<double>* a : ResultCellArrays()) (*a)[n] = v[k++];
         const double viscosity = std::min(MaxEddyViscosity, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
         Ceddyvisc[n] = viscosity;
         if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
-        cells_ += FirstTime(cellSeen_, n);
+        (place == Place::kGrid ? cells_ : blockCells_) += FirstTime(cellSeen_, n);
     }
 
     void surface(int n, double flux) {
-        if (n < 1 || n > NoSurfaces || !ResultListsFitArrays(0, n)) {
-            ++outside_;
-            return;
-        }
+        const Place place = Where(n, grid_[2], fileBlockSurfaces_);
+        if (!Take(place, n, false)) return;
         Fflux[n] = flux;
-        surfaces_ += FirstTime(surfaceSeen_, n);
+        (place == Place::kGrid ? surfaces_ : blockSurfaces_) += FirstTime(surfaceSeen_, n);
     }
 
     void inverse(int n, double value) {
-        if (n < 1 || n > NoCells || !ResultListsFitArrays(n, 0)) {
-            ++outside_;
-            return;
-        }
+        const Place place = Where(n, grid_[1], fileBlockCells_);
+        if (!Take(place, n, true)) return;
         CinvAp[n] = value;
-        inverses_ += FirstTime(inverseSeen_, n);
+        (place == Place::kGrid ? inverses_ : blockInverses_) += FirstTime(inverseSeen_, n);
+    }
+
+    // The file's depth-averaged block: taken when the grid holds the same
+    // one, passed over when it holds none.
+    bool appendedBlock(bool fits) {
+        int counts[2] = {};
+        const bool read = fits && words_.size() == 3 && intAt(1, &counts[0]) && intAt(2, &counts[1]) &&
+                          counts[0] > 0 && counts[1] > 0 && fileBlockCells_ == 0;
+        if (!read) {
+            LogAppend("Error reading result file: the %c line does not hold the two counts of a depth-averaged block\n",
+                      kAppendedBlockLetter);
+            refusal_ = "its depth-averaged block (the D line) is damaged";
+            return false;
+        }
+        if (appended_.present() && (counts[0] != appended_.cells || counts[1] != appended_.surfaces)) {
+            LogAppend("Error reading result file: its depth-averaged block has %d cells and %d surfaces, the grid's "
+                      "%d cells and %d surfaces\n",
+                      counts[0], counts[1], appended_.cells, appended_.surfaces);
+            refusal_ = "its depth-averaged block (the D line) does not fit the grid";
+            return false;
+        }
+        fileBlockCells_ = counts[0];
+        fileBlockSurfaces_ = counts[1];
+        takeBlock_ = appended_.present();
+        return true;
     }
 
     bool counts(bool fits) {
         int file[kUCounts] = {};
         bool read = fits && words_.size() == kUCounts + 1;
         for (size_t k = 0; read && k < kUCounts; ++k) read = intAt(k + 1, &file[k]);
-        const int grid[kUCounts] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs};
-        fits_ = read && std::equal(file, file + kUCounts, grid);
+        // A file written under F 68 before the depth-averaged block's records
+        // were kept counts the block's points too.
+        const bool pointsFit = file[0] == grid_[0] || file[0] == NoPoints;
+        fits_ = read && pointsFit && std::equal(file + 1, file + kUCounts, grid_.begin() + 1);
         if (!read) {
             LogAppend("Error reading result file: the U line does not hold six counts\n");
         } else if (!fits_) {
-            ReportSizeError(file);
+            ReportSizeError(file, grid_);
         }
+        if (!fits_) refusal_ = "its counts (the U line) do not fit the grid";
         return fits_;
     }
 
     FILE* fp_;
+    const std::array<int, kUCounts> grid_;
+    const AppendedBlock appended_;
     std::vector<std::string_view> words_;
     long line_ = 0;
     std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
     bool fits_ = true;
     int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0, incomplete_ = 0;
+    int fileBlockCells_ = 0, fileBlockSurfaces_ = 0;
+    bool takeBlock_ = false;
+    int blockCells_ = 0, blockSurfaces_ = 0, blockInverses_ = 0, passedOver_ = 0;
+    const char* refusal_ = "";
     long firstIncompleteLine_ = 0;
     std::string firstIncompleteText_;
 };
@@ -317,7 +451,7 @@ ResultRead ReadTextResult(const std::string& name) {
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
-        RefuseRestart(name, "its counts (the U line) do not fit the grid");
+        RefuseRestart(name, scan.refusal());
     }
     if (scan.outside() > 0) {
         LogAppend("Skipped %d records of '%s' whose cell or surface number lies outside the grid\n", scan.outside(),
@@ -328,28 +462,46 @@ ResultRead ReadTextResult(const std::string& name) {
                   scan.incomplete(), name.c_str());
         LogAppend("The first is line %ld: '%s'\n", scan.firstIncompleteLine(), scan.firstIncompleteText().c_str());
     }
-    if (scan.cells() < FileNoCells || scan.surfaces() < FileNoSurfaces) {
-        LogAppend("Warning: '%s' gave %d of the %d cell values and %d of the %d surface fluxes of the grid\n",
-                  name.c_str(), scan.cells(), FileNoCells, scan.surfaces(), FileNoSurfaces);
+    if (scan.passedOver() > 0) {
+        LogAppend("Passed over %d records of the depth-averaged block of '%s': the grid holds none\n",
+                  scan.passedOver(), name.c_str());
     }
-    if (scan.outside() > 0 || scan.incomplete() > 0 || scan.cells() < FileNoCells || scan.surfaces() < FileNoSurfaces) {
+    // The grid's own cells and surfaces, and the depth-averaged block's
+    // when the file holds them.
+    const AppendedBlock appended = DepthAveragedBlockOfGrid();
+    const bool takesBlock = appended.present() && !scan.blockMissing();
+    const int wantedCells = FileNoCells + (takesBlock ? appended.cells : 0);
+    const int wantedSurfaces = FileNoSurfaces + (takesBlock ? appended.surfaces : 0);
+    const int cells = scan.cells() + scan.blockCells(), surfaces = scan.surfaces() + scan.blockSurfaces();
+    const bool whole = scan.cells() == FileNoCells && scan.surfaces() == FileNoSurfaces && cells == wantedCells &&
+                       surfaces == wantedSurfaces;
+    if (!whole) {
+        LogAppend("Warning: '%s' gave %d of the %d cell values and %d of the %d surface fluxes of the grid\n",
+                  name.c_str(), cells, wantedCells, surfaces, wantedSurfaces);
+    }
+    if (scan.outside() > 0 || scan.incomplete() > 0 || !whole) {
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold every cell and surface of the grid as numbers");
     }
     // A file of an earlier version holds no inverse coefficients; one that
     // holds some holds them all.
-    if (scan.inverses() > 0 && scan.inverses() < FileNoCells) {
-        LogAppend("Warning: '%s' gave %d of the %d inverse coefficients of the grid\n", name.c_str(), scan.inverses(),
-                  FileNoCells);
+    const int inverses = scan.inverses() + scan.blockInverses();
+    if (inverses > 0 && (scan.inverses() != FileNoCells || inverses != wantedCells)) {
+        LogAppend("Warning: '%s' gave %d of the %d inverse coefficients of the grid\n", name.c_str(), inverses,
+                  wantedCells);
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold the inverse coefficient of every cell");
     }
-    if (scan.inverses() > 0 && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
+    if (scan.blockMissing()) {
+        DeriveDepthAveragedBlock(name);
+    } else if (inverses > 0 && InverseCoefficientsHeld()) {
+        CoefficientsInitialisedFlag = 1;
+    }
     ResultFluxesReadFlag = 1;
     // An unsteady run started from this state goes on at its time, so that
     // a `timei` series is not read from its start again.
     RestartTime = time;
-    return {true, scan.cells()};
+    return {true, scan.cells() + scan.blockCells()};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The result file: the flow field per cell, the mass flux per surface and the
 // inverse momentum coefficient per cell, as text (`result`) or as raw doubles
 // (`resultb`, F 48 = 15).
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -34,21 +35,27 @@ std::string ResultFileName() {
     return FlowFailedFlag == 1 ? DivergedName(name) : name;
 }
 
+// The grid's own cells and surfaces first, as every grid's file holds them,
+// then those of a depth-averaged block: a restart under F 68 takes that
+// block's converged field back, and one without the block passes them over.
 void WriteText(FILE* fp) {
+    const std::array<int, 6> counts = ResultGridCounts();
+    const AppendedBlock appended = DepthAveragedBlockOfGrid();
+    const int cells = FileNoCells + appended.cells, surfaces = FileNoSurfaces + appended.surfaces;
     std::fprintf(fp, "%s %lf seconds\n", Title, stime);
     std::fprintf(fp, "Results, iter = %d\n", Iter);
     std::fprintf(fp, "Residuals: %lf %lf %lf %lf %lf %lf\n", MaxResidual[1], MaxResidual[2], MaxResidual[3],
                  MaxResidual[4], MaxResidual[5], MaxResidual[6]);
     std::fprintf(fp, "Roughness : %lf\n", WallRoughness);
-    std::fprintf(fp, "U %d %d %d %d %d %d\n", NoPoints, FileNoCells, FileNoSurfaces, FileNoBlocks, FileNoEdges,
-                 FileNoEdgePairs);
+    std::fprintf(fp, "U %d %d %d %d %d %d\n", counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+    if (appended.present()) std::fprintf(fp, "%c %d %d\n", kAppendedBlockLetter, appended.cells, appended.surfaces);
     std::fprintf(fp, " i     u     v     w     k    e     p\n");
-    for (int n = 1; n <= FileNoCells; ++n) {
+    for (int n = 1; n <= cells; ++n) {
         std::fprintf(fp, "C %d %14.8e %14.8e %14.8e", n, Cu[n], Cv[n], Cw[n]);
         std::fprintf(fp, " %14.8e %14.8e %14.8e\n", Ck[n], Cepsilon[n], Pres[n]);
     }
-    for (int n = 1; n <= FileNoSurfaces; ++n) std::fprintf(fp, "F %d %14.8e\n", n, Fflux[n]);
-    for (int n = 1; n <= FileNoCells; ++n) std::fprintf(fp, "%c %d %14.8e\n", kInverseRecordLetter, n, CinvAp[n]);
+    for (int n = 1; n <= surfaces; ++n) std::fprintf(fp, "F %d %14.8e\n", n, Fflux[n]);
+    for (int n = 1; n <= cells; ++n) std::fprintf(fp, "%c %d %14.8e\n", kInverseRecordLetter, n, CinvAp[n]);
 }
 
 // Each array whole from its slot 0, so that a reader can take them back as
@@ -69,7 +76,9 @@ void WriteResultFile(int) {
     const bool binary = BinaryForm();
     // The debugging and binary names are reported under the text file's name.
     const std::string shown = DebugFilesOption == kDebugResultFile || (binary && !NumberedOutputOn()) ? "result" : name;
-    const bool fits = binary ? ResultListsFitArrays(NoCells, NoSurfaces) : ResultListsFitArrays(FileNoCells, FileNoSurfaces);
+    const AppendedBlock appended = DepthAveragedBlockOfGrid();
+    const bool fits = binary ? ResultListsFitArrays(NoCells, NoSurfaces)
+                             : ResultListsFitArrays(FileNoCells + appended.cells, FileNoSurfaces + appended.surfaces);
     if (!fits) {
         LogAppend("Error: the grid counts exceed the allocated arrays\n");
         FailOutputFile(name, shown);

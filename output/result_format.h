@@ -1,6 +1,7 @@
 // What the result writer and the restart reader share about the result file.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -24,6 +25,37 @@ inline constexpr char kInverseRecordLetter = 'I';
 inline size_t BinaryResultBytes(int cells, int surfaces, bool withInverse = true) {
     const size_t cellArrays = withInverse ? 7 : 6;
     return sizeof(double) * (cellArrays * (static_cast<size_t>(cells) + 1) + static_cast<size_t>(surfaces) + 1);
+}
+
+// The depth-averaged block that F 68 (1, 3) and F 311 put behind the grid's
+// own blocks after the grid's counts were taken: its cells and surfaces
+// follow the grid's in the numbering. Text results carry its records after a
+// "D cells surfaces" line, so that a run with the block and one without it
+// read the same grid's records; all zero when the grid holds no such block.
+struct AppendedBlock {
+    int cells = 0;
+    int surfaces = 0;
+    int points = 0;
+    bool present() const { return cells > 0; }
+};
+
+inline constexpr char kAppendedBlockLetter = 'D';
+
+inline AppendedBlock DepthAveragedBlockOfGrid() {
+    if (NoBlocks != FileNoBlocks + 1 || NoBlocks < 1 || NoBlocks > kMaxBlocks) return {};
+    const BlockRecord& r = BlockTable[NoBlocks];
+    if (r.depthAveraged != 1 || r.firstCell != FileNoCells + 1 || r.lastCell != NoCells ||
+        r.firstSurface != FileNoSurfaces + 1 || r.lastSurface != NoSurfaces || NoCells <= FileNoCells) {
+        return {};
+    }
+    return {NoCells - FileNoCells, NoSurfaces - FileNoSurfaces, std::max(r.lastPoint - r.firstPoint, 0)};
+}
+
+// The counts of the U line: the points, cells, surfaces, blocks, edges and
+// edge pairs of the grid without its depth-averaged block.
+inline std::array<int, 6> ResultGridCounts() {
+    return {NoPoints - DepthAveragedBlockOfGrid().points, FileNoCells, FileNoSurfaces, FileNoBlocks, FileNoEdges,
+            FileNoEdgePairs};
 }
 
 // True when cells 0..`cells` and surfaces 0..`surfaces` lie inside the arrays

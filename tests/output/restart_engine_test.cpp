@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -37,8 +38,11 @@ ChannelSpec RestartChannel(const std::string& letters, const std::string& extraC
     return spec;
 }
 
-EngineRun RunLetters(const ProjectDir& dir, const std::string& letters, const std::string& extraControl = "") {
-    EXPECT_TRUE(WriteChannelProject(dir.path(), RestartChannel(letters, extraControl)));
+EngineRun RunLetters(const ProjectDir& dir, const std::string& letters, const std::string& extraControl = "",
+                     int version = 4) {
+    ChannelSpec spec = RestartChannel(letters, extraControl);
+    spec.version = version;
+    EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
     return dir.run();
 }
 
@@ -243,6 +247,23 @@ std::vector<std::vector<double>> ResultRecords(const std::string& text) {
     return records;
 }
 
+// The records alike, each value within `relative` of the largest of its
+// kind: a value near 0 keeps the absolute error of its larger neighbours.
+void ExpectRecordsNear(const std::vector<std::vector<double>>& found, const std::vector<std::vector<double>>& expected,
+                       double relative) {
+    ASSERT_EQ(found.size(), expected.size());
+    std::vector<double> scale(7, 0.0);
+    for (const auto& r : expected) {
+        for (size_t k = 1; k < r.size() && k < scale.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
+    }
+    for (size_t n = 0; n < expected.size(); ++n) {
+        ASSERT_EQ(found[n].size(), expected[n].size());
+        for (size_t k = 1; k < expected[n].size(); ++k) {
+            ASSERT_NEAR(found[n][k], expected[n][k], relative * scale[k]) << "record " << expected[n][0] << " value " << k;
+        }
+    }
+}
+
 // A run of a fixed number of iterations ends converged (1) or stopped at
 // K 1 short of convergence (-76); either leaves its fields to compare.
 bool RanItsIterations(int status) { return status == 1 || status == kNotConvergedStatus; }
@@ -276,20 +297,7 @@ TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninte
             EXPECT_TRUE(parted.read("resultb") == whole.read("resultb"));
             continue;
         }
-        const auto expected = ResultRecords(whole.read("result")), found = ResultRecords(parted.read("result"));
-        ASSERT_EQ(found.size(), expected.size());
-        // Each value against the largest of its kind: a value near 0 keeps
-        // the absolute error of its larger neighbours.
-        std::vector<double> scale(7, 0.0);
-        for (const auto& r : expected) {
-            for (size_t k = 1; k < r.size(); ++k) scale[k] = std::max(scale[k], std::fabs(r[k]));
-        }
-        for (size_t n = 0; n < expected.size(); ++n) {
-            ASSERT_EQ(found[n].size(), expected[n].size());
-            for (size_t k = 1; k < expected[n].size(); ++k) {
-                ASSERT_NEAR(found[n][k], expected[n][k], 1e-7 * scale[k]) << "record " << n << " value " << k;
-            }
-        }
+        ExpectRecordsNear(ResultRecords(parted.read("result")), ResultRecords(whole.read("result")), 1e-7);
     }
 }
 
@@ -337,6 +345,211 @@ TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
         ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("URW", unsteady + row.form)));
         ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
         EXPECT_DOUBLE_EQ(stime, (row.goesOn ? written : 0.0) + end);
+    }
+}
+
+// The depth-averaged drivers make every outer iteration they are given:
+// 40 settle the channel.
+const std::string kDepthAveragedRun = "K 1 40\n";
+
+std::string FlowVariant(int hydrostatic) { return "F 68 " + std::to_string(hydrostatic) + "\n"; }
+
+// The residuals of the first "Iter:" line of a log.
+std::array<double, 6> FirstResiduals(const std::vector<std::string>& boogie) {
+    const auto rows = ResidualsByIteration(boogie);
+    EXPECT_FALSE(rows.empty());
+    return rows.empty() ? std::array<double, 6>{} : rows.begin()->second;
+}
+
+// Each first residual of `restart` at most `factor` times the same
+// equation's first residual of a cold start.
+void ExpectFirstResidualsBelow(const EngineRun& restart, const EngineRun& cold, double factor) {
+    const std::array<double, 6> warm = FirstResiduals(restart.boogie), start = FirstResiduals(cold.boogie);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_LE(warm[k], factor * start[k]) << "equation " << k + 1 << "\n" << JoinLines(restart.boogie);
+    }
+}
+
+// Every record of the depth-averaged block of a text result (the D line and
+// the records numbered past the U line's cells and surfaces) taken out, and
+// the U line's point count set to `points`: the file a run without the block
+// writes for the same grid, or one written before the block was kept.
+std::string WithoutDepthAveragedBlock(const std::string& result, const std::string& points) {
+    std::string text;
+    int cells = 0, surfaces = 0;
+    for (std::string line : SplitLines(result)) {
+        const std::vector<std::string> w = Words(line);
+        if (!w.empty() && w[0] == "U") {
+            cells = std::stoi(w.at(2));
+            surfaces = std::stoi(w.at(3));
+            line = "U " + points + " " + w[2] + " " + w[3] + " " + w[4] + " " + w[5] + " " + w[6];
+        }
+        if (!w.empty() && w[0] == "D") continue;
+        if (w.size() > 1 && (w[0] == "C" || w[0] == "I") && std::stoi(w[1]) > cells) continue;
+        if (w.size() > 1 && w[0] == "F" && std::stoi(w[1]) > surfaces) continue;
+        text += line + "\n";
+    }
+    return text;
+}
+
+// A run of a depth-averaged driver (F 68 1 hydrostatic, 3 depth-averaged)
+// writes the field of its depth-averaged block too, and restarts from its
+// own result at the converged field; the result read is the one written.
+TEST(RestartEngineDepthAveraged, RestartsFromItsOwnResult) {
+    // Version 4: U generates the grid and its block; version 3: the grid is
+    // read with its cells as it stands, and the block appended to it.
+    const struct {
+        const char* row;
+        int hydrostatic;
+        std::string form;
+        const char* name;
+        int version;
+    } rows[] = {{"depth-averaged, text", 3, "", "result", 4},
+                {"hydrostatic, text", 1, "", "result", 4},
+                {"depth-averaged, binary", 3, "F 48 15\n", "resultb", 4},
+                {"depth-averaged, text, grid read as it stands", 3, "", "result", 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        const std::string control = kDepthAveragedRun + FlowVariant(row.hydrostatic) + row.form;
+        ProjectDir dir;
+        const EngineRun cold = RunLetters(dir, "UW", control, row.version);
+        ASSERT_EQ(cold.status, 1) << JoinLines(cold.boogie);
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        // One iteration from the converged field ends converged.
+        const EngineRun warm = RunLetters(dir, "URW", control + "K 1 1\n", row.version);
+        ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
+        EXPECT_TRUE(HasLine(warm.boogie, "Solution converged"));
+        ExpectFirstResidualsBelow(warm, cold, 1e-6);
+
+        // Read and written again, the file is the same.
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const std::string read = dir.read(row.name);
+        const EngineRun again = RunLetters(dir, "URM", control, row.version);
+        ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+        if (row.form.empty()) {
+            ASSERT_EQ(From(read, 4).at(1).rfind("D ", 0), 0u) << From(read, 4).at(1);
+            EXPECT_EQ(From(dir.read("result"), 4), From(read, 4));
+        } else {
+            EXPECT_TRUE(dir.read("resultb") == read);
+        }
+    }
+}
+
+// The C and F records of a text result from number `first` (cells) and
+// `firstSurface` (surfaces) on, as numbers.
+std::vector<std::vector<double>> RecordsFrom(const std::string& text, int first, int firstSurface) {
+    std::vector<std::vector<double>> records;
+    for (const std::vector<double>& r : ResultRecords(text)) {
+        if (r.size() == 7 && r[0] >= first) records.push_back(r);
+        if (r.size() == 2 && r[0] >= firstSurface) records.push_back(r);
+    }
+    return records;
+}
+
+// A converged 3D result of the channel restarts a depth-averaged driver:
+// its block starts from the columns, near the model's own field.
+TEST(RestartEngineDepthAveraged, ThreeDimensionalResultStartsTheBlockFromItsColumns) {
+    const struct {
+        int hydrostatic;
+        std::string form;
+        const char* name;
+    } rows[] = {{3, "", "result"}, {1, "", "result"}, {3, "F 48 15\n", "resultb"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " under F 68 " + std::to_string(row.hydrostatic));
+        ProjectDir dir, cold;
+        const EngineRun converged = RunLetters(dir, "UW", row.form);
+        ASSERT_EQ(converged.status, 1) << JoinLines(converged.boogie);
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const std::string control = kDepthAveragedRun + FlowVariant(row.hydrostatic) + row.form;
+        // A cold start's first iteration is all that is compared.
+        const EngineRun start = RunLetters(cold, "UW", control + "K 1 1\n");
+        ASSERT_EQ(start.status, kNotConvergedStatus) << JoinLines(start.boogie);
+        const EngineRun warm = RunLetters(dir, "URW", control + "K 1 1\n");
+        ASSERT_TRUE(RanItsIterations(warm.status)) << warm.status << "\n" << JoinLines(warm.boogie);
+        EXPECT_TRUE(HasLine(warm.boogie, "'" + std::string(row.name) +
+                                             "' holds no depth-averaged cells: 24 of them are taken from their columns"));
+        // The 3D field is not the depth-averaged model's: near it, not at it.
+        ExpectFirstResidualsBelow(warm, start, 0.1);
+    }
+}
+
+// A result that a depth-averaged run wrote before the block's records were
+// kept (its U line counting the block's points) is read, and the block is
+// made from the columns: in the depth-averaged model the columns carry the
+// block's own values and discharges, so it is the block that was written.
+TEST(RestartEngineDepthAveraged, OlderResultGivesTheBlockBackFromItsColumns) {
+    ProjectDir dir;
+    const std::string control = kDepthAveragedRun + FlowVariant(3);
+    ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("UW", control)));
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    const int points = NoPoints, ownCells = FileNoCells, ownSurfaces = FileNoSurfaces;
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const std::string written = dir.read("result");
+    dir.write("result", WithoutDepthAveragedBlock(written, std::to_string(points)));
+    const EngineRun again = RunLetters(dir, "URM", control);
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    EXPECT_TRUE(HasLine(again.boogie, "'result' holds no depth-averaged cells: 24 of them are taken from their columns"));
+    const auto expected = RecordsFrom(written, ownCells + 1, ownSurfaces + 1);
+    ASSERT_GT(expected.size(), 24u);
+    ExpectRecordsNear(RecordsFrom(dir.read("result"), ownCells + 1, ownSurfaces + 1), expected, 1e-6);
+}
+
+// A 3D run restarts from a depth-averaged run's result: the grid's own
+// records are read, the block's passed over.
+TEST(RestartEngineDepthAveraged, ThreeDimensionalRunPassesTheBlockOver) {
+    ProjectDir dir;
+    ASSERT_EQ(RunLetters(dir, "UW", kDepthAveragedRun + FlowVariant(1)).status, 1);
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const std::string written = dir.read("result");
+    const EngineRun again = RunLetters(dir, "URM");
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    const std::vector<std::string> u = Words(From(written, 4).at(0)), d = Words(From(written, 4).at(1));
+    ASSERT_EQ(u.size(), 7u);
+    ASSERT_EQ(d.size(), 3u);
+    ASSERT_EQ(d[0], "D");
+    // The block's cell, surface and coefficient records.
+    const int records = 2 * std::stoi(d[1]) + std::stoi(d[2]);
+    EXPECT_TRUE(HasLine(again.boogie, "Passed over " + std::to_string(records) +
+                                          " records of the depth-averaged block of 'result': the grid holds none"));
+    EXPECT_TRUE(HasLine(again.boogie, "Have read " + u[2] + " cell values from result file"));
+    EXPECT_EQ(ResultRecords(dir.read("result")), ResultRecords(WithoutDepthAveragedBlock(written, u[1])));
+}
+
+// A depth-averaged block's records that do not fit the grid's block refuse
+// the restart, as the grid's own do.
+TEST(RestartEngineDepthAveraged, DamagedBlockRecordsRefuseTheRestart) {
+    const struct {
+        const char* row;
+        std::function<void(std::vector<std::string>&, size_t d)> edit;
+        const char* why;
+    } rows[] = {
+        {"D line of another block", [](std::vector<std::string>& l, size_t d) { l[d] = "D 23 107"; },
+         "its depth-averaged block (the D line) does not fit the grid"},
+        {"D line cut short", [](std::vector<std::string>& l, size_t d) { l[d] = "D 24"; },
+         "its depth-averaged block (the D line) is damaged"},
+        {"a block cell missing",
+         [](std::vector<std::string>& l, size_t) {
+             l.erase(std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("C 80 ", 0) == 0; }));
+         },
+         "it does not hold every cell and surface of the grid as numbers"},
+        {"block records without their D line", [](std::vector<std::string>& l, size_t d) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(d)); },
+         "it does not hold every cell and surface of the grid as numbers"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        const std::string control = kDepthAveragedRun + FlowVariant(3);
+        ProjectDir dir;
+        ASSERT_EQ(RunLetters(dir, "UM", control).status, 1);
+        std::vector<std::string> lines = SplitLines(dir.read("result"));
+        ASSERT_GT(lines.size(), 5u);
+        // The grid of 72 cells and 273 surfaces, and its block of 24 cells.
+        ASSERT_EQ(lines[4], "U 144 72 273 1 0 0");
+        ASSERT_EQ(lines[5], "D 24 107");
+        row.edit(lines, 5);
+        dir.write("result", JoinLines(lines) + "\n");
+        const EngineRun again = RunLetters(dir, "URM", control);
+        EXPECT_EQ(again.status, kRestartRefusedStatus) << JoinLines(again.boogie);
+        EXPECT_TRUE(HasLine(again.boogie, std::string("Error: no restart from 'result': ") + row.why)) << JoinLines(again.boogie);
     }
 }
 
