@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/run_driver.h"
+#include "base/log.h"
+#include "base/project_lock.h"
 
 namespace {
 
@@ -31,10 +33,23 @@ constexpr char kUsage[] =
 
 bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 
+// A second run in a busy project is turned away before it writes anything:
+// not its placeholder `control`, not a `boogie` over the running one's.
+int RunProject() {
+    if (!LockProject()) {
+        std::printf("Error: another run of rivax is working in this directory: this run is refused and "
+                    "has written nothing (exit status %d)\n",
+                    kProjectBusyStatus);
+        return kProjectBusyStatus;
+    }
+    LogStartEarly();
+    return RunEngine();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc <= 1) return RunEngine();
+    if (argc <= 1) return RunProject();
     if (argc == 2 && (Is(argv[1], "-h") || Is(argv[1], "--help"))) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -533,6 +533,7 @@ int RunEngine() {
         stopped = status != 0;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "rivax: out of memory\n");
+        LogAppendQuietly("Error: out of memory: the engine could not get the memory it needs to go on\n");
         status = -3;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rivax: %s\n", e.what());

@@ -17,6 +17,19 @@ namespace {
 // Set once this run has created its log: an older run's log says nothing of
 // this one.
 bool g_created = false;
+
+// The log counts as this run's once its fresh file closed cleanly.
+bool Created(FILE* fp) {
+    g_created = fp && std::fclose(fp) == 0;
+    return g_created;
+}
+
+// True when the message went in whole and the file closed cleanly.
+__attribute__((format(printf, 2, 0))) bool WriteAndClose(FILE* fp, const char* fmt, va_list ap) {
+    const bool written = std::vfprintf(fp, fmt, ap) >= 0;
+    const bool closed = std::fclose(fp) == 0;
+    return written && closed;
+}
 }  // namespace
 
 FILE* OpenLogFile(bool append) {
@@ -32,10 +45,23 @@ FILE* OpenLogFile(bool append) {
 
 bool LogCreate() {
     g_created = false;
-    FILE* fp = OpenLogFile(false);
+    return Created(OpenLogFile(false));
+}
+
+bool LogStartEarly() {
+    g_created = false;
+    return Created(OpenRegularNoFollow(kLogFileName, false));
+}
+
+bool LogAppendQuietly(const char* fmt, ...) {
+    if (!g_created) return false;
+    FILE* fp = OpenRegularNoFollow(kLogFileName, true);
     if (!fp) return false;
-    g_created = std::fclose(fp) == 0;
-    return g_created;
+    va_list ap;
+    va_start(ap, fmt);
+    const bool whole = WriteAndClose(fp, fmt, ap);
+    va_end(ap);
+    return whole;
 }
 
 std::vector<std::string> LogTailLines(long bytes) {
@@ -72,9 +98,7 @@ void LogAppendV(const char* fmt, va_list ap) {
     FILE* fp = OpenLogFile(true);
     if (!fp) FailLogUnavailable();
     // A log that silently loses its lines would let a failed run look clean.
-    const bool written = std::vfprintf(fp, fmt, ap) >= 0;
-    const bool closed = std::fclose(fp) == 0;
-    if (!written || !closed) FailLogUnwritable();
+    if (!WriteAndClose(fp, fmt, ap)) FailLogUnwritable();
 }
 
 void LogAppend(const char* fmt, ...) {

@@ -8,6 +8,17 @@
 // Creates `boogie` afresh (an existing log is emptied). False when it cannot.
 bool LogCreate();
 
+// Empties the log an earlier run left before anything of this run can fail
+// (an allocation before `control` is read): a run that fails must not leave
+// that run's "Solution converged" behind as its own. Quiet: a log that
+// cannot be created is reported when the run creates it, with LogCreate.
+bool LogStartEarly();
+
+// Appends a message to this run's log when it can take it, and never ends
+// the run: the last words of a run that is ending anyway. False when this
+// run has no log or the message did not get into it.
+bool LogAppendQuietly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // Appends one printf-style message. A log that cannot be opened ends the run
 // with status -3 and "cannot open file 'boogie' " in the status text; one
 // that cannot take the message whole ends it with status -3 and "cannot

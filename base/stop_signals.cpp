@@ -1,10 +1,12 @@
 #include "base/stop_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -31,43 +33,85 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs l
 
 TempSlot g_slots[kTempSlots];
 
-struct sigaction g_previous[2];
+// A closed terminal or a logged-out session (SIGHUP) stops a run as a kill
+// does: left to its default it would end the run in the middle of a write.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_previous[kSignalCount];
+bool g_taken[kSignalCount] = {};
 bool g_installed = false;
-constexpr int kSignals[2] = {SIGTERM, SIGINT};
+// Whether standard output is a terminal, asked before any signal can come.
+volatile sig_atomic_t g_stdout_tty = 0;
+constexpr int kStdoutWaitMs = 1000;
 
-// "Run stopped by signal N" without printf.
-size_t StopLine(int sig, char* buf, size_t size) {
-    static const char kHead[] = "Run stopped by signal ";
-    static const char kTail[] = "; the files being written are removed, the files as they were are kept\n";
-    size_t n = 0;
-    for (const char* p = kHead; *p && n < size; ++p) buf[n++] = *p;
+size_t Put(char* buf, size_t n, size_t size, const char* text) {
+    for (const char* p = text; *p && n < size; ++p) buf[n++] = *p;
+    return n;
+}
+
+size_t PutNumber(char* buf, size_t n, size_t size, int value) {
+    if (value < 0) n = Put(buf, n, size, "-");
     char digits[12];
     int d = 0;
-    unsigned v = sig > 0 ? static_cast<unsigned>(sig) : 0u;
+    unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
         digits[d++] = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v > 0 && d < 11);
     while (d > 0 && n < size) buf[n++] = digits[--d];
-    for (const char* p = kTail; *p && n < size; ++p) buf[n++] = *p;
     return n;
+}
+
+// "Run stopped by signal N; ..." without printf; the line shown on standard
+// output also names the status and the log, as every failing end does.
+size_t StopLine(int sig, bool shown, char* buf, size_t size) {
+    size_t n = Put(buf, 0, size, "Run stopped by signal ");
+    n = PutNumber(buf, n, size, sig > 0 ? sig : 0);
+    n = Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
+    if (shown) {
+        n = Put(buf, n, size, " (exit status ");
+        n = PutNumber(buf, n, size, kStoppedBySignalStatus);
+        n = Put(buf, n, size, "; see 'boogie')");
+    }
+    return Put(buf, n, size, "\n");
+}
+
+void WriteAll(int fd, const char* buf, size_t len) {
+    while (len > 0) {
+        const ssize_t put = write(fd, buf, len);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        buf += put;
+        len -= static_cast<size_t>(put);
+    }
 }
 
 extern "C" void OnStopSignal(int sig) {
     for (TempSlot& slot : g_slots) {
         if (slot.state.load(std::memory_order_acquire) == kInUse) unlink(slot.name);
     }
-    char line[160];
-    const size_t len = StopLine(sig, line, sizeof line);
+    char line[200];
+    size_t len = StopLine(sig, false, line, sizeof line);
     const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         // The log as the run opens it: a regular file of one name only.
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-            ssize_t ignored = write(fd, line, len);
-            (void)ignored;
+            WriteAll(fd, line, len);
         }
         close(fd);
+    }
+    // The terminal may be gone (SIGHUP) or the reader of a pipe: the status
+    // must stay -1, not become a SIGPIPE death.
+    signal(SIGPIPE, SIG_IGN);
+    len = StopLine(sig, true, line, sizeof line);
+    // A reader that takes nothing more must not hold the stop: the line is
+    // written only when it fits at once (it is shorter than PIPE_BUF).
+    struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&out, 1, kStdoutWaitMs) == 1 && (out.revents & POLLOUT) != 0) {
+        // After the status line a terminal still holds open.
+        if (g_stdout_tty) WriteAll(STDOUT_FILENO, "\n", 1);
+        WriteAll(STDOUT_FILENO, line, len);
     }
     _exit(kStoppedBySignalStatus & 0xff);
 }
@@ -81,13 +125,23 @@ void InstallStopSignals() {
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) sigaddset(&sa.sa_mask, sig);
-    for (int k = 0; k < 2; ++k) sigaction(kSignals[k], &sa, &g_previous[k]);
+    g_stdout_tty = isatty(STDOUT_FILENO);
+    for (int k = 0; k < kSignalCount; ++k) {
+        g_taken[k] = false;
+        if (sigaction(kSignals[k], nullptr, &g_previous[k]) != 0) continue;
+        // A run started to outlive its terminal (nohup) or in the background
+        // of a script (SIGINT ignored) keeps the choice it was started with.
+        if (kSignals[k] != SIGTERM && g_previous[k].sa_handler == SIG_IGN) continue;
+        g_taken[k] = sigaction(kSignals[k], &sa, nullptr) == 0;
+    }
     g_installed = true;
 }
 
 void RestoreStopSignals() {
     if (!g_installed) return;
-    for (int k = 0; k < 2; ++k) sigaction(kSignals[k], &g_previous[k], nullptr);
+    for (int k = 0; k < kSignalCount; ++k) {
+        if (g_taken[k]) sigaction(kSignals[k], &g_previous[k], nullptr);
+    }
     g_installed = false;
 }
 

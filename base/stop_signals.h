@@ -1,6 +1,7 @@
-// A run stopped by SIGTERM or SIGINT (a batch system's kill, Ctrl-C) ends at
-// once with status -1 and a line in `boogie`, and takes with it the temporary
-// files it was writing: a kill never leaves a full-size temporary file behind.
+// A run stopped by SIGTERM, SIGINT or SIGHUP (a batch system's kill, Ctrl-C,
+// a closed terminal) ends at once with status -1 and its line in `boogie` and
+// on standard output, and takes with it the temporary files it was writing:
+// a kill never leaves a full-size temporary file behind.
 #pragma once
 
 // Installs the handlers for the run; RestoreStopSignals puts back what was
