@@ -3,7 +3,7 @@
 #pragma once
 
 // Status of a run refused because another run is working in its project.
-inline constexpr int kProjectBusyStatus = -77;
+inline constexpr int kProjectBusyStatus = -79;
 
 // Takes the project's lock for the life of the process: an advisory lock on
 // the project directory itself, which the kernel drops when the process

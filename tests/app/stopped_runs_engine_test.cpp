@@ -176,7 +176,7 @@ TEST(BusyProject, SecondRunIsRefusedWritingNothingAndAKilledRunBlocksNoOne) {
     const EngineRun second = dir.run({"timeout 30 env"});
     EXPECT_EQ(second.status, kProjectBusyStatus) << second.out;
     EXPECT_EQ(LastLine(second.out), "Error: another run of rivax is working in this directory: this run is refused "
-                                    "and has written nothing (exit status -77)");
+                                    "and has written nothing (exit status -79)");
     const std::string logAfter = dir.read("boogie");
     EXPECT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0) << "the running run's log was rewritten";
     EXPECT_EQ(logAfter.find("RIVAX 2 2013 output file."), logAfter.rfind("RIVAX 2 2013 output file."));
