@@ -206,7 +206,7 @@ TEST_F(UnwritableResult, IsNotReplacedAndEndsTheRun) {
             std::_Exit(fault.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadHere("result"), "old");
+    EXPECT_TRUE(ReadHere("result") == "old") << "result was replaced";
 }
 
 }  // namespace
