@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "base/stop_signals.h"
 
 namespace {
@@ -44,17 +47,36 @@ void RemoveStaleTemps(const std::string& name) {
     closedir(d);
 }
 
-// Creates the temporary file exclusively; the mode follows the umask as a
-// plain fopen would.
-FILE* CreateExclusive(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+// The target's owner and group, as far as the user may give them: only root
+// may give a file away, and a file left the user's own is no fault.
+void KeepOwner(int fd, const struct stat& target) {
+    struct stat own;
+    if (fstat(fd, &own) != 0 || (own.st_uid == target.st_uid && own.st_gid == target.st_gid)) return;
+    const bool kept = fchown(fd, target.st_uid, target.st_gid) == 0 ||
+                      fchown(fd, static_cast<uid_t>(-1), target.st_gid) == 0;
+    (void)kept;
+}
+
+// Creates the temporary file exclusively. A new file's mode follows the
+// umask as a plain fopen would; the file that replaces `target` takes its
+// owner where the user may give it, and its permission bits: a 0600 result
+// must not come back readable by all. It is created 0600 so that it is never
+// more open than the target while it fills.
+FILE* CreateExclusive(const std::string& path, const struct stat* target) {
+    const mode_t mode = target ? S_IRUSR | S_IWUSR : 0666;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd < 0 && errno == EEXIST) {
         // Left behind by an earlier process of the same id that died.
         unlink(path.c_str());
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
     }
     if (fd < 0) return nullptr;
-    FILE* fp = fdopen(fd, "w");
+    bool ok = true;
+    if (target) {
+        KeepOwner(fd, *target);
+        ok = fchmod(fd, target->st_mode & 0777) == 0;
+    }
+    FILE* fp = ok ? fdopen(fd, "w") : nullptr;
     if (!fp) {
         close(fd);
         unlink(path.c_str());
@@ -62,13 +84,23 @@ FILE* CreateExclusive(const std::string& path) {
     return fp;
 }
 
+InPlaceOutputFaultHook InPlaceFaultHook = nullptr;
+
 }  // namespace
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
+    // Only a regular file passes anything on: a link is replaced, not the
+    // file it leads to.
+    struct stat target;
+    const bool replaces = lstat(name_.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    // The rename would need only the directory's permission, but a file its
+    // user may not write is not replaced behind the bits: judged as an open
+    // for writing judges it (root may write a read-only file, others not).
+    if (replaces && faccessat(AT_FDCWD, name_.c_str(), W_OK, AT_EACCESS) != 0) return;
     temp_ = name_ + kTempInfix + std::to_string(static_cast<long>(getpid()));
     RemoveStaleTemps(name_);
     slot_ = RegisterTempFile(temp_.c_str());
-    fp_ = CreateExclusive(temp_);
+    fp_ = CreateExclusive(temp_, replaces ? &target : nullptr);
     if (!fp_) release();
 }
 
@@ -121,6 +153,10 @@ FILE* OpenRegularNoFollow(const char* name, bool append) {
         errno = refused;
         return nullptr;
     }
+    if (InPlaceFaultHook && InPlaceFaultHook(name)) {
+        close(fd);
+        return std::fopen("/dev/full", append ? "a" : "w");
+    }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* fp = fdopen(fd, append ? "a" : "w");
     if (!fp) close(fd);
@@ -145,6 +181,30 @@ FILE* OpenPlainOutput(const char* name, bool append) {
     if (!LinkKind(name) || unlink(name) != 0) return nullptr;
     return OpenRegularNoFollow(name, append);
 }
+
+FILE* OpenSideLog(const char* name, bool append) {
+    FILE* fp = OpenPlainOutput(name, append);
+    if (!fp) FailSideLogUnavailable(name);
+    return fp;
+}
+
+void FailSideLogUnavailable(const char* name) {
+    LogAppend("Error, cannot open file '%s'\n", name);
+    SetStatusText("cannot open file '%s' ", name);
+    EndRun(kOutputUnwritableStatus);
+}
+
+void CloseSideLog(FILE* fp, const char* name) {
+    const bool written = std::fflush(fp) == 0 && !std::ferror(fp);
+    const bool closed = std::fclose(fp) == 0;
+    if (written && closed) return;
+    // When `boogie` is on the same full disk, its own failure is the one told.
+    LogAppend("Error, cannot write file '%s'\n", name);
+    SetStatusText("cannot write file '%s' ", name);
+    EndRun(kOutputUnwritableStatus);
+}
+
+void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }
 
 void SetOutputFileFaultHook(OutputFileFaultHook hook) { FaultHook = hook; }
 

@@ -10,7 +10,10 @@
 class OutputFile {
 public:
     // Opens the temporary file; test the object before writing. Temporary
-    // files of `name` left by processes that no longer run are removed.
+    // files of `name` left by processes that no longer run are removed. The
+    // file that replaces an existing `name` gets its permission bits (and,
+    // where the user may give it, its owner); a `name` that its user may not
+    // write is not replaced: the object then tests false.
     explicit OutputFile(std::string name);
     // Removes the temporary file unless it was committed.
     ~OutputFile();
@@ -60,6 +63,24 @@ const char* LinkKind(const char* name);
 // regular file, as a renamed output replaces it; the file it leads to is not
 // touched.
 FILE* OpenPlainOutput(const char* name, bool append);
+
+// The logs written in place beside `boogie` (`boogie.bed`, `bootime`,
+// `quorva`, `boogie-t`, `timeo`, `test`) lose no line unseen, as `boogie`
+// does not: a log that cannot be opened or written ends the run with status
+// -3, its name in the status text and in `boogie`.
+//
+// OpenPlainOutput, or the end of the run when `name` cannot be opened.
+FILE* OpenSideLog(const char* name, bool append);
+// Ends the run for the side log `name` that cannot be opened.
+[[noreturn]] void FailSideLogUnavailable(const char* name);
+// Closes `fp`; when a write to it or the close failed (a full disk), ends the run.
+void CloseSideLog(FILE* fp, const char* name);
+
+// Test seam: when set and it answers true for `name`, an output written in
+// place (OpenRegularNoFollow, OpenPlainOutput, the log) is opened on
+// /dev/full instead, where every write fails as on a full disk.
+using InPlaceOutputFaultHook = bool (*)(const char* name);
+void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook);
 
 // Test seam: when set, commit() calls it with the target name and the open
 // temporary file before anything is closed or renamed, where a run that is

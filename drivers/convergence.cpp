@@ -64,11 +64,10 @@ void AddDischargeLines(LogLines& out, bool all) {
 }
 
 void AppendResidualRow() {
-    FILE* fp = OpenPlainOutput("quorva", true);
-    if (!fp) return;
+    FILE* fp = OpenSideLog("quorva", true);
     std::fprintf(fp, "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
                  MaxResidual[4], MaxResidual[5], MaxResidual[6]);
-    std::fclose(fp);
+    CloseSideLog(fp, "quorva");
 }
 
 void AddTimingLines(LogLines& out) {

@@ -199,6 +199,6 @@ void WriteTimeo() {
     line.text += "\n";
     FILE* fp = OpenPlainOutput("timeo", true);
     if (!fp) EndRun(kTimeoOpenStatus);
-    const bool written = std::fputs(line.text.c_str(), fp) >= 0;
-    if (std::fclose(fp) != 0 || !written) EndRun(kTimeoOpenStatus);
+    std::fputs(line.text.c_str(), fp);
+    CloseSideLog(fp, "timeo");
 }

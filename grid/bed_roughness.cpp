@@ -103,7 +103,7 @@ int IsPointInCell(int k, int c) {
 }
 
 int ComputeBedRoughness() {
-    if (NoGeodataPoints == 0) ReadGeodataFile();
+    if (NoGeodataPoints == 0 && ReadGeodataFile() == kGeodataLogUnavailable) FailSideLogUnavailable(kGeodataLogName);
     if (NoGeodataPoints == 0) {
         LogAppend("Bed roughness: no bed points, so 'bedrough.new' is not written\n");
         return 0;

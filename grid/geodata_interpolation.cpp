@@ -219,5 +219,6 @@ void InterpolateGeodata() {
     // The fixed bed that no file gave stood below the bed of the grid file;
     // a survey far below that bed would lie under it and never erode.
     if (DefaultFixedBedFlag == 1) SetDefaultFixedBed();
+    CloseSideLog(log.release(), kGeodataLogName);
     SetStatusText("Finished bed interpolation");
 }

@@ -145,6 +145,7 @@ double ReadGeodataFile() {
         InputFile in(name.c_str());
         if (!in) {
             std::fprintf(log.get(), "Could not open file geodata\n");
+            CloseSideLog(log.release(), kGeodataLogName);
             return kGeodataMissing;
         }
         try {
@@ -178,5 +179,6 @@ double ReadGeodataFile() {
     }
     NoGeodataPoints = static_cast<int>(count);
     std::fprintf(log.get(), "Number of points read from geodata file: %ld\n", count);
+    CloseSideLog(log.release(), kGeodataLogName);
     return 0.0;
 }

@@ -125,12 +125,9 @@ void ReadF291(FILE* fp, int n) {
 void ReadResidualFileFlag(FILE* fp, int n) {
     ReadF(fp, n, kLine, {AtLeast(&ResidualFileFlag, 0)});
     FILE* out = OpenPlainOutput(kResidualFileName, false);
-    bool ok = out != nullptr;
-    if (ok) {
-        ok = std::fputs("Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n", out) >= 0;
-        ok = std::fclose(out) == 0 && ok;
-    }
-    if (!ok) FailWithLog(-4, "Error, cannot open file 'quorva'\n");
+    if (!out) FailWithLog(-4, "Error, cannot open file 'quorva'\n");
+    std::fputs("Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n", out);
+    CloseSideLog(out, kResidualFileName);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void ReportNegative(double c, double d, int regime) {
         return;
     }
     std::fprintf(fp, "Achtung: konsform < 0: %.6f size %.6f Fall %i \n ", c, d, regime);
-    std::fclose(fp);
+    CloseSideLog(fp, "test");
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ void AppendTimingRecord() {
     line += '\n';
     FILE* fp = OpenPlainOutput("bootime", true);
     if (!fp) FailTimingFile();
-    const bool written = std::fputs(line.c_str(), fp) >= 0;
-    if (std::fclose(fp) != 0 || !written) FailTimingFile();
+    std::fputs(line.c_str(), fp);
+    CloseSideLog(fp, "bootime");
 }
 
 void EndMorphologyRun() {

@@ -49,15 +49,14 @@ void ShiftSurfaceNodes(double dh, bool flat, double flatLevel, bool skipLayerBlo
 }
 
 void TraceSurfaceShift(int& headerFlag, double dh, int top, double level) {
-    std::FILE* f = OpenPlainOutput("boogie-t", headerFlag != 0);
-    if (f == nullptr) return;
+    std::FILE* f = OpenSideLog("boogie-t", headerFlag != 0);
     if (headerFlag == 0) {
         std::fputs("Time     dh    Czcenter   Ckdist   iSurfLocal  iPres  jPres   zval   ZRef\n", f);
         headerFlag = 1;
     }
     std::fprintf(f, "%lf %lf %lf %lf %d %d %d %lf %lf\n", stime, dh, Czcenter[top], Ckdist[top], top, iPres, jPres,
                  Gridz[iPres][jPres][NoGridLinesZ], level);
-    std::fclose(f);
+    CloseSideLog(f, "boogie-t");
 }
 
 namespace {

@@ -1,12 +1,17 @@
 // Output files appear whole or not at all; numbered names.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "base/output_file.h"
+#include "base/status.h"
+#include "tests/output/results_case.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 
@@ -106,5 +111,102 @@ const InPlaceCase kInPlaceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, InPlaceOutput, ::testing::ValuesIn(kInPlaceCases),
                          [](const ::testing::TestParamInfo<InPlaceCase>& i) { return i.param.name; });
+
+// A file replaced by a new output keeps its permission bits; one that its
+// user may not write is not replaced. Root may write a read-only file (its
+// open for writing would succeed), so a 0444 file is replaced for root only.
+struct ModeCase {
+    std::string name;
+    mode_t mode;  // of the existing file; 0 for none
+    mode_t after;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacedMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ReplacedMode, BitsKeptAndUnwritableFileRefused) {
+    const ModeCase& c = GetParam();
+    InProjectDir here;
+    const mode_t umaskBefore = umask(022);
+    if (c.mode != 0) {
+        WriteHere("result", "old");
+        ASSERT_EQ(chmod("result", c.mode), 0);
+    }
+    const bool replaced = c.mode != 0444 || geteuid() == 0;
+    EXPECT_EQ(WriteOutputFile("result", [](FILE* fp) { std::fputs("new", fp); }), replaced);
+    umask(umaskBefore);
+    EXPECT_EQ(ReadHere("result"), replaced ? "new" : "old");
+    struct stat st;
+    ASSERT_EQ(stat("result", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+}
+
+const ModeCase kModeCases[] = {
+    {"NewFileFollowsTheUmask", 0, 0644},
+    {"PrivateFileStaysPrivate", 0600, 0600},
+    {"GroupReadable", 0640, 0640},
+    {"ReadOnlyFile", 0444, 0444},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplacedMode, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
+
+// Root replacing a user's file gives the new one to the user: the bits alone
+// would lock its user out of a 0600 file.
+TEST(ReplacedOwner, RootGivesTheNewFileToTheOldOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    InProjectDir here;
+    WriteHere("result", "old");
+    ASSERT_EQ(chown("result", 65534, 65534), 0);
+    ASSERT_EQ(chmod("result", 0600), 0);
+    EXPECT_TRUE(WriteOutputFile("result", [](FILE* fp) { std::fputs("new", fp); }));
+    struct stat st;
+    ASSERT_EQ(stat("result", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+class UnwritableResult : public ResultsCase {
+protected:
+    // What is wrong after a result is written over a 0444 `result` of the
+    // user: empty when the run ended with -3 naming it and left it whole.
+    static std::string Fault() {
+        EngineCall call = Call([] { WriteResultFile(1); });
+        std::string fault;
+        if (!call.ended || call.status != -3) fault += "the run went on or ended with " + std::to_string(call.status) + "\n";
+        if (std::string(StatusText) != "cannot open file 'result' ") fault += "status text: " + std::string(StatusText) + "\n";
+        if (ReadHere("result") != "old") fault += "result was replaced\n";
+        return fault;
+    }
+};
+
+// Checked as a user that is not root in either case: root drops to nobody
+// (in a child process) so that the refusal is tried on every machine.
+TEST_F(UnwritableResult, IsNotReplacedAndEndsTheRun) {
+    Start();
+    WriteHere("result", "old");
+    ASSERT_EQ(chmod("result", 0444), 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(Fault(), "");
+        return;
+    }
+    EXPECT_EXIT(
+        {
+            for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+                if (lchown(e.path().c_str(), 65534, 65534) != 0) std::_Exit(2);
+            }
+            if (chown(".", 65534, 65534) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                setuid(65534) != 0) {
+                std::_Exit(3);
+            }
+            const std::string fault = Fault();
+            std::fputs(fault.c_str(), stderr);
+            std::_Exit(fault.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(ReadHere("result") == "old") << "result was replaced";
+}
 
 }  // namespace
