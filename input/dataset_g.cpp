@@ -1,11 +1,14 @@
 // Handlers of the G data sets.
 //
-// Checks against the grid sizes use the values in force when the data set is
-// read; RecheckDataSetsG repeats them for the stored records once the whole
-// file has been read.
+// A data set is checked on its own when it is read; what it must fit that
+// other data sets set (the grid sizes of G 1, the components of F 50, the
+// cell capacity, the options of F 37) is checked once the whole file has been
+// read, in RecheckDataSetsG, so that the order of the lines never matters.
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -50,6 +53,9 @@ int NoG42Records = 0;
 // Which of G 6 and G 62 set the reference cell last, for the re-check message.
 int ReferenceDataSet = 0;
 bool DepositBoxGiven = false;
+// The checks of the data sets that keep no record, with their values, for
+// when the whole file has been read.
+std::vector<std::function<void()>> CheckOnceRead;
 
 // A list data set that would pass its capacity: two lines, exit status 1.
 [[noreturn]] void RefuseList(int number, const char* limitLine) {
@@ -78,9 +84,11 @@ void ReadG1(FILE* fp) {
 void ReadG2(FILE* fp) {
     int a = 0, b = 0, c = 0, d = 0;
     ScanValues(fp, {&a, &b, &c, &d});
-    if (a > b || a < 2 || b > NoGridLinesX || c > d || c < 2 || d > NoGridLinesY) {
-        FailWithLog(kControlRefusedStatus, "Input error for G 2 in control");
-    }
+    CheckOnceRead.push_back([a, b, c, d] {
+        if (a > b || a < 2 || b > NoGridLinesX || c > d || c < 2 || d > NoGridLinesY) {
+            FailWithLog(kControlRefusedStatus, "Input error for G 2 in control");
+        }
+    });
 }
 
 // G 3 and G 30: the levels must rise or stay level from the first grid line.
@@ -108,34 +116,40 @@ bool NearGrid(int i, int j, int k) {
 void ReadG4(FILE* fp) {
     int i = 0, j = 0, k = 0;
     ScanValues(fp, {&i, &j, &k});
-    if (!NearGrid(i, j, k)) FailWithLog(kControlRefusedStatus, "Input error for G 4 in control");
+    CheckOnceRead.push_back([i, j, k] {
+        if (!NearGrid(i, j, k)) FailWithLog(kControlRefusedStatus, "Input error for G 4 in control");
+    });
     DropReals(fp, NoSizes);
 }
 
 void ReadG5(FILE* fp) {
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0, k1 = 0, k2 = 0;
     ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2});
-    const char* fault = nullptr;
-    if (!NearGrid(i1, j1, k1)) {
-        fault = "Wrong first indexes";
-    } else if (!NearGrid(i2, j2, k2)) {
-        fault = "Wrong second indexes";
-    } else if (i1 > i2 || j1 > j2 || k1 > k2) {
-        fault = "Wrong match beween indexes";
-    }
-    if (fault) {
-        LogAppend("Input error for G 5 in control\n");
-        FailWithLog(kControlRefusedStatus, "%s", fault);
-    }
+    CheckOnceRead.push_back([i1, i2, j1, j2, k1, k2] {
+        const char* fault = nullptr;
+        if (!NearGrid(i1, j1, k1)) {
+            fault = "Wrong first indexes";
+        } else if (!NearGrid(i2, j2, k2)) {
+            fault = "Wrong second indexes";
+        } else if (i1 > i2 || j1 > j2 || k1 > k2) {
+            fault = "Wrong match beween indexes";
+        }
+        if (fault) {
+            LogAppend("Input error for G 5 in control\n");
+            FailWithLog(kControlRefusedStatus, "%s", fault);
+        }
+    });
     DropReals(fp, NoSizes);
 }
 
-// The G 6 ranges; the reference cell must be a cell slot of the arrays.
-bool ReferenceValuesValid() {
-    return ReferenceCell >= 0 && ReferenceCell < MaxCeller && ReferenceCell2 >= 0 && ReferenceCellGroup >= 0 &&
-           SurfaceRelaxation >= 1e-5 && SurfaceRelaxation <= 10.0 && SurfaceUpdateResidual >= 1e-10 &&
-           SurfaceUpdateResidual <= 10.0;
+// The G 6 ranges of their own.
+bool ReferenceValuesInRange() {
+    return ReferenceCell >= 0 && ReferenceCell2 >= 0 && ReferenceCellGroup >= 0 && SurfaceRelaxation >= 1e-5 &&
+           SurfaceRelaxation <= 10.0 && SurfaceUpdateResidual >= 1e-10 && SurfaceUpdateResidual <= 10.0;
 }
+
+// The reference cell must also be a cell slot of the arrays (F 51).
+bool ReferenceValuesValid() { return ReferenceValuesInRange() && ReferenceCell < MaxCeller; }
 
 [[noreturn]] void RefuseReference(int number) {
     if (number == 62) {
@@ -147,7 +161,7 @@ bool ReferenceValuesValid() {
 void ReadG6(FILE* fp) {
     ScanValues(fp, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
     ReferenceDataSet = 6;
-    if (!ReferenceValuesValid()) RefuseReference(6);
+    if (!ReferenceValuesInRange()) RefuseReference(6);
 }
 
 void ReadG62(FILE* fp) {
@@ -155,7 +169,7 @@ void ReadG62(FILE* fp) {
                               &SurfaceRelaxation, &SurfaceUpdateResidual});
     if (got < 6) FailWithLog(kControlRefusedStatus, "Input error for G 62 in control. Have you provided 6 parameters?\n");
     ReferenceDataSet = 62;
-    if (!ReferenceValuesValid() || ReferenceLevelGroup < 0) RefuseReference(62);
+    if (!ReferenceValuesInRange() || ReferenceLevelGroup < 0) RefuseReference(62);
 }
 
 void ReadG7(FILE* fp) {
@@ -168,7 +182,9 @@ void ReadG7(FILE* fp) {
 void ReadG9(FILE* fp) {
     int v = 0;
     ScanValues(fp, {&v});
-    if (!Within(v, 1, NoGridLinesX)) FailWithLog(kControlRefusedStatus, "Error for G 9 in control");
+    CheckOnceRead.push_back([v] {
+        if (!Within(v, 1, NoGridLinesX)) FailWithLog(kControlRefusedStatus, "Error for G 9 in control");
+    });
 }
 
 // G 10 and G 11 share one list; G 11 carries a second real.
@@ -182,9 +198,11 @@ void ReadG10G11(int number, FILE* fp) {
     } else {
         ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2, &a, &b});
     }
-    if (i1 < 2 || i2 > NoGridLinesX + 1 || j1 < 2 || j2 > NoGridLinesY + 1 || k1 < 2 || k2 > NoGridLinesZ + 1) {
-        FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
-    }
+    CheckOnceRead.push_back([number, i1, i2, j1, j2, k1, k2] {
+        if (i1 < 2 || i2 > NoGridLinesX + 1 || j1 < 2 || j2 > NoGridLinesY + 1 || k1 < 2 || k2 > NoGridLinesZ + 1) {
+            FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
+        }
+    });
 }
 
 void ReadG12(FILE* fp) {
@@ -202,16 +220,17 @@ void ReadG12(FILE* fp) {
     }
 }
 
+bool RegionValid(const G13Region& r) { return Within(r.kind, 0, 4) && r.iFirst >= 2 && r.jFirst >= 2 && r.kFirst >= 2; }
+
 bool RegionInGrid(const G13Region& r) {
-    return Within(r.kind, 0, 4) && r.iFirst >= 2 && r.iLast <= NoGridLinesX + 1 && r.jFirst >= 2 &&
-           r.jLast <= NoGridLinesY + 1 && r.kFirst >= 2 && r.kLast <= NoGridLinesZ + 1;
+    return RegionValid(r) && r.iLast <= NoGridLinesX + 1 && r.jLast <= NoGridLinesY + 1 && r.kLast <= NoGridLinesZ + 1;
 }
 
 void ReadG13(FILE* fp) {
     if (NoG13Regions >= kG13Capacity) RefuseList(13, "Data sets must not exceed 499\n");
     G13Region& r = G13Regions[++NoG13Regions];
     ScanValues(fp, {&r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.kFirst, &r.kLast});
-    if (!RegionInGrid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
+    if (!RegionValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
 }
 
 void ReadG14(FILE* fp) {
@@ -219,10 +238,12 @@ void ReadG14(FILE* fp) {
     ++NoG14Records;
     int kind = 0, i = 0, j = 0, k = 0;
     ScanValues(fp, {&kind, &i, &j, &k});
-    if (!Within(kind, 1, 6) || !Within(i, 2, NoGridLinesX + 1) || !Within(j, 2, NoGridLinesY + 1) ||
-        !Within(k, 2, NoGridLinesZ + 1)) {
-        FailWithLog(kControlRefusedStatus, "Input error for G 14 in control");
-    }
+    CheckOnceRead.push_back([kind, i, j, k] {
+        if (!Within(kind, 1, 6) || !Within(i, 2, NoGridLinesX + 1) || !Within(j, 2, NoGridLinesY + 1) ||
+            !Within(k, 2, NoGridLinesZ + 1)) {
+            FailWithLog(kControlRefusedStatus, "Input error for G 14 in control");
+        }
+    });
 }
 
 void ReadG18(FILE* fp) {
@@ -231,20 +252,26 @@ void ReadG18(FILE* fp) {
     ScanValues(fp, {&v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
 }
 
+bool DragZoneInRange(const G22Record& r) {
+    return r.iFirst >= 2 && r.jFirst >= 2 && r.iFirst <= r.iLast && r.jFirst <= r.jLast &&
+           r.lowerLevel <= r.upperLevel && r.coefficient >= 1e-5;
+}
+
 bool DragZoneValid(const G22Record& r) {
-    return r.iLast <= NoGridLinesX && r.jLast <= NoGridLinesY && r.iFirst >= 2 && r.jFirst >= 2 &&
-           r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.lowerLevel <= r.upperLevel && r.coefficient >= 1e-5;
+    return DragZoneInRange(r) && r.iLast <= NoGridLinesX && r.jLast <= NoGridLinesY;
 }
 
 void ReadG22(FILE* fp) {
     if (NoDragZones >= kG22Capacity) RefuseList(22, "Number of data sets must not exceed 19\n");
     G22Record& r = G22Records[++NoDragZones];
     ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.lowerLevel, &r.upperLevel, &r.coefficient});
-    if (!DragZoneValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
+    if (!DragZoneInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
 }
 
+bool PlotVariableInRange(const PlotVariableRecord& r) { return r.level >= 0 && r.size >= 0; }
+
 bool PlotVariableValid(const PlotVariableRecord& r) {
-    return Within(r.level, 0, NoGridLinesZ) && Within(r.size, 0, NoSizes);
+    return PlotVariableInRange(r) && r.level <= NoGridLinesZ && r.size <= NoSizes;
 }
 
 // The bed-layer letters read the layer below their level, and q in the VTK
@@ -273,11 +300,8 @@ void ReadG24(FILE* fp) {
     for (int v = 0; v < n; ++v) {
         PlotVariableRecord& r = PlotVariables[v];
         r.letter = ReadPlotLetter(fp);
-        if (ScanValues(fp, {&r.level, &r.size}) < 2 || !PlotVariableValid(r)) {
+        if (ScanValues(fp, {&r.level, &r.size}) < 2 || !PlotVariableInRange(r)) {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
-        }
-        if (r.letter == 'N' && FlagTSC != 3) {
-            LogAppend("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
         }
     }
 }
@@ -323,9 +347,13 @@ void ReadG27(FILE* fp) {
     }
 }
 
+bool RatingCurveInRange(const RatingCurveRecord& r) {
+    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.coefficient >= 1.0 && r.coefficient <= 3.0 &&
+           r.exponent >= 1.0 && r.exponent <= 3.0;
+}
+
 bool RatingCurveValid(const RatingCurveRecord& r) {
-    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.iLast < NoGridLinesX - 1 && r.jLast < NoGridLinesY - 1 &&
-           r.coefficient >= 1.0 && r.coefficient <= 3.0 && r.exponent >= 1.0 && r.exponent <= 3.0;
+    return RatingCurveInRange(r) && r.iLast < NoGridLinesX - 1 && r.jLast < NoGridLinesY - 1;
 }
 
 [[noreturn]] void RefuseRatingCurve(int occurrence) {
@@ -337,19 +365,21 @@ void ReadG28(FILE* fp) {
     if (NoRatingCurves >= kRatingCurveCapacity) RefuseRatingCurve(NoRatingCurves + 1);
     RatingCurveRecord& r = RatingCurves[NoRatingCurves];
     int got = ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.baseLevel, &r.coefficient, &r.exponent});
-    if (got < 7 || !RatingCurveValid(r)) RefuseRatingCurve(NoRatingCurves + 1);
+    if (got < 7 || !RatingCurveInRange(r)) RefuseRatingCurve(NoRatingCurves + 1);
     ++NoRatingCurves;
 }
 
-bool DepositBoxValid() {
+bool DepositBoxInRange() {
     return DepositBoxIFirst <= DepositBoxILast && DepositBoxJFirst <= DepositBoxJLast && DepositBoxIFirst >= 2 &&
-           DepositBoxILast <= NoGridLinesX && DepositBoxJFirst >= 2 && DepositBoxJLast <= NoGridLinesY;
+           DepositBoxJFirst >= 2;
 }
+
+bool DepositBoxValid() { return DepositBoxInRange() && DepositBoxILast <= NoGridLinesX && DepositBoxJLast <= NoGridLinesY; }
 
 void ReadG29(FILE* fp) {
     int got = ScanValues(fp, {&DepositBoxIFirst, &DepositBoxILast, &DepositBoxJFirst, &DepositBoxJLast});
     DepositBoxGiven = true;
-    if (got < 4 || !DepositBoxValid()) FailWithLog(-1, "Error for G 29 in control file\n\n");
+    if (got < 4 || !DepositBoxInRange()) FailWithLog(-1, "Error for G 29 in control file\n\n");
 }
 
 void ReadG31(FILE* fp) {
@@ -377,10 +407,10 @@ void ReadG40(FILE* fp) {
     ReadPairs(fp, G40Pairs, n);
 }
 
-// The component must be one of the F 50 components.
-bool ComponentProfileValid(int r) {
-    return G41Component[r] >= 0 && G41Component[r] < NoComponents && Within(G41PairCount[r], 1, kProfilePairs - 1);
-}
+bool ComponentProfileInRange(int r) { return G41Component[r] >= 0 && Within(G41PairCount[r], 1, kProfilePairs - 1); }
+
+// The component must also be one of the F 50 components.
+bool ComponentProfileValid(int r) { return ComponentProfileInRange(r) && G41Component[r] < NoComponents; }
 
 void ReadG41(FILE* fp) {
     if (NoComponentProfiles >= kComponentProfiles) {
@@ -388,7 +418,7 @@ void ReadG41(FILE* fp) {
     }
     const int r = NoComponentProfiles;
     ScanValues(fp, {&G41Component[r], &G41PairCount[r]});
-    if (!ComponentProfileValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
+    if (!ComponentProfileInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
     ReadPairs(fp, G41Pairs[r], G41PairCount[r]);
     ++NoComponentProfiles;
 }
@@ -438,6 +468,7 @@ void StoreDefaultsG() {
     NoG10G11Records = NoG14Records = NoG42Records = 0;
     ReferenceDataSet = 0;
     DepositBoxGiven = false;
+    CheckOnceRead.clear();
 }
 
 bool ReadDataSetG(int n, FILE* fp) {
@@ -476,6 +507,7 @@ bool ReadDataSetG(int n, FILE* fp) {
 }
 
 void RecheckDataSetsG() {
+    for (const auto& check : CheckOnceRead) check();
     if (ReferenceDataSet != 0 && !ReferenceValuesValid()) RefuseReference(ReferenceDataSet);
     for (int r = 1; r <= NoG13Regions; ++r) {
         if (!RegionInGrid(G13Regions[r])) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
@@ -493,6 +525,9 @@ void RecheckDataSetsG() {
         const PlotVariableRecord& r = PlotVariables[v];
         if (!PlotVariableValid(r) || !PlotVariableFitsBedAndComponents(r)) {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
+        }
+        if (r.letter == 'N' && FlagTSC != 3) {
+            LogAppend("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
         }
     }
     for (int r = 0; r < NoRatingCurves; ++r) {

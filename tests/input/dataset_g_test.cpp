@@ -237,4 +237,51 @@ TEST(DataSetsG, RecordsAreRecheckedAgainstTheFinalSizes) {
     });
 }
 
+// A data set that must fit what another sets: one outcome whichever of the
+// two lines comes first.
+struct OrderPair {
+    std::string dataSet, other, log;
+    int status;
+};
+
+void CheckBothOrders(const std::vector<OrderPair>& pairs) {
+    std::vector<ReadCase> cases;
+    for (const OrderPair& p : pairs) {
+        cases.push_back({p.dataSet + "\n" + p.other, p.log, p.status});
+        cases.push_back({p.other + "\n" + p.dataSet, p.log, p.status});
+    }
+    CheckReadCases(cases);
+}
+
+// 400 grid lines along i, 30 levels: beyond the default sizes of 300 and 11.
+const std::string kLargeGrid = "G 1 400 20 30 1";
+const std::string kSmallGrid = "G 1 20 20 11 1";
+
+TEST(DataSetsG, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"G 41 0 2 20 1 0 2", "F 50 1", "", kAccepted},
+        {"G 41 1 2 20 1 0 2", "F 50 1", kG41, kRefused},
+        {"G 2 2 350 2 10", kLargeGrid, "", kAccepted},
+        {"G 2 2 250 2 10", kSmallGrid, "Input error for G 2 in control", kRefused},
+        {"G 4 350 5 5 0.5", kLargeGrid, "", kAccepted},
+        {"G 5 2 350 2 5 2 5 0.5", kLargeGrid, "", kAccepted},
+        {"G 5 2 250 2 5 2 5 0.5", kSmallGrid, "Input error for G 5 in control\nWrong second indexes", kRefused},
+        {"G 9 350", kLargeGrid, "", kAccepted},
+        {"G 9 250", kSmallGrid, "Error for G 9 in control", kRefused},
+        {"G 10 2 350 2 5 2 5 1.0", kLargeGrid, "", kAccepted},
+        {"G 11 2 5 2 5 2 25 1.0 2.0", kLargeGrid, "", kAccepted},
+        {"G 13 0 2 350 2 5 2 5", kLargeGrid, "", kAccepted},
+        {"G 14 1 350 5 5", kLargeGrid, "", kAccepted},
+        {"G 14 1 250 5 5", kSmallGrid, "Input error for G 14 in control", kRefused},
+        {"G 22 2 350 2 5 0 1 1", kLargeGrid,
+         "Warning: the drag zones of G 22 act only with the block-parallel flow driver (F 328 1): ignored\n", kAccepted},
+        {"G 24 1 c 20 0", kLargeGrid, "", kAccepted},
+        {"G 24 1 N 3 0", "F 37 3", "", kAccepted},
+        {"G 28 2 350 2 2 10 1 1", kLargeGrid, "", kAccepted},
+        {"G 29 2 350 2 3", kLargeGrid, "", kAccepted},
+        {"G 6 60000 0 0 0.5 0.01", "F 65 100000 200000 200000 10 10", "", kAccepted},
+        {"G 62 60000 0 0 0 0.5 0.01", "F 65 100000 200000 200000 10 10", "", kAccepted},
+    });
+}
+
 }  // namespace
