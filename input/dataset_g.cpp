@@ -53,6 +53,7 @@ int NoG42Records = 0;
 // Which of G 6 and G 62 set the reference cell last, for the re-check message.
 int ReferenceDataSet = 0;
 bool DepositBoxGiven = false;
+bool G1Given = false;
 // The checks of the data sets that keep no record, with their values, for
 // when the whole file has been read.
 std::vector<std::function<void()>> CheckOnceRead;
@@ -68,6 +69,7 @@ bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // G 1: the structured grid sizes and the number of sediment sizes.
 void ReadG1(FILE* fp) {
     ScanValues(fp, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes});
+    G1Given = true;
     if (NoGridLinesX <= 3 || NoGridLinesY <= 3 || NoGridLinesZ <= 1 || !Within(NoSizes, 0, kMaxSizes)) {
         FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
     }
@@ -91,14 +93,39 @@ void ReadG2(FILE* fp) {
     });
 }
 
+// A data set whose number of values another data set gives (`countSets`)
+// holds as many values as were in force when it was read. When the whole
+// file gives another number, its values were split at the wrong place.
+void CheckCountOnceRead(int status, int number, const char* what, const char* countSets, int used,
+                        const int& count) {
+    CheckOnceRead.push_back([status, number, what, countSets, used, &count] {
+        if (used == count) return;
+        FailWithLog(status, "Input error for G %d in control: its values were read as %d %s, but %s gives %d: put %s before G %d\n",
+                    number, used, what, countSets, count, countSets, number);
+    });
+}
+
+[[noreturn]] void RefuseVerticalDistribution(int number) {
+    FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
+}
+
 // G 3 and G 30: the levels must rise or stay level from the first grid line.
 void ReadVerticalDistribution(int number, FILE* fp) {
     // A distribution longer than the table cannot be stored; the structured
     // allocation refuses such a grid anyway.
     if (NoGridLinesZ > kMaxGridLinesZ) FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
+    CheckCountOnceRead(kControlRefusedStatus, number, "levels", "G 1", NoGridLinesZ, NoGridLinesZ);
     for (int k = 1; k <= NoGridLinesZ; ++k) {
-        int got = ScanValues(fp, {&zdistrib[k]});
-        if (zdistrib[k - 1] > zdistrib[k] || got < 1) FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
+        if (ScanValues(fp, {&zdistrib[k]}) < 1) {
+            // Too few values for the grid lines in force: a G 1 that follows
+            // may give fewer, and then the count is what is wrong.
+            if (!G1Given) {
+                CheckOnceRead.push_back([number] { RefuseVerticalDistribution(number); });
+                return;
+            }
+            RefuseVerticalDistribution(number);
+        }
+        if (zdistrib[k - 1] > zdistrib[k]) RefuseVerticalDistribution(number);
     }
 }
 
@@ -210,6 +237,7 @@ void ReadG12(FILE* fp) {
     G12Record& r = G12Records[++NoG12Records];
     ScanValues(fp, {&r.group});
     const int sizes = std::min(NoSizes, kMaxSizes);
+    CheckCountOnceRead(kControlRefusedStatus, 12, "sediment sizes", "G 1 or F 79", sizes, NoSizes);
     int read = 0;
     while (read < sizes && ScanValues(fp, {&r.concentration[read + 1]}) == 1) ++read;
     if (!Within(r.group, 1, 9)) FailWithLog(kControlRefusedStatus, "Input error for G 12, first parameter, in control");
@@ -330,12 +358,21 @@ void ReadG26(FILE* fp) {
     }
 }
 
-void ReadG27(FILE* fp) {
+void CheckMpiParts() {
     if (MpiPart <= 1) {
         LogAppend("Error for G 27 data set in control file. The F 308 data set\n");
         FailWithLog(-1, "must be present in the control file and have an integer above 1\n\n");
     }
     if (MpiPart > kMaxMpiParts) FailWithLog(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
+}
+
+// G 27: one integer per MPI part of F 308. Before an F 308 that gives the
+// parts its integers cannot be told apart from what follows: the data set is
+// refused once the whole file has been read, naming F 308.
+void ReadG27(FILE* fp) {
+    CheckOnceRead.push_back(CheckMpiParts);
+    CheckCountOnceRead(-1, 27, "MPI parts", "F 308", MpiPart, MpiPart);
+    if (MpiPart <= 1 || MpiPart > kMaxMpiParts) return;
     for (int k = 1; k <= MpiPart; ++k) {
         if (ScanValues(fp, {&divisionMPI[k]}) < 1) {
             LogAppend("Error for G 27 data set: only %d integers are present.", k - 1);
@@ -468,6 +505,7 @@ void StoreDefaultsG() {
     NoG10G11Records = NoG14Records = NoG42Records = 0;
     ReferenceDataSet = 0;
     DepositBoxGiven = false;
+    G1Given = false;
     CheckOnceRead.clear();
 }
 

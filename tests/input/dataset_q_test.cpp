@@ -142,10 +142,7 @@ TEST(DataSetsQ, RecheckedAgainstTheFinalCounts) {
 // A Q data set names components that F 50 (and work rows that F 79) give:
 // one outcome whichever line comes first.
 TEST(DataSetsQ, OrderOfTheLinesDoesNotMatter) {
-    const struct {
-        std::string dataSet, counts, log;
-        int status;
-    } pairs[] = {
+    CheckBothOrders({
         {"Q 0 1 Oxygen", "F 50 2", "", kAccepted},
         {"Q 1 1 0.5", "F 50 2", "", kAccepted},
         {"Q 3 0 1 1 0.5", "F 50 2", "", kAccepted},
@@ -153,13 +150,7 @@ TEST(DataSetsQ, OrderOfTheLinesDoesNotMatter) {
         {"Q 1 2 0.5", "F 50 2", QError(1), kRefused},
         {"Q 0 2 Oxygen", "F 50 2", QError(0), kRefused},
         {"Q 3 0 2 1 0.5", "F 50 2", QError(3, 0), kRefused},
-    };
-    std::vector<ReadCase> cases;
-    for (const auto& p : pairs) {
-        cases.push_back({p.dataSet + "\n" + p.counts, p.log, p.status});
-        cases.push_back({p.counts + "\n" + p.dataSet, p.log, p.status});
-    }
-    CheckReadCases(cases);
+    });
 }
 
 }  // namespace
