@@ -174,7 +174,7 @@ Faces FreeSideFaces() {
     const BlockRecord& r = BlockTable[1];
     for (int i = r.iFirst; i <= r.iLast; ++i) {
         for (int c : ColumnCells(i, r.jFirst)) {
-            if (FreeSouthSide(c, r.jFirst)) faces.push_back(CellFace(c, 1, 5, 6, 2));
+            if (FreeSouthSide(c, r.jFirst)) faces.push_back(CellFace(c, 1, 2, 6, 5));
         }
     }
     for (int i = r.iFirst; i <= r.iLast; ++i) {
@@ -223,13 +223,15 @@ int DistinctPoints(const Face& sorted) {
 // case does not run. Such faces are those the lists above leave out, as the
 // sides without a wall law (F 70): a wall-flagged one joins the walls, any
 // other the frictionless patch, which does not brake the flow.
-void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
-    struct Side {
-        Face face, points;
-        bool wall;
-    };
-    std::vector<Side> sides;
-    std::map<Face, int> uses;
+struct CellSide {
+    Face face, points;
+    bool wall;
+};
+
+// Every side of every cell, its normal turned out of the cell, and how many
+// cells have each (by its sorted points).
+std::vector<CellSide> AllCellSides(std::map<Face, int>& uses) {
+    std::vector<CellSide> sides;
     for (int c = 1; c <= NoCells; ++c) {
         for (const auto& side : kCellSides) {
             const Face f = CellFace(c, side.corners[0], side.corners[1], side.corners[2], side.corners[3]);
@@ -237,11 +239,17 @@ void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
             ++uses[sides.back().points];
         }
     }
+    return sides;
+}
+
+void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
+    std::map<Face, int> uses;
+    const std::vector<CellSide> sides = AllCellSides(uses);
     for (const FoamPatch& p : patches) {
         for (const Face& f : p.faces) uses.erase(SortedPoints(f));
     }
     Faces walls, free;
-    for (const Side& s : sides) {
+    for (const CellSide& s : sides) {
         // A face collapsed to a line or a point is no face of the mesh.
         if (DistinctPoints(s.points) < 3) continue;
         const auto at = uses.find(s.points);
@@ -260,6 +268,33 @@ void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
     lateral->faces.insert(lateral->faces.end(), free.begin(), free.end());
 }
 
+// True when `f` is `side` started at another of its points.
+bool SameTurn(const Face& f, const Face& side) {
+    for (size_t shift = 0; shift < f.size(); ++shift) {
+        bool same = true;
+        for (size_t k = 0; k < f.size(); ++k) same = same && f[k] == side[(k + shift) % f.size()];
+        if (same) return true;
+    }
+    return false;
+}
+
+// The mesher wants the normal of a boundary face out of the grid. A face
+// taken from a surface keeps the surface's turn, which points into the grid
+// on one of every two opposite sides: such a face is turned round.
+void TurnFacesOutOfTheGrid(std::vector<FoamPatch>& patches) {
+    std::map<Face, int> uses;
+    std::map<Face, Face> outward;
+    for (const CellSide& s : AllCellSides(uses)) outward.emplace(s.points, s.face);
+    for (FoamPatch& p : patches) {
+        for (Face& f : p.faces) {
+            const Face points = SortedPoints(f);
+            const auto at = outward.find(points);
+            if (at == outward.end() || uses[points] != 1 || SameTurn(f, at->second)) continue;
+            f = {f[0], f[3], f[2], f[1]};
+        }
+    }
+}
+
 std::vector<FoamPatch> CasePatches() {
     std::vector<FoamPatch> patches;
     patches.push_back({"        symmetryPlane freeSurface", "freeSurface", FreeSurfaceFaces()});
@@ -276,6 +311,7 @@ std::vector<FoamPatch> CasePatches() {
         std::erase_if(p.faces, [&listed](const Face& f) { return !listed.insert(SortedPoints(f)).second; });
     }
     AddUnlistedBoundaryFaces(patches);
+    TurnFacesOutOfTheGrid(patches);
     return patches;
 }
 

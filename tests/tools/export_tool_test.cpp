@@ -80,7 +80,8 @@ using FacePoints = std::array<int, 4>;
 
 struct WrittenPatch {
     std::string type;
-    std::vector<FacePoints> faces;
+    std::vector<FacePoints> faces;    // sorted points
+    std::vector<FacePoints> written;  // in the order written
 };
 
 struct WrittenMesh {
@@ -120,6 +121,7 @@ WrittenMesh ReadBlockMeshDict(const std::string& text) {
             words >> open;
             for (int& p : f) words >> p;
             mesh.patches[patch].faces.push_back(Sorted(f));
+            mesh.patches[patch].written.push_back(f);
         } else if (inPatches && line.rfind("        ", 0) == 0 && first != "(" && first != ")") {
             words >> patch;
             mesh.patches[patch].type = first;
@@ -143,6 +145,30 @@ std::set<FacePoints> BoundaryFaces(const WrittenMesh& mesh) {
         if (n == 1 && !collapsed) boundary.insert(face);
     }
     return boundary;
+}
+
+// The sides of every block in the order that turns their normal out of the
+// block, by their sorted points: the mesher wants a boundary face so.
+std::multimap<FacePoints, FacePoints> OutwardSides(const WrittenMesh& mesh) {
+    static const int kOutward[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    std::multimap<FacePoints, FacePoints> sides;
+    for (const auto& b : mesh.blocks) {
+        for (const auto& side : kOutward) {
+            const FacePoints f = {b[side[0]], b[side[1]], b[side[2]], b[side[3]]};
+            sides.emplace(Sorted(f), f);
+        }
+    }
+    return sides;
+}
+
+// True when `f` is `side` started at another of its points.
+bool SameTurn(const FacePoints& f, const FacePoints& side) {
+    for (int shift = 0; shift < 4; ++shift) {
+        bool same = true;
+        for (int k = 0; k < 4; ++k) same = same && f[k] == side[(k + shift) % 4];
+        if (same) return true;
+    }
+    return false;
 }
 
 struct PatchCase {
@@ -187,6 +213,15 @@ TEST_P(ExportPatches, EveryBoundaryFaceInOnePatch) {
     EXPECT_EQ(unlisted, 0);
     EXPECT_EQ(twice, 0);
     EXPECT_EQ(inner, 0);
+    const std::multimap<FacePoints, FacePoints> outward = OutwardSides(mesh);
+    for (const auto& [name, patch] : mesh.patches) {
+        int inward = 0;
+        for (const FacePoints& f : patch.written) {
+            const auto [from, to] = outward.equal_range(Sorted(f));
+            inward += std::none_of(from, to, [&f](const auto& side) { return SameTurn(f, side.second); });
+        }
+        EXPECT_EQ(inward, 0) << name << ": faces whose normal points into the grid";
+    }
     if (mesh.patches.count("freeSides")) {
         EXPECT_EQ(mesh.patches.at("freeSides").type, "symmetry");
     }
