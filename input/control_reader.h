@@ -66,14 +66,16 @@ void ReadDataSetS(int number, FILE* fp);
 void ReadDataSetT(FILE* fp);
 void ReadDataSetB(int block, FILE* fp);  // second pass only
 
-// Re-checks of the records that carry grid, cell, size or component indexes,
-// against the sizes in force after the whole first pass: a G 1, F 50 or F 65
-// placed after such a record may have lowered them.
+// Checks of what data sets must fit that other data sets set (grid, cell,
+// size or component counts, options), against the values in force after the
+// whole first pass, so that the order of the lines never matters.
 void RecheckDataSetsG();
-void RecheckDataSetsF100();  // F 130
+void RecheckDataSetsF100();  // F 110 against F 60, F 130
 void RecheckDataSetsW();     // W 2, W 4, W 6, W 7
-void RecheckDataSetsF200();  // F 202 against a later F 16
-void RecheckDataSetsLetters();  // S, M, P 3, P 16
+void RecheckDataSetsF200();  // F 202 against a later F 16, F 218 against F 65
+void RecheckDataSetsF250();  // the F 260 and F 261 notes against F 37 and F 206
+void RecheckDataSetsF300();  // F 317 against G 1, F 337 against F 308
+void RecheckDataSetsLetters();  // S, M, I, P 3, P 16
 void RecheckDataSetsQ();
 
 // Default stores, one per family; kread calls them all before reading.

@@ -1,4 +1,8 @@
 // Handlers of the data sets F 100 to F 149.
+//
+// What a data set must fit that another sets (the grid sizes of G 1, the
+// variant of F 60) is checked once the whole file has been read, in
+// RecheckDataSetsF100, so that the order of the lines does not matter.
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -13,8 +17,13 @@ RIVAX_PARAMS_F100(RIVAX_DEFINE_PARAM)
 int OutputIntervals[kOutputIntervals];
 double Cohesion[kCohesionSize];
 
+namespace {
+bool F110Given = false;
+}  // namespace
+
 void StoreDefaultsF100() {
     RIVAX_PARAMS_F100(RIVAX_STORE_DEFAULT)
+    F110Given = false;
     std::memset(OutputIntervals, 0, sizeof OutputIntervals);
     std::memset(Cohesion, 0, sizeof Cohesion);
 }
@@ -34,16 +43,14 @@ void ReadOutputIntervals(FILE* fp, int n) {
 }
 
 // F 130: one more block, i from F130Int1 to F130Int2 and j from F130Int3 to
-// F130Int4, inside the grid sizes in force.
+// F130Int4, inside the final grid.
 void ReadAppendedBlockRange(FILE* fp, int n) {
     ReadF(fp, n, FormOf(n), {Any(&F130Int1), Any(&F130Int2), Any(&F130Int3), Any(&F130Int4)});
-    if (F130Int1 <= 1 || F130Int2 > NoGridLinesX || F130Int3 <= 1 || F130Int4 > NoGridLinesY ||
-        F130Int1 > F130Int2 || F130Int3 > F130Int4) {
-        RefuseF(n, FormOf(n));
-    }
+    if (F130Int1 <= 1 || F130Int3 <= 1 || F130Int1 > F130Int2 || F130Int3 > F130Int4) RefuseF(n, FormOf(n));
 }
 
 constexpr int kAppendedBlockRange = 130;
+constexpr int kBedConcentrationValues = 110;
 
 void ReadCohesion(FILE* fp) {
     int size = 0;
@@ -86,9 +93,8 @@ bool ReadDataSetF100(int n, FILE* fp) {
             ReadF(fp, n, form, {AtLeast(&CotAngle1, 0.0), AtLeast(&CotAngle2, 0.0), Within(&AngleFactor, 0.0, 1.0)});
             break;
         case 110:
-            // Only meaningful for the bed-concentration variant that F 60 selects.
-            if (F60Int1 != 1) RefuseF(n, form);
             ReadF(fp, n, form, {AtLeast(&F110Value1, 0.0), Within(&F110Value2, 0.0, 1.0)});
+            F110Given = true;
             break;
         case 111: ReadF(fp, n, form, {Within(&unusedInt, 0, 1)}); break;
         case 112: ReadF(fp, n, form, {Within(&RegenerateGridFlag, 0, 100)}); break;
@@ -141,7 +147,9 @@ bool ReadDataSetF100(int n, FILE* fp) {
 }
 
 void RecheckDataSetsF100() {
-    // The block's range must still lie inside the final grid.
+    // Only meaningful for the bed-concentration variant that F 60 selects.
+    if (F110Given && F60Int1 != 1) RefuseF(kBedConcentrationValues, FormOf(kBedConcentrationValues));
+    // The block's range must lie inside the final grid.
     if (F130Int2 > NoGridLinesX || F130Int4 > NoGridLinesY) {
         RefuseF(kAppendedBlockRange, FormOf(kAppendedBlockRange));
     }

@@ -49,12 +49,14 @@ void ReadThreadCount(FILE* fp, int n) {
     }
 }
 
+constexpr int kBugtrap = 218;
+
 // F 218: the second value is optional. The cell must be one the cell arrays
-// hold.
+// hold, which F 65 may size after it.
 void ReadBugtrap(FILE* fp, int n) {
     ReadF(fp, n, kPlain, {Any(&BugtrapIter)});
     if (ScanValues(fp, {&BugtrapCell}) != 1) BugtrapCell = 0;
-    if (BugtrapCell < 0 || BugtrapCell >= MaxCeller) RefuseF(n, kPlain);
+    if (BugtrapCell < 0) RefuseF(n, kPlain);
 }
 
 void ReadTrekantOption(FILE* fp, int n) {
@@ -177,4 +179,5 @@ bool ReadDataSetF200(int n, FILE* fp) {
 // also have set, before or after F 202.
 void RecheckDataSetsF200() {
     if (InflowProfileOption > 0 && InflowRoughness <= 0.0) RefuseF(202, kPlain);
+    if (BugtrapCell >= MaxCeller) RefuseF(kBugtrap, kPlain);
 }

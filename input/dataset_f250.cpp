@@ -13,8 +13,14 @@ RIVAX_PARAMS_F250(RIVAX_DEFINE_PARAM)
 
 int F263GroupValues[kF263GroupSlots];
 
+namespace {
+// An F 260 that asks for the option, for the note once F 37 is known.
+bool F260Asked = false;
+}  // namespace
+
 void StoreDefaultsF250() {
     RIVAX_PARAMS_F250(RIVAX_STORE_DEFAULT)
+    F260Asked = false;
     for (int& v : F263GroupValues) v = -1;
 }
 
@@ -63,20 +69,13 @@ void ReadF256(FILE* fp) {
 void ReadF260(FILE* fp, int n) {
     int value = 0;
     ReadF(fp, n, kLine, {AtLeast(&value, 0)});
-    if (value > 0 && FlagTSC <= 1) {
-        LogAppend("Error in control file. The F 260 data set will only work\n");
-        LogAppend("when the F 37 data set is set to 2 or 3\n\n");
-    }
+    F260Asked = value > 0;
 }
 
 void ReadBlockInterface(FILE* fp, int n) {
     ReadF(fp, n, kLine, {AtLeast(&BlockInterfaceOption, 0), AtLeast(&BlockInterfaceRelax, 0.0)});
     // Options 11 to 15 divide the diagonal by 1 - r.
     if (BlockInterfaceOption >= 11 && BlockInterfaceOption <= 15 && BlockInterfaceRelax >= 1.0) RefuseF(261, kLine);
-    if (NoThreads > 0 && (BlockInterfaceOption == 16 || BlockInterfaceOption == 18)) {
-        LogAppend("Warning: The combination of F 206 and F 261 data sets in the control file will\n");
-        LogAppend("give incorrect residuals\n");
-    }
 }
 
 // F 263: the group is checked before anything is stored under it.
@@ -174,4 +173,16 @@ bool ReadDataSetF250(int n, FILE* fp) {
         default: return false;
     }
     return true;
+}
+
+// The notes on combinations: F 37 and F 206 may come before or after.
+void RecheckDataSetsF250() {
+    if (F260Asked && FlagTSC <= 1) {
+        LogAppend("Error in control file. The F 260 data set will only work\n");
+        LogAppend("when the F 37 data set is set to 2 or 3\n\n");
+    }
+    if (NoThreads > 0 && (BlockInterfaceOption == 16 || BlockInterfaceOption == 18)) {
+        LogAppend("Warning: The combination of F 206 and F 261 data sets in the control file will\n");
+        LogAppend("give incorrect residuals\n");
+    }
 }

@@ -1,4 +1,8 @@
 // Handlers of the data sets F 300 to F 355.
+//
+// What a data set must fit that another sets (the grid of G 1, the part of
+// F 308) is checked once the whole file has been read, in
+// RecheckDataSetsF300, so that the order of the lines does not matter.
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +18,13 @@ RIVAX_PARAMS_F300(RIVAX_DEFINE_PARAM)
 int F317Values[kF317Slots];
 int OutputFlags[kOutputFlags];
 
+namespace {
+bool F337Given = false;
+}  // namespace
+
 void StoreDefaultsF300() {
     RIVAX_PARAMS_F300(RIVAX_STORE_DEFAULT)
+    F337Given = false;
     std::memset(F317Values, 0, sizeof F317Values);
     std::memset(OutputFlags, 0, sizeof OutputFlags);
     OutputFlags[0] = 1;
@@ -69,13 +78,14 @@ void ReadFaceWallLawFlag(FILE* fp, int n) {
     ReadF(fp, n, kLine, {AtLeast(&FaceWallLawFlag, 0)});
 }
 
+constexpr int kIndexedValues = 317;
+
 // F 317 and F 318: an index into the table and a value. Entry 1 of F 317 is a
-// j grid line, so it must lie on the grid.
+// j grid line, so it must lie on the final grid.
 void ReadIndexedValue(FILE* fp, int n) {
     int index = 0, value = 0;
     ReadF(fp, n, kLine, {Within(&index, 1, kF317Slots - 2), AtLeast(&value, 1)});
-    if (n != 317) return;
-    if (index == 1 && value > NoGridLinesY) RefuseF(n, kLine);
+    if (n != kIndexedValues) return;
     F317Values[index] = value;
 }
 
@@ -91,11 +101,9 @@ void ReadOutputFlags(FILE* fp) {
     LogAppend("Have read %d integers from the F 329 data set\n", stored);
 }
 
+// F 337 needs the part that F 308 gives, checked once the file is read.
 void ReadF337(FILE* fp) {
-    if (MpiPart == 0) {
-        LogAppend("Error in control file. The F 337 data set can only be used\n");
-        FailWithLog(-1, "when preceded by an F 308 (MPI) data set\n\n");
-    }
+    F337Given = true;
     int group = 0, block = 0;
     double discharge = 0.0;
     if (ReadCount(fp, {Any(&group), Any(&block), Any(&discharge)}) < 3) {
@@ -145,4 +153,12 @@ bool ReadDataSetF300(int n, FILE* fp) {
         default: return false;
     }
     return true;
+}
+
+void RecheckDataSetsF300() {
+    if (F317Values[1] > NoGridLinesY) RefuseF(kIndexedValues, kLine);
+    if (F337Given && MpiPart == 0) {
+        LogAppend("Error in control file. The F 337 data set can only be used\n");
+        FailWithLog(-1, "when preceded by an F 308 (MPI) data set\n\n");
+    }
 }

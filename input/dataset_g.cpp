@@ -1,11 +1,14 @@
 // Handlers of the G data sets.
 //
-// Checks against the grid sizes use the values in force when the data set is
-// read; RecheckDataSetsG repeats them for the stored records once the whole
-// file has been read.
+// A data set is checked on its own when it is read; what it must fit that
+// other data sets set (the grid sizes of G 1, the components of F 50, the
+// cell capacity, the options of F 37) is checked once the whole file has been
+// read, in RecheckDataSetsG, so that the order of the lines never matters.
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -50,6 +53,10 @@ int NoG42Records = 0;
 // Which of G 6 and G 62 set the reference cell last, for the re-check message.
 int ReferenceDataSet = 0;
 bool DepositBoxGiven = false;
+bool G1Given = false;
+// The checks of the data sets that keep no record, with their values, for
+// when the whole file has been read.
+std::vector<std::function<void()>> CheckOnceRead;
 
 // A list data set that would pass its capacity: two lines, exit status 1.
 [[noreturn]] void RefuseList(int number, const char* limitLine) {
@@ -62,6 +69,7 @@ bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // G 1: the structured grid sizes and the number of sediment sizes.
 void ReadG1(FILE* fp) {
     ScanValues(fp, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes});
+    G1Given = true;
     if (NoGridLinesX <= 3 || NoGridLinesY <= 3 || NoGridLinesZ <= 1 || !Within(NoSizes, 0, kMaxSizes)) {
         FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
     }
@@ -78,9 +86,27 @@ void ReadG1(FILE* fp) {
 void ReadG2(FILE* fp) {
     int a = 0, b = 0, c = 0, d = 0;
     ScanValues(fp, {&a, &b, &c, &d});
-    if (a > b || a < 2 || b > NoGridLinesX || c > d || c < 2 || d > NoGridLinesY) {
-        FailWithLog(kControlRefusedStatus, "Input error for G 2 in control");
-    }
+    CheckOnceRead.push_back([a, b, c, d] {
+        if (a > b || a < 2 || b > NoGridLinesX || c > d || c < 2 || d > NoGridLinesY) {
+            FailWithLog(kControlRefusedStatus, "Input error for G 2 in control");
+        }
+    });
+}
+
+// A data set whose number of values another data set gives (`countSets`)
+// holds as many values as were in force when it was read. When the whole
+// file gives another number, its values were split at the wrong place.
+void CheckCountOnceRead(int status, int number, const char* what, const char* countSets, int used,
+                        const int& count) {
+    CheckOnceRead.push_back([status, number, what, countSets, used, &count] {
+        if (used == count) return;
+        FailWithLog(status, "Input error for G %d in control: its values were read as %d %s, but %s gives %d: put %s before G %d\n",
+                    number, used, what, countSets, count, countSets, number);
+    });
+}
+
+[[noreturn]] void RefuseVerticalDistribution(int number) {
+    FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
 }
 
 // G 3 and G 30: the levels must rise or stay level from the first grid line.
@@ -88,9 +114,18 @@ void ReadVerticalDistribution(int number, FILE* fp) {
     // A distribution longer than the table cannot be stored; the structured
     // allocation refuses such a grid anyway.
     if (NoGridLinesZ > kMaxGridLinesZ) FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
+    CheckCountOnceRead(kControlRefusedStatus, number, "levels", "G 1", NoGridLinesZ, NoGridLinesZ);
     for (int k = 1; k <= NoGridLinesZ; ++k) {
-        int got = ScanValues(fp, {&zdistrib[k]});
-        if (zdistrib[k - 1] > zdistrib[k] || got < 1) FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
+        if (ScanValues(fp, {&zdistrib[k]}) < 1) {
+            // Too few values for the grid lines in force: a G 1 that follows
+            // may give fewer, and then the count is what is wrong.
+            if (!G1Given) {
+                CheckOnceRead.push_back([number] { RefuseVerticalDistribution(number); });
+                return;
+            }
+            RefuseVerticalDistribution(number);
+        }
+        if (zdistrib[k - 1] > zdistrib[k]) RefuseVerticalDistribution(number);
     }
 }
 
@@ -108,34 +143,40 @@ bool NearGrid(int i, int j, int k) {
 void ReadG4(FILE* fp) {
     int i = 0, j = 0, k = 0;
     ScanValues(fp, {&i, &j, &k});
-    if (!NearGrid(i, j, k)) FailWithLog(kControlRefusedStatus, "Input error for G 4 in control");
+    CheckOnceRead.push_back([i, j, k] {
+        if (!NearGrid(i, j, k)) FailWithLog(kControlRefusedStatus, "Input error for G 4 in control");
+    });
     DropReals(fp, NoSizes);
 }
 
 void ReadG5(FILE* fp) {
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0, k1 = 0, k2 = 0;
     ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2});
-    const char* fault = nullptr;
-    if (!NearGrid(i1, j1, k1)) {
-        fault = "Wrong first indexes";
-    } else if (!NearGrid(i2, j2, k2)) {
-        fault = "Wrong second indexes";
-    } else if (i1 > i2 || j1 > j2 || k1 > k2) {
-        fault = "Wrong match beween indexes";
-    }
-    if (fault) {
-        LogAppend("Input error for G 5 in control\n");
-        FailWithLog(kControlRefusedStatus, "%s", fault);
-    }
+    CheckOnceRead.push_back([i1, i2, j1, j2, k1, k2] {
+        const char* fault = nullptr;
+        if (!NearGrid(i1, j1, k1)) {
+            fault = "Wrong first indexes";
+        } else if (!NearGrid(i2, j2, k2)) {
+            fault = "Wrong second indexes";
+        } else if (i1 > i2 || j1 > j2 || k1 > k2) {
+            fault = "Wrong match beween indexes";
+        }
+        if (fault) {
+            LogAppend("Input error for G 5 in control\n");
+            FailWithLog(kControlRefusedStatus, "%s", fault);
+        }
+    });
     DropReals(fp, NoSizes);
 }
 
-// The G 6 ranges; the reference cell must be a cell slot of the arrays.
-bool ReferenceValuesValid() {
-    return ReferenceCell >= 0 && ReferenceCell < MaxCeller && ReferenceCell2 >= 0 && ReferenceCellGroup >= 0 &&
-           SurfaceRelaxation >= 1e-5 && SurfaceRelaxation <= 10.0 && SurfaceUpdateResidual >= 1e-10 &&
-           SurfaceUpdateResidual <= 10.0;
+// The G 6 ranges of their own.
+bool ReferenceValuesInRange() {
+    return ReferenceCell >= 0 && ReferenceCell2 >= 0 && ReferenceCellGroup >= 0 && SurfaceRelaxation >= 1e-5 &&
+           SurfaceRelaxation <= 10.0 && SurfaceUpdateResidual >= 1e-10 && SurfaceUpdateResidual <= 10.0;
 }
+
+// The reference cell must also be a cell slot of the arrays (F 51).
+bool ReferenceValuesValid() { return ReferenceValuesInRange() && ReferenceCell < MaxCeller; }
 
 [[noreturn]] void RefuseReference(int number) {
     if (number == 62) {
@@ -147,7 +188,7 @@ bool ReferenceValuesValid() {
 void ReadG6(FILE* fp) {
     ScanValues(fp, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
     ReferenceDataSet = 6;
-    if (!ReferenceValuesValid()) RefuseReference(6);
+    if (!ReferenceValuesInRange()) RefuseReference(6);
 }
 
 void ReadG62(FILE* fp) {
@@ -155,7 +196,7 @@ void ReadG62(FILE* fp) {
                               &SurfaceRelaxation, &SurfaceUpdateResidual});
     if (got < 6) FailWithLog(kControlRefusedStatus, "Input error for G 62 in control. Have you provided 6 parameters?\n");
     ReferenceDataSet = 62;
-    if (!ReferenceValuesValid() || ReferenceLevelGroup < 0) RefuseReference(62);
+    if (!ReferenceValuesInRange() || ReferenceLevelGroup < 0) RefuseReference(62);
 }
 
 void ReadG7(FILE* fp) {
@@ -168,7 +209,9 @@ void ReadG7(FILE* fp) {
 void ReadG9(FILE* fp) {
     int v = 0;
     ScanValues(fp, {&v});
-    if (!Within(v, 1, NoGridLinesX)) FailWithLog(kControlRefusedStatus, "Error for G 9 in control");
+    CheckOnceRead.push_back([v] {
+        if (!Within(v, 1, NoGridLinesX)) FailWithLog(kControlRefusedStatus, "Error for G 9 in control");
+    });
 }
 
 // G 10 and G 11 share one list; G 11 carries a second real.
@@ -182,9 +225,11 @@ void ReadG10G11(int number, FILE* fp) {
     } else {
         ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2, &a, &b});
     }
-    if (i1 < 2 || i2 > NoGridLinesX + 1 || j1 < 2 || j2 > NoGridLinesY + 1 || k1 < 2 || k2 > NoGridLinesZ + 1) {
-        FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
-    }
+    CheckOnceRead.push_back([number, i1, i2, j1, j2, k1, k2] {
+        if (i1 < 2 || i2 > NoGridLinesX + 1 || j1 < 2 || j2 > NoGridLinesY + 1 || k1 < 2 || k2 > NoGridLinesZ + 1) {
+            FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
+        }
+    });
 }
 
 void ReadG12(FILE* fp) {
@@ -192,6 +237,7 @@ void ReadG12(FILE* fp) {
     G12Record& r = G12Records[++NoG12Records];
     ScanValues(fp, {&r.group});
     const int sizes = std::min(NoSizes, kMaxSizes);
+    CheckCountOnceRead(kControlRefusedStatus, 12, "sediment sizes", "G 1 or F 79", sizes, NoSizes);
     int read = 0;
     while (read < sizes && ScanValues(fp, {&r.concentration[read + 1]}) == 1) ++read;
     if (!Within(r.group, 1, 9)) FailWithLog(kControlRefusedStatus, "Input error for G 12, first parameter, in control");
@@ -202,16 +248,17 @@ void ReadG12(FILE* fp) {
     }
 }
 
+bool RegionValid(const G13Region& r) { return Within(r.kind, 0, 4) && r.iFirst >= 2 && r.jFirst >= 2 && r.kFirst >= 2; }
+
 bool RegionInGrid(const G13Region& r) {
-    return Within(r.kind, 0, 4) && r.iFirst >= 2 && r.iLast <= NoGridLinesX + 1 && r.jFirst >= 2 &&
-           r.jLast <= NoGridLinesY + 1 && r.kFirst >= 2 && r.kLast <= NoGridLinesZ + 1;
+    return RegionValid(r) && r.iLast <= NoGridLinesX + 1 && r.jLast <= NoGridLinesY + 1 && r.kLast <= NoGridLinesZ + 1;
 }
 
 void ReadG13(FILE* fp) {
     if (NoG13Regions >= kG13Capacity) RefuseList(13, "Data sets must not exceed 499\n");
     G13Region& r = G13Regions[++NoG13Regions];
     ScanValues(fp, {&r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.kFirst, &r.kLast});
-    if (!RegionInGrid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
+    if (!RegionValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
 }
 
 void ReadG14(FILE* fp) {
@@ -219,10 +266,12 @@ void ReadG14(FILE* fp) {
     ++NoG14Records;
     int kind = 0, i = 0, j = 0, k = 0;
     ScanValues(fp, {&kind, &i, &j, &k});
-    if (!Within(kind, 1, 6) || !Within(i, 2, NoGridLinesX + 1) || !Within(j, 2, NoGridLinesY + 1) ||
-        !Within(k, 2, NoGridLinesZ + 1)) {
-        FailWithLog(kControlRefusedStatus, "Input error for G 14 in control");
-    }
+    CheckOnceRead.push_back([kind, i, j, k] {
+        if (!Within(kind, 1, 6) || !Within(i, 2, NoGridLinesX + 1) || !Within(j, 2, NoGridLinesY + 1) ||
+            !Within(k, 2, NoGridLinesZ + 1)) {
+            FailWithLog(kControlRefusedStatus, "Input error for G 14 in control");
+        }
+    });
 }
 
 void ReadG18(FILE* fp) {
@@ -231,20 +280,26 @@ void ReadG18(FILE* fp) {
     ScanValues(fp, {&v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
 }
 
+bool DragZoneInRange(const G22Record& r) {
+    return r.iFirst >= 2 && r.jFirst >= 2 && r.iFirst <= r.iLast && r.jFirst <= r.jLast &&
+           r.lowerLevel <= r.upperLevel && r.coefficient >= 1e-5;
+}
+
 bool DragZoneValid(const G22Record& r) {
-    return r.iLast <= NoGridLinesX && r.jLast <= NoGridLinesY && r.iFirst >= 2 && r.jFirst >= 2 &&
-           r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.lowerLevel <= r.upperLevel && r.coefficient >= 1e-5;
+    return DragZoneInRange(r) && r.iLast <= NoGridLinesX && r.jLast <= NoGridLinesY;
 }
 
 void ReadG22(FILE* fp) {
     if (NoDragZones >= kG22Capacity) RefuseList(22, "Number of data sets must not exceed 19\n");
     G22Record& r = G22Records[++NoDragZones];
     ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.lowerLevel, &r.upperLevel, &r.coefficient});
-    if (!DragZoneValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
+    if (!DragZoneInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
 }
 
+bool PlotVariableInRange(const PlotVariableRecord& r) { return r.level >= 0 && r.size >= 0; }
+
 bool PlotVariableValid(const PlotVariableRecord& r) {
-    return Within(r.level, 0, NoGridLinesZ) && Within(r.size, 0, NoSizes);
+    return PlotVariableInRange(r) && r.level <= NoGridLinesZ && r.size <= NoSizes;
 }
 
 // The bed-layer letters read the layer below their level, and q in the VTK
@@ -273,11 +328,8 @@ void ReadG24(FILE* fp) {
     for (int v = 0; v < n; ++v) {
         PlotVariableRecord& r = PlotVariables[v];
         r.letter = ReadPlotLetter(fp);
-        if (ScanValues(fp, {&r.level, &r.size}) < 2 || !PlotVariableValid(r)) {
+        if (ScanValues(fp, {&r.level, &r.size}) < 2 || !PlotVariableInRange(r)) {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
-        }
-        if (r.letter == 'N' && FlagTSC != 3) {
-            LogAppend("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
         }
     }
 }
@@ -306,12 +358,21 @@ void ReadG26(FILE* fp) {
     }
 }
 
-void ReadG27(FILE* fp) {
+void CheckMpiParts() {
     if (MpiPart <= 1) {
         LogAppend("Error for G 27 data set in control file. The F 308 data set\n");
         FailWithLog(-1, "must be present in the control file and have an integer above 1\n\n");
     }
     if (MpiPart > kMaxMpiParts) FailWithLog(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
+}
+
+// G 27: one integer per MPI part of F 308. Before an F 308 that gives the
+// parts its integers cannot be told apart from what follows: the data set is
+// refused once the whole file has been read, naming F 308.
+void ReadG27(FILE* fp) {
+    CheckOnceRead.push_back(CheckMpiParts);
+    CheckCountOnceRead(-1, 27, "MPI parts", "F 308", MpiPart, MpiPart);
+    if (MpiPart <= 1 || MpiPart > kMaxMpiParts) return;
     for (int k = 1; k <= MpiPart; ++k) {
         if (ScanValues(fp, {&divisionMPI[k]}) < 1) {
             LogAppend("Error for G 27 data set: only %d integers are present.", k - 1);
@@ -323,9 +384,13 @@ void ReadG27(FILE* fp) {
     }
 }
 
+bool RatingCurveInRange(const RatingCurveRecord& r) {
+    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.coefficient >= 1.0 && r.coefficient <= 3.0 &&
+           r.exponent >= 1.0 && r.exponent <= 3.0;
+}
+
 bool RatingCurveValid(const RatingCurveRecord& r) {
-    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.iLast < NoGridLinesX - 1 && r.jLast < NoGridLinesY - 1 &&
-           r.coefficient >= 1.0 && r.coefficient <= 3.0 && r.exponent >= 1.0 && r.exponent <= 3.0;
+    return RatingCurveInRange(r) && r.iLast < NoGridLinesX - 1 && r.jLast < NoGridLinesY - 1;
 }
 
 [[noreturn]] void RefuseRatingCurve(int occurrence) {
@@ -337,19 +402,21 @@ void ReadG28(FILE* fp) {
     if (NoRatingCurves >= kRatingCurveCapacity) RefuseRatingCurve(NoRatingCurves + 1);
     RatingCurveRecord& r = RatingCurves[NoRatingCurves];
     int got = ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.baseLevel, &r.coefficient, &r.exponent});
-    if (got < 7 || !RatingCurveValid(r)) RefuseRatingCurve(NoRatingCurves + 1);
+    if (got < 7 || !RatingCurveInRange(r)) RefuseRatingCurve(NoRatingCurves + 1);
     ++NoRatingCurves;
 }
 
-bool DepositBoxValid() {
+bool DepositBoxInRange() {
     return DepositBoxIFirst <= DepositBoxILast && DepositBoxJFirst <= DepositBoxJLast && DepositBoxIFirst >= 2 &&
-           DepositBoxILast <= NoGridLinesX && DepositBoxJFirst >= 2 && DepositBoxJLast <= NoGridLinesY;
+           DepositBoxJFirst >= 2;
 }
+
+bool DepositBoxValid() { return DepositBoxInRange() && DepositBoxILast <= NoGridLinesX && DepositBoxJLast <= NoGridLinesY; }
 
 void ReadG29(FILE* fp) {
     int got = ScanValues(fp, {&DepositBoxIFirst, &DepositBoxILast, &DepositBoxJFirst, &DepositBoxJLast});
     DepositBoxGiven = true;
-    if (got < 4 || !DepositBoxValid()) FailWithLog(-1, "Error for G 29 in control file\n\n");
+    if (got < 4 || !DepositBoxInRange()) FailWithLog(-1, "Error for G 29 in control file\n\n");
 }
 
 void ReadG31(FILE* fp) {
@@ -377,10 +444,10 @@ void ReadG40(FILE* fp) {
     ReadPairs(fp, G40Pairs, n);
 }
 
-// The component must be one of the F 50 components.
-bool ComponentProfileValid(int r) {
-    return G41Component[r] >= 0 && G41Component[r] < NoComponents && Within(G41PairCount[r], 1, kProfilePairs - 1);
-}
+bool ComponentProfileInRange(int r) { return G41Component[r] >= 0 && Within(G41PairCount[r], 1, kProfilePairs - 1); }
+
+// The component must also be one of the F 50 components.
+bool ComponentProfileValid(int r) { return ComponentProfileInRange(r) && G41Component[r] < NoComponents; }
 
 void ReadG41(FILE* fp) {
     if (NoComponentProfiles >= kComponentProfiles) {
@@ -388,7 +455,7 @@ void ReadG41(FILE* fp) {
     }
     const int r = NoComponentProfiles;
     ScanValues(fp, {&G41Component[r], &G41PairCount[r]});
-    if (!ComponentProfileValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
+    if (!ComponentProfileInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
     ReadPairs(fp, G41Pairs[r], G41PairCount[r]);
     ++NoComponentProfiles;
 }
@@ -438,6 +505,8 @@ void StoreDefaultsG() {
     NoG10G11Records = NoG14Records = NoG42Records = 0;
     ReferenceDataSet = 0;
     DepositBoxGiven = false;
+    G1Given = false;
+    CheckOnceRead.clear();
 }
 
 bool ReadDataSetG(int n, FILE* fp) {
@@ -476,6 +545,7 @@ bool ReadDataSetG(int n, FILE* fp) {
 }
 
 void RecheckDataSetsG() {
+    for (const auto& check : CheckOnceRead) check();
     if (ReferenceDataSet != 0 && !ReferenceValuesValid()) RefuseReference(ReferenceDataSet);
     for (int r = 1; r <= NoG13Regions; ++r) {
         if (!RegionInGrid(G13Regions[r])) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
@@ -493,6 +563,9 @@ void RecheckDataSetsG() {
         const PlotVariableRecord& r = PlotVariables[v];
         if (!PlotVariableValid(r) || !PlotVariableFitsBedAndComponents(r)) {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
+        }
+        if (r.letter == 'N' && FlagTSC != 3) {
+            LogAppend("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
         }
     }
     for (int r = 0; r < NoRatingCurves; ++r) {

@@ -1,8 +1,13 @@
 // Handlers of the data sets B, H, I, L, M, N, P, S and T.
 //
 // Every list here has a fixed capacity; a data set that would write past it
-// is refused before anything of it is stored.
+// is refused before anything of it is stored. A data set is checked on its
+// own values when it is read; what it must fit that other data sets set (the
+// sizes of G 1, the components of F 50, the grid) is checked once the whole
+// file has been read, in RecheckDataSetsLetters.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -27,6 +32,9 @@ namespace {
 
 // What the re-check after the first pass needs to know of the data sets read.
 int HighestSizeGiven = 0;  // largest S size number read
+int HighestIGiven = -1;    // largest I size number read
+// Every M data set read (discharge group, index), in the order of the lines.
+std::vector<std::pair<int, int>> MIndexes;
 bool P3Given = false;
 bool P16Given = false;
 
@@ -72,6 +80,8 @@ void StoreDefaultsLetters() {
     std::memset(P12List, 0, sizeof P12List);
     std::memset(P13List, 0, sizeof P13List);
     HighestSizeGiven = 0;
+    HighestIGiven = -1;
+    MIndexes.clear();
     P3Given = false;
     P16Given = false;
 }
@@ -95,21 +105,28 @@ void ReadDataSetT(FILE* fp) {
     }
 }
 
-// S i d w: the sizes must come coarsest first, in the order of their numbers.
-// Size NoSizes + 1 is accepted as the reader always has; size 51 has no slot.
+namespace {
+
+[[noreturn]] void RefuseSizeNumber() {
+    FailWithLog(kControlRefusedStatus, "Input error for S in control: incorrect first integer\n");
+}
+
+[[noreturn]] void RefuseSizeOrder(int i) {
+    FailWithLog(kControlRefusedStatus,
+                "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", i);
+}
+
+}  // namespace
+
+// S i d w: the sizes must come coarsest first, in the order of their numbers
+// (whatever the order of the lines). Size NoSizes + 1 is accepted as the
+// reader always has; size 51 has no slot.
 void ReadDataSetS(int i, FILE* fp) {
-    if (i <= 0 || i > NoSizes + 1 || i > kMaxSizes) {
-        FailWithLog(kControlRefusedStatus, "Input error for S in control: incorrect first integer\n");
-    }
+    if (i <= 0 || i > kMaxSizes) RefuseSizeNumber();
     // A grain of no size divides every transport formula by zero.
     if (ScanValues(fp, {&Diameter[i], &FallVelocity[i]}) < 2 || Diameter[i] > 1e6 || Diameter[i] <= 0 ||
         FallVelocity[i] > 1e6 || FallVelocity[i] < 0) {
         FailWithLog(kControlRefusedStatus, "Input error for S in control in second or third float for i=%d\n", i);
-    }
-    if (i > 1 && Diameter[i] > Diameter[i - 1]) {
-        FailWithLog(kControlRefusedStatus,
-                    "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n",
-                    i);
     }
     if (i > HighestSizeGiven) HighestSizeGiven = i;
 }
@@ -138,13 +155,14 @@ void ReadDataSetN(int d, int s, FILE* fp) {
 namespace {
 
 // An M index names a component (below NoComponents) or a sediment size (up
-// to NoSizes), and must fit its row.
-void CheckMIndex(int g, int j) {
-    if (j < 0 || (j >= NoComponents && j > NoSizes)) {
+// to NoSizes), and must fit its row. Before the whole file has been read,
+// only a negative index is known to name neither.
+void CheckMIndex(int g, int j, bool countsKnown) {
+    if (j < 0 || (countsKnown && j >= NoComponents && j > NoSizes)) {
         LogAppend("Error for M %d %d data set\n", g, j);
         FailWithLog(kControlRefusedStatus, "Second integer less than zero, or larger than what is given on F 50 data set\n");
     }
-    if (j >= kMValues) {
+    if (countsKnown && j >= kMValues) {
         LogAppend("Error for M %d %d data set\n", g, j);
         FailWithLog(kControlRefusedStatus, "Second integer must be below %d\n", kMValues);
     }
@@ -160,17 +178,26 @@ void ReadDataSetM(int g, FILE* fp) {
     }
     int j = -1;
     ScanValues(fp, {&j});
-    CheckMIndex(g, j);
-    MDataSetRow& row = MDataSetValues[g];
-    double v = row.mvalue[j];
+    CheckMIndex(g, j, false);
+    MIndexes.emplace_back(g, j);
+    // An index past the row is refused once the file is read, with the
+    // message the final counts call for; nothing of it is stored.
+    const bool fits = j < kMValues;
+    double v = fits ? MDataSetValues[g].mvalue[j] : 0.0;
     if (ScanValues(fp, {&v}) != 1) FailWithLog(kControlRefusedStatus, "Error for M %d %d data set\n", g, j);
-    row.mvalue[j] = v;
-    row.order[j] = NoMDataSets++;
+    if (!fits) return;
+    MDataSetValues[g].mvalue[j] = v;
+    MDataSetValues[g].order[j] = NoMDataSets++;
 }
+
+namespace {
+[[noreturn]] void RefuseI() { FailWithLog(kControlRefusedStatus, "Input error for I in control"); }
+}  // namespace
 
 // I i v: outdated; the value is kept only to be written back.
 void ReadDataSetI(int i, FILE* fp) {
-    if (i > NoSizes || i < 0) FailWithLog(kControlRefusedStatus, "Input error for I in control");
+    if (i > kMaxSizes || i < 0) RefuseI();
+    if (i > HighestIGiven) HighestIGiven = i;
     LogAppend("Warning, the values on the I data set in the control file are not used in RIVAX 2\n");
     LogAppend("Use the timei file or the M data set instead\n\n");
     ScanValues(fp, {&IValues[i]});
@@ -221,15 +248,16 @@ void ReadDataSetB(int b, FILE* fp) {
 
 namespace {
 
-void CheckP3() {
-    if (P3Int1 <= 0 || PlanNumber < 0 || PlanNumber > NoGridLinesY + 1 || PlanCellLevel < 1 ||
-        PlanCellLevel > NoGridLinesZ + 1 || P3Int4 < 0 || P3Int4 > NoSizes) {
+void CheckP3(bool sizesKnown) {
+    if (P3Int1 <= 0 || PlanNumber < 0 || PlanCellLevel < 1 || P3Int4 < 0 ||
+        (sizesKnown && (PlanNumber > NoGridLinesY + 1 || PlanCellLevel > NoGridLinesZ + 1 || P3Int4 > NoSizes))) {
         FailWithLog(kControlRefusedStatus, "Input error for P 3 in control");
     }
 }
 
-bool P16Valid() {
-    return P16Int1 >= -1 && P16Int2 <= NoGridLinesX + 1 && P16Int3 > 0 && P16Int4 <= NoGridLinesY + 1;
+bool P16Valid(bool sizesKnown) {
+    return P16Int1 >= -1 && P16Int3 > 0 &&
+           (!sizesKnown || (P16Int2 <= NoGridLinesX + 1 && P16Int4 <= NoGridLinesY + 1));
 }
 
 // P 12 and P 13: two integers, then a list of `count` values 1..10000 from
@@ -254,7 +282,7 @@ bool ReadDataSetP(int n, FILE* fp) {
         case 2: ScanValues(fp, {&P2Value1, &P2Value2, &P2Value3, &P2Value4, &P2Value5}); break;
         case 3:
             ScanValues(fp, {&P3Int1, &PlanNumber, &PlanCellLevel, &P3Int4});
-            CheckP3();
+            CheckP3(false);
             P3Given = true;
             break;
         case 4: ScanValues(fp, {&PlotModeLetter}); break;
@@ -281,7 +309,7 @@ bool ReadDataSetP(int n, FILE* fp) {
             }
             break;
         case 16:
-            if (ScanValues(fp, {&P16Int1, &P16Int2, &P16Int3, &P16Int4}) != 4 || !P16Valid()) {
+            if (ScanValues(fp, {&P16Int1, &P16Int2, &P16Int3, &P16Int4}) != 4 || !P16Valid(false)) {
                 FailWithLog(kControlRefusedStatus, "Error reading P 16 data set\n");
             }
             P16Given = true;
@@ -292,12 +320,12 @@ bool ReadDataSetP(int n, FILE* fp) {
 }
 
 void RecheckDataSetsLetters() {
-    if (HighestSizeGiven > NoSizes + 1) FailWithLog(kControlRefusedStatus, "Input error for S in control: incorrect first integer\n");
-    for (int g = 1; g <= 9; ++g) {
-        for (int j = 0; j < kMValues; ++j) {
-            if (MDataSetValues[g].order[j] >= 0) CheckMIndex(g, j);
-        }
+    if (HighestSizeGiven > NoSizes + 1) RefuseSizeNumber();
+    for (int i = 2; i <= HighestSizeGiven; ++i) {
+        if (Diameter[i] > Diameter[i - 1]) RefuseSizeOrder(i);
     }
-    if (P3Given) CheckP3();
-    if (P16Given && !P16Valid()) FailWithLog(kControlRefusedStatus, "Error reading P 16 data set\n");
+    for (const auto& [g, j] : MIndexes) CheckMIndex(g, j, true);
+    if (HighestIGiven > NoSizes) RefuseI();
+    if (P3Given) CheckP3(true);
+    if (P16Given && !P16Valid(true)) FailWithLog(kControlRefusedStatus, "Error reading P 16 data set\n");
 }

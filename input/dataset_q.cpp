@@ -6,6 +6,8 @@
 // record is appended.
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "input/control_reader.h"
@@ -16,10 +18,17 @@ RIVAX_PARAMS_Q(RIVAX_DEFINE_PARAM)
 char QNames[kQNames][kQNameSize];
 QDataSetRecord QDataSets[kQDataSets];
 
+namespace {
+// Data sets (number, component) whose component F 50 had not given when they
+// were read: checked once the whole file has been read.
+std::vector<std::pair<int, int>> ComponentsToCheck;
+}  // namespace
+
 void StoreDefaultsQ() {
     RIVAX_PARAMS_Q(RIVAX_STORE_DEFAULT)
     std::memset(QNames, 0, sizeof QNames);
     std::memset(QDataSets, 0, sizeof QDataSets);
+    ComponentsToCheck.clear();
 }
 
 namespace {
@@ -68,19 +77,23 @@ const QLayout* FindLayout(int type) {
 
 bool IsComponent(int c) { return c >= 0 && c < NoComponents; }
 
-bool IntegerValid(const QLayout& l, int k, int v) {
-    if (k > 0 && l.kind == QInts::WorkRows) return v >= 0 && v < ComponentWorkRows;
+// The components and work rows that F 50 and F 79 set are known only once
+// the whole file has been read: until then an index need only be one.
+bool IntegerValid(const QLayout& l, int k, int v, bool countsKnown) {
+    if (k > 0 && l.kind == QInts::WorkRows) return v >= 0 && (!countsKnown || v < ComponentWorkRows);
     if (k == 0 && l.kind == QInts::LightPairs) return v >= 0 && v <= kMaxLightPairs;
-    return IsComponent(v);
+    return v >= 0 && (!countsKnown || IsComponent(v));
 }
 
-bool RecordValid(const QDataSetRecord& r, const QLayout& l) {
-    if (!IsComponent(r.component)) return false;
+bool RecordValid(const QDataSetRecord& r, const QLayout& l, bool countsKnown) {
+    if (countsKnown && !IsComponent(r.component)) return false;
     for (int k = 0; k < l.ints; ++k) {
-        if (!IntegerValid(l, k, r.ivalue[k])) return false;
+        if (!IntegerValid(l, k, r.ivalue[k], countsKnown)) return false;
     }
     return true;
 }
+
+[[noreturn]] void RefuseNumber(int n) { FailWithLog(kControlRefusedStatus, "Input error for Q %d in control\n", n); }
 
 [[noreturn]] void RefuseRecord(int n, int c) { FailWithLog(kControlRefusedStatus, "Input error for Q %d %d in control\n", n, c); }
 
@@ -105,14 +118,15 @@ void ReadRecord(const QLayout& l, int c, FILE* fp) {
     int converted = 0;
     for (int k = 0; k < l.ints && converted == k; ++k) converted += ScanValues(fp, {&r.ivalue[k]});
     for (int k = 0; k < l.reals && converted == l.ints + k; ++k) converted += ScanValues(fp, {&r.rvalue[k]});
-    if (converted != l.ints + l.reals || !RecordValid(r, l)) RefuseRecord(l.type, c);
+    if (converted != l.ints + l.reals || !RecordValid(r, l, false)) RefuseRecord(l.type, c);
     QDataSets[NoQDataSets++] = r;
 }
 
 }  // namespace
 
 bool ReadDataSetQ(int n, int c, FILE* fp) {
-    if (n > kMaxQNumber || n < 0 || !IsComponent(c)) FailWithLog(kControlRefusedStatus, "Input error for Q %d in control\n", n);
+    if (n > kMaxQNumber || n < 0 || c < 0 || c >= kQNames) RefuseNumber(n);
+    if (!IsComponent(c)) ComponentsToCheck.emplace_back(n, c);
     if (n == 0) {
         ReadName(c, fp);
         return true;
@@ -124,9 +138,12 @@ bool ReadDataSetQ(int n, int c, FILE* fp) {
 }
 
 void RecheckDataSetsQ() {
+    for (const auto& [n, c] : ComponentsToCheck) {
+        if (!IsComponent(c)) RefuseNumber(n);
+    }
     for (int k = 0; k < NoQDataSets; ++k) {
         const QDataSetRecord& r = QDataSets[k];
         const QLayout* l = FindLayout(r.qtype);
-        if (l && !RecordValid(r, *l)) RefuseRecord(r.qtype, r.component);
+        if (l && !RecordValid(r, *l, true)) RefuseRecord(r.qtype, r.component);
     }
 }

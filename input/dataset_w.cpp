@@ -1,4 +1,8 @@
 // Handlers of the data sets W.
+//
+// A data set is checked on its own values when it is read; that its grid
+// lines lie on the grid is checked once the whole file has been read, in
+// RecheckDataSetsW, since G 1 may come after it.
 #include <cstdarg>
 #include <cstring>
 
@@ -45,7 +49,7 @@ void ReadGridLineList(FILE* fp) {
     NoW2Values = count;
     for (int k = 1; k <= count; ++k) {
         ScanValues(fp, {&W2Values[k]});
-        if (W2Values[k] < 1 || W2Values[k] > NoGridLinesX || W2Values[k] < W2Values[k - 1]) RefuseW(2);
+        if (W2Values[k] < 1 || W2Values[k] < W2Values[k - 1]) RefuseW(2);
     }
 }
 
@@ -67,10 +71,12 @@ int GridLines(int direction) {
     }
 }
 
+[[noreturn]] void RefuseWallNode(int w) { RefuseWall("A-MWall(%d).node = %d\n", w, MWall[w].node); }
+
 // The wall's node and ranges must lie within the grid lines.
 void CheckWallInGrid(int w) {
     const MWallRecord& r = MWall[w];
-    if (r.node > GridLines(r.dir) || r.node < 1) RefuseWall("A-MWall(%d).node = %d\n", w, r.node);
+    if (r.node > GridLines(r.dir) || r.node < 1) RefuseWallNode(w);
     // The two ranges run over the other directions in the order i, j, k.
     const int first = r.dir == 1 ? 2 : 1;
     const int second = r.dir == 3 ? 2 : 3;
@@ -85,12 +91,14 @@ void ReadWall(FILE* fp) {
     if (r.dir < 1 || r.dir > 3) RefuseWall("MWall(%d).dir = %d\n", w, r.dir);
     if (r.posneg < -1 || r.posneg > 1) RefuseWall("MWall(%d).posneg = %d\n", w, r.posneg);
     if (r.from1 < 1 || r.from2 < 1 || r.from1 > r.to1 || r.from2 > r.to2) RefuseWall("A-MWall(%d)\n", w);
-    CheckWallInGrid(w);
+    if (r.node < 1) RefuseWallNode(w);
 }
+
+[[noreturn]] void RefuseFixedPoint(int n) { FailWithLog(kControlRefusedStatus, "Error, for data set W 6, %d\n", n); }
 
 void CheckFixedPoint(int n) {
     if (FixedPointI[n] < 0 || FixedPointI[n] > NoGridLinesX || FixedPointJ[n] < 0 || FixedPointJ[n] > NoGridLinesY) {
-        FailWithLog(kControlRefusedStatus, "Error, for data set W 6, %d\n", n);
+        RefuseFixedPoint(n);
     }
 }
 
@@ -98,12 +106,14 @@ void ReadFixedPoint(FILE* fp) {
     if (NoFixedPoints + 1 >= kFixedPointSlots) FailWithLog(kControlRefusedStatus, "Error, too many W 6 data sets\n");
     const int n = ++NoFixedPoints;
     ScanValues(fp, {&FixedPointI[n], &FixedPointJ[n]});
-    CheckFixedPoint(n);
+    if (FixedPointI[n] < 0 || FixedPointJ[n] < 0) RefuseFixedPoint(n);
 }
 
-void CheckAttractor(int n) {
+bool AttractorInRange(const AttractorRecord& a) { return a.i >= 0 && a.j >= 0 && a.type >= 0 && a.type <= 3; }
+
+void CheckAttractor(int n, bool sizesKnown) {
     const AttractorRecord& a = Attractors[n];
-    if (a.i < 0 || a.i > NoGridLinesX || a.j < 0 || a.j > NoGridLinesY || a.type < 0 || a.type > 3) {
+    if (!AttractorInRange(a) || (sizesKnown && (a.i > NoGridLinesX || a.j > NoGridLinesY))) {
         FailWithLog(kControlRefusedStatus, "Integer error, for data set W 7, %d\n", n);
     }
 }
@@ -113,7 +123,7 @@ void ReadAttractor(FILE* fp) {
     const int n = ++NoAttractors;
     AttractorRecord& a = Attractors[n];
     ScanValues(fp, {&a.type, &a.i, &a.j});
-    CheckAttractor(n);
+    CheckAttractor(n, false);
     ScanValues(fp, {&a.amplitude, &a.decay});
 }
 
@@ -137,5 +147,5 @@ void RecheckDataSetsW() {
     }
     for (int w = 1; w <= MWallNo; ++w) CheckWallInGrid(w);
     for (int n = 1; n <= NoFixedPoints; ++n) CheckFixedPoint(n);
-    for (int n = 1; n <= NoAttractors; ++n) CheckAttractor(n);
+    for (int n = 1; n <= NoAttractors; ++n) CheckAttractor(n, true);
 }

@@ -353,6 +353,8 @@ void RecheckAgainstFinalSizes() {
     RecheckDataSetsF100();
     RecheckDataSetsW();
     RecheckDataSetsF200();
+    RecheckDataSetsF250();
+    RecheckDataSetsF300();
     RecheckDataSetsLetters();
     RecheckDataSetsQ();
 }

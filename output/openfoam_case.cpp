@@ -2,8 +2,11 @@
 // computation: the mesh as `blockMeshDict` (one hex block per cell), the
 // fields `alpha1`, `U`, `k`, `epsilon`, `nut` and `p_rgh`, and `levels`.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,16 +54,20 @@ const Array1<int>* const kCellCorners[9] = {nullptr,  &Cpoint1, &Cpoint2, &Cpoin
                                             &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
 const Array1<int>* const kSurfacePoints[5] = {nullptr, &Fpoint1, &Fpoint2, &Fpoint3, &Fpoint4};
 
-// A face of cell c by its corners, numbered from 0 as OpenFOAM counts points.
-void CellFace(FILE* fp, int c, int a, int b, int d, int e) {
-    std::fprintf(fp, "          (%d %d %d %d)\n", ValueAt(*kCellCorners[a], c) - 1, ValueAt(*kCellCorners[b], c) - 1,
-                 ValueAt(*kCellCorners[d], c) - 1, ValueAt(*kCellCorners[e], c) - 1);
+// A boundary face by its four points, numbered from 0 as OpenFOAM counts
+// points, in the order that turns its normal out of the grid.
+using Face = std::array<int, 4>;
+using Faces = std::vector<Face>;
+
+// A face of cell c by its corners.
+Face CellFace(int c, int a, int b, int d, int e) {
+    return {ValueAt(*kCellCorners[a], c) - 1, ValueAt(*kCellCorners[b], c) - 1, ValueAt(*kCellCorners[d], c) - 1,
+            ValueAt(*kCellCorners[e], c) - 1};
 }
 
-void SurfaceFace(FILE* fp, int s, int a, int b, int d, int e) {
-    std::fprintf(fp, "          (%d %d %d %d)\n", ValueAt(*kSurfacePoints[a], s) - 1,
-                 ValueAt(*kSurfacePoints[b], s) - 1, ValueAt(*kSurfacePoints[d], s) - 1,
-                 ValueAt(*kSurfacePoints[e], s) - 1);
+Face SurfaceFace(int s, int a, int b, int d, int e) {
+    return {ValueAt(*kSurfacePoints[a], s) - 1, ValueAt(*kSurfacePoints[b], s) - 1,
+            ValueAt(*kSurfacePoints[d], s) - 1, ValueAt(*kSurfacePoints[e], s) - 1};
 }
 
 double SurfaceLevel(int s) { return ValueAt(Pz1, ValueAt(Fpoint1, s)); }
@@ -75,28 +82,49 @@ std::vector<int> GroupSurfaces(int g) {
     return surfaces;
 }
 
-void Patch(FILE* fp, const char* header, const std::function<void()>& faces) {
-    std::fprintf(fp, "%s\n        %c\n", header, '(');
-    faces();
-    std::fprintf(fp, "        %c\n", ')');
-}
-
 // Outlet faces below the outlet-2 level (`upper` false) or above it.
-void OutletFaces(FILE* fp, bool upper) {
+Faces OutletFaces(bool upper) {
+    Faces faces;
     const double limit = upper ? 1e-10 : 1e-8;
     const auto onSide = [upper](double level) {
         return upper ? level > OpenFoamOutlet2Level : level < OpenFoamOutlet2Level;
     };
     if (PatchesFromGroups()) {
         for (int s : GroupSurfaces(2)) {
-            if (Area(s) > 1e-10 && onSide(SurfaceLevel(s))) SurfaceFace(fp, s, 1, 2, 3, 4);
+            if (Area(s) > 1e-10 && onSide(SurfaceLevel(s))) faces.push_back(SurfaceFace(s, 1, 2, 3, 4));
         }
-        return;
+        return faces;
     }
     ForSideCells(BlockTable[1].iLast, [&](int c) {
         const int s = ValueAt(Csurfe, c);
-        if (onSide(Corner1Level(c)) && !IsWall(s) && Area(s) > limit) CellFace(fp, c, 2, 3, 7, 6);
+        if (onSide(Corner1Level(c)) && !IsWall(s) && Area(s) > limit) faces.push_back(CellFace(c, 2, 3, 7, 6));
     });
+    return faces;
+}
+
+Faces InletFaces() {
+    Faces faces;
+    if (PatchesFromGroups()) {
+        for (int s : GroupSurfaces(1)) {
+            if (Area(s) > 1e-10 && SurfaceLevel(s) < OpenFoamInletLevel) faces.push_back(SurfaceFace(s, 4, 3, 2, 1));
+        }
+        return faces;
+    }
+    ForSideCells(BlockTable[1].iFirst, [&](int c) {
+        const int s = ValueAt(Csurfw, c);
+        if (Corner1Level(c) < OpenFoamInletLevel && !IsWall(s) && Area(s) > 1e-8) {
+            faces.push_back(CellFace(c, 1, 5, 8, 4));
+        }
+    });
+    return faces;
+}
+
+Faces FreeSurfaceFaces() {
+    Faces faces;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (ValueAt(Ccellt, c) == 0) faces.push_back(CellFace(c, 5, 6, 7, 8));
+    }
+    return faces;
 }
 
 // The south and north side faces that the lateral patch takes.
@@ -108,15 +136,18 @@ bool FreeNorthSide(int c, int j) { return FreeSidesPatch() && j == BlockTable[1]
 // rather than to no patch at all.
 bool AboveInletLevel(double level) { return OpenFoamInletLevel < kNoLevel && !(level < OpenFoamInletLevel); }
 
-void WallFaces(FILE* fp) {
+Faces WallFaces() {
+    Faces faces;
     if (PatchesFromGroups()) {
         for (int s = 1; s <= NoSurfaces; ++s) {
-            if (IsWall(s)) SurfaceFace(fp, s, 4, 3, 2, 1);
+            if (IsWall(s)) faces.push_back(SurfaceFace(s, 4, 3, 2, 1));
         }
         for (int s : GroupSurfaces(1)) {
-            if (!IsWall(s) && Area(s) > 1e-10 && AboveInletLevel(SurfaceLevel(s))) SurfaceFace(fp, s, 4, 3, 2, 1);
+            if (!IsWall(s) && Area(s) > 1e-10 && AboveInletLevel(SurfaceLevel(s))) {
+                faces.push_back(SurfaceFace(s, 4, 3, 2, 1));
+            }
         }
-        return;
+        return faces;
     }
     const BlockRecord& r = BlockTable[1];
     for (int i = r.iFirst; i <= r.iLast; ++i) {
@@ -124,62 +155,181 @@ void WallFaces(FILE* fp) {
             // A dry column has no cells and so no faces.
             const std::vector<int> cells = ColumnCells(i, j);
             if (cells.empty()) continue;
-            CellFace(fp, cells.front(), 4, 3, 2, 1);
+            faces.push_back(CellFace(cells.front(), 4, 3, 2, 1));
             // A face belongs to one patch only: the lateral patch keeps its own.
             for (int c : cells) {
-                if (IsWall(ValueAt(Csurfs, c)) && !FreeSouthSide(c, j)) CellFace(fp, c, 1, 2, 6, 5);
-                if (IsWall(ValueAt(Csurfn, c)) && !FreeNorthSide(c, j)) CellFace(fp, c, 4, 8, 7, 3);
+                if (IsWall(ValueAt(Csurfs, c)) && !FreeSouthSide(c, j)) faces.push_back(CellFace(c, 1, 2, 6, 5));
+                if (IsWall(ValueAt(Csurfn, c)) && !FreeNorthSide(c, j)) faces.push_back(CellFace(c, 4, 8, 7, 3));
             }
         }
     }
     ForSideCells(r.iFirst, [&](int c) {
-        if (AboveInletLevel(Corner1Level(c)) && Area(ValueAt(Csurfw, c)) > 1e-10) CellFace(fp, c, 1, 5, 8, 4);
+        if (AboveInletLevel(Corner1Level(c)) && Area(ValueAt(Csurfw, c)) > 1e-10) faces.push_back(CellFace(c, 1, 5, 8, 4));
     });
+    return faces;
 }
 
-void FreeSideFaces(FILE* fp) {
+Faces FreeSideFaces() {
+    Faces faces;
     const BlockRecord& r = BlockTable[1];
     for (int i = r.iFirst; i <= r.iLast; ++i) {
         for (int c : ColumnCells(i, r.jFirst)) {
-            if (FreeSouthSide(c, r.jFirst)) CellFace(fp, c, 1, 5, 6, 2);
+            if (FreeSouthSide(c, r.jFirst)) faces.push_back(CellFace(c, 1, 2, 6, 5));
         }
     }
     for (int i = r.iFirst; i <= r.iLast; ++i) {
         for (int c : ColumnCells(i, r.jLast)) {
-            if (FreeNorthSide(c, r.jLast)) CellFace(fp, c, 4, 8, 7, 3);
+            if (FreeNorthSide(c, r.jLast)) faces.push_back(CellFace(c, 4, 8, 7, 3));
+        }
+    }
+    return faces;
+}
+
+struct FoamPatch {
+    const char* header;
+    const char* name;
+    Faces faces;
+};
+
+// Symmetry rather than a symmetry plane: the two sides together are not one
+// plane, which OpenFOAM refuses for a symmetry plane.
+constexpr char kFreeSidesHeader[] = "        symmetry freeSides ";
+constexpr char kFreeSides[] = "freeSides";
+constexpr char kWalls[] = "fixedBedSides";
+
+// The six sides of a cell by the surface across them and their corners, the
+// normal turned out of the cell.
+const struct {
+    const Array1<int>* surface;
+    int corners[4];
+} kCellSides[] = {
+    {&Csurfb, {4, 3, 2, 1}}, {&Csurft, {5, 6, 7, 8}}, {&Csurfs, {1, 2, 6, 5}},
+    {&Csurfn, {4, 8, 7, 3}}, {&Csurfw, {1, 5, 8, 4}}, {&Csurfe, {2, 3, 7, 6}},
+};
+
+Face SortedPoints(Face f) {
+    std::sort(f.begin(), f.end());
+    return f;
+}
+
+int DistinctPoints(const Face& sorted) {
+    int n = 1;
+    for (size_t k = 1; k < sorted.size(); ++k) n += sorted[k] != sorted[k - 1];
+    return n;
+}
+
+// The mesher makes a boundary face of every face that one cell alone has,
+// and puts each one that no patch lists into an empty patch, with which a 3D
+// case does not run. Such faces are those the lists above leave out, as the
+// sides without a wall law (F 70): a wall-flagged one joins the walls, any
+// other the frictionless patch, which does not brake the flow.
+struct CellSide {
+    Face face, points;
+    bool wall;
+};
+
+// Every side of every cell, its normal turned out of the cell, and how many
+// cells have each (by its sorted points).
+std::vector<CellSide> AllCellSides(std::map<Face, int>& uses) {
+    std::vector<CellSide> sides;
+    for (int c = 1; c <= NoCells; ++c) {
+        for (const auto& side : kCellSides) {
+            const Face f = CellFace(c, side.corners[0], side.corners[1], side.corners[2], side.corners[3]);
+            sides.push_back({f, SortedPoints(f), IsWall(ValueAt(*side.surface, c))});
+            ++uses[sides.back().points];
+        }
+    }
+    return sides;
+}
+
+void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
+    std::map<Face, int> uses;
+    const std::vector<CellSide> sides = AllCellSides(uses);
+    for (const FoamPatch& p : patches) {
+        for (const Face& f : p.faces) uses.erase(SortedPoints(f));
+    }
+    Faces walls, free;
+    for (const CellSide& s : sides) {
+        // A face collapsed to a line or a point is no face of the mesh.
+        if (DistinctPoints(s.points) < 3) continue;
+        const auto at = uses.find(s.points);
+        if (at == uses.end() || at->second != 1) continue;
+        uses.erase(at);
+        (s.wall ? walls : free).push_back(s.face);
+    }
+    const auto named = [&patches](const std::string& name) {
+        return std::find_if(patches.begin(), patches.end(), [&name](const FoamPatch& p) { return p.name == name; });
+    };
+    const auto wall = named(kWalls);
+    wall->faces.insert(wall->faces.end(), walls.begin(), walls.end());
+    if (free.empty()) return;
+    auto lateral = named(kFreeSides);
+    if (lateral == patches.end()) lateral = patches.insert(patches.end(), FoamPatch{kFreeSidesHeader, kFreeSides, {}});
+    lateral->faces.insert(lateral->faces.end(), free.begin(), free.end());
+}
+
+// True when `f` is `side` started at another of its points.
+bool SameTurn(const Face& f, const Face& side) {
+    for (size_t shift = 0; shift < f.size(); ++shift) {
+        bool same = true;
+        for (size_t k = 0; k < f.size(); ++k) same = same && f[k] == side[(k + shift) % f.size()];
+        if (same) return true;
+    }
+    return false;
+}
+
+// The mesher wants the normal of a boundary face out of the grid. A face
+// taken from a surface keeps the surface's turn, which points into the grid
+// on one of every two opposite sides: such a face is turned round.
+void TurnFacesOutOfTheGrid(std::vector<FoamPatch>& patches) {
+    std::map<Face, int> uses;
+    std::map<Face, Face> outward;
+    for (const CellSide& s : AllCellSides(uses)) outward.emplace(s.points, s.face);
+    for (FoamPatch& p : patches) {
+        for (Face& f : p.faces) {
+            const Face points = SortedPoints(f);
+            const auto at = outward.find(points);
+            if (at == outward.end() || uses[points] != 1 || SameTurn(f, at->second)) continue;
+            f = {f[0], f[3], f[2], f[1]};
         }
     }
 }
 
-void WritePatches(FILE* fp) {
+std::vector<FoamPatch> CasePatches() {
+    std::vector<FoamPatch> patches;
+    patches.push_back({"        symmetryPlane freeSurface", "freeSurface", FreeSurfaceFaces()});
+    patches.push_back({"        patch inlet", "inlet", InletFaces()});
+    patches.push_back({"        patch outlet1", "outlet1", OutletFaces(false)});
+    if (HasOutlet2()) patches.push_back({"        patch outlet2", "outlet2", OutletFaces(true)});
+    patches.push_back({"        wall fixedBedSides ", kWalls, WallFaces()});
+    if (FreeSidesPatch()) patches.push_back({kFreeSidesHeader, kFreeSides, FreeSideFaces()});
+    // A face in two patches makes no mesh. From the discharge groups, the
+    // inflow and outflow surfaces may carry the wall flag too: where the
+    // water passes wins over the wall.
+    std::set<Face> listed;
+    for (FoamPatch& p : patches) {
+        std::erase_if(p.faces, [&listed](const Face& f) { return !listed.insert(SortedPoints(f)).second; });
+    }
+    AddUnlistedBoundaryFaces(patches);
+    TurnFacesOutOfTheGrid(patches);
+    return patches;
+}
+
+bool HasPatch(const std::vector<FoamPatch>& patches, const char* name) {
+    return std::any_of(patches.begin(), patches.end(), [name](const FoamPatch& p) { return std::string(p.name) == name; });
+}
+
+void WritePatches(FILE* fp, const std::vector<FoamPatch>& patches) {
     std::fprintf(fp, "patches    \n%c\n", '(');
-    Patch(fp, "        symmetryPlane freeSurface", [fp] {
-        for (int c = 1; c <= NoCells; ++c) {
-            if (ValueAt(Ccellt, c) == 0) CellFace(fp, c, 5, 6, 7, 8);
-        }
-    });
-    Patch(fp, "        patch inlet", [fp] {
-        if (PatchesFromGroups()) {
-            for (int s : GroupSurfaces(1)) {
-                if (Area(s) > 1e-10 && SurfaceLevel(s) < OpenFoamInletLevel) SurfaceFace(fp, s, 4, 3, 2, 1);
-            }
-            return;
-        }
-        ForSideCells(BlockTable[1].iFirst, [fp](int c) {
-            const int s = ValueAt(Csurfw, c);
-            if (Corner1Level(c) < OpenFoamInletLevel && !IsWall(s) && Area(s) > 1e-8) CellFace(fp, c, 1, 5, 8, 4);
-        });
-    });
-    Patch(fp, "        patch outlet1", [fp] { OutletFaces(fp, false); });
-    if (HasOutlet2()) Patch(fp, "        patch outlet2", [fp] { OutletFaces(fp, true); });
-    Patch(fp, "        wall fixedBedSides ", [fp] { WallFaces(fp); });
-    // Symmetry rather than a symmetry plane: the two sides together are not
-    // one plane, which OpenFOAM refuses for a symmetry plane.
-    if (FreeSidesPatch()) Patch(fp, "        symmetry freeSides ", [fp] { FreeSideFaces(fp); });
+    for (const FoamPatch& p : patches) {
+        std::fprintf(fp, "%s\n        %c\n", p.header, '(');
+        for (const Face& f : p.faces) std::fprintf(fp, "          (%d %d %d %d)\n", f[0], f[1], f[2], f[3]);
+        std::fprintf(fp, "        %c\n", ')');
+    }
     std::fprintf(fp, "%c%c\n\n", ')', ';');
 }
 
-void WriteBlockMeshDict(FILE* fp) {
+void WriteBlockMeshDict(FILE* fp, const std::vector<FoamPatch>& patches) {
     std::fprintf(fp, "/* OpenFOAM grid file from RIVAX 2 %s */\n\n", Title + 1);
     std::fprintf(fp, "FoamFile \n{\n");
     std::fprintf(fp, "    version      2.0;\n");
@@ -206,7 +356,7 @@ void WriteBlockMeshDict(FILE* fp) {
     }
     std::fprintf(fp, "%c%c\n\n", ')', ';');
     std::fprintf(fp, "edges \n%c\n%c%c\n\n", '(', ')', ';');
-    WritePatches(fp);
+    WritePatches(fp, patches);
     std::fprintf(fp, "mergePatchPairs\n%c\n%c%c\n\n", '(', ')', ';');
     std::fprintf(fp, "\n\n");
     std::fprintf(fp, "//**************************************************************//\n\n");
@@ -273,7 +423,7 @@ struct FieldFile {
     std::vector<PatchEntry> patches;  // outlet2 only where it exists
 };
 
-void WriteField(FILE* fp, const FieldFile& f) {
+void WriteField(FILE* fp, const FieldFile& f, bool freeSides) {
     const bool vector = std::string(f.name) == "U";
     std::fprintf(fp, "/* OpenFOAM %s file from RIVAX 2 %s */\n\n", f.name, Title + 1);
     if (vector) {
@@ -299,7 +449,7 @@ void WriteField(FILE* fp, const FieldFile& f) {
         std::fprintf(fp, "    %s\n    {\n%s    }\n", e.patch, e.body.c_str());
     }
     // Every field needs an entry for every patch the mesh has.
-    if (FreeSidesPatch()) std::fprintf(fp, "    freeSides\n    {\n%s    }\n", TypeLine("symmetry").c_str());
+    if (freeSides) std::fprintf(fp, "    freeSides\n    {\n%s    }\n", TypeLine("symmetry").c_str());
     std::fprintf(fp, "    defaultFaces\n    {\n        type            empty;\n    }\n}\n");
     std::fprintf(fp, "\n%s", kSeparator);
 }
@@ -395,9 +545,12 @@ void WriteCaseFile(const std::string& name, const std::string& shown, const std:
 }
 
 void WriteCase() {
-    WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict", WriteBlockMeshDict);
+    const std::vector<FoamPatch> patches = CasePatches();
+    WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict",
+                  [&patches](FILE* fp) { WriteBlockMeshDict(fp, patches); });
+    const bool freeSides = HasPatch(patches, kFreeSides);
     for (const FieldFile& f : FieldFiles()) {
-        WriteCaseFile(CasePath("0/", f.name), f.name, [&f](FILE* fp) { WriteField(fp, f); });
+        WriteCaseFile(CasePath("0/", f.name), f.name, [&f, freeSides](FILE* fp) { WriteField(fp, f, freeSides); });
     }
     WriteCaseFile(CasePath("", "levels"), "levels", WriteLevels);
 }

@@ -24,7 +24,7 @@ TEST(DataSetsF100, ValuesChecksAndMessages) {
         {"F 109 1 1 1.5", "Error for F 109 in control", kRefused},
         {"F 109 1 -1 0.5", "Error for F 109 in control", kRefused},
         {"F 109 2 3 0.5", "", kAccepted, [] { return CotAngle1 == 2 && CotAngle2 == 3 && AngleFactor == 0.5; }},
-        // F 110 needs the bed-concentration variant 1 of F 60 before it.
+        // F 110 needs the bed-concentration variant 1 of F 60.
         {"F 110 1 0.5", "Error for F 110 in control", kRefused},
         {"F 110 1 0.5", "", kAccepted, [] { return F110Value1 == 1 && F110Value2 == 0.5; }, [] { F60Int1 = 1; }},
         {"F 110 1 1.5", "Error for F 110 in control", kRefused, nullptr, [] { F60Int1 = 1; }},
@@ -79,6 +79,14 @@ TEST(DataSetsF100, ValuesChecksAndMessages) {
         {"F 149 0.5 2", "", kAccepted, [] { return VerticalEddyViscFactor == 0.5 && HorizontalEddyViscFactor == 2; }},
         // Numbers without a handler read nothing.
         {"F 100 -5\nF 145 -1", NoneADataSet("F 100 -5\nF 145 -1"), kAccepted},
+    });
+}
+
+// F 110 needs F 60 1 and F 130 the final grid, whichever line comes first.
+TEST(DataSetsF100, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"F 110 1 0.5", "F 60 1 0", "", kAccepted},
+        {"F 130 2 350 2 10", kLargeGrid, "", kAccepted},
     });
 }
 

@@ -127,4 +127,11 @@ TEST(DataSetsF200, ZeroThreadsLeaveTheRuntimeAlone) {
     EXPECT_EQ(omp_get_max_threads(), 2);
 }
 
+// The F 218 cell must be one of the cells that F 65 gives, before or after.
+TEST(DataSetsF200, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"F 218 5 60000", "F 65 100000 200000 200000 10 10", "", kAccepted},
+    });
+}
+
 }  // namespace

@@ -1,3 +1,7 @@
+#include <omp.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/read_cases.h"
@@ -97,6 +101,18 @@ TEST(DataSetsF250, ResidualFileStartsWithItsHeaderOnly) {
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(ResidualFileFlag, 0);
     EXPECT_EQ(here.dir().read("quorva"), "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
+}
+
+// The notes on F 260 and F 261 follow the final F 37 and F 206.
+TEST(DataSetsF250, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({{"F 260 1", "F 37 2", "", kAccepted}});
+    // F 206 lowers the runtime's count, which is the limit of the next read.
+    const int most = omp_get_max_threads();
+    const std::string threads = "Max. number of threads: " + std::to_string(most) + ", value F 206: 2\n";
+    for (const char* control : {"F 261 16 0.5\nF 206 2", "F 206 2\nF 261 16 0.5"}) {
+        CheckReadCases({{control, threads + kF261Warning, kAccepted}});
+        omp_set_num_threads(most);
+    }
 }
 
 }  // namespace

@@ -94,4 +94,13 @@ TEST(DataSetsF300, FaceWallLawsNeedALawTheyKnow) {
     });
 }
 
+// F 317 entry 1 must lie on the final grid, and F 337 needs F 308: whichever
+// line comes first.
+TEST(DataSetsF300, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"F 317 1 350", "G 1 20 400 11 1", "", kAccepted},
+        {"F 337 1 3 0.5", "F 308 2", "", kAccepted},
+    });
+}
+
 }  // namespace

@@ -22,6 +22,14 @@ const std::string kG22 = "Input error for G 22 in control";
 const std::string kG29 = "Error for G 29 in control file\n\n";
 const std::string kG41 = "Input error for G 41 in control";
 
+// A data set read with a number of values that the whole file changes.
+std::string CountRefused(int number, int used, const std::string& what, const std::string& countSets, int count) {
+    return "Input error for G " + std::to_string(number) + " in control: its values were read as " +
+           std::to_string(used) + " " + what + ", but " + countSets + " gives " + std::to_string(count) + ": put " +
+           countSets + " before G " + std::to_string(number) + "\n";
+}
+std::string G3Count(int number, int used, int count) { return CountRefused(number, used, "levels", "G 1", count); }
+
 TEST(DataSetsG, GridSizesAndVerticalDistribution) {
     CheckReadCases({
         {"", "", kAccepted,
@@ -41,8 +49,9 @@ TEST(DataSetsG, GridSizesAndVerticalDistribution) {
         {"G 1 20 20 4 1 G 3 0.0 0.6 0.5 1.0", "Input error for G 3 in control", kRefused},
         {"G 1 20 20 4 1 G 3 -0.1 0.5 0.5 1.0", "Input error for G 3 in control", kRefused},
         {"G 1 20 20 4 1 G 30 0.0 0.5", "Input error for G 30 in control", kRefused},
-        // Before the G 1 that lowers it, G 3 reads the default 11 values.
-        {"G 3 0 1 2 3 4 5 6 7 8 9 10 G 1 20 20 4 1", "", kAccepted, [] { return zdistrib[11] == 10.0; }},
+        // Before the G 1 that lowers it, G 3 reads the default 11 values:
+        // split at the wrong place, they are refused.
+        {"G 3 0 1 2 3 4 5 6 7 8 9 10 G 1 20 20 4 1", G3Count(3, 11, 4), kRefused},
         // A distribution longer than the table is refused before it is stored.
         {"G 1 20 20 998 1 G 3 0 1", kG1, kRefused},
         {"G 4 0 304 15 0.5", "", kAccepted},
@@ -234,6 +243,57 @@ TEST(DataSetsG, RecordsAreRecheckedAgainstTheFinalSizes) {
         {"W 4 1 0 5 1 25 1 3 G 1 20 20 11 1", "Input error for W 4 in control\nB-MWall(1)\n", kRefused},
         {"W 6 5 5 W 6 25 3 G 1 20 20 11 1", "Error, for data set W 6, 2\n", kRefused},
         {"W 7 1 5 25 1.0 2.0 G 1 20 20 11 1", "Integer error, for data set W 7, 1\n", kRefused},
+    });
+}
+
+const std::string kSmallGrid = "G 1 20 20 11 1";
+
+TEST(DataSetsG, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"G 41 0 2 20 1 0 2", "F 50 1", "", kAccepted},
+        {"G 41 1 2 20 1 0 2", "F 50 1", kG41, kRefused},
+        {"G 2 2 350 2 10", kLargeGrid, "", kAccepted},
+        {"G 2 2 250 2 10", kSmallGrid, "Input error for G 2 in control", kRefused},
+        {"G 4 350 5 5 0.5", kLargeGrid, "", kAccepted},
+        {"G 5 2 350 2 5 2 5 0.5", kLargeGrid, "", kAccepted},
+        {"G 5 2 250 2 5 2 5 0.5", kSmallGrid, "Input error for G 5 in control\nWrong second indexes", kRefused},
+        {"G 9 350", kLargeGrid, "", kAccepted},
+        {"G 9 250", kSmallGrid, "Error for G 9 in control", kRefused},
+        {"G 10 2 350 2 5 2 5 1.0", kLargeGrid, "", kAccepted},
+        {"G 11 2 5 2 5 2 25 1.0 2.0", kLargeGrid, "", kAccepted},
+        {"G 13 0 2 350 2 5 2 5", kLargeGrid, "", kAccepted},
+        {"G 14 1 350 5 5", kLargeGrid, "", kAccepted},
+        {"G 14 1 250 5 5", kSmallGrid, "Input error for G 14 in control", kRefused},
+        {"G 22 2 350 2 5 0 1 1", kLargeGrid,
+         "Warning: the drag zones of G 22 act only with the block-parallel flow driver (F 328 1): ignored\n", kAccepted},
+        {"G 24 1 c 20 0", kLargeGrid, "", kAccepted},
+        {"G 24 1 N 3 0", "F 37 3", "", kAccepted},
+        {"G 28 2 350 2 2 10 1 1", kLargeGrid, "", kAccepted},
+        {"G 29 2 350 2 3", kLargeGrid, "", kAccepted},
+        {"G 6 60000 0 0 0.5 0.01", "F 65 100000 200000 200000 10 10", "", kAccepted},
+        {"G 62 60000 0 0 0 0.5 0.01", "F 65 100000 200000 200000 10 10", "", kAccepted},
+    });
+}
+
+// Lines whose number of values another data set gives are read with the
+// number in force; when the whole file gives another, they are refused
+// naming the data set to put first, not read split at the wrong place.
+TEST(DataSetsG, ValuesCountedByAnotherDataSet) {
+    const std::string g27Parts = "Error for G 27 data set in control file. The F 308 data set\n"
+                                 "must be present in the control file and have an integer above 1\n\n";
+    CheckReadCases({
+        {"G 3 0 0.5 0.5 1.0\nG 1 20 20 4 1", G3Count(3, 11, 4), kRefused},
+        {"G 1 20 20 4 1\nG 30 0 0.5 0.5 1.0\nG 1 20 20 5 1", G3Count(30, 4, 5), kRefused},
+        {"G 1 20 20 4 1\nG 3 0 0.5 0.5 1.0", "", kAccepted, [] { return zdistrib[4] == 1.0; }},
+        {"G 3 0 1 2 3 4 5 6 7 8 9 10\nG 1 20 20 11 1", "", kAccepted, [] { return zdistrib[11] == 10.0; }},
+        {"G 3 0 0.5 1.0", "Input error for G 3 in control", kRefused},
+        {"G 12 1 0.5\nG 1 20 20 11 3", CountRefused(12, 1, "sediment sizes", "G 1 or F 79", 3), kRefused},
+        {"G 12 1 0.5 0.2\nF 79 0 2", CountRefused(12, 1, "sediment sizes", "G 1 or F 79", 2), kRefused},
+        {"G 1 20 20 11 3\nG 12 1 0.5 0.2 0.1", "", kAccepted, [] { return G12Records[1].concentration[3] == 0.1; }},
+        {"G 27 1 5 9\nF 308 3", CountRefused(27, 0, "MPI parts", "F 308", 3), -1},
+        {"F 308 2\nG 27 1 5\nF 308 3", CountRefused(27, 2, "MPI parts", "F 308", 3), -1},
+        {"F 308 3\nG 27 1 5 9", "", kAccepted, [] { return divisionMPI[3] == 9; }},
+        {"G 27 1 5", g27Parts, -1},
     });
 }
 

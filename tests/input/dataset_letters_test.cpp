@@ -58,8 +58,11 @@ TEST(DataSetsLetters, SedimentSizes) {
         {"S 1 0.002 0.2\nS 2 0.001 0.1", "", kAccepted,
          [] { return Diameter[1] == 0.002 && FallVelocity[1] == 0.2 && Diameter[2] == 0.001 && FallVelocity[2] == 0.1; }},
         {"S 1 0.002 0.2\nS 2 0.002 0.1", "", kAccepted},
-        // Size 1 still has diameter 0 when S 2 comes first.
-        {"S 2 0.001 0.1\nS 1 0.002 0.2", SOrder(2), kRefused},
+        // The sizes are compared by their numbers, not by their lines.
+        {"S 2 0.001 0.1\nS 1 0.002 0.2", "", kAccepted},
+        {"S 2 0.001 0.1\nS 1 0.0005 0.2", SOrder(2), kRefused},
+        // A later S 1 finer than S 2 breaks the order too.
+        {"S 1 0.002 0.2\nS 2 0.001 0.1\nS 1 0.0005 0.2", SOrder(2), kRefused},
         {"S 1 0.001 0.1\nS 2 0.002 0.1", SOrder(2), kRefused},
         {"S 3 0.001 0.1", kSFirst, kRefused},
         {"S 0 0.001 0.1", kSFirst, kRefused},
@@ -126,7 +129,11 @@ TEST(DataSetsLetters, OutdatedLAndHLists) {
          "Warning, the values on the I data set in the control file are not used in RIVAX 2\n"
          "Use the timei file or the M data set instead\n\n",
          kAccepted, [] { return IValues[1] == 2.5; }},
-        {"I 2 2.5", "Input error for I in control", kRefused},
+        // The size is checked against the final count, after the warning.
+        {"I 2 2.5",
+         "Warning, the values on the I data set in the control file are not used in RIVAX 2\n"
+         "Use the timei file or the M data set instead\n\nInput error for I in control",
+         kRefused},
         {"I -1 2.5", "Input error for I in control", kRefused},
         {"L 3 1 2 3", "", kAccepted, [] { return NoLValues == 3 && LValues[2] == 3.0; }},
         {"L 20" + RepeatLines(" 7", 20), "", kAccepted,
@@ -239,6 +246,23 @@ TEST(DataSetsLetters, BlockRangesOfTheSecondPass) {
     EXPECT_EQ(b.ilast, 5);
     EXPECT_EQ(b.jfirst, 6);
     EXPECT_EQ(b.jlast, 8);
+}
+
+// What S, M, I, P 3 and P 16 must fit that G 1, F 50 or another S sets: one
+// outcome whichever line comes first.
+TEST(DataSetsLetters, OrderOfTheLinesDoesNotMatter) {
+    const std::string iWarning =
+        "Warning, the values on the I data set in the control file are not used in RIVAX 2\n"
+        "Use the timei file or the M data set instead\n\n";
+    CheckBothOrders({
+        {"S 2 0.001 0.1", "S 1 0.002 0.2", "", kAccepted},
+        {"S 1 0.003 0.1\nS 2 0.002 0.1\nS 3 0.001 0.1", "G 1 20 20 11 3", "", kAccepted},
+        {"M 1 3 5.0", "F 50 4", "", kAccepted},
+        {"M 1 25 5.0", "G 1 20 20 11 30", "Error for M 1 25 data set\nSecond integer must be below 20\n", kRefused},
+        {"I 3 0.5", "G 1 20 20 11 3", iWarning, kAccepted},
+        {"P 3 1 350 20 1", "G 1 20 400 30 1", "", kAccepted},
+        {"P 16 0 350 1 0", kLargeGrid, "", kAccepted},
+    });
 }
 
 }  // namespace

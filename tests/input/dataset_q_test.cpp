@@ -2,6 +2,7 @@
 // capacity and the re-check against the final component count.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,20 @@ TEST(DataSetsQ, RecheckedAgainstTheFinalCounts) {
         {"F 50 3\nQ 1 2 0.5\nF 50 2", QError(1, 2), kRefused},
         {"F 50 3\nQ 1 2 0.5\nF 50 3", "", kAccepted},
         {"F 50 2\nF 79 3 1\nQ 2149 1 0 0 1 2 1 2 3 4 5 6 7 8 9\nF 79 2 1", QError(2149, 1), kRefused},
+    });
+}
+
+// A Q data set names components that F 50 (and work rows that F 79) give:
+// one outcome whichever line comes first.
+TEST(DataSetsQ, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"Q 0 1 Oxygen", "F 50 2", "", kAccepted},
+        {"Q 1 1 0.5", "F 50 2", "", kAccepted},
+        {"Q 3 0 1 1 0.5", "F 50 2", "", kAccepted},
+        {"Q 2149 1 0 0 1 2 1 2 3 4 5 6 7 8 9", "F 50 2\nF 79 3 1", "", kAccepted},
+        {"Q 1 2 0.5", "F 50 2", QError(1), kRefused},
+        {"Q 0 2 Oxygen", "F 50 2", QError(0), kRefused},
+        {"Q 3 0 2 1 0.5", "F 50 2", QError(3, 0), kRefused},
     });
 }
 

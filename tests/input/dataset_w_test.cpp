@@ -78,4 +78,15 @@ TEST(DataSetsW, ValuesChecksAndMessages) {
     });
 }
 
+// The grid lines that W data sets name must lie on the final grid, whichever
+// of the lines comes first.
+TEST(DataSetsW, OrderOfTheLinesDoesNotMatter) {
+    CheckBothOrders({
+        {"W 2 3 2 5 350", kLargeGrid, "", kAccepted},
+        {"W 4 3 0 25 1 350 1 5", kLargeGrid, "", kAccepted},
+        {"W 6 350 5", kLargeGrid, "", kAccepted},
+        {"W 7 1 350 5 0.5 0.1", kLargeGrid, "", kAccepted},
+    });
+}
+
 }  // namespace

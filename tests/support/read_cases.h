@@ -117,3 +117,22 @@ inline void CheckReadCases(const std::vector<ReadCase>& cases) {
         }
     }
 }
+
+// A data set that must fit what another sets: one outcome whichever of the
+// two lines comes first.
+struct OrderPair {
+    std::string dataSet, other, log;
+    int status;
+};
+
+inline void CheckBothOrders(const std::vector<OrderPair>& pairs) {
+    std::vector<ReadCase> cases;
+    for (const OrderPair& p : pairs) {
+        cases.push_back({p.dataSet + "\n" + p.other, p.log, p.status});
+        cases.push_back({p.other + "\n" + p.dataSet, p.log, p.status});
+    }
+    CheckReadCases(cases);
+}
+
+// 400 grid lines along i, 30 levels: beyond the default sizes of 300 and 11.
+inline const std::string kLargeGrid = "G 1 400 20 30 1";

@@ -2,10 +2,13 @@
 // as a user would on a copy of the example project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +73,188 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     EXPECT_NE(mesh.out.find("Mesh OK."), std::string::npos) << mesh.out;
     EXPECT_NE(mesh.out.find("    cells:            3200\n"), std::string::npos) << mesh.out;
 }
+
+// The written case as the mesher reads it: the hex blocks and, per patch,
+// its type and faces, each face by its sorted points.
+using FacePoints = std::array<int, 4>;
+
+struct WrittenPatch {
+    std::string type;
+    std::vector<FacePoints> faces;    // sorted points
+    std::vector<FacePoints> written;  // in the order written
+};
+
+struct WrittenMesh {
+    std::vector<std::array<int, 8>> blocks;
+    std::map<std::string, WrittenPatch> patches;
+};
+
+FacePoints Sorted(FacePoints f) {
+    std::sort(f.begin(), f.end());
+    return f;
+}
+
+WrittenMesh ReadBlockMeshDict(const std::string& text) {
+    WrittenMesh mesh;
+    std::istringstream in(text);
+    bool inPatches = false;
+    std::string patch;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "hex") {
+            std::array<int, 8> b{};
+            char open = 0;
+            words >> open;
+            for (int& p : b) words >> p;
+            mesh.blocks.push_back(b);
+        } else if (first == "patches") {
+            inPatches = true;
+        } else if (first == "mergePatchPairs") {
+            inPatches = false;
+        } else if (inPatches && line.rfind("          (", 0) == 0) {
+            FacePoints f{};
+            char open = 0;
+            words.str(line);
+            words.clear();
+            words >> open;
+            for (int& p : f) words >> p;
+            mesh.patches[patch].faces.push_back(Sorted(f));
+            mesh.patches[patch].written.push_back(f);
+        } else if (inPatches && line.rfind("        ", 0) == 0 && first != "(" && first != ")") {
+            words >> patch;
+            mesh.patches[patch].type = first;
+        }
+    }
+    return mesh;
+}
+
+// The faces that one block alone has: those the mesher makes boundary faces
+// and must find in a patch.
+std::set<FacePoints> BoundaryFaces(const WrittenMesh& mesh) {
+    static const int kSides[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+    std::map<FacePoints, int> uses;
+    for (const auto& b : mesh.blocks) {
+        for (const auto& side : kSides) ++uses[Sorted({b[side[0]], b[side[1]], b[side[2]], b[side[3]]})];
+    }
+    std::set<FacePoints> boundary;
+    for (const auto& [face, n] : uses) {
+        // A side collapsed to a line or a point is no face.
+        const bool collapsed = std::set<int>(face.begin(), face.end()).size() < 3;
+        if (n == 1 && !collapsed) boundary.insert(face);
+    }
+    return boundary;
+}
+
+// The sides of every block in the order that turns their normal out of the
+// block, by their sorted points: the mesher wants a boundary face so.
+std::multimap<FacePoints, FacePoints> OutwardSides(const WrittenMesh& mesh) {
+    static const int kOutward[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    std::multimap<FacePoints, FacePoints> sides;
+    for (const auto& b : mesh.blocks) {
+        for (const auto& side : kOutward) {
+            const FacePoints f = {b[side[0]], b[side[1]], b[side[2]], b[side[3]]};
+            sides.emplace(Sorted(f), f);
+        }
+    }
+    return sides;
+}
+
+// True when `f` is `side` started at another of its points.
+bool SameTurn(const FacePoints& f, const FacePoints& side) {
+    for (int shift = 0; shift < 4; ++shift) {
+        bool same = true;
+        for (int k = 0; k < 4; ++k) same = same && f[k] == side[(k + shift) % 4];
+        if (same) return true;
+    }
+    return false;
+}
+
+struct PatchCase {
+    const char* row;
+    std::string control;                 // data sets added to the example's
+    std::map<std::string, int> patches;  // name: faces
+    const char* example = "channel";
+    size_t cells = 3200;
+};
+
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.row; }
+
+class ExportPatches : public ::testing::TestWithParam<PatchCase> {};
+
+// Every boundary face of the grid lies in exactly one written patch, so
+// that none is left to an empty default patch; sides without a wall law lie
+// in a symmetry patch, and every field has an entry for every patch.
+TEST_P(ExportPatches, EveryBoundaryFaceInOnePatch) {
+    const PatchCase& c = GetParam();
+    ProjectDir dir;
+    fs::copy(std::string(RIVAX_EXAMPLES "/") + c.example, dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dir.write("control", dir.read("control") + c.control);
+    const ShellRun run = Export("openfoam '" + dir.path() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const WrittenMesh mesh = ReadBlockMeshDict(dir.read("openfoam/system/blockMeshDict"));
+    ASSERT_EQ(mesh.blocks.size(), c.cells);
+    const std::set<FacePoints> boundary = BoundaryFaces(mesh);
+    std::map<FacePoints, int> listed;
+    std::map<std::string, int> counts;
+    for (const auto& [name, patch] : mesh.patches) {
+        counts[name] = static_cast<int>(patch.faces.size());
+        for (const FacePoints& f : patch.faces) ++listed[f];
+    }
+    EXPECT_EQ(counts, c.patches);
+    int unlisted = 0, twice = 0, inner = 0;
+    for (const FacePoints& f : boundary) unlisted += listed.count(f) == 0;
+    for (const auto& [face, n] : listed) {
+        twice += n > 1;
+        inner += boundary.count(face) == 0;
+    }
+    EXPECT_EQ(unlisted, 0);
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(inner, 0);
+    const std::multimap<FacePoints, FacePoints> outward = OutwardSides(mesh);
+    for (const auto& [name, patch] : mesh.patches) {
+        int inward = 0;
+        for (const FacePoints& f : patch.written) {
+            const auto [from, to] = outward.equal_range(Sorted(f));
+            inward += std::none_of(from, to, [&f](const auto& side) { return SameTurn(f, side.second); });
+        }
+        EXPECT_EQ(inward, 0) << name << ": faces whose normal points into the grid";
+    }
+    if (mesh.patches.count("freeSides")) {
+        EXPECT_EQ(mesh.patches.at("freeSides").type, "symmetry");
+    }
+    for (const char* field : {"alpha1", "U", "k", "epsilon", "nut", "p_rgh"}) {
+        const std::string text = dir.read(std::string("openfoam/0/") + field);
+        for (const auto& [name, patch] : mesh.patches) {
+            EXPECT_NE(text.find("\n    " + name + "\n    {\n"), std::string::npos) << field << " has no " << name;
+        }
+        if (mesh.patches.count("freeSides")) {
+            EXPECT_NE(text.find("    freeSides\n    {\n        type            symmetry;\n"), std::string::npos) << field;
+        }
+    }
+}
+
+// The example: 40 x 8 columns of 10 layers; 320 tops and bottoms, 80 faces
+// on each end, 800 on the two sides.
+const std::map<std::string, int> kWallSides = {
+    {"freeSurface", 320}, {"inlet", 80}, {"outlet1", 80}, {"fixedBedSides", 1120}};
+const std::map<std::string, int> kFreeSides = {
+    {"freeSurface", 320}, {"inlet", 80}, {"outlet1", 80}, {"fixedBedSides", 320}, {"freeSides", 800}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Example, ExportPatches,
+    ::testing::Values(PatchCase{"side walls with a wall law", "", kWallSides},
+                      PatchCase{"frictionless side walls", "F 70 1\n", kFreeSides},
+                      PatchCase{"frictionless sides, lateral patch", "F 70 1\nF 298 1 1e20 1e20\n", kFreeSides},
+                      PatchCase{"frictionless sides, patches from the groups", "F 70 1\nF 298 2 1e20 1e20\n", kFreeSides},
+                      PatchCase{"no wall law but at the bed and lid", "F 70 5\n", kFreeSides},
+                      // Inflow and outflow surfaces that carry the wall flag as well.
+                      PatchCase{"river, patches from the groups", "F 298 2 1e20 1e20\n",
+                                {{"freeSurface", 960}, {"inlet", 90}, {"outlet1", 90}, {"fixedBedSides", 1494},
+                                 {"freeSides", 48}},
+                                "river", 5399}));
 
 // A case directory the user has set up keeps the run settings written there.
 TEST(ExportTool, OwnCaseSettingsAreKept) {
