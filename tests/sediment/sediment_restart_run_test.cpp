@@ -3,6 +3,7 @@
 // must go on as the uninterrupted run went on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/physics/physics_channel.h"
+#include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
