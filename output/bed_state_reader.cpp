@@ -317,6 +317,9 @@ private:
         BbedformHeight[b] = nextValue();
         for (const int layer : layers_) {
             for (int s = 0; s <= NoSizes; ++s) BSedDistrib[layer][s][b] = nextValue();
+            // A flow run writes its layers without sediment: only layers
+            // that hold some are a bed a sediment run could lose.
+            if (BSedDistrib[layer][0][b] > 0.0) BedresLayersReadFlag = 1;
         }
     }
 
@@ -348,6 +351,7 @@ bool ReadBedStateFile() {
         LogAppend("Have not used 'bedres' file\n");
         return false;
     }
+    BedresLayersReadFlag = 0;
     BedStateReader(file.get(), name).read();
     return true;
 }

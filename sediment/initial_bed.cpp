@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "sediment/morphology_steps.h"
 #include "sediment/sediment_services.h"
 #include "state/globals.h"
 
@@ -198,6 +199,15 @@ void ClearActiveLayer() {
     }
 }
 
+// Layers read from `bedres` that are about to be built anew: a restart that
+// drops its sorted layers must say so, and how to keep them.
+void WarnBedresLayersReplaced() {
+    if (BedFileRead() || BedresLayersReadFlag == 0 || (NoBedLayers < 3 && NoSizes < 2)) return;
+    LogAppend("Warning: no 'fracres' file was read (letter O), so the bed layers read from 'bedres' are built anew "
+              "from the N data sets; the 16th F 329 value 1 writes 'fracres.new', the file to restart the layers "
+              "from as 'fracres'\n");
+}
+
 }  // namespace
 
 double MixtureSolidFraction(int layer, int b) {
@@ -213,6 +223,8 @@ double MixtureSolidFraction(int layer, int b) {
 }
 
 void BuildInitialBedState() {
+    WarnBedresLayersReplaced();
+    KeepStartBedVolume();
     ForEachBedColumn(BuildColumn);
     if (F310Option == 2 && BedFileRead()) FixedBedFromLayers();
     ComputeBedMassStart();

@@ -95,8 +95,10 @@ void WriteSummary() {
     if (DepositBoxIFirst > 0) WriteDepositedVolume();
 }
 
-// Volume between the bed now and the bed the run started from.
-double TotalBedChange() {
+// Volume between the bed now and the bed the grid was read with (which a
+// restart does not read back).
+double VolumeAboveReadBed() {
+    if (!PlanArea.exists() || !GridLevels.exists() || !Gridz.exists()) return 0.0;
     auto change = [](int i, int j) { return Gridz[i][j][1] - GridLevels[0][i][j]; };
     double volume = 0.0;
     for (int k = 1; k <= std::min(NoBlocks, kMaxBlocks); ++k) {
@@ -111,7 +113,13 @@ double TotalBedChange() {
     return volume;
 }
 
+// Volume between the bed now and the bed the run started from, so that a
+// restarted run's change agrees with its own balance.
+double TotalBedChange() { return VolumeAboveReadBed() - StartBedVolume; }
+
 }  // namespace
+
+void KeepStartBedVolume() { StartBedVolume = VolumeAboveReadBed(); }
 
 void CopyConcentrations() {
     if (!conc_old.exists()) return;

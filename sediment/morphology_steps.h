@@ -19,3 +19,6 @@ void WriteTimingReport();
 void AppendTimingRecord();
 // The summary lines, con2res and the last results of a morphology run.
 void EndMorphologyRun();
+// Marks the bed at the start of the morphology run as the one its total bed
+// change is counted from.
+void KeepStartBedVolume();

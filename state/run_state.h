@@ -1,7 +1,8 @@
 // Run state that the control reader sets to its start value and the
 // computing subsystems change during the run. CyclicFileFlag, NoInflowPoints
 // and NoInflowLevels tell whether the `cyclic` and `inflow` files were read;
-// `stime` is the simulated time (s).
+// `stime` is the simulated time (s). BedresLayersReadFlag is 1 once letter R
+// read bed layers holding sediment from `bedres`.
 #pragma once
 
 #include "base/param_macros.h"
@@ -61,6 +62,7 @@
     X(double, SurfaceLevelSpan, 0.0)                \
     X(double, ContinuityResidualOffset, 0.0)        \
     X(int, FracresReadFlag, 0)                      \
+    X(int, BedresLayersReadFlag, 0)                 \
     X(int, ResultFluxesReadFlag, 0)                 \
     X(int, ProfileAppendStartedFlag, 0)             \
     X(int, NoInterpolPoints, -1)                    \

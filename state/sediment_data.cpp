@@ -63,6 +63,7 @@ double SuspendedMassBySize[kMaxSizes + 1];
 double BedMassStartBySize[kMaxSizes + 1];
 double BedMassChangeBySize[kMaxSizes + 1];
 double BedChangeVolume = 0.0;
+double StartBedVolume = 0.0;
 char MaxTimeText[200];
 
 void ResetSlideState() {
@@ -80,7 +81,7 @@ void ResetSlideState() {
 void ResetSedimentContinuity() {
     SedimentBedSum = SedimentOutflowSum = 0.0;
     NonMovableBedDefect = BedOutflowDefect = SuspVolumeChangeDefect = 0.0;
-    BedMoveDefectAbs = BedMoveDefect = BedChangeVolume = 0.0;
+    BedMoveDefectAbs = BedMoveDefect = BedChangeVolume = StartBedVolume = 0.0;
     for (int s = 0; s <= kMaxSizes; ++s) {
         OutflowMassBySize[s] = SuspendedMassStartBySize[s] = SuspendedMassBySize[s] = 0.0;
         BedMassStartBySize[s] = BedMassChangeBySize[s] = BedLayerChangeBySize[s] = 0.0;

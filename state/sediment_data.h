@@ -122,6 +122,9 @@ extern double BedMassStartBySize[kMaxSizes + 1];
 extern double BedMassChangeBySize[kMaxSizes + 1];
 // Volume (m3) of the bed change at the nodes, for the step report.
 extern double BedChangeVolume;
+// Volume (m3) between the bed the morphology run started from and the bed
+// the grid was read with: the total bed change is counted from the former.
+extern double StartBedVolume;
 // Every continuity sum back to 0.
 void ResetSedimentContinuity();
 // "Max time %lf sec." with the simulated time at the end of a morphology run.

@@ -227,4 +227,54 @@ TEST_F(InitialBed, NegativeActiveLayerOfAFileIsRefused) {
     EXPECT_NE(out.log.find("Error, startup, negative bed layer at i,j=1 1\n"), std::string::npos) << out.log;
 }
 
+struct RestartCase {
+    const char* name;
+    int bedresLayers;  // layers holding sediment were read from bedres
+    int fracres;       // FracresReadFlag
+    int skipFracres;   // F 306
+    int layers, sizes;
+    bool warned;
+};
+
+void PrintTo(const RestartCase& row, std::ostream* os) { *os << row.name; }
+
+class InitialBedRestart : public InitialBed, public ::testing::WithParamInterface<RestartCase> {};
+
+// A restart whose bed layers came from `bedres` and are built anew from the
+// N data sets says so, naming the file that would have kept them; a bed
+// taken from a file, a flow run's empty layers, or a single size in two
+// layers (which the rebuild gives back) pass without a word.
+TEST_P(InitialBedRestart, WarnsWhenTheLayersReadAreBuiltAnew) {
+    const RestartCase& c = GetParam();
+    FlagTSC = 3;
+    ActiveLayerLimit = 0.05;
+    F310Option = 1;
+    Build(0.3, c.layers, c.sizes);
+    for (int layer = 0; layer < c.layers; ++layer) {
+        BSedDistrib[layer][0][1] = layer == c.layers - 1 ? 0.05 : 0.25 / (c.layers - 1);
+        for (int s = 1; s <= c.sizes; ++s) BSedDistrib[layer][s][1] = 1.0 / c.sizes;
+    }
+    BedresLayersReadFlag = c.bedresLayers;
+    FracresReadFlag = c.fracres;
+    SkipFracresFlag = c.skipFracres;
+    ReadOutcome out = RunBed();
+    ASSERT_FALSE(out.ended) << out.log;
+    const std::string warning =
+        "Warning: no 'fracres' file was read (letter O), so the bed layers read from 'bedres' are built anew from the "
+        "N data sets; the 16th F 329 value 1 writes 'fracres.new', the file to restart the layers from as 'fracres'\n";
+    EXPECT_EQ(out.log.find(warning) != std::string::npos, c.warned) << out.log;
+}
+
+const RestartCase kRestartCases[] = {
+    {"LayeredBedFromBedres", 1, 0, 0, 4, 1, true},
+    {"TwoLayersOfTwoSizesFromBedres", 1, 0, 0, 2, 2, true},
+    {"LayersFromFracres", 1, 1, 0, 4, 2, false},
+    {"LayersKeptByF306", 1, 0, 1, 4, 2, false},
+    {"FlowRunLayersWithoutSediment", 0, 0, 0, 4, 2, false},
+    {"OneSizeInTwoLayers", 1, 0, 0, 2, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InitialBedRestart, ::testing::ValuesIn(kRestartCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
