@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/status.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ extern "C" void OnStopSignal(int sig) {
         }
         close(fd);
     }
+    ShowStopFromSignal(line, len, kStoppedBySignalStatus);
     _exit(kStoppedBySignalStatus & 0xff);
 }
 
