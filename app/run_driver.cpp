@@ -16,7 +16,6 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
-#include "base/log_tail.h"
 #include "base/stop_signals.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
@@ -35,6 +34,13 @@ namespace {
 constexpr int kAllocationFailedStatus = -3;
 constexpr int kNoTaskStatus = -4;
 constexpr char kNoValuesText[] = "no values given\n";
+constexpr char kOutOfMemoryText[] = "Error: out of memory: the engine could not get the memory it needs to go on";
+
+// An allocation beyond the arrays' own checks ran out of memory, perhaps
+// before `control` was read: the log, emptied at the start, is told if it can
+// still take a line, so that it never stands for an earlier run that ended
+// well. True when it took it.
+bool LogOutOfMemory() { return LogAppendQuietly("%s\n", kOutOfMemoryText); }
 
 // Set when this run wrote the placeholder `control`: the directory had none,
 // which is what the user must hear, rather than only that it names no task.
@@ -230,6 +236,17 @@ void RunLetter(char letter, int pass) {
     }
 }
 
+// A flow computation that failed (diverged, lost its water, a 2D block it
+// could not build) lets the later letters run; its driver said why in the
+// status text where it stopped, unless it gave the reason itself.
+void RunLetterKeepingFailure(char letter, int pass) {
+    const int failedBefore = FlowFailedFlag;
+    const unsigned reasonsBefore = StopReasonSerial();
+    RunLetter(letter, pass);
+    if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
+    SetStopReason(true, "%s", TrimmedStatusText().c_str());
+}
+
 constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
 
 bool IsTaskLetter(char c) { return c != '\0' && std::strchr(kTaskLetters, c) != nullptr; }
@@ -392,7 +409,9 @@ void StartRun() {
         LogAppend("Error in allocation of arrays. The array size is probably\n");
         LogAppend("larger than what is available of memory on your computer\n\n");
         SetStatusText(" Error in array allocation       ");
-        EndRun(kAllocationFailedStatus);
+        EndRunBecause(kAllocationFailedStatus, true,
+                      "Error in allocation of arrays. The array size is probably larger than what is available of "
+                      "memory on your computer");
     }
 
     PartitionRunFlag = std::memchr(RunChoice, 'A', kRunPositions) ? 1 : 0;
@@ -416,7 +435,7 @@ void RunDriver() {
     for (int pass = 1; pass <= NoRunPasses; ++pass) {
         ForgetUnavailableReports();
         for (int pos = 0; pos < kRunPositions; ++pos) {
-            RunLetter(RunChoice[pos], pass);
+            RunLetterKeepingFailure(RunChoice[pos], pass);
         }
     }
     SetStatusText(" Initial run finished       ");
@@ -433,77 +452,18 @@ void EmptyStub() {}
 namespace {
 constexpr int kFlowFailedStatus = -1;
 
-// The log's last few kilobytes hold the message of a failing end, however
-// long the run logged before it.
-constexpr long kLogTailBytes = 16384;
-constexpr size_t kMessageLines = 4;
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A line that opens the message of a stop: an error, a divergence, a flow
-// that did not converge, a signal.
-bool OpensStopMessage(const std::string& s) {
-    return s.find("Error") != std::string::npos || s.find("error") != std::string::npos ||
-           StartsWith(s, "Solution diverged") || StartsWith(s, "Solution not converged") ||
-           StartsWith(s, "Run stopped");
-}
-
-// The engine's messages go on in lines that start in lower case.
-bool ContinuesMessage(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t");
-    return first != std::string::npos && std::islower(static_cast<unsigned char>(s[first]));
-}
-
-void AppendLine(std::string& text, const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) return;
-    if (!text.empty()) text.push_back(' ');
-    text.append(line, first);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-}
-
-// The stop message of the log as one line; empty when there is none. A run
-// ended by its error (`stopped`) has that message last in the log: from its
-// opening line to the end. A flow computation that failed and let the later
-// letters run has it further up: its opening line and the lines that go on
-// with it.
-std::string LastStopMessage(bool stopped) {
-    std::vector<std::string> lines = LogTailLines(kLogTailBytes);
-    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
-    const size_t end = lines.size();
-    const size_t nearest = stopped && end > kMessageLines ? end - kMessageLines : 0;
-    for (size_t n = end; n-- > 0;) {
-        if (!OpensStopMessage(lines[n])) continue;
-        std::string text;
-        AppendLine(text, lines[n]);
-        if (stopped && n >= nearest) {
-            for (size_t k = n + 1; k < end; ++k) AppendLine(text, lines[k]);
-        } else {
-            for (size_t k = n + 1; k < end && k < n + kMessageLines && ContinuesMessage(lines[k]); ++k) {
-                AppendLine(text, lines[k]);
-            }
-        }
-        return text;
-    }
-    return {};
-}
-
 // A run that fails must not leave the terminal on the text of its last
 // letter (" Initial run finished") as if it had ended well: its last line
-// says why, or where to look.
-void ShowFailure(int status, bool stopped) {
-    const std::string message = LastStopMessage(stopped);
-    std::string shown(StatusText, strnlen(StatusText, sizeof StatusText));
-    shown.erase(0, std::min(shown.size(), shown.find_first_not_of(' ')));
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    if (shown == "Initial run finished") shown.clear();
+// says why, as the place where the run stopped gave it, and where to look.
+void ShowFailure(int status) {
+    const std::string& reason = StopReason();
     char text[1200];
-    if (!message.empty()) {
-        std::snprintf(text, sizeof text, "%s (exit status %d; see 'boogie')\n", message.c_str(), status);
-    } else if (!shown.empty()) {
-        std::snprintf(text, sizeof text, "%s (exit status %d)\n", shown.c_str(), status);
-    } else {
+    if (reason.empty()) {
         std::snprintf(text, sizeof text, "The run failed with exit status %d\n", status);
+    } else if (StopReasonLogged()) {
+        std::snprintf(text, sizeof text, "%s (exit status %d; see 'boogie')\n", reason.c_str(), status);
+    } else {
+        std::snprintf(text, sizeof text, "%s (exit status %d)\n", reason.c_str(), status);
     }
     ShowLine(text);
 }
@@ -515,6 +475,7 @@ void ClearRunState() {
     SedimentActiveFlag = ComponentsActiveFlag = ControlReadFlag = EngineStartedFlag = 0;
     GridChangedFlag = 0;
     ResetGlobals();
+    ClearStopReason();
     EngineStartedFlag = 1;
 }
 
@@ -533,8 +494,8 @@ int RunEngine() {
         stopped = status != 0;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "rivax: out of memory\n");
-        LogAppendQuietly("Error: out of memory: the engine could not get the memory it needs to go on\n");
-        status = -3;
+        status = kAllocationFailedStatus;
+        SetStopReason(LogOutOfMemory(), "%s", kOutOfMemoryText);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rivax: %s\n", e.what());
         status = -1;
@@ -545,7 +506,7 @@ int RunEngine() {
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();
-    if (stopped || (status != 0 && status != 1)) ShowFailure(status, stopped);
+    if (stopped || (status != 0 && status != 1)) ShowFailure(status);
     RestoreStopSignals();
     return status;
 }

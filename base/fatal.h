@@ -2,6 +2,8 @@
 // RunExit with the run's exit status, and `main` returns that status.
 #pragma once
 
+#include <string>
+
 struct RunExit {
     int status;
 };
@@ -18,11 +20,29 @@ inline constexpr int kInputNotAFileStatus = -75;  // an input is no regular file
 inline constexpr int kNotConvergedStatus = -76;  // a steady flow ran all K 1 iterations without converging
 inline constexpr int kOutputUnwritableStatus = -3;  // an output file cannot be written
 
-// Ends the run with `status`. The caller has already written its messages.
+// Ends the run with `status`. The caller has already written its messages:
+// unless it gave the reason itself (SetStopReason), the message that ends
+// `boogie` becomes the reason.
 [[noreturn]] void EndRun(int status);
 
-// Writes one printf-style message to `boogie`, then ends the run with `status`.
+// Writes one printf-style message to `boogie` (its line end added when the
+// text has none), then ends the run with `status`; the message, with the
+// lines that its caller wrote for it just before, is the reason.
 [[noreturn]] void FailWithLog(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Why a failing run ends as it does: one line, taken where the run stops (a
+// fatal end, a flow that failed or ran out of iterations) and shown as the
+// last line of standard output. `logged` says that `boogie` holds it too. A
+// later reason replaces an earlier one.
+void SetStopReason(bool logged, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Ends the run with `status` and the reason given (the caller logged it when
+// `logged`).
+[[noreturn]] void EndRunBecause(int status, bool logged, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+const std::string& StopReason();
+bool StopReasonLogged();
+// Counts the reasons kept so far: a caller tells by it whether a step gave one.
+unsigned StopReasonSerial();
+void ClearStopReason();
 
 // The log cannot be opened: status text "cannot open file 'boogie' ", status -3.
 [[noreturn]] void FailLogUnavailable();

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_shown = true;            // the terminal has seen the current text
-bool g_line_open = false;       // a TTY line waits for its line end
+// A TTY line waits for its line end; read by the stop-signal handler too.
+volatile sig_atomic_t g_line_open = 0;
 Clock::time_point g_last_shown{};
 
 bool IsTerminal() {
@@ -40,7 +43,7 @@ bool IsTerminal() {
 void Show() {
     if (IsTerminal()) {
         std::printf("\r%s\033[K", StatusText);
-        g_line_open = true;
+        g_line_open = 1;
     } else {
         std::printf("%s\n", StatusText);
     }
@@ -63,6 +66,13 @@ void SetStatusText(const char* fmt, ...) {
     }
 }
 
+std::string TrimmedStatusText() {
+    std::string shown(StatusText, strnlen(StatusText, sizeof StatusText));
+    shown.erase(0, std::min(shown.size(), shown.find_first_not_of(" \n")));
+    while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
+    return shown;
+}
+
 void SetModuleName(const char* text) { std::snprintf(ModuleName, sizeof ModuleName, "%s", text); }
 
 void StatusFlush() {
@@ -70,17 +80,46 @@ void StatusFlush() {
     if (g_line_open) {
         std::printf("\n");
         std::fflush(stdout);
-        g_line_open = false;
+        g_line_open = 0;
     }
 }
 
 void ShowLine(const char* text) {
     if (g_line_open) {
         std::printf("\n");
-        g_line_open = false;
+        g_line_open = 0;
     }
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+void ShowStopFromSignal(const char* reason, size_t length, int status) {
+    char line[512];
+    size_t n = 0;
+    const auto put = [&](const char* text, size_t count) {
+        for (size_t k = 0; k < count && text[k] != '\0' && n < sizeof line; ++k) line[n++] = text[k];
+    };
+    if (g_line_open) put("\n", 1);
+    while (length > 0 && reason[length - 1] == '\n') --length;
+    put(reason, length);
+    put(" (exit status ", 14);
+    if (status < 0) put("-", 1);
+    char digits[12];
+    int d = 0;
+    unsigned v = status < 0 ? 0u - static_cast<unsigned>(status) : static_cast<unsigned>(status);
+    do {
+        digits[d++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && d < 11);
+    while (d > 0 && n < sizeof line) line[n++] = digits[--d];
+    static const char kTail[] = "; see 'boogie')\n";
+    put(kTail, sizeof kTail - 1);
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = write(STDOUT_FILENO, line + done, n - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    g_line_open = 0;
 }
 
 void ResetStatus() {
@@ -92,7 +131,7 @@ void ResetStatus() {
     ComponentsActiveFlag = SedimentActiveFlag = WaterFlowActiveFlag = 0;
     ActiveTaskCode = PartitionRunFlag = 0;
     g_shown = true;
-    g_line_open = false;
+    g_line_open = 0;
     g_last_shown = Clock::time_point{};
 }
 

@@ -6,6 +6,9 @@
 // shown when the run ends.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 inline constexpr int kStatusTextSize = 200;
 
 extern char StatusText[kStatusTextSize];
@@ -33,12 +36,19 @@ void SetModuleName(const char* text);
 // reported once (status text and log) and the run goes on.
 void PausePoint(int flag, const char* text);
 
+// The status text without the blanks and line ends around it.
+std::string TrimmedStatusText();
+
 // Shows the latest status text if the terminal has not seen it yet.
 void StatusFlush();
 
 // Writes a whole line (a warning the user must see) to standard output,
 // after the status line the terminal may still hold open.
 void ShowLine(const char* text);
+
+// The line a run stopped by a signal ends standard output with: `reason` (its
+// line end dropped), then the status and where to look. Async-signal-safe.
+void ShowStopFromSignal(const char* reason, size_t length, int status);
 
 // Clears the texts and every progress flag and forgets what the terminal saw.
 void ResetStatus();

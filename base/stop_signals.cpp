@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/status.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction g_previous[kSignalCount];
 bool g_taken[kSignalCount] = {};
 bool g_installed = false;
-// Whether standard output is a terminal, asked before any signal can come.
-volatile sig_atomic_t g_stdout_tty = 0;
 constexpr int kStdoutWaitMs = 1000;
 
 size_t Put(char* buf, size_t n, size_t size, const char* text) {
@@ -64,15 +63,10 @@ size_t PutNumber(char* buf, size_t n, size_t size, int value) {
 
 // "Run stopped by signal N; ..." without printf; the line shown on standard
 // output also names the status and the log, as every failing end does.
-size_t StopLine(int sig, bool shown, char* buf, size_t size) {
+size_t StopLine(int sig, char* buf, size_t size) {
     size_t n = Put(buf, 0, size, "Run stopped by signal ");
     n = PutNumber(buf, n, size, sig > 0 ? sig : 0);
     n = Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
-    if (shown) {
-        n = Put(buf, n, size, " (exit status ");
-        n = PutNumber(buf, n, size, kStoppedBySignalStatus);
-        n = Put(buf, n, size, "; see 'boogie')");
-    }
     return Put(buf, n, size, "\n");
 }
 
@@ -91,7 +85,7 @@ extern "C" void OnStopSignal(int sig) {
         if (slot.state.load(std::memory_order_acquire) == kInUse) unlink(slot.name);
     }
     char line[200];
-    size_t len = StopLine(sig, false, line, sizeof line);
+    const size_t len = StopLine(sig, line, sizeof line);
     const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         // The log as the run opens it: a regular file of one name only.
@@ -104,14 +98,11 @@ extern "C" void OnStopSignal(int sig) {
     // The terminal may be gone (SIGHUP) or the reader of a pipe: the status
     // must stay -1, not become a SIGPIPE death.
     signal(SIGPIPE, SIG_IGN);
-    len = StopLine(sig, true, line, sizeof line);
     // A reader that takes nothing more must not hold the stop: the line is
     // written only when it fits at once (it is shorter than PIPE_BUF).
     struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
     if (poll(&out, 1, kStdoutWaitMs) == 1 && (out.revents & POLLOUT) != 0) {
-        // After the status line a terminal still holds open.
-        if (g_stdout_tty) WriteAll(STDOUT_FILENO, "\n", 1);
-        WriteAll(STDOUT_FILENO, line, len);
+        ShowStopFromSignal(line, len, kStoppedBySignalStatus);
     }
     _exit(kStoppedBySignalStatus & 0xff);
 }
@@ -125,7 +116,6 @@ void InstallStopSignals() {
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) sigaddset(&sa.sa_mask, sig);
-    g_stdout_tty = isatty(STDOUT_FILENO);
     for (int k = 0; k < kSignalCount; ++k) {
         g_taken[k] = false;
         if (sigaction(kSignals[k], nullptr, &g_previous[k]) != 0) continue;

@@ -231,6 +231,7 @@ void Diverge(int pass) {
         out.add("and the corresponding koordina file is not read or the G 1 data set is changed\n\n");
     }
     out.flush();
+    SetStopReason(true, "Solution diverged after %d inner and %d outer iterations", pass, Iter);
     SetStatusText("Solution diverged  ");
     FlowFailedFlag = 1;
     WaterFlowActiveFlag = 0;
@@ -283,6 +284,7 @@ int CheckConvergence(int pass) {
     }
     if (RigidLidContinuityBroken() && F85Flag == 0) {
         LogAppend("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
+        SetStopReason(true, "Error in continuity, WaterSolve. Defect = %lf l/s", ContDefect);
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;
@@ -294,6 +296,7 @@ int CheckConvergence(int pass) {
     }
     if (DebugStopOption == kDebugStop) {
         SetStatusText("Stopped for debug info    ");
+        SetStopReason(false, "Stopped for debug info");
         WriteResults();
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;
@@ -337,15 +340,27 @@ void EndAtIterationLimit(int iterations) {
     }
     OpenLogOrEnd();
     LogAppend("%s\n", StatusText);
-    // A rigid lid whose water does not balance (F 85 let it go on past the
-    // error) names its defect, whatever the residuals: that is what held it
-    // back, not a surface it does not have. Otherwise, below the limit and
-    // still not converged: the surface held it back.
+    // What held it back goes with it, in the log and on the terminal. A rigid
+    // lid whose water does not balance (F 85 let it go on past the error)
+    // names its defect, whatever the residuals: that is what held it back,
+    // not a surface it does not have. A surface whose every update waited for
+    // the residuals to fall below F 224 never moved: the flow under it cannot
+    // settle, and only F 224 says why. Otherwise, below the limit and still
+    // not converged: the surface held it back.
+    char cause[300] = "";
     if (equation != 0 && RigidLidContinuityBroken()) {
-        LogAppend("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
+        std::snprintf(cause, sizeof cause, "Error in continuity, WaterSolve. Defect = %lf l/s", ContDefect);
+    } else if (NoSurfaceUpdates == 0 && NoFailedSurfaceUpdates > 0) {
+        std::snprintf(cause, sizeof cause,
+                      "The free surface was never updated: each update waits for the largest residual to fall below "
+                      "F 224 (%g), which it never did; a larger F 224 (such as F 224 1e6) lets the surface move",
+                      SurfaceResidualLimit);
     } else if (equation != 0 && ResMax < kConverged) {
-        LogAppend("The residuals are below %g, but the free surface has not settled\n", kConverged);
+        std::snprintf(cause, sizeof cause, "The residuals are below %g, but the free surface has not settled",
+                      kConverged);
     }
+    if (cause[0] != '\0') LogAppend("%s\n", cause);
+    SetStopReason(true, "%s%s%s", TrimmedStatusText().c_str(), cause[0] != '\0' ? " " : "", cause);
     // The line stays on the terminal whatever the later letters show.
     StatusFlush();
 }

@@ -186,6 +186,7 @@ void NameRefusedLine(FILE* fp, long offset, int status) {
     const std::string line = LineFrom(fp, offset, &likeDataSet);
     const long at = LineAtOffset(fp, offset);
     LogAppend("%sError: line %ld of control, '%s', is refused\n", LogEndsLine() ? "" : "\n", at, line.c_str());
+    SetStopReason(true, "Error: line %ld of control, '%s', is refused", at, line.c_str());
 }
 
 // The pass over `control`, with what it needs to name the lines it ignores.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,15 @@ const LimitRow kLimitRows[] = {
          ContDefect = 2.5;
      },
      true, "Error in continuity, WaterSolve. Defect = 2.500000 l/s\n"},
+    // Every update waited for the residuals to fall below F 224.
+    {"SurfaceNeverUpdated",
+     [] {
+         NoFailedSurfaceUpdates = 4;
+         SurfaceResidualLimit = 0.5;
+     },
+     true,
+     "The free surface was never updated: each update waits for the largest residual to fall below F 224 (0.5), "
+     "which it never did; a larger F 224 (such as F 224 1e6) lets the surface move\n"},
     {"Converged", [] { FlowConvergedFlag = 1; }, false, nullptr},
     {"Failed", [] { FlowFailedFlag = 1; }, false, nullptr},
     {"SedimentStep", [] { FlagTSC = 1; }, false, nullptr},
@@ -116,6 +126,7 @@ TEST_P(IterationLimitEnd, ReportsOnlyASteadyRunThatDidNotConverge) {
     const LimitRow& row = GetParam();
     InProjectDir here;
     ResetGlobals();
+    ClearStopReason();
     SetResiduals(0.5, 0.1, 0.0, 2.0, 0.3, 0.2);
     row.set();
     const ReadOutcome out = CaptureRunEnd([] { EndAtIterationLimit(40); });
@@ -123,6 +134,9 @@ TEST_P(IterationLimitEnd, ReportsOnlyASteadyRunThatDidNotConverge) {
     EXPECT_EQ(FlowNotConvergedFlag, row.reported ? 1 : 0);
     if (row.logged) {
         EXPECT_NE(out.log.find(row.logged), std::string::npos) << out.log;
+        // The run's last line on the terminal carries it.
+        const std::string line(row.logged, std::strlen(row.logged) - 1);
+        EXPECT_NE(StopReason().find(line), std::string::npos) << StopReason();
     } else {
         EXPECT_EQ(out.log.find("not converged"), std::string::npos) << out.log;
     }

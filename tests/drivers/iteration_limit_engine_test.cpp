@@ -12,30 +12,10 @@
 #include "base/fatal.h"
 #include "state/globals.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/small_channel.h"
 #include "tools/channel_project.h"
 
 namespace {
-
-// A small channel whose grid the engine generates (version 4), as the
-// depth-averaged and grid-level drivers need it; far from converged after a
-// few iterations.
-constexpr double kSmallChannelDischarge = 0.075;  // m3/s
-
-ChannelSpec SmallChannel(const std::string& control) {
-    ChannelSpec spec;
-    spec.columnsAlong = 8;
-    spec.columnsAcross = 3;
-    spec.gridLinesZ = 7;
-    spec.length = 8.0;
-    spec.width = 1.5;
-    spec.depth = 0.25;
-    spec.bedLevel = 10.0;
-    spec.version = 4;
-    spec.discharge = kSmallChannelDischarge;
-    spec.letters = "UW";
-    spec.extraControl = "F 16 0.01\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\n" + control;
-    return spec;
-}
 
 struct LimitCase {
     const char* name;

@@ -53,8 +53,8 @@ inline std::string RefusedLine(int line, const std::string& text) {
 // a line (cut to 60 bytes). A record refused by the checks after the pass,
 // against the final sizes, has no line to name.
 inline void ExpectRefusedLog(const std::string& got, const std::string& log, const std::string& control) {
-    if (got == log) return;
     const std::string head = log.empty() || log.back() == '\n' ? log : log + "\n";
+    if (got == head) return;
     ASSERT_EQ(got.substr(0, std::min(got.size(), head.size())), head) << got;
     const std::string named = got.substr(head.size());
     const std::string open = "Error: line ", close = "', is refused\n";
