@@ -93,33 +93,10 @@ void ShowLine(const char* text) {
     std::fflush(stdout);
 }
 
-void ShowStopFromSignal(const char* reason, size_t length, int status) {
-    char line[512];
-    size_t n = 0;
-    const auto put = [&](const char* text, size_t count) {
-        for (size_t k = 0; k < count && text[k] != '\0' && n < sizeof line; ++k) line[n++] = text[k];
-    };
-    if (g_line_open) put("\n", 1);
-    while (length > 0 && reason[length - 1] == '\n') --length;
-    put(reason, length);
-    put(" (exit status ", 14);
-    if (status < 0) put("-", 1);
-    char digits[12];
-    int d = 0;
-    unsigned v = status < 0 ? 0u - static_cast<unsigned>(status) : static_cast<unsigned>(status);
-    do {
-        digits[d++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v > 0 && d < 11);
-    while (d > 0 && n < sizeof line) line[n++] = digits[--d];
-    static const char kTail[] = "; see 'boogie')\n";
-    put(kTail, sizeof kTail - 1);
-    for (size_t done = 0; done < n;) {
-        const ssize_t w = write(STDOUT_FILENO, line + done, n - done);
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
+bool TakeOpenProgressLine() {
+    const bool open = g_line_open != 0;
     g_line_open = 0;
+    return open;
 }
 
 void ResetStatus() {

@@ -46,9 +46,10 @@ void StatusFlush();
 // after the status line the terminal may still hold open.
 void ShowLine(const char* text);
 
-// The line a run stopped by a signal ends standard output with: `reason` (its
-// line end dropped), then the status and where to look. Async-signal-safe.
-void ShowStopFromSignal(const char* reason, size_t length, int status);
+// Whether a progress text stands on standard output without its line end,
+// which the next line must then give it; the text counts as ended after the
+// call. Async-signal-safe, for the line of a run stopped by a signal.
+bool TakeOpenProgressLine();
 
 // Clears the texts and every progress flag and forgets what the terminal saw.
 void ResetStatus();

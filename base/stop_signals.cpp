@@ -63,10 +63,15 @@ size_t PutNumber(char* buf, size_t n, size_t size, int value) {
 
 // "Run stopped by signal N; ..." without printf; the line shown on standard
 // output also names the status and the log, as every failing end does.
-size_t StopLine(int sig, char* buf, size_t size) {
+size_t StopLine(int sig, bool shown, char* buf, size_t size) {
     size_t n = Put(buf, 0, size, "Run stopped by signal ");
     n = PutNumber(buf, n, size, sig > 0 ? sig : 0);
     n = Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
+    if (shown) {
+        n = Put(buf, n, size, " (exit status ");
+        n = PutNumber(buf, n, size, kStoppedBySignalStatus);
+        n = Put(buf, n, size, "; see 'boogie')");
+    }
     return Put(buf, n, size, "\n");
 }
 
@@ -85,7 +90,7 @@ extern "C" void OnStopSignal(int sig) {
         if (slot.state.load(std::memory_order_acquire) == kInUse) unlink(slot.name);
     }
     char line[200];
-    const size_t len = StopLine(sig, line, sizeof line);
+    size_t len = StopLine(sig, false, line, sizeof line);
     const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         // The log as the run opens it: a regular file of one name only.
@@ -102,7 +107,9 @@ extern "C" void OnStopSignal(int sig) {
     // written only when it fits at once (it is shorter than PIPE_BUF).
     struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
     if (poll(&out, 1, kStdoutWaitMs) == 1 && (out.revents & POLLOUT) != 0) {
-        ShowStopFromSignal(line, len, kStoppedBySignalStatus);
+        len = StopLine(sig, true, line, sizeof line);
+        if (TakeOpenProgressLine()) WriteAll(STDOUT_FILENO, "\n", 1);
+        WriteAll(STDOUT_FILENO, line, len);
     }
     _exit(kStoppedBySignalStatus & 0xff);
 }
