@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "drivers/depth_averaged.h"
+#include "drivers/flow_failure.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
 #include "state/globals.h"
@@ -26,7 +27,7 @@ int BottomOf(int top) {
 
 bool Refuse() {
     ColumnPairs.clear();
-    LogAppend("Error in computation of depth-averaged flow: 2D block not correctly made\n");
+    LogFlowFailure("Error in computation of depth-averaged flow: 2D block not correctly made");
     SetStatusText("Error in 2D block  ");
     FlowFailedFlag = 1;
     return false;

@@ -13,6 +13,7 @@
 #include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/depth_averaged.h"
+#include "drivers/flow_failure.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
@@ -110,14 +111,14 @@ bool PassDiverged() { return ResMax > DivergenceLimit || std::isnan(ResMax); }
 // Stops the call: the divergence and continuity stops of a pass.
 bool PassFailed() {
     if (PassDiverged()) {
-        LogAppend("Solution diverged\n");
+        LogFlowFailure("Solution diverged");
         SetStatusText("Solution diverged  ");
         FlowFailedFlag = 1;
         WaterFlowActiveFlag = 0;
         return true;
     }
     if (RigidLidContinuityBroken()) {
-        LogAppend("Error in continuity\n");
+        LogFlowFailure("Error in continuity");
         SetStatusText("Error in continuity  ");
         FlowFailedFlag = 1;
         WaterFlowActiveFlag = 0;
@@ -353,7 +354,7 @@ void CarryFluxesToColumns() {
 // are not taken for a normal end otherwise.
 void CheckThreeDimensionalContinuity() {
     if (!(ThreeDimensionalDefect > kThreeDimensionalContinuityLimit)) return;
-    LogAppend("Error in continuity of the 3D field: %8.2e of the inflow\n", ThreeDimensionalDefect);
+    LogFlowFailure("Error in continuity of the 3D field: %8.2e of the inflow", ThreeDimensionalDefect);
     SetStatusText("Error in continuity  ");
     FlowFailedFlag = 1;
 }

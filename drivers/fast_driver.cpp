@@ -16,6 +16,7 @@
 #include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/fast_kernels.h"
+#include "drivers/flow_failure.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/log_lines.h"
 #include "drivers/momentum_sources.h"
@@ -241,14 +242,14 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
     }
     // A residual that is not a number has diverged as surely as a large one.
     if (ResMax > DivergenceLimit || std::isnan(ResMax)) {
-        LogAppend("Solution diverged\n");
+        LogFlowFailure("Solution diverged");
         SetStatusText("Solution diverged  ");
         FlowFailedFlag = 1;
         WaterFlowActiveFlag = 0;
         return PassEnd::kReturn;
     }
     if (RigidLidContinuityBroken() && F85Flag == 0) {
-        LogAppend("Error in continuity\n");
+        LogFlowFailure("Error in continuity");
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;

@@ -8,6 +8,7 @@
 #include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
+#include "drivers/flow_failure.h"
 #include "drivers/grid_levels.h"
 #include "grid/level_blocks.h"
 #include "state/globals.h"
@@ -122,8 +123,14 @@ int SolveFlowGridLevels() {
                     "Error: the grid levels of F 152 cannot be combined with the depth-averaged block of F 68 or "
                     "F 311\n");
     }
-    if (NoBlocks < 1 || BlockTable[std::min(NoBlocks, kMaxBlocks)].gridLevel == 0) BuildGridLevelBlocks();
+    const bool building = NoBlocks < 1 || BlockTable[std::min(NoBlocks, kMaxBlocks)].gridLevel == 0;
+    if (building) BuildGridLevelBlocks();
     if (!LevelsBuilt()) {
+        // The builder has just said which capacity the levels outgrew; a
+        // level table built earlier says nothing here of what went wrong.
+        if (!building || !KeepLoggedErrorAsReason()) {
+            LogFlowFailure("Error in grid levels: the grid levels of F 152 could not be built on this grid");
+        }
         SetStatusText("Error in grid levels  ");
         FlowFailedFlag = 1;
         return 0;

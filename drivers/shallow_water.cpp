@@ -24,6 +24,7 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "drivers/flow_drivers.h"
+#include "drivers/flow_failure.h"
 #include "grid/grid_services.h"
 #include "state/drivers_data.h"
 #include "state/globals.h"
@@ -319,11 +320,13 @@ int SolveShallowWater() {
     if (ShallowWaterOption == 0) {
         LogAppend("The F 311 data set has to be used in the control file when computing the \n");
         LogAppend("Shallow-Water equations\n\n");
-        EndRun(kShallowWaterRefusedStatus);
+        EndRunBecause(kShallowWaterRefusedStatus, true,
+                      "The F 311 data set has to be used in the control file when computing the Shallow-Water "
+                      "equations");
     }
     if (NoBlocks < 1 || !BlockUsable(BlockTable[NoBlocks])) {
-        LogAppend("Error in computation of Shallow Water Equations: 2D block not correctly made\n");
-        EndRun(kShallowWaterRefusedStatus);
+        FailWithLog(kShallowWaterRefusedStatus,
+                    "Error in computation of Shallow Water Equations: 2D block not correctly made\n");
     }
     const BlockRecord& r = BlockTable[NoBlocks];
     FirstCell = r.firstCell;
@@ -337,7 +340,8 @@ int SolveShallowWater() {
     for (int n = 0; n < iterGlobalMax; ++n) {
         double courant = 0.0;
         if (const int c = CourantViolation(r, dt, &courant)) {
-            LogAppend("Error in computation of Shallow Water Equations: Courant number %lf in cell %d\n", courant, c);
+            LogFlowFailure("Error in computation of Shallow Water Equations: Courant number %lf in cell %d", courant,
+                           c);
             SetStatusText("Error in Shallow Water Equations: Courant number above 1");
             StatusFlush();
             FlowFailedFlag = 1;
@@ -346,8 +350,8 @@ int SolveShallowWater() {
         FaceFluxes(r, dt, tail);
         CellUpdate(r, dt);
         if (const int c = DepthViolation(r)) {
-            LogAppend("Error in computation of Shallow Water Equations: depth %e in cell %d after step %d\n",
-                      ShallowWork3A[0][c], c, n);
+            LogFlowFailure("Error in computation of Shallow Water Equations: depth %e in cell %d after step %d",
+                           ShallowWork3A[0][c], c, n);
             SetStatusText("Error in Shallow Water Equations: depth not positive");
             StatusFlush();
             FlowFailedFlag = 1;

@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/run_driver.h"
 #include "base/array_allocation.h"
 #include "base/fatal.h"
+#include "tests/drivers/shallow_water_flume.h"
+#include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/small_channel.h"
 
@@ -136,6 +139,77 @@ TEST_P(FailingEndLine, SaysWhyWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailingEndLine, ::testing::ValuesIn(kFailingEnds),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A flow driver that fails lets the later letters run: the last line is
+// still its message as `boogie` holds it, however much longer than the
+// driver's status text.
+struct DriverFailure {
+    const char* name;
+    ChannelSpec spec;
+    int status;
+    std::string opens;  // the log's message is the last line that starts so
+    size_t lines;       // and the lines after it that it spans
+};
+
+void PrintTo(const DriverFailure& row, std::ostream* os) { *os << row.name; }
+
+ChannelSpec WithControl(ChannelSpec spec, const std::string& control) {
+    spec.extraControl += control;
+    return spec;
+}
+
+// The log's message as the terminal shows it: its lines joined, each
+// without its indent; empty when the log has none.
+std::string LoggedMessage(const std::vector<std::string>& log, const std::string& opens, size_t lines) {
+    for (size_t n = log.size(); n-- > 0;) {
+        if (log[n].rfind(opens, 0) != 0) continue;
+        std::string message;
+        for (size_t k = n; k < n + lines && k < log.size(); ++k) {
+            const size_t first = log[k].find_first_not_of(" \t");
+            const size_t last = log[k].find_last_not_of(" \t");
+            if (!message.empty()) message.push_back(' ');
+            message.append(log[k], first, last - first + 1);
+        }
+        return message;
+    }
+    return {};
+}
+
+const DriverFailure kDriverFailures[] = {
+    // A step of 0.5 s over 0.5 m cells of water 0.22 m deep: Courant 1.67.
+    {"ShallowWaterCourant", Flume("F 311 1\nF 17 0.5\nK 1 10\n"), -1,
+     "Error in computation of Shallow Water Equations: Courant number ", 1},
+    // Water 5 mm deep drains a cell at the inflow within 700 steps.
+    {"ShallowWaterDepth", Flume("F 311 1\nF 17 0.05\nK 1 1000\n", 0.0, 2, 0.005), -1,
+     "Error in computation of Shallow Water Equations: depth ", 1},
+    {"ShallowWaterWithoutF311", Flume(""), -72, "The F 311 data set has to be used", 2},
+    // One iteration of the hydrostatic driver leaves the 3D field of this
+    // channel 0.2 % of the inflow short.
+    {"HydrostaticFieldOutOfBalance", WithControl(GeneratedPhysicsChannel(0.075), "F 68 1\nK 1 1\n"), -1,
+     "Error in continuity of the 3D field: ", 1},
+    // The channel's 120 cells and the 24 of the second level outgrow 130.
+    {"GridLevelsOutgrowTheirArrays", SmallChannel("F 152 2\nK 1 1\nF 65 130 80000 50000 10000 1000\n"), -1,
+     "Error: Unstructured arrays are too small. Increase cell numbers in the F 65 data set.", 2},
+};
+
+class DriverFailureLine : public ::testing::TestWithParam<DriverFailure> {};
+
+TEST_P(DriverFailureLine, IsTheLoggedMessage) {
+    const DriverFailure& row = GetParam();
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), row.spec));
+    const EngineRun r = RunChild(dir, "");
+    EXPECT_EQ(r.status, row.status) << JoinLines(r.boogie);
+    const std::string message = LoggedMessage(r.boogie, row.opens, row.lines);
+    ASSERT_FALSE(message.empty()) << JoinLines(r.boogie);
+    EXPECT_EQ(LastLine(r.out),
+              message + " (exit status " + std::to_string(row.status) + "; see 'boogie')\n")
+        << "standard output:\n"
+        << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DriverFailureLine, ::testing::ValuesIn(kDriverFailures),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

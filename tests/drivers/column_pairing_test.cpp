@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/fatal.h"
 #include "base/status.h"
 #include "drivers/depth_averaged.h"
 #include "grid/level_blocks.h"
@@ -56,12 +57,17 @@ TEST_F(ColumnPairing, BlockThatDoesNotFitTheColumnsIsRefused) {
         Make("");
         fault();
         FlowFailedFlag = 0;
+        ClearStopReason();
         const EngineCall call = CallEngine([] { return PairDepthAveragedColumns() ? 1 : 0; });
         EXPECT_EQ(call.result, 0);
         EXPECT_NE(call.log.find("Error in computation of depth-averaged flow: 2D block not correctly made\n"),
                   std::string::npos)
             << call.log;
         EXPECT_EQ(std::string(StatusText), "Error in 2D block  ");
+        // The later letters run on: the run's last line is the log's, not
+        // the status text's.
+        EXPECT_EQ(StopReason(), "Error in computation of depth-averaged flow: 2D block not correctly made");
+        EXPECT_TRUE(StopReasonLogged());
         EXPECT_EQ(FlowFailedFlag, 1);
         EXPECT_TRUE(ColumnPairs.empty());
     }
