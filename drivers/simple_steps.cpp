@@ -9,6 +9,7 @@
 #include "base/status.h"
 #include "drivers/depth_averaged.h"
 #include "drivers/flow_drivers.h"
+#include "drivers/flow_failure.h"
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
@@ -187,7 +188,8 @@ void Relax(const Array1<double>& field) {
 }
 
 void WriteCapDump(int c) {
-    LogAppend("Error 4, Cap(%d) = %e\n", c, Cap[c]);
+    // The first line is what the run's failing end names; the rest locate the cell.
+    LogFlowFailure("Error 4, Cap(%d) = %e", c, Cap[c]);
     LogAppend("Velocities: %e %e %e\n", Cu[c], Cv[c], Cw[c]);
     LogAppend("Volume = %e\n", Cvol[c]);
     LogAppend("Neighbour indexes: %d %d %d %d %d %d\n", Ccellt[c], Ccellb[c], Ccelle[c], Ccelln[c], Ccellw[c],
@@ -195,12 +197,13 @@ void WriteCapDump(int c) {
     int bottom = c, top = c;
     for (int steps = 0; Ccellb[bottom] > 0 && Ccellb[bottom] <= NoCells && steps < NoCells; ++steps) bottom = Ccellb[bottom];
     for (int steps = 0; Ccellt[top] > 0 && Ccellt[top] <= NoCells && steps < NoCells; ++steps) top = Ccellt[top];
-    LogAppend("Bed level: %e", Czcenter[bottom] - Ckdist[bottom]);
+    // Each on a line of its own: run together, they and the next message of the log could not be told apart.
+    LogAppend("Bed level: %e\n", Czcenter[bottom] - Ckdist[bottom]);
     const int b = Cbedcell.exists() ? Cbedcell[bottom] : 0;
     if (b > 0 && Bkooi.exists() && static_cast<size_t>(b) < Bkooi.size()) {
         LogAppend("b = %d, i = %d, j = %d\n", b, Bkooi[b], Bkooj[b]);
     }
-    LogAppend("Water level: %e", Czcenter[top] + Ckdist[top]);
+    LogAppend("Water level: %e\n", Czcenter[top] + Ckdist[top]);
     SetStatusText("Error, Cap(%d) = %e\n", c, Cap[c]);
     FlowFailedFlag = 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/status.h"
 #include "drivers/depth_averaged.h"
 #include "state/globals.h"
@@ -76,6 +77,7 @@ TEST_F(DepthAveragedSteps, ZeroUDiagonalIsDumpedAndFailsTheFlow) {
         Cu[c] = 0.25;
     }
     for (int s = 1; s <= NoSurfaces; ++s) Fflagflow[s] = 0;
+    ClearStopReason();
     const EngineCall call = CallEngine([] {
         SolveMomentumSimple(3);
         return 0;
@@ -83,7 +85,7 @@ TEST_F(DepthAveragedSteps, ZeroUDiagonalIsDumpedAndFailsTheFlow) {
     ASSERT_FALSE(call.ended) << call.status << " " << StatusText << call.log;
     const std::string text = call.log;
     const char* lines[] = {"Error 4, Cap(1) = 0.000000e+00\n", "Velocities: 2.500000e-01", "Volume = ",
-                           "Neighbour indexes: ", "Bed level: ", "Water level: "};
+                           "Neighbour indexes: ", "\nBed level: ", "\nWater level: "};
     size_t at = 0;
     for (const char* line : lines) {
         const size_t found = text.find(line, at);
@@ -92,6 +94,9 @@ TEST_F(DepthAveragedSteps, ZeroUDiagonalIsDumpedAndFailsTheFlow) {
     }
     EXPECT_EQ(FlowFailedFlag, 1);
     EXPECT_EQ(std::string(StatusText), "Error, Cap(1) = 0.000000e+00\n");
+    // The dump ends on a line end, and the run's failing end names its first line.
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(StopReason(), "Error 4, Cap(1) = 0.000000e+00");
     EXPECT_EQ(Cu[g.cell(1, 0, 0)], 0.25);
 }
 
