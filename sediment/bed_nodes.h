@@ -80,3 +80,10 @@ inline void MoveNodeAndRecord(GridNode n, double dz) {
     Gridz[n.i][n.j][1] += dz;
     GridLevels[1][n.i][n.j] += dz;
 }
+
+// Puts a node's bed at `level` exactly and books the step in its cumulative
+// movement, which the bed state file and a restart carry on.
+inline void SetNodeAndRecord(GridNode n, double level) {
+    GridLevels[1][n.i][n.j] += level - NodeBedLevel(n);
+    NodeBedLevel(n) = level;
+}

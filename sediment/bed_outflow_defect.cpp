@@ -20,7 +20,7 @@ bool OnBlockEdge(const BlockRecord& r, int i, int j) {
     return i == r.iFirst || i == r.iLast || j == r.jFirst || j == r.jLast;
 }
 
-void RestoreReadLevel(GridNode n) { NodeBedLevel(n) = GridLevels[0][n.i][n.j]; }
+void RestoreReadLevel(GridNode n) { SetNodeAndRecord(n, GridLevels[0][n.i][n.j]); }
 
 // Mode 1: the nodes of the one open side may stand no higher than the
 // column's depth below their water level; what is cut off leaves the grid.
@@ -47,7 +47,10 @@ void CutOutflowEdge(int i, int j, int c) {
     for (const GridNode n : {a, z}) {
         const double g = Gridz[n.i][n.j][NoGridLinesZ] - depth - NodeBedLevel(n);
         if (g >= 0.0) continue;
-        NodeBedLevel(n) -= std::fabs(g);
+        // The cut is a change of the node's bed like any other: booked in
+        // its cumulative movement too, or the bed state would show the
+        // outflow nodes where they stood before.
+        MoveNodeAndRecord(n, g);
         // The bed the cut removes: the node's whole area, not the share of
         // the column that found it too high (a neighbouring column finds
         // the node cut already and books nothing).

@@ -339,4 +339,50 @@ const HoldCase kHold[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, BedOutflowHold, ::testing::ValuesIn(kHold),
                          CaseName());
 
+struct ChangeCase {
+    const char* name;
+    int mode;
+    int moved;  // nodes whose bed F 222 moves
+};
+
+void PrintTo(const ChangeCase& row, std::ostream* os) { *os << row.name; }
+
+class BedOutflowChange : public BedOutflow, public ::testing::WithParamInterface<ChangeCase> {};
+
+// Whatever F 222 does to a node's bed shows in the node's cumulative change,
+// the bed state's change column that a restart reads back: the four nodes
+// of the east middle column of an outflow stand 0.3 m above their read
+// level (and above the cut), on a change a restart brought along.
+TEST_P(BedOutflowChange, NodeChangeFollowsItsBed) {
+    const ChangeCase& k = GetParam();
+    BedOutflowDefectOption = k.mode;
+    const BlockRecord& r = Block();
+    const int i = r.iLast, j = r.jFirst + 1;
+    for (int p = i - 1; p <= i; ++p) {
+        for (int q = j - 1; q <= j; ++q) Gridz[p][q][1] = GridLevels[0][p][q] + 0.3;
+    }
+    std::map<std::pair<int, int>, std::pair<double, double>> before;
+    ForEachNode([&before](int p, int q) {
+        GridLevels[1][p][q] = 0.05;
+        before[{p, q}] = {Gridz[p][q][1], GridLevels[1][p][q]};
+    });
+    Binspace[BedCell(i, j)] = -1.0;
+    ComputeBedOutflowDefect();
+    int moved = 0;
+    ForEachNode([&before, &moved](int p, int q) {
+        const auto [bed, change] = before[{p, q}];
+        const double dz = Gridz[p][q][1] - bed;
+        moved += dz != 0.0 ? 1 : 0;
+        EXPECT_NEAR(GridLevels[1][p][q] - change, dz, 1e-12) << "node " << p << " " << q;
+    });
+    EXPECT_EQ(moved, k.moved);
+}
+
+const ChangeCase kChange[] = {
+    {"Cut", 1, 2},
+    {"EdgeHeld", 2, 2},
+    {"ColumnHeld", 3, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, BedOutflowChange, ::testing::ValuesIn(kChange), CaseName());
+
 }  // namespace

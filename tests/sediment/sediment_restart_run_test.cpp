@@ -1,6 +1,7 @@
 // A morphology run of a layered bed of two sizes split in two halves: the
 // second half restarts from the files of the first (letters R and O) and
-// must go on as the uninterrupted run went on.
+// must go on as the uninterrupted run went on. A depositing channel split
+// the same way keeps the bed state's change column with its bed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ ChannelSpec LayeredChannel(const std::string& letters, int steps) {
 
 struct BedState {
     std::map<std::string, double> bed;                   // node "i j": bed level
+    std::map<std::string, double> change;                // node "i j": its bed change (column 7)
     std::map<int, std::vector<double>> layers;           // column: thickness and fractions, top layer first
 };
 
@@ -51,6 +53,7 @@ BedState ReadBedState(const std::string& bedres) {
         for (std::string w; in >> w;) words.push_back(w);
         if (words.size() == 7) {
             s.bed[words[0] + " " + words[1]] = std::stod(words[3]);
+            s.change[words[0] + " " + words[1]] = std::stod(words[6]);
         } else if (words.size() > 7) {
             std::vector<double>& v = s.layers[std::stoi(words[0])];
             for (size_t k = 5; k < words.size(); ++k) v.push_back(std::stod(words[k]));
@@ -147,6 +150,53 @@ TEST_F(LayeredRestart, HalvesCountTheirOwnBedChange) {
     const double firstHalf = TotalBedChange(first_.read("boogie"));
     ASSERT_GT(std::fabs(firstHalf), 0.1 * std::fabs(whole)) << firstHalf << " of " << whole;
     EXPECT_NEAR(firstHalf + secondHalf, whole, 1e-4 * std::fabs(whole));
+}
+
+// 8 x 3 columns of 1 m x 1 m on a flat bed at level 0, under 3 m3/s that
+// bring fine sand: it settles towards the outflow, whose edge nodes F 222
+// (1 unless set) cuts down to the depth of their columns.
+ChannelSpec DepositingChannel(const std::string& letters, int steps) {
+    ChannelSpec spec;
+    spec.gridLinesZ = 6;
+    spec.discharge = 3.0;
+    spec.letters = letters;
+    spec.extraControl = "W 1 50 1 11\nF 24 0\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\nF 329 1 1 0 0 0 1 1\n"
+                        "F 37 1\nF 10 R\nF 11 2.65 0.05\nS 1 0.0003 0.04\nN 0 1 1\nM 1 1 0.001\nF 33 60 5\nK 1 " +
+                        std::to_string(steps) + "\n";
+    return spec;
+}
+
+double OutflowCut(const std::string& log) {
+    const std::string key = "Bed outflow move defect: ";
+    const size_t at = log.rfind(key);
+    return at == std::string::npos ? NAN : std::atof(log.c_str() + at + key.size());
+}
+
+// The change column of the bed state is the change of each node's bed since
+// the run began, the cut outflow nodes' too, and a restart goes on from it:
+// after two steps and two more restarted from their files every node's
+// change is its bed's height above the flat start.
+TEST(BedChangeColumn, FollowsTheBedAcrossARestart) {
+    ProjectDir first, second;
+    ASSERT_TRUE(WriteChannelProject(first.path(), DepositingChannel("US", 2)));
+    ASSERT_EQ(first.run().status, 1) << first.read("boogie");
+    ASSERT_TRUE(WriteChannelProject(second.path(), DepositingChannel("UROS", 2)));
+    fs::copy_file(first.file("bedres.t"), second.file("bedres"));
+    fs::copy_file(first.file("result"), second.file("result"));
+    fs::copy_file(first.file("con2res.new"), second.file("con2res"));
+    ASSERT_EQ(second.run().status, 1) << second.read("boogie");
+    // Each half cut the outflow edge.
+    ASSERT_GT(OutflowCut(first.read("boogie")), 0.0);
+    ASSERT_GT(OutflowCut(second.read("boogie")), 0.0);
+
+    for (const ProjectDir* dir : {&first, &second}) {
+        const BedState s = ReadBedState(dir->read("bedres.t"));
+        ASSERT_EQ(s.change.size(), s.bed.size());
+        for (const auto& [node, level] : s.bed) {
+            // Six decimals in the file, read back once by the restart.
+            EXPECT_NEAR(s.change.at(node), level, 2e-6) << "node " << node << " of " << dir->path();
+        }
+    }
 }
 
 }  // namespace
