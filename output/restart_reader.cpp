@@ -71,6 +71,13 @@ bool InverseCoefficientsHeld() {
 // its columns hold: the depth means of the cell values and, on each side,
 // the sum of the column's face fluxes, so that the block starts from the
 // field read and carries its discharges.
+//
+// The shallow-water block (F 311 without F 68 1 or 3) makes itself the
+// bottom cell of every column it covers, so none of its cells has 3D cells
+// below it to take values from. Left as read they would start at zero
+// velocity, k and epsilon: a flow computation then starts from worse than
+// its own start values and still passes for a continued run. A block with
+// any such cell refuses the restart.
 void DeriveDepthAveragedBlock(const std::string& name) {
     const BlockRecord& block = BlockTable[NoBlocks];
     const int first = block.firstCell;
@@ -109,6 +116,14 @@ void DeriveDepthAveragedBlock(const std::string& name) {
             if (face >= 1 && face <= NoSurfaces) Fflux[face] = 0.0;
         }
         ++derived;
+    }
+    const int cells = block.lastCell - first + 1;
+    if (derived < cells) {
+        LogAppend("'%s' holds no depth-averaged cells, and %d of the %d cells of the grid's depth-averaged block "
+                  "have no column of 3D cells to take them from\n",
+                  name.c_str(), cells - derived, cells);
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, "it holds no values for the depth-averaged block of the grid");
     }
     LogAppend("'%s' holds no depth-averaged cells: %d of them are taken from their columns\n", name.c_str(), derived);
 }

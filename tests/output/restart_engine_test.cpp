@@ -515,6 +515,53 @@ TEST(RestartEngineDepthAveraged, ThreeDimensionalRunPassesTheBlockOver) {
     EXPECT_EQ(ResultRecords(dir.read("result")), ResultRecords(WithoutDepthAveragedBlock(written, u[1])));
 }
 
+// The shallow-water block of F 311 stands in for the bottom cell of every
+// column, so a result without its records has nothing to start it from: a
+// 3D run's result is refused rather than leaving the block at zero, while
+// the block's own result restarts it at its converged field.
+TEST(RestartEngineDepthAveraged, ShallowWaterBlockRestartsOnlyFromAResultThatHoldsIt) {
+    const std::string shallowWater = "F 311 1\n";
+    const struct {
+        const char* row;
+        std::string writer;  // control of the run whose files are restarted from
+        std::string form;
+        const char* name;
+        bool refused;
+    } rows[] = {{"3D text result", "", "", "result", true},
+                {"3D binary result", "", "F 48 15\n", "resultb", true},
+                {"own text result", shallowWater, "", "result", false},
+                {"own binary result", shallowWater, "F 48 15\n", "resultb", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        const EngineRun written = RunLetters(dir, "UW", row.writer + row.form);
+        ASSERT_EQ(written.status, 1) << JoinLines(written.boogie);
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const EngineRun restart = RunLetters(dir, "URW", shallowWater + row.form + "K 1 1\n");
+        const std::string name = row.name;
+        if (row.refused) {
+            EXPECT_EQ(restart.status, kRestartRefusedStatus) << JoinLines(restart.boogie);
+            EXPECT_TRUE(HasLine(restart.boogie, "'" + name +
+                                                    "' holds no depth-averaged cells, and 24 of the 24 cells of the "
+                                                    "grid's depth-averaged block have no column of 3D cells to take "
+                                                    "them from"))
+                << JoinLines(restart.boogie);
+            EXPECT_TRUE(HasLine(restart.boogie, "Error: no restart from '" + name +
+                                                    "': it holds no values for the depth-averaged block of the grid"));
+            EXPECT_EQ(JoinLines(restart.boogie).find("Iter:"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(restart.status, 1) << JoinLines(restart.boogie);
+        EXPECT_TRUE(HasLine(restart.boogie, "Have read 96 cell values from " + name + " file"));
+        EXPECT_TRUE(HasLine(restart.boogie, "Solution converged"));
+        // The cold start's v and w residuals are 0 at its first iteration:
+        // the largest residuals are compared.
+        const std::array<double, 6> warm = FirstResiduals(restart.boogie), cold = FirstResiduals(written.boogie);
+        EXPECT_LE(*std::max_element(warm.begin(), warm.end()), 1e-3 * *std::max_element(cold.begin(), cold.end()))
+            << JoinLines(restart.boogie);
+    }
+}
+
 // A depth-averaged block's records that do not fit the grid's block refuse
 // the restart, as the grid's own do.
 TEST(RestartEngineDepthAveraged, DamagedBlockRecordsRefuseTheRestart) {
