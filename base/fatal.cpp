@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "base/log.h"
 #include "base/log_tail.h"
 #include "base/status.h"
+#include "base/text_format.h"
 
 namespace {
 
@@ -22,15 +22,10 @@ unsigned g_serial = 0;
 constexpr long kLogTailBytes = 16384;
 constexpr size_t kMessageLines = 4;
 
+std::string Formatted(const char* fmt, va_list ap) __attribute__((format(printf, 1, 0)));
 std::string Formatted(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), fmt, ap);
-    text.resize(static_cast<size_t>(n));
+    std::string text;
+    AppendFormatV(text, fmt, ap);
     return text;
 }
 
@@ -116,15 +111,17 @@ void EndRunBecause(int status, bool logged, const char* fmt, ...) {
     Stop(status);
 }
 
+bool KeepLogEndingMessageAsReason() {
+    std::string message = MessageEndingTheLog(0);
+    if (message.empty()) return false;
+    Keep(std::move(message), true);
+    return true;
+}
+
 void EndRun(int status) {
     // The letter X ends a run that may have failed before it: that reason stays.
     if (status == 0) Stop(status);
-    std::string message = MessageEndingTheLog(0);
-    if (message.empty()) {
-        Keep(TrimmedStatusText(), false);
-    } else {
-        Keep(std::move(message), true);
-    }
+    if (!KeepLogEndingMessageAsReason()) Keep(TrimmedStatusText(), false);
     Stop(status);
 }
 

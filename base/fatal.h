@@ -40,6 +40,10 @@ void SetStopReason(bool logged, const char* fmt, ...) __attribute__((format(prin
 [[noreturn]] void EndRunBecause(int status, bool logged, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 const std::string& StopReason();
 bool StopReasonLogged();
+// Keeps the error message that ends `boogie` (its lines joined into one) as
+// the reason, for a step whose callee logged why it failed; false when the
+// log ends on no error message.
+bool KeepLogEndingMessageAsReason();
 // Counts the reasons kept so far: a caller tells by it whether a step gave one.
 unsigned StopReasonSerial();
 void ClearStopReason();

@@ -7,8 +7,3 @@
 // Writes one line to `boogie` (its line end added) and keeps it as the
 // reason of the run's failing end.
 void LogFlowFailure(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// Keeps the error message that ends `boogie` (its lines joined into one) as
-// the reason, for a step whose callee logged why it failed; false when the
-// log ends on no error message.
-bool KeepLoggedErrorAsReason();

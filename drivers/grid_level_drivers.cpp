@@ -128,7 +128,7 @@ int SolveFlowGridLevels() {
     if (!LevelsBuilt()) {
         // The builder has just said which capacity the levels outgrew; a
         // level table built earlier says nothing here of what went wrong.
-        if (!building || !KeepLoggedErrorAsReason()) {
+        if (!building || !KeepLogEndingMessageAsReason()) {
             LogFlowFailure("Error in grid levels: the grid levels of F 152 could not be built on this grid");
         }
         SetStatusText("Error in grid levels  ");
