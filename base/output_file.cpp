@@ -188,20 +188,23 @@ FILE* OpenSideLog(const char* name, bool append) {
     return fp;
 }
 
-void FailSideLogUnavailable(const char* name) {
-    LogAppend("Error, cannot open file '%s'\n", name);
-    SetStatusText("cannot open file '%s' ", name);
+namespace {
+
+// When `boogie` is on the same full disk, its own failure is the one told.
+[[noreturn]] void FailSideLog(const char* verb, const char* name) {
+    LogAppend("Error, cannot %s file '%s'\n", verb, name);
+    SetStatusText("cannot %s file '%s' ", verb, name);
     EndRun(kOutputUnwritableStatus);
 }
+
+}  // namespace
+
+void FailSideLogUnavailable(const char* name) { FailSideLog("open", name); }
 
 void CloseSideLog(FILE* fp, const char* name) {
     const bool written = std::fflush(fp) == 0 && !std::ferror(fp);
     const bool closed = std::fclose(fp) == 0;
-    if (written && closed) return;
-    // When `boogie` is on the same full disk, its own failure is the one told.
-    LogAppend("Error, cannot write file '%s'\n", name);
-    SetStatusText("cannot write file '%s' ", name);
-    EndRun(kOutputUnwritableStatus);
+    if (!written || !closed) FailSideLog("write", name);
 }
 
 void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }

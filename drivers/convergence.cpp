@@ -14,6 +14,7 @@
 #include "base/output_file.h"
 #include "base/status.h"
 #include "drivers/flow_drivers.h"
+#include "drivers/flow_failure.h"
 #include "drivers/log_lines.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
@@ -283,8 +284,7 @@ int CheckConvergence(int pass) {
         return 1;
     }
     if (RigidLidContinuityBroken() && F85Flag == 0) {
-        LogAppend("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
-        SetStopReason(true, "Error in continuity, WaterSolve. Defect = %lf l/s", ContDefect);
+        LogFlowFailure("Error in continuity, WaterSolve. Defect = %lf l/s", ContDefect);
         SetStatusText("Error in continuity  ");
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;
