@@ -66,6 +66,14 @@ bool InverseCoefficientsHeld() {
     return false;
 }
 
+// The eddy viscosity of a cell whose k and epsilon a restart gives, as the
+// interrupted run held it.
+void SetEddyViscosityRead(int n, double k, double epsilon) {
+    const double viscosity = std::min(MaxEddyViscosity, 90.0 * k * k / (epsilon + 1e-20) + MinGamma + ArtEddyVisc);
+    Ceddyvisc[n] = viscosity;
+    if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
+}
+
 // A result of the grid without its depth-averaged block (a 3D run's, or
 // one written before the block's records were kept) gives the block what
 // its columns hold: the depth means of the cell values and, on each side,
@@ -99,9 +107,7 @@ void DeriveDepthAveragedBlock(const std::string& name) {
         for (Array1<double>* a : ResultCellArrays()) (*a)[n] = sums[k++] / weight;
         Cw[n] = 0.0;
         CinvAp[n] = 0.0;
-        const double viscosity = std::min(MaxEddyViscosity, 90.0 * Ck[n] * Ck[n] / (Cepsilon[n] + 1e-20) + MinGamma + ArtEddyVisc);
-        Ceddyvisc[n] = viscosity;
-        if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
+        SetEddyViscosityRead(n, Ck[n], Cepsilon[n]);
         // A face between two cells of the block is the east or the north
         // side of one of them: each face is summed once.
         for (int side = 0; side < 4; ++side) {
@@ -350,9 +356,7 @@ private:
         if (!Take(place, n, true)) return;
         int k = 0;
         for (Array1<double>* a : ResultCellArrays()) (*a)[n] = v[k++];
-        const double viscosity = std::min(MaxEddyViscosity, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
-        Ceddyvisc[n] = viscosity;
-        if (Ceddyviscz.exists()) Ceddyviscz[n] = viscosity;
+        SetEddyViscosityRead(n, v[3], v[4]);
         (place == Place::kGrid ? cells_ : blockCells_) += FirstTime(cellSeen_, n);
     }
 
