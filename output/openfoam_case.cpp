@@ -242,9 +242,9 @@ std::vector<CellSide> AllCellSides(std::map<Face, int>& uses) {
     return sides;
 }
 
-void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches) {
-    std::map<Face, int> uses;
-    const std::vector<CellSide> sides = AllCellSides(uses);
+// `uses` is a copy: the faces the patches list are struck from it.
+void AddUnlistedBoundaryFaces(std::vector<FoamPatch>& patches, const std::vector<CellSide>& sides,
+                              std::map<Face, int> uses) {
     for (const FoamPatch& p : patches) {
         for (const Face& f : p.faces) uses.erase(SortedPoints(f));
     }
@@ -281,15 +281,15 @@ bool SameTurn(const Face& f, const Face& side) {
 // The mesher wants the normal of a boundary face out of the grid. A face
 // taken from a surface keeps the surface's turn, which points into the grid
 // on one of every two opposite sides: such a face is turned round.
-void TurnFacesOutOfTheGrid(std::vector<FoamPatch>& patches) {
-    std::map<Face, int> uses;
+void TurnFacesOutOfTheGrid(std::vector<FoamPatch>& patches, const std::vector<CellSide>& sides,
+                           const std::map<Face, int>& uses) {
     std::map<Face, Face> outward;
-    for (const CellSide& s : AllCellSides(uses)) outward.emplace(s.points, s.face);
+    for (const CellSide& s : sides) outward.emplace(s.points, s.face);
     for (FoamPatch& p : patches) {
         for (Face& f : p.faces) {
             const Face points = SortedPoints(f);
             const auto at = outward.find(points);
-            if (at == outward.end() || uses[points] != 1 || SameTurn(f, at->second)) continue;
+            if (at == outward.end() || uses.at(points) != 1 || SameTurn(f, at->second)) continue;
             f = {f[0], f[3], f[2], f[1]};
         }
     }
@@ -310,8 +310,10 @@ std::vector<FoamPatch> CasePatches() {
     for (FoamPatch& p : patches) {
         std::erase_if(p.faces, [&listed](const Face& f) { return !listed.insert(SortedPoints(f)).second; });
     }
-    AddUnlistedBoundaryFaces(patches);
-    TurnFacesOutOfTheGrid(patches);
+    std::map<Face, int> uses;
+    const std::vector<CellSide> sides = AllCellSides(uses);
+    AddUnlistedBoundaryFaces(patches, sides, uses);
+    TurnFacesOutOfTheGrid(patches, sides, uses);
     return patches;
 }
 
