@@ -20,6 +20,7 @@
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
+#include "grid/level_blocks.h"
 #include "input/input_services.h"
 #include "input/kread.h"
 #include "output/output_services.h"
@@ -80,6 +81,23 @@ void CheckNoF37ForWaterFlow() {
     if (FlagTSC < 0) {
         FailWithLog(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
     }
+}
+
+// The shallow-water block of F 311 (letter L) takes the bottom-cell place of
+// every column of block 1, and there the drivers of the 3D cells find their
+// inflow, outflow and water columns: the block would carry the discharge,
+// the 3D cells none, and the run would still end converged. The block of the
+// depth-averaged drivers (F 68 1 and 3) leaves the columns to their 3D cells;
+// the grid levels refuse F 311 themselves.
+void RefuseThreeDimensionalFlowOnShallowWaterBlock() {
+    const bool threeDimensional = BlockParallelFlag == 1 || FastSolverFlag >= 1 || (NoGridLevels == 0 && Hydrostatic == 0);
+    if (!threeDimensional || !DepthAveragedBlockTakesColumns()) return;
+    LogAppend("Error for F 311 in control\n");
+    LogAppend("F 311 1 puts the shallow-water block of letter L in the place of the bottom cell of every column, where\n");
+    LogAppend("the flow of letter W finds its inflow, outflow and water columns: the block would carry the discharge and "
+              "the 3D cells none\n");
+    SetStatusText(" Error for F 311 in control ");
+    FailWithLog(kControlRefusedStatus, "Leave F 311 out of a run of letter W; letter L computes the shallow-water equations\n\n");
 }
 
 void RunWaterFlowDriver() {
@@ -212,6 +230,7 @@ void RunLetter(char letter, int pass) {
         case 'W':
             ReadTimeiIfTransient();
             CheckNoF37ForWaterFlow();
+            RefuseThreeDimensionalFlowOnShallowWaterBlock();
             WaterFlowActiveFlag = 1;
             SetActiveCellRange();
             ActiveTaskCode = 1;

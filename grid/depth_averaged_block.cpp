@@ -6,6 +6,7 @@
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
+#include "grid/metric_steps.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 
@@ -33,6 +34,19 @@ void ClearCellColumns(int first) {
 
 int CellColumnI(int cell) { return cell >= 0 && static_cast<size_t>(cell) < CcolumnI.size() ? CcolumnI[cell] : 0; }
 int CellColumnJ(int cell) { return cell >= 0 && static_cast<size_t>(cell) < CcolumnJ.size() ? CcolumnJ[cell] : 0; }
+
+bool DepthAveragedBlockTakesColumns() {
+    if (NoBlocks < 1 || NoBlocks > kMaxBlocks) return false;
+    const BlockRecord& r = BlockTable[NoBlocks];
+    if (r.depthAveraged != 1 || r.firstCell > r.lastCell) return false;
+    for (int i = 0; i <= NoGridLinesX + 1; ++i) {
+        for (int j = 0; j <= NoGridLinesY + 1; ++j) {
+            const int bottom = ColumnBottomCell(i, j);
+            if (bottom >= r.firstCell && bottom <= r.lastCell) return true;
+        }
+    }
+    return false;
+}
 
 void ReportBlockCapacity() {
     LogAppend("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n \t\t\t\tNoPoints, "

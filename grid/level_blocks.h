@@ -18,6 +18,12 @@ void ClearCellColumns(int first);
 int CellColumnI(int cell);
 int CellColumnJ(int cell);
 
+// True when the last block is a depth-averaged block whose cells stand in
+// the bottom-cell place of the columns (`Gridz` slot 0), as the shallow-water
+// block of F 311 does: the water columns of the grid then start on that
+// block, not on their 3D cells.
+bool DepthAveragedBlockTakesColumns();
+
 // The message of a builder that ran out of room; false when it was written.
 void ReportBlockCapacity();
 

@@ -1,0 +1,82 @@
+// Letter W beside the shallow-water block of F 311. Where the grid is
+// generated, the block takes the bottom-cell place of every column, where the
+// 3D drivers find their inflow and their columns: the run is refused rather
+// than putting the discharge through the block and none through the 3D cells.
+// A grid read with its cells gets no such block, and its flow is the flow
+// without F 311.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "state/globals.h"
+#include "state/grid_data.h"
+#include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
+
+namespace {
+
+// 8 x 3 columns of 3 cells, 1.5 m wide and 0.5 m deep, carrying 0.2 m3/s.
+ChannelSpec Channel(int version, const std::string& letters, const std::string& extraControl) {
+    ChannelSpec spec;
+    spec.columnsAlong = 8;
+    spec.columnsAcross = 3;
+    spec.gridLinesZ = 5;
+    spec.length = 8.0;
+    spec.width = 1.5;
+    spec.depth = 0.5;
+    spec.version = version;
+    spec.discharge = 0.2;
+    spec.letters = letters;
+    spec.extraControl = "K 1 3000\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n" + extraControl;
+    return spec;
+}
+
+constexpr int kThreeDimensionalCells = 72;
+constexpr double kMeanVelocity = 0.2 / (1.5 * 0.5);
+
+TEST(WaterLetterBesideShallowWaterBlock, ThreeDimensionalCellsCarryTheFlowOrTheRunIsRefused) {
+    const std::string shallowWater = "F 311 1\n";
+    const struct {
+        const char* row;
+        int version;  // 4: the engine generates the cells; 3: they are read
+        const char* letters;
+        std::string control;
+        bool refused;
+    } rows[] = {
+        {"generated grid", 4, "UW", "", false},
+        {"generated grid, F 311", 4, "UW", shallowWater, true},
+        {"generated grid, F 311, block-parallel driver", 4, "UW", shallowWater + "F 328 1\n", true},
+        {"generated grid, F 311, fast driver", 4, "UW", shallowWater + "F 170 1\n", true},
+        // The hydrostatic driver's own block leaves the columns to their cells.
+        {"generated grid, F 311 under F 68 1", 4, "UW", shallowWater + "F 68 1\nK 1 40\n", false},
+        {"grid read with its cells, F 311", 3, "UW", shallowWater, false},
+        {"grid read with its cells and generated anew by Y, F 311", 3, "UYW", shallowWater, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(row.version, row.letters, row.control)));
+        const int status = dir.runInProcess();
+        const std::vector<std::string> boogie = dir.boogieLines();
+        if (row.refused) {
+            EXPECT_EQ(status, kRefused) << JoinLines(boogie);
+            EXPECT_TRUE(HasLine(boogie, "Error for F 311 in control")) << JoinLines(boogie);
+            EXPECT_TRUE(HasLine(boogie, "Leave F 311 out of a run of letter W; letter L computes the shallow-water "
+                                        "equations"));
+            EXPECT_EQ(JoinLines(boogie).find("Iter:"), std::string::npos);
+            EXPECT_FALSE(HasLine(boogie, "Solution converged"));
+            continue;
+        }
+        ASSERT_EQ(status, 1) << JoinLines(boogie);
+        EXPECT_TRUE(HasLine(boogie, "Solution converged"));
+        ASSERT_EQ(FileNoCells, kThreeDimensionalCells);
+        double sum = 0.0;
+        for (int c = 1; c <= kThreeDimensionalCells; ++c) {
+            EXPECT_GT(Cu[c], 0.5 * kMeanVelocity) << "cell " << c;
+            sum += Cu[c];
+        }
+        EXPECT_NEAR(sum / kThreeDimensionalCells, kMeanVelocity, 0.01 * kMeanVelocity);
+    }
+}
+
+}  // namespace
