@@ -518,27 +518,31 @@ TEST(RestartEngineDepthAveraged, ThreeDimensionalRunPassesTheBlockOver) {
 // The shallow-water block of F 311 stands in for the bottom cell of every
 // column, so a result without its records has nothing to start it from: a
 // 3D run's result is refused rather than leaving the block at zero, while
-// the block's own result restarts it at its converged field.
+// the result of the block's own solver (letter L) gives its field back as it
+// was written. Letter M writes what was read: the 3D flow of letter W does
+// not run beside this block.
 TEST(RestartEngineDepthAveraged, ShallowWaterBlockRestartsOnlyFromAResultThatHoldsIt) {
-    const std::string shallowWater = "F 311 1\n";
+    // 20 steps of 0.01 s of the shallow-water solver.
+    const std::string shallowWater = "F 311 1\nF 17 0.01\nK 1 20\n";
     const struct {
         const char* row;
+        const char* writerLetters;
         std::string writer;  // control of the run whose files are restarted from
         std::string form;
         const char* name;
         bool refused;
-    } rows[] = {{"3D text result", "", "", "result", true},
-                {"3D binary result", "", "F 48 15\n", "resultb", true},
-                {"own text result", shallowWater, "", "result", false},
-                {"own binary result", shallowWater, "F 48 15\n", "resultb", false}};
+    } rows[] = {{"3D text result", "UW", "", "", "result", true},
+                {"3D binary result", "UW", "", "F 48 15\n", "resultb", true},
+                {"own text result", "ULM", shallowWater, "", "result", false},
+                {"own binary result", "ULM", shallowWater, "F 48 15\n", "resultb", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
         ProjectDir dir;
-        const EngineRun written = RunLetters(dir, "UW", row.writer + row.form);
+        const EngineRun written = RunLetters(dir, row.writerLetters, row.writer + row.form);
         ASSERT_EQ(written.status, 1) << JoinLines(written.boogie);
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
-        const EngineRun restart = RunLetters(dir, "URW", shallowWater + row.form + "K 1 1\n");
-        const std::string name = row.name;
+        const std::string name = row.name, read = dir.read(name);
+        const EngineRun restart = RunLetters(dir, "URM", shallowWater + row.form);
         if (row.refused) {
             EXPECT_EQ(restart.status, kRestartRefusedStatus) << JoinLines(restart.boogie);
             EXPECT_TRUE(HasLine(restart.boogie, "'" + name +
@@ -548,17 +552,22 @@ TEST(RestartEngineDepthAveraged, ShallowWaterBlockRestartsOnlyFromAResultThatHol
                 << JoinLines(restart.boogie);
             EXPECT_TRUE(HasLine(restart.boogie, "Error: no restart from '" + name +
                                                     "': it holds no values for the depth-averaged block of the grid"));
-            EXPECT_EQ(JoinLines(restart.boogie).find("Iter:"), std::string::npos);
             continue;
         }
         ASSERT_EQ(restart.status, 1) << JoinLines(restart.boogie);
         EXPECT_TRUE(HasLine(restart.boogie, "Have read 96 cell values from " + name + " file"));
-        EXPECT_TRUE(HasLine(restart.boogie, "Solution converged"));
-        // The cold start's v and w residuals are 0 at its first iteration:
-        // the largest residuals are compared.
-        const std::array<double, 6> warm = FirstResiduals(restart.boogie), cold = FirstResiduals(written.boogie);
-        EXPECT_LE(*std::max_element(warm.begin(), warm.end()), 1e-3 * *std::max_element(cold.begin(), cold.end()))
-            << JoinLines(restart.boogie);
+        if (row.form.empty()) {
+            // The block's cells, numbered past the grid's 72, carry the solver's flow.
+            int moving = 0;
+            for (const std::string& line : SplitLines(read)) {
+                const std::vector<std::string> w = Words(line);
+                moving += w.size() == 8 && w[0] == "C" && std::stoi(w[1]) > 72 && std::stod(w[2]) > 0.1;
+            }
+            EXPECT_EQ(moving, 24) << read;
+            EXPECT_EQ(From(dir.read("result"), 4), From(read, 4));
+        } else {
+            EXPECT_TRUE(dir.read("resultb") == read);
+        }
     }
 }
 
