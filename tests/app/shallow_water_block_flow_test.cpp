@@ -11,27 +11,12 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 #include "tests/support/project_dir.h"
-#include "tools/channel_project.h"
+#include "tests/support/small_channel.h"
 
 namespace {
 
-// 8 x 3 columns of 3 cells, 1.5 m wide and 0.5 m deep, carrying 0.2 m3/s.
-ChannelSpec Channel(int version, const std::string& letters, const std::string& extraControl) {
-    ChannelSpec spec;
-    spec.columnsAlong = 8;
-    spec.columnsAcross = 3;
-    spec.gridLinesZ = 5;
-    spec.length = 8.0;
-    spec.width = 1.5;
-    spec.depth = 0.5;
-    spec.version = version;
-    spec.discharge = 0.2;
-    spec.letters = letters;
-    spec.extraControl = "K 1 3000\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n" + extraControl;
-    return spec;
-}
-
 constexpr int kThreeDimensionalCells = 72;
+// The discharge over the cross-section: 0.2 m3/s through 1.5 m x 0.5 m.
 constexpr double kMeanVelocity = 0.2 / (1.5 * 0.5);
 
 TEST(WaterLetterBesideShallowWaterBlock, ThreeDimensionalCellsCarryTheFlowOrTheRunIsRefused) {
@@ -55,7 +40,7 @@ TEST(WaterLetterBesideShallowWaterBlock, ThreeDimensionalCellsCarryTheFlowOrTheR
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
         ProjectDir dir;
-        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(row.version, row.letters, row.control)));
+        ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel(row.letters, row.control, row.version)));
         const int status = dir.runInProcess();
         const std::vector<std::string> boogie = dir.boogieLines();
         if (row.refused) {

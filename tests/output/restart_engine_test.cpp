@@ -16,33 +16,15 @@
 #include "state/globals.h"
 #include "tests/output/results_case.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/small_channel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// 8 x 3 columns of 3 cells whose cells the engine builds (version 4), with
-// an inflow: converges in a few seconds under the sanitizers.
-ChannelSpec RestartChannel(const std::string& letters, const std::string& extraControl) {
-    ChannelSpec spec;
-    spec.columnsAlong = 8;
-    spec.columnsAcross = 3;
-    spec.gridLinesZ = 5;
-    spec.length = 8.0;
-    spec.width = 1.5;
-    spec.depth = 0.5;
-    spec.version = 4;
-    spec.discharge = 0.2;
-    spec.letters = letters;
-    spec.extraControl = "K 1 3000\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 10 3 3\n" + extraControl;
-    return spec;
-}
-
 EngineRun RunLetters(const ProjectDir& dir, const std::string& letters, const std::string& extraControl = "",
                      int version = 4) {
-    ChannelSpec spec = RestartChannel(letters, extraControl);
-    spec.version = version;
-    EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
+    EXPECT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel(letters, extraControl, version)));
     return dir.run();
 }
 
@@ -79,7 +61,7 @@ protected:
 // bed state describes that very grid.
 TEST(RestartEngineVersion3, BedStateOfAGridWithItsOwnCellsIsRestartedFrom) {
     ProjectDir dir;
-    ChannelSpec spec = RestartChannel("UMX", "");
+    ChannelSpec spec = ConvergingChannel("UMX", "");
     spec.version = 3;
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const EngineRun write = dir.run();
@@ -101,7 +83,7 @@ TEST(RestartEngineVersion3, BedStateOfAGridWithItsOwnCellsIsRestartedFrom) {
 // project restarts from the bed state of the generated grid.
 TEST(RestartEngineVersion3, ToolGridWritesTheBedStateOfTheGeneratedGridAndRestartsFromIt) {
     ProjectDir generatedDir, toolDir;
-    ChannelSpec spec = RestartChannel("UMX", "");
+    ChannelSpec spec = ConvergingChannel("UMX", "");
     ASSERT_TRUE(WriteChannelProject(generatedDir.path(), spec));
     const EngineRun generated = generatedDir.run();
     ASSERT_EQ(generated.status, 0) << JoinLines(generated.boogie);
@@ -322,7 +304,7 @@ TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
         SCOPED_TRACE(row.name);
         ProjectDir dir;
         // A file pair after every time step; the last pair holds the end.
-        ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("UW", unsteady + row.form + "P 10 1\n")));
+        ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", unsteady + row.form + "P 10 1\n")));
         ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
         const double end = stime;
         ASSERT_GT(end, 5.0);
@@ -342,7 +324,7 @@ TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
             ASSERT_GT(written, 0.0) << SplitLines(result).at(0);
         }
 
-        ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("URW", unsteady + row.form)));
+        ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("URW", unsteady + row.form)));
         ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
         EXPECT_DOUBLE_EQ(stime, (row.goesOn ? written : 0.0) + end);
     }
@@ -480,7 +462,7 @@ TEST(RestartEngineDepthAveraged, ThreeDimensionalResultStartsTheBlockFromItsColu
 TEST(RestartEngineDepthAveraged, OlderResultGivesTheBlockBackFromItsColumns) {
     ProjectDir dir;
     const std::string control = kDepthAveragedRun + FlowVariant(3);
-    ASSERT_TRUE(WriteChannelProject(dir.path(), RestartChannel("UW", control)));
+    ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", control)));
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
     const int points = NoPoints, ownCells = FileNoCells, ownSurfaces = FileNoSurfaces;
     fs::rename(dir.file("bedres.t"), dir.file("bedres"));
