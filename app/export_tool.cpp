@@ -13,6 +13,7 @@
 #include "app/run_driver.h"
 #include "base/fatal.h"
 #include "base/output_file.h"
+#include "base/project_lock.h"
 #include "base/status.h"
 #include "output/output_services.h"
 #include "state/globals.h"
@@ -137,6 +138,18 @@ int RunExportTool(int argc, const char* const* argv) {
     if (chdir(dir.c_str()) != 0) {
         Report(stderr, "rivax-export: cannot enter the project directory '%s'\n", dir.c_str());
         return 1;
+    }
+    // The export starts `boogie` afresh and writes beside the run's files:
+    // never under a run, nor beside another export.
+    const ProjectLock lock = LockProject();
+    if (lock == ProjectLock::kBusy) {
+        Report(stderr, "rivax-export: a run of rivax or another export is working in '%s': the export is refused "
+                       "and has written nothing (status %d)\n", dir.c_str(), kProjectBusyStatus);
+        return kProjectBusyStatus;
+    }
+    if (lock == ProjectLock::kUnavailable) {
+        Report(stderr, "rivax-export: warning: the project's lock '%s' cannot be taken (%s): a run started now "
+                       "would not be refused\n", kProjectLockFile, ProjectLockProblem());
     }
     int status = 0;
     try {

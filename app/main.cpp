@@ -36,7 +36,7 @@ bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0;
 // A second run in a busy project is turned away before it writes anything:
 // not its placeholder `control`, not a `boogie` over the running one's.
 int RunProject() {
-    if (!LockProject()) {
+    if (LockProject() == ProjectLock::kBusy) {
         std::printf("Error: another run of rivax is working in this directory: this run is refused and "
                     "has written nothing (exit status %d)\n",
                     kProjectBusyStatus);

@@ -16,6 +16,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/project_lock.h"
 #include "base/stop_signals.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
@@ -421,6 +422,8 @@ void CheckSteadySurfaceOption() {
 // The configuration and the arrays that every task needs.
 void StartRun() {
     kread();
+    // Once the run's log has begun: a line before it would be emptied with it.
+    LogProjectLockProblem();
     ControlReadFlag = 1;
     CheckRunLetters();
 

@@ -1,14 +1,33 @@
 // One run at a time in a project: two runs in one directory would write the
-// same `boogie` and `result` over each other.
+// same `boogie` and `result` over each other. `rivax-export`, which starts
+// `boogie` afresh, takes the same lock.
 #pragma once
 
 // Status of a run refused because another run is working in its project.
 inline constexpr int kProjectBusyStatus = -79;
 
+// The file the lock is taken on. The project directory itself cannot be
+// locked where its user may write but not read it (mode 0300); a file in it
+// can be, wherever the run can write its results. It stays: removing it at
+// the end would let a run that opened it just before lock a file that the
+// next run no longer finds.
+inline constexpr const char* kProjectLockFile = "rivax.lock";
+
+enum class ProjectLock {
+    kHeld,         // this process holds it until it ends
+    kBusy,         // another process holds it
+    kUnavailable,  // it cannot be had here; ProjectLockProblem says why
+};
+
 // Takes the project's lock for the life of the process: an advisory lock on
-// the project directory itself, which the kernel drops when the process
-// ends, however it ends (a run killed with -9 does not block the next), and
-// which needs no file of its own. False only when another process holds it;
-// where the directory cannot be locked at all (a file system without such
-// locks) the run goes on unguarded, as it would have without the lock.
-bool LockProject();
+// `rivax.lock`, which the kernel drops when the process ends, however it
+// ends (a run killed with -9 does not block the next).
+ProjectLock LockProject();
+
+// Why the last LockProject could not lock, or an empty text.
+const char* ProjectLockProblem();
+
+// The warning of a run that goes on without the lock, into `boogie`: a
+// file system without locks must not stop every run, but the user learns
+// that a second run would not be refused. Nothing when the lock is held.
+void LogProjectLockProblem();

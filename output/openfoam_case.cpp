@@ -487,6 +487,7 @@ std::vector<FieldFile> FieldFiles() {
     const SideAreas a = ComputeSideAreas();
     const std::string zeroGradient = TypeLine("zeroGradient"), symmetryPlane = TypeLine("symmetryPlane");
     const auto typed = [](const char* type, const char* value) { return TypeLine(type) + ValueLine(value); };
+    const std::string fluxPressure = typed("fixedFluxPressure", "uniform 0");
     return {
         {"alpha1", "volScalarField", "[0 0 0 0 0 0 0]", WriteWaterFraction,
          {{"fixedBedSides", zeroGradient},
@@ -518,12 +519,14 @@ std::vector<FieldFile> FieldFiles() {
           {"inlet", typed("calculated", "uniform 0")},
           {"outlet1", typed("calculated", "uniform 0")},
           {"outlet2", typed("calculated", "uniform 0")}}},
+        // The pressure gradient that carries the patch's flux; its older
+        // name, buoyantPressure, no current OpenFOAM reads.
         {"p_rgh", "volScalarField", "[1 -1 -2 0 0 0 0]", Uniform("0"),
-         {{"fixedBedSides", typed("buoyantPressure", "uniform 0")},
+         {{"fixedBedSides", fluxPressure},
           {"freeSurface", symmetryPlane},
-          {"inlet", typed("buoyantPressure", "uniform 0")},
-          {"outlet1", typed("buoyantPressure", "uniform 0")},
-          {"outlet2", typed("buoyantPressure", "uniform 0")}}},
+          {"inlet", fluxPressure},
+          {"outlet1", fluxPressure},
+          {"outlet2", fluxPressure}}},
     };
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/project_lock.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
@@ -101,7 +102,9 @@ EngineRun RunInsideAnEmptyDirectory(const Files& files, std::string* log) {
     for (const auto& e : fs::directory_iterator(outer.file("project"))) {
         const std::string name = e.path().filename().string();
         const auto was = files.find(name);
-        if (was == files.end()) {
+        if (name == kProjectLockFile) {
+            EXPECT_EQ(outer.read("project/" + name), "") << "the lock file holds something";
+        } else if (was == files.end()) {
             EXPECT_TRUE(name == "boogie" || name == "boogie.bed") << name << " was written";
         } else {
             EXPECT_TRUE(outer.read("project/" + name) == was->second) << name << " changed";

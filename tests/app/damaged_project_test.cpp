@@ -199,12 +199,12 @@ const Damage kDamages[] = {
      false, {}, [](const ProjectDir& dir) { fs::create_directory(dir.file("control")); }},
     {"LogCannotBeWritten", "UH", [](Files&) {}, -3, "cannot write file 'boogie' ", true,
      {"trap '' XFSZ;", "ulimit -f 0;"}},
-    // flock(1) holds the project directory's lock while the run starts, as a
+    // flock(1) holds the project's lock file while the run starts, as a
     // running run would.
     {"ProjectBusy", "UH", [](Files&) {}, -79,
      "Error: another run of rivax is working in this directory: this run is refused and has written nothing "
      "(exit status -79)\n",
-     true, {"flock -n . env"}},
+     true, {"flock -n rivax.lock env"}},
     {"TimeiUnreadable", "UW", Append("F 17 1.0\n"), -8, "Error in timei file: code 8\n", false, {},
      [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nI 10 nan 0.25 1 1\n"); }},
     // A `timei` cut to nothing is no series (a missing one is a run without).

@@ -3,12 +3,15 @@
 // working in the project.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,12 +56,16 @@ ChannelSpec Channel(bool endless, const std::string& extraControl = "") {
 // The engine started in `dir` as a shell starts a foreground job (SIGINT and
 // SIGHUP as the engine gets them from a terminal), or with `ignored` ignored
 // as nohup leaves it. Its standard output goes to `out`.
-pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0) {
+// With `user` not -1 the engine runs as that user (the test as root).
+pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0, uid_t user = static_cast<uid_t>(-1)) {
     const pid_t child = fork();
     if (child != 0) return child;
     if (chdir(dir.path().c_str()) != 0) _exit(3);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(4);
+    if (user != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+        _exit(6);
+    }
     signal(SIGINT, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
     if (ignored != 0) signal(ignored, SIG_IGN);
@@ -69,8 +76,8 @@ pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0
 
 // Waits (a minute at most) until `done` holds.
 template <class Done>
-bool WaitFor(Done done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
+bool WaitFor(Done done, int seconds = 60) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -82,6 +89,19 @@ bool WaitFor(Done done) {
 int Reaped(pid_t child) {
     int wstatus = 0;
     if (waitpid(child, &wstatus, 0) != child) return -1000;
+    if (!WIFEXITED(wstatus)) return 1000 + WTERMSIG(wstatus);
+    return static_cast<signed char>(WEXITSTATUS(wstatus));
+}
+
+// The same, but a child still running after `seconds` is killed first
+// (1000 + SIGKILL): a run that should have been refused at once.
+int ReapedWithin(pid_t child, int seconds) {
+    int wstatus = 0;
+    const bool ended = WaitFor([&] { return waitpid(child, &wstatus, WNOHANG) == child; }, seconds);
+    if (!ended) {
+        kill(child, SIGKILL);
+        return Reaped(child);
+    }
     if (!WIFEXITED(wstatus)) return 1000 + WTERMSIG(wstatus);
     return static_cast<signed char>(WEXITSTATUS(wstatus));
 }
@@ -192,6 +212,118 @@ TEST(BusyProject, SecondRunIsRefusedWritingNothingAndAKilledRunBlocksNoOne) {
     const EngineRun next = dir.run({"timeout 30 env"});
     EXPECT_EQ(next.status, 1) << next.out;
     EXPECT_TRUE(HasLine(next.boogie, "Solution converged")) << JoinLines(next.boogie);
+}
+
+// The running run's log as it stood: only lines added after it, one header.
+void ExpectLogWhole(const std::string& before, const std::string& after) {
+    EXPECT_EQ(after.compare(0, before.size(), before), 0) << "the running run's log was rewritten";
+    EXPECT_EQ(after.find("RIVAX 2 2013 output file."), after.rfind("RIVAX 2 2013 output file."));
+}
+
+// A project its user may write but not read (0300): the directory itself
+// cannot be opened, and the second run must be refused all the same.
+TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as another user (65534) in its own project";
+    constexpr uid_t kUser = 65534;
+    ProjectDir dir, outside;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+    for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(chown(e.path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
+    const pid_t first = StartEngine(dir, outside.file("first"), 0, kUser);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
+    const std::string logBefore = dir.read("boogie");
+
+    const pid_t second = StartEngine(dir, outside.file("second"), 0, kUser);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(ReapedWithin(second, 30), kProjectBusyStatus) << outside.read("second");
+    EXPECT_EQ(LastLine(outside.read("second")), "Error: another run of rivax is working in this directory: this run is "
+                                                "refused and has written nothing (exit status -79)");
+    ExpectLogWhole(logBefore, dir.read("boogie"));
+    int wstatus = 0;
+    EXPECT_EQ(waitpid(first, &wstatus, WNOHANG), 0) << "the running run was stopped";
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    EXPECT_EQ(Reaped(first), 1000 + SIGKILL);
+}
+
+struct ExportCase {
+    const char* name;
+    const char* what;
+    const char* writes;  // what the export would write
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportDuringARun : public ::testing::TestWithParam<ExportCase> {};
+
+// The exports write into the project and the OpenFOAM one starts `boogie`
+// afresh: under a run they are refused and leave its files as they are.
+TEST_P(ExportDuringARun, IsRefusedAndLeavesTheRunsLogWhole) {
+    const ExportCase& c = GetParam();
+    ProjectDir dir, outside;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+    fs::copy_file(RIVAX_EXAMPLES "/channel/weir,txt", dir.file("weir,txt"));
+    const pid_t run = StartEngine(dir, outside.file("out"));
+    ASSERT_GE(run, 0);
+    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
+    const std::string logBefore = dir.read("boogie");
+
+    const ShellRun exported = RunShell("ASAN_OPTIONS=detect_leaks=0 timeout 30 '" RIVAX_EXPORT_BINARY "' " +
+                                       std::string(c.what) + " '" + dir.path() + "'");
+    EXPECT_EQ(exported.status, 256 + kProjectBusyStatus) << exported.out;
+    EXPECT_EQ(exported.out, "rivax-export: a run of rivax or another export is working in '" + dir.path() +
+                                "': the export is refused and has written nothing (status -79)\n");
+    EXPECT_FALSE(dir.exists(c.writes));
+    ExpectLogWhole(logBefore, dir.read("boogie"));
+    int wstatus = 0;
+    EXPECT_EQ(waitpid(run, &wstatus, WNOHANG), 0) << "the running run was stopped";
+    ASSERT_EQ(kill(run, SIGKILL), 0);
+    EXPECT_EQ(Reaped(run), 1000 + SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportDuringARun,
+                         ::testing::Values(ExportCase{"OpenFoam", "openfoam", "openfoam"},
+                                           ExportCase{"Stl", "stl", "weir.stl"}),
+                         [](const ::testing::TestParamInfo<ExportCase>& i) { return std::string(i.param.name); });
+
+// Where the lock cannot be had the run goes on, as it would on a file system
+// without locks, and its log says that a second run would not be refused;
+// the OpenFOAM export says so in its log and on standard error.
+TEST(ProjectLockUnavailable, RunAndExportGoOnAndSaySo) {
+    const struct {
+        const char* row;
+        std::function<void(const ProjectDir&)> make;
+        const char* why;
+    } rows[] = {
+        {"a symbolic link, to a file it would create", [](const ProjectDir& d) {
+             fs::create_symlink(d.file("elsewhere"), d.file(kProjectLockFile)); }, "it is a symbolic link"},
+        {"a directory", [](const ProjectDir& d) { fs::create_directory(d.file(kProjectLockFile)); },
+         "Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+        row.make(dir);
+        const std::string warning = std::string("Warning: the project's lock 'rivax.lock' cannot be taken (") + row.why +
+                                    "): a second run started in this directory would not be refused, and the two "
+                                    "would write over each other's files";
+        const EngineRun r = dir.run({"timeout 30 env"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(HasLine(r.boogie, "Solution converged")) << JoinLines(r.boogie);
+        EXPECT_TRUE(HasLine(r.boogie, warning)) << JoinLines(r.boogie);
+        EXPECT_FALSE(dir.exists("elsewhere"));
+
+        const ShellRun exported = RunShell("ASAN_OPTIONS=detect_leaks=0 timeout 30 '" RIVAX_EXPORT_BINARY
+                                           "' openfoam '" + dir.path() + "'");
+        EXPECT_EQ(exported.status, 0) << exported.out;
+        EXPECT_NE(exported.out.find(std::string("rivax-export: warning: the project's lock 'rivax.lock' cannot be "
+                                                "taken (") + row.why + "): a run started now would not be refused\n"),
+                  std::string::npos)
+            << exported.out;
+        EXPECT_TRUE(HasLine(dir.boogieLines(), warning)) << dir.read("boogie");
+    }
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ TEST(ResultsEngine, BinarySelectorWritesOnlyResultb) {
     ProjectDir dir;
     ChannelRun r = RunChannel(dir, "UMX", "F 48 15\n");
     EXPECT_EQ(r.run.status, 0) << JoinLines(r.run.boogie);
-    // The bed state goes with every run whose grid has water columns.
-    EXPECT_EQ(r.files, (std::set<std::string>{"bedres.t", "boogie", "control", "koordina", "resultb", "unstruc"}));
+    // The bed state goes with every run whose grid has water columns; the
+    // empty lock file with every run.
+    EXPECT_EQ(r.files, (std::set<std::string>{"bedres.t", "boogie", "control", "koordina", "resultb", "rivax.lock",
+                                              "unstruc"}));
     EXPECT_EQ(fs::file_size(dir.file("resultb")),
               sizeof(double) * (7u * (r.project.cells + 1u) + r.project.surfaces + 1u));
 }
@@ -85,7 +87,7 @@ TEST(ResultsEngine, ResultSwitchedOff) {
     ProjectDir dir;
     ChannelRun r = RunChannel(dir, "UMX", "F 329 0\n");
     EXPECT_EQ(r.run.status, 0) << JoinLines(r.run.boogie);
-    EXPECT_EQ(r.files, (std::set<std::string>{"bedres.t", "boogie", "control", "koordina", "unstruc"}));
+    EXPECT_EQ(r.files, (std::set<std::string>{"bedres.t", "boogie", "control", "koordina", "rivax.lock", "unstruc"}));
 }
 
 TEST(ResultsEngine, ResultThatIsADirectoryEndsTheRun) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/project_lock.h"
 #include "tests/support/project_dir.h"
 
 namespace {
@@ -115,13 +116,18 @@ TEST_P(DamagedToolInput, IsRefusedAndWritesNothing) {
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     EXPECT_TRUE(Snapshot(d.outside.path()) == outside) << "a file outside the project changed";
-    // The export logs to the project's `boogie`, as the engine does; nothing
-    // else of the project changes.
+    // The export logs to the project's `boogie`, as the engine does, and
+    // locks the empty `rivax.lock` as a run does; nothing else of the
+    // project changes.
     auto after = Snapshot(d.project.path());
     if (!c.logs.empty()) {
         EXPECT_NE(after["boogie"].find(c.logs), std::string::npos) << after["boogie"];
     }
     after.erase("boogie");
+    if (after.count(kProjectLockFile)) {
+        EXPECT_EQ(after[kProjectLockFile], "") << "the lock file holds something";
+        after.erase(kProjectLockFile);
+    }
     EXPECT_TRUE(after == project) << "the project changed";
 }
 

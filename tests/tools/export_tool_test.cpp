@@ -74,6 +74,31 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     EXPECT_NE(mesh.out.find("    cells:            3200\n"), std::string::npos) << mesh.out;
 }
 
+// The export as a user runs it: the example with frictionless sides, the
+// user's `constant/` and `system/` set-up put into the case first (the export
+// keeps them), the water fraction under the name of the first phase, then
+// the mesh and ten steps of the two-phase solver.
+TEST(ExportTool, InterFoamRunsTheExampleWithTheUsersSetUp) {
+    if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the case is not run";
+    ProjectDir dir;
+    CopyExample(dir);
+    dir.write("control", dir.read("control") + "F 70 1\n");
+    fs::copy(RIVAX_FIXTURES "/interfoam_setup", dir.file("openfoam"), fs::copy_options::recursive);
+    const ShellRun run = Export("openfoam '" + dir.path() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && cp 0/alpha1 0/alpha.water && bash -c '. " +
+                                   kFoamEnv + " >/dev/null 2>&1; blockMesh >/dev/null && interFoam'");
+    ASSERT_EQ(foam.status, 0) << foam.out;
+    int steps = 0;
+    for (size_t at = foam.out.find("\nTime = "); at != std::string::npos; at = foam.out.find("\nTime = ", at + 1)) ++steps;
+    EXPECT_EQ(steps, 10) << foam.out;
+    EXPECT_NE(foam.out.find("\nEnd\n"), std::string::npos) << foam.out;
+    EXPECT_EQ(foam.out.find("nan"), std::string::npos) << foam.out;
+    for (const char* f : {"alpha.water", "U", "p_rgh", "k", "epsilon"}) {
+        EXPECT_TRUE(dir.exists(std::string("openfoam/0.01/") + f)) << f;
+    }
+}
+
 // The written case as the mesher reads it: the hex blocks and, per patch,
 // its type and faces, each face by its sorted points.
 using FacePoints = std::array<int, 4>;
