@@ -1,6 +1,6 @@
 // The grid and a set of start fields as an OpenFOAM case for a two-phase
 // computation: the mesh as `blockMeshDict` (one hex block per cell), the
-// fields `alpha1`, `U`, `k`, `epsilon`, `nut` and `p_rgh`, and `levels`.
+// fields `alpha1` (also as `alpha.water`), `U`, `k`, `epsilon`, `nut` and `p_rgh`, and `levels`.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -488,13 +488,17 @@ std::vector<FieldFile> FieldFiles() {
     const std::string zeroGradient = TypeLine("zeroGradient"), symmetryPlane = TypeLine("symmetryPlane");
     const auto typed = [](const char* type, const char* value) { return TypeLine(type) + ValueLine(value); };
     const std::string fluxPressure = typed("fixedFluxPressure", "uniform 0");
+    const std::vector<PatchEntry> fractionPatches = {
+        {"fixedBedSides", zeroGradient},
+        {"freeSurface", symmetryPlane},
+        {"inlet", TypeLine("inletOutlet") + "        inletValue      uniform 1;\n" + ValueLine("uniform 1")},
+        {"outlet1", zeroGradient},
+        {"outlet2", zeroGradient}};
     return {
-        {"alpha1", "volScalarField", "[0 0 0 0 0 0 0]", WriteWaterFraction,
-         {{"fixedBedSides", zeroGradient},
-          {"freeSurface", symmetryPlane},
-          {"inlet", TypeLine("inletOutlet") + "        inletValue      uniform 1;\n" + ValueLine("uniform 1")},
-          {"outlet1", zeroGradient},
-          {"outlet2", zeroGradient}}},
+        {"alpha1", "volScalarField", "[0 0 0 0 0 0 0]", WriteWaterFraction, fractionPatches},
+        // A current interFoam reads the fraction only as alpha.<first phase>;
+        // the same field under the name of a first phase called water.
+        {"alpha.water", "volScalarField", "[0 0 0 0 0 0 0]", WriteWaterFraction, fractionPatches},
         {"U", "volVectorField", "[0 1 -1 0 0 0 0]", Uniform("(0.01 0 0)"),
          {{"freeSurface", symmetryPlane},
           {"fixedBedSides", typed("fixedValue", "uniform (0 0 0)")},

@@ -60,7 +60,8 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("3200 cells"), std::string::npos) << run.out;
-    for (const char* f : {"system/blockMeshDict", "system/controlDict", "system/fvSchemes", "system/fvSolution", "0/alpha1",
+    for (const char* f : {"system/blockMeshDict", "system/controlDict", "system/fvSchemes", "system/fvSolution",
+                          "0/alpha1", "0/alpha.water",
                           "0/U", "0/k", "0/epsilon", "0/nut", "0/p_rgh", "levels"}) {
         EXPECT_TRUE(dir.exists(std::string("openfoam/") + f)) << f;
     }
@@ -76,8 +77,7 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
 
 // The export as a user runs it: the example with frictionless sides, the
 // user's `constant/` and `system/` set-up put into the case first (the export
-// keeps them), the water fraction under the name of the first phase, then
-// the mesh and ten steps of the two-phase solver.
+// keeps them), then the mesh and ten steps of the two-phase solver.
 TEST(ExportTool, InterFoamRunsTheExampleWithTheUsersSetUp) {
     if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the case is not run";
     ProjectDir dir;
@@ -86,7 +86,7 @@ TEST(ExportTool, InterFoamRunsTheExampleWithTheUsersSetUp) {
     fs::copy(RIVAX_FIXTURES "/interfoam_setup", dir.file("openfoam"), fs::copy_options::recursive);
     const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && cp 0/alpha1 0/alpha.water && bash -c '. " +
+    const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " +
                                    kFoamEnv + " >/dev/null 2>&1; blockMesh >/dev/null && interFoam'");
     ASSERT_EQ(foam.status, 0) << foam.out;
     int steps = 0;
@@ -250,7 +250,7 @@ TEST_P(ExportPatches, EveryBoundaryFaceInOnePatch) {
     if (mesh.patches.count("freeSides")) {
         EXPECT_EQ(mesh.patches.at("freeSides").type, "symmetry");
     }
-    for (const char* field : {"alpha1", "U", "k", "epsilon", "nut", "p_rgh"}) {
+    for (const char* field : {"alpha1", "alpha.water", "U", "k", "epsilon", "nut", "p_rgh"}) {
         const std::string text = dir.read(std::string("openfoam/0/") + field);
         for (const auto& [name, patch] : mesh.patches) {
             EXPECT_NE(text.find("\n    " + name + "\n    {\n"), std::string::npos) << field << " has no " << name;
