@@ -356,6 +356,52 @@ TEST_F(RestartReader, BedFormOfTheOtherF37SettingIsReadBack) {
     }
 }
 
+// A restart marks the bed layers as read from `bedres` only when a layer it
+// read holds sediment: a sediment run then says that it builds them anew. A
+// flow run's layers, written without sediment, leave the mark unset, and a
+// mark left from an earlier letter R does not outlive a read that found none.
+TEST_F(RestartReader, LayersHoldingSedimentMarkTheBedAsReadFromBedres) {
+    const struct {
+        const char* row;
+        std::string control;
+        int tsc;
+        std::function<void()> thickness;  // applied to the known bed before it is written
+        int before, marked;
+    } rows[] = {
+        {"layered bed holding sediment", "F 134 4\n", 3, [] {}, 0, 1},
+        {"two-layer form holding sediment", "", 0, [] {}, 0, 1},
+        {"layered bed of a flow run, without sediment", "F 134 4\n", 3,
+         [] {
+             for (int layer = 0; layer <= NoBedLayers; ++layer) {
+                 for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][0][b] = 0.0;
+             }
+         },
+         1, 0},
+        {"sediment in the top layer of the last column alone", "F 134 4\n", 3,
+         [] {
+             for (int layer = 0; layer <= NoBedLayers; ++layer) {
+                 for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][0][b] = 0.0;
+             }
+             BSedDistrib[NoBedLayers - 1][0][NoBedCells] = 0.02;
+         },
+         0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Start("G 1 10 8 5 2\n" + row.control);
+        FlagTSC = row.tsc;
+        SetKnownBed();
+        row.thickness();
+        WriteRestartFiles();
+        Scramble();
+        BedresLayersReadFlag = row.before;
+        const EngineCall call = Call(readres);
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_FALSE(Has(call, "Have not used 'bedres' file")) << call.log;
+        EXPECT_EQ(BedresLayersReadFlag, row.marked);
+    }
+}
+
 TEST_F(RestartReader, PartitionNames) {
     const struct {
         int part;
