@@ -351,7 +351,7 @@ private:
         return shown;
     }
 
-    void note(Faults& faults, const char* text, size_t length) const {
+    void note(Faults& faults, const char* text, size_t length) {
         if (faults.count++ > 0) return;
         faults.line = line_;
         faults.text = Shown(text, length);

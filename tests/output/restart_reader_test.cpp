@@ -113,6 +113,16 @@ protected:
     static bool Has(const EngineCall& call, const std::string& text) {
         return call.log.find(text) != std::string::npos;
     }
+
+    // The log holds each of `texts`, in this order.
+    static void ExpectInOrder(const EngineCall& call, const std::vector<std::string>& texts) {
+        size_t at = 0;
+        for (const std::string& text : texts) {
+            const size_t found = call.log.find(text, at);
+            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << call.log;
+            if (found != std::string::npos) at = found + text.size();
+        }
+    }
 };
 
 TEST_F(RestartReader, TextFilesComeBackAsTheyWereWritten) {
@@ -637,12 +647,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
         if (row.status != 0) {
             EXPECT_EQ(call.status, row.status);
         }
-        size_t at = 0;
-        for (const std::string& text : row.log) {
-            const size_t found = call.log.find(text, at);
-            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << call.log;
-            if (found != std::string::npos) at = found + text.size();
-        }
+        ExpectInOrder(call, row.log);
         EXPECT_EQ(FlowInitialisedFlag, row.initialised ? 1 : 0);
         if (row.status == 0 && !row.initialised) {
             EXPECT_STREQ(StatusText, " Error reading result file        ");
@@ -803,12 +808,7 @@ TEST_F(RestartReader, DamagedValuesAndMisplacedRecordsAreRefusedNamingTheRecord)
         EXPECT_TRUE(call.ended);
         EXPECT_EQ(call.status, kRestartRefusedStatus);
         EXPECT_EQ(FlowInitialisedFlag, 0);
-        size_t at = 0;
-        for (const std::string& text : log) {
-            const size_t found = call.log.find(text, at);
-            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << call.log;
-            if (found != std::string::npos) at = found + text.size();
-        }
+        ExpectInOrder(call, log);
     }
 }
 
