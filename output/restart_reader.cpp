@@ -145,6 +145,44 @@ struct BinaryShape {
     size_t bytes() const { return BinaryResultBytes(cells, surfaces, withInverse); }
 };
 
+// The text form takes no value that is not a finite number; the binary one,
+// read as raw bytes, is held to the same: a NaN or an infinity (eight bytes
+// 0xFF are a NaN) would run on into a diverged or wrongly converged flow.
+// Slot 0 of each array, the slot of no cell or surface, counts too: the
+// kernels read it as the value beyond a wall.
+void RefuseNonFiniteBinaryValues(const BinaryShape& shape) {
+    static const char* const kCellFields[] = {"u", "v", "w", "k", "epsilon", "p"};
+    struct List {
+        const Array1<double>* values;
+        const char* field;
+        const char* entity;
+        int last;
+    };
+    std::vector<List> lists;
+    size_t k = 0;
+    for (const Array1<double>* a : ResultCellArrays()) lists.push_back({a, kCellFields[k++], "cell", shape.cells});
+    lists.push_back({&Fflux, "flux", "surface", shape.surfaces});
+    if (shape.withInverse) lists.push_back({&CinvAp, "inverse coefficient", "cell", shape.cells});
+    long long bad = 0;
+    size_t offset = 0;
+    std::string first;
+    for (const List& list : lists) {
+        for (int n = 0; n <= list.last; ++n, offset += sizeof(double)) {
+            const double v = (*list.values)[n];
+            if (std::isfinite(v) || bad++ > 0) continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "the %s of %s %d is not a finite number (%s, at byte %zu)", list.field,
+                          list.entity, n, std::isnan(v) ? "NaN" : v > 0.0 ? "+inf" : "-inf", offset);
+            first = text;
+        }
+    }
+    if (bad == 0) return;
+    LogAppend("Error reading 'resultb' file\n");
+    LogAppend("'resultb' holds %lld values that are not finite numbers\n", bad);
+    SetStatusText(" Error reading result file        ");
+    RefuseRestart("resultb", first.c_str());
+}
+
 ResultRead ReadBinaryResult() {
     const char* name = "resultb";
     InputFile file(name, "rb");
@@ -182,6 +220,7 @@ ResultRead ReadBinaryResult() {
         LogAppend("The grid needs %zu bytes, and %zu could be read\n", shape->bytes(), read * sizeof(double));
         RefuseRestart(name, "it is cut short");
     }
+    RefuseNonFiniteBinaryValues(*shape);
     const bool derived = shape->cells != NoCells;
     if (derived) DeriveDepthAveragedBlock(name);
     if (shape->withInverse && !derived && InverseCoefficientsHeld()) CoefficientsInitialisedFlag = 1;
@@ -248,7 +287,7 @@ public:
         return true;
     }
 
-    const char* refusal() const { return refusal_; }
+    const std::string& refusal() const { return refusal_; }
     // Values of the grid's own cells and surfaces, and of the depth-averaged
     // block's when the file gave them to the grid.
     int cells() const { return cells_; }
@@ -260,11 +299,26 @@ public:
     // The grid holds a depth-averaged block that the file has no records of.
     bool blockMissing() const { return appended_.present() && !takeBlock_; }
     // Records of a depth-averaged block that the grid does not hold.
-    int passedOver() const { return passedOver_; }
+    int passedOver() const { return passed_[0] + passed_[1] + passed_[2]; }
+    // When the file's D line gives a block that the grid does not hold: the
+    // line of it, else 0; the block's cells and surfaces and the records of
+    // its cells, surfaces and inverse coefficients that followed.
+    long passedBlockLine() const { return takeBlock_ ? 0 : blockLine_; }
+    const std::string& blockLineText() const { return blockLineText_; }
+    int fileBlockCells() const { return fileBlockCells_; }
+    int fileBlockSurfaces() const { return fileBlockSurfaces_; }
+    int passedCells() const { return passed_[0]; }
+    int passedSurfaces() const { return passed_[1]; }
+    int passedInverses() const { return passed_[2]; }
+    // Records out of the order of the sections (cells, surfaces, inverse
+    // coefficients) or given before: none belongs there.
+    int misplaced() const { return misplaced_.count; }
+    long firstMisplacedLine() const { return misplaced_.line; }
+    const std::string& firstMisplacedText() const { return misplaced_.text; }
     int outside() const { return outside_; }
-    int incomplete() const { return incomplete_; }
-    long firstIncompleteLine() const { return firstIncompleteLine_; }
-    const std::string& firstIncompleteText() const { return firstIncompleteText_; }
+    int incomplete() const { return incomplete_.count; }
+    long firstIncompleteLine() const { return incomplete_.line; }
+    const std::string& firstIncompleteText() const { return incomplete_.text; }
 
 private:
     static constexpr size_t kMaxWords = 8;  // a cell record: letter, index, six values
@@ -281,14 +335,26 @@ private:
         return true;
     }
 
-    void damaged(const char* text, size_t length) {
-        if (incomplete_++ > 0) return;
-        firstIncompleteLine_ = line_;
-        firstIncompleteText_.clear();
+    // Lines of one kind of fault: how many, and the first as it can be shown.
+    struct Faults {
+        int count = 0;
+        long line = 0;
+        std::string text;
+    };
+
+    static std::string Shown(const char* text, size_t length) {
+        std::string shown;
         for (size_t k = 0; k < length && k < 80 && text[k] != '\n'; ++k) {
             const unsigned char c = static_cast<unsigned char>(text[k]);
-            firstIncompleteText_ += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+            shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
         }
+        return shown;
+    }
+
+    void note(Faults& faults, const char* text, size_t length) {
+        if (faults.count++ > 0) return;
+        faults.line = line_;
+        faults.text = Shown(text, length);
     }
 
     // True to go on with the next line.
@@ -302,12 +368,17 @@ private:
             return true;
         }
         if (letter == 'U') return counts(fits);
-        if (letter == kAppendedBlockLetter) return appendedBlock(fits);
+        if (letter == kAppendedBlockLetter) return appendedBlock(fits, text, length);
+        recordSeen_ = true;
         int n = 0;
         double v[6] = {};
         const size_t values = letter == 'C' ? 6 : 1;
         if (!fits || !record(&n, v, values)) {
-            damaged(text, length);
+            note(incomplete_, text, length);
+            return true;
+        }
+        if (!inPlace(letter, n)) {
+            note(misplaced_, text, length);
             return true;
         }
         switch (letter) {
@@ -318,9 +389,24 @@ private:
         return true;
     }
 
-    // Counts each index once: a record given twice cannot stand in for a
-    // missing one.
-    static bool FirstTime(std::vector<char>& seen, int n) {
+    // The writer gives the cells, then the surfaces, then the inverse
+    // coefficients, each number once and in turn: a record of an earlier
+    // section after a later one began (a stray C line after the I lines),
+    // or a number given before, would overwrite a value read. A record
+    // outside the grid is counted apart and leaves the sections as they are.
+    bool inPlace(char letter, int n) {
+        const int section = letter == 'C' ? 0 : letter == 'F' ? 1 : 2;
+        const Place place = section == 1 ? Where(n, grid_[2], fileBlockSurfaces_) : Where(n, grid_[1], fileBlockCells_);
+        if (place == Place::kOutside) return true;
+        if (section < section_) return false;
+        section_ = section;
+        if (place == Place::kPassedOver) {
+            // Numbered on from the grid's own: the next of the block, or out of place.
+            const int own = section == 1 ? grid_[2] : grid_[1];
+            return n - own == passed_[section] + 1;
+        }
+        std::vector<char>& seen = section == 0 ? cellSeen_ : section == 1 ? surfaceSeen_ : inverseSeen_;
+        if (static_cast<size_t>(n) >= seen.size()) return true;  // beyond the arrays: counted as outside
         if (seen[static_cast<size_t>(n)] != 0) return false;
         seen[static_cast<size_t>(n)] = 1;
         return true;
@@ -338,9 +424,9 @@ private:
 
     // False for a record that counts as outside the grid; a record of a
     // block the grid does not hold is passed over.
-    bool Take(Place place, int n, bool cellIndex) {
+    bool Take(Place place, int n, bool cellIndex, int section) {
         if (place == Place::kPassedOver) {
-            ++passedOver_;
+            ++passed_[section];
             return false;
         }
         const bool fits = cellIndex ? ResultListsFitArrays(n, 0) : ResultListsFitArrays(0, n);
@@ -353,30 +439,38 @@ private:
 
     void cell(int n, const double* v) {
         const Place place = Where(n, grid_[1], fileBlockCells_);
-        if (!Take(place, n, true)) return;
+        if (!Take(place, n, true, 0)) return;
         int k = 0;
         for (Array1<double>* a : ResultCellArrays()) (*a)[n] = v[k++];
         SetEddyViscosityRead(n, v[3], v[4]);
-        (place == Place::kGrid ? cells_ : blockCells_) += FirstTime(cellSeen_, n);
+        ++(place == Place::kGrid ? cells_ : blockCells_);
     }
 
     void surface(int n, double flux) {
         const Place place = Where(n, grid_[2], fileBlockSurfaces_);
-        if (!Take(place, n, false)) return;
+        if (!Take(place, n, false, 1)) return;
         Fflux[n] = flux;
-        (place == Place::kGrid ? surfaces_ : blockSurfaces_) += FirstTime(surfaceSeen_, n);
+        ++(place == Place::kGrid ? surfaces_ : blockSurfaces_);
     }
 
     void inverse(int n, double value) {
         const Place place = Where(n, grid_[1], fileBlockCells_);
-        if (!Take(place, n, true)) return;
+        if (!Take(place, n, true, 2)) return;
         CinvAp[n] = value;
-        (place == Place::kGrid ? inverses_ : blockInverses_) += FirstTime(inverseSeen_, n);
+        ++(place == Place::kGrid ? inverses_ : blockInverses_);
     }
 
     // The file's depth-averaged block: taken when the grid holds the same
     // one, passed over when it holds none.
-    bool appendedBlock(bool fits) {
+    bool appendedBlock(bool fits, const char* text, size_t length) {
+        // The records after it are numbered by its counts.
+        if (recordSeen_) {
+            LogAppend("Error reading result file: line %ld, '%s', gives a depth-averaged block after the records "
+                      "it numbers\n",
+                      line_, Shown(text, length).c_str());
+            refusal_ = "its depth-averaged block (the D line, line " + std::to_string(line_) + ") stands after records";
+            return false;
+        }
         int counts[2] = {};
         const bool read = fits && words_.size() == 3 && intAt(1, &counts[0]) && intAt(2, &counts[1]) &&
                           counts[0] > 0 && counts[1] > 0 && fileBlockCells_ == 0;
@@ -395,6 +489,8 @@ private:
         }
         fileBlockCells_ = counts[0];
         fileBlockSurfaces_ = counts[1];
+        blockLine_ = line_;
+        blockLineText_ = Shown(text, length);
         takeBlock_ = appended_.present();
         return true;
     }
@@ -423,13 +519,17 @@ private:
     long line_ = 0;
     std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
     bool fits_ = true;
-    int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0, incomplete_ = 0;
+    int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0;
+    Faults incomplete_, misplaced_;
+    int section_ = -1;  // the last section a record stood in: 0 cells, 1 surfaces, 2 inverse coefficients
     int fileBlockCells_ = 0, fileBlockSurfaces_ = 0;
+    long blockLine_ = 0;
+    std::string blockLineText_;
     bool takeBlock_ = false;
-    int blockCells_ = 0, blockSurfaces_ = 0, blockInverses_ = 0, passedOver_ = 0;
-    const char* refusal_ = "";
-    long firstIncompleteLine_ = 0;
-    std::string firstIncompleteText_;
+    bool recordSeen_ = false;
+    int blockCells_ = 0, blockSurfaces_ = 0, blockInverses_ = 0;
+    int passed_[3] = {};  // records passed over: cells, surfaces, inverse coefficients
+    std::string refusal_;
 };
 
 // The simulated time that the first line of a text result carries
@@ -452,6 +552,26 @@ double ResultFileTime(FILE* fp) {
     return time;
 }
 
+// A block the grid does not hold is passed over only when the records after
+// its D line are the block the line gives, whole: counts that do not fit
+// them are a damaged line, and records it would number are not the block's.
+void RefusePassedBlockThatDoesNotFit(const std::string& name, const TextResultScan& scan) {
+    if (scan.passedBlockLine() == 0) return;
+    const int inverses = scan.inverses() > 0 ? scan.fileBlockCells() : 0;
+    if (scan.passedCells() == scan.fileBlockCells() && scan.passedSurfaces() == scan.fileBlockSurfaces() &&
+        scan.passedInverses() == inverses) {
+        return;
+    }
+    LogAppend("Error reading result file: line %ld, '%s', gives a depth-averaged block of %d cells and %d surfaces, "
+              "and the records after it give %d cells, %d surfaces and %d inverse coefficients of it\n",
+              scan.passedBlockLine(), scan.blockLineText().c_str(), scan.fileBlockCells(), scan.fileBlockSurfaces(),
+              scan.passedCells(), scan.passedSurfaces(), scan.passedInverses());
+    SetStatusText(" Error reading result file        ");
+    RefuseRestart(name, ("its depth-averaged block (the D line, line " + std::to_string(scan.passedBlockLine()) +
+                         ") does not fit the records after it")
+                            .c_str());
+}
+
 ResultRead ReadTextResult(const std::string& name) {
     const char* notRegular = nullptr;
     InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
@@ -470,7 +590,7 @@ ResultRead ReadTextResult(const std::string& name) {
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
-        RefuseRestart(name, scan.refusal());
+        RefuseRestart(name, scan.refusal().c_str());
     }
     if (scan.outside() > 0) {
         LogAppend("Skipped %d records of '%s' whose cell or surface number lies outside the grid\n", scan.outside(),
@@ -480,6 +600,12 @@ ResultRead ReadTextResult(const std::string& name) {
         LogAppend("Skipped %d records of '%s' that are incomplete or hold something that is not a number\n",
                   scan.incomplete(), name.c_str());
         LogAppend("The first is line %ld: '%s'\n", scan.firstIncompleteLine(), scan.firstIncompleteText().c_str());
+    }
+    if (scan.misplaced() > 0) {
+        LogAppend("Skipped %d records of '%s' where none belongs (out of the order cells, surfaces, inverse "
+                  "coefficients, or given before)\n",
+                  scan.misplaced(), name.c_str());
+        LogAppend("The first is line %ld: '%s'\n", scan.firstMisplacedLine(), scan.firstMisplacedText().c_str());
     }
     if (scan.passedOver() > 0) {
         LogAppend("Passed over %d records of the depth-averaged block of '%s': the grid holds none\n",
@@ -502,6 +628,13 @@ ResultRead ReadTextResult(const std::string& name) {
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold every cell and surface of the grid as numbers");
     }
+    if (scan.misplaced() > 0) {
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, ("line " + std::to_string(scan.firstMisplacedLine()) + ", '" +
+                             scan.firstMisplacedText() + "', is a record where none belongs")
+                                .c_str());
+    }
+    RefusePassedBlockThatDoesNotFit(name, scan);
     // A file of an earlier version holds no inverse coefficients; one that
     // holds some holds them all.
     const int inverses = scan.inverses() + scan.blockInverses();

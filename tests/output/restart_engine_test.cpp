@@ -591,6 +591,74 @@ TEST(RestartEngineDepthAveraged, DamagedBlockRecordsRefuseTheRestart) {
     }
 }
 
+// The last line of standard output.
+std::string LastOutputLine(const std::string& out) {
+    if (out.size() < 2) return out;
+    return out.substr(out.rfind('\n', out.size() - 2) + 1);
+}
+
+// A damaged restart file ends the run with its refusal, which names the
+// file and the record, as the last line of standard output; damaged values
+// of `resultb` (a NaN, eight bytes 0xFF) no longer run on into a diverged
+// flow, and a 3D run refuses a D line whose counts do not fit the records
+// it would pass over, or a record after the sections where none belongs.
+TEST(RestartEngineDamaged, RefusalIsTheLastLineOfStandardOutput) {
+    // The result of the channel's grid (72 cells, 273 surfaces) and of its
+    // depth-averaged block (24 cells, 107 surfaces), written by letter M.
+    const std::string blockRun = kDepthAveragedRun + FlowVariant(3), binary = "F 48 15\n";
+    const auto textEdit = [](std::function<void(std::vector<std::string>&)> edit) {
+        return [edit](const ProjectDir& dir) {
+            std::vector<std::string> lines = SplitLines(dir.read("result"));
+            edit(lines);
+            dir.write("result", JoinLines(lines) + "\n");
+        };
+    };
+    const auto binaryValue = [](size_t index, std::string bytes) {
+        return [index, bytes](const ProjectDir& dir) {
+            std::string file = dir.read("resultb");
+            file.replace(8 * index, 8, bytes);
+            dir.write("resultb", file);
+        };
+    };
+    const struct {
+        const char* row;
+        std::string writer, reader;  // control of the run that writes the files, and of the restart
+        std::function<void(const ProjectDir&)> damage;
+        std::string reason;
+    } rows[] = {
+        {"resultb: NaN in k of cell 5", binary, binary, binaryValue(3 * 73 + 5, std::string("\0\0\0\0\0\0\xf8\x7f", 8)),
+         "Error: no restart from 'resultb': the k of cell 5 is not a finite number (NaN, at byte 1792)"},
+        {"resultb: eight bytes 0xFF in the flux of surface 3", binary, binary,
+         binaryValue(6 * 73 + 3, std::string(8, '\xff')),
+         "Error: no restart from 'resultb': the flux of surface 3 is not a finite number (NaN, at byte 3528)"},
+        {"3D restart: D line of more cells than follow", blockRun, "",
+         textEdit([](std::vector<std::string>& l) { l.at(5) = "D 321 1328"; }),
+         "Error: no restart from 'result': its depth-averaged block (the D line, line 6) does not fit the records "
+         "after it"},
+        {"3D restart: D line of the largest count", blockRun, "",
+         textEdit([](std::vector<std::string>& l) { l.at(5) = "D 2147483647 1328"; }),
+         "Error: no restart from 'result': its depth-averaged block (the D line, line 6) does not fit the records "
+         "after it"},
+        {"3D restart: a stray cell record after the I lines", "", "",
+         textEdit([](std::vector<std::string>& l) { l.push_back("C 1 0 0 0 0 0 0"); }),
+         "Error: no restart from 'result': line 424, 'C 1 0 0 0 0 0 0', is a record where none belongs"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        ASSERT_EQ(RunLetters(dir, "UM", row.writer).status, 1);
+        if (row.writer == blockRun) {
+            ASSERT_EQ(SplitLines(dir.read("result")).at(5), "D 24 107");
+        }
+        row.damage(dir);
+        const EngineRun again = RunLetters(dir, "URM", row.reader);
+        EXPECT_EQ(again.status, kRestartRefusedStatus) << JoinLines(again.boogie);
+        EXPECT_TRUE(HasLine(again.boogie, row.reason)) << JoinLines(again.boogie);
+        EXPECT_EQ(LastOutputLine(again.out), row.reason + " (exit status -71; see 'boogie')\n") << again.out;
+        EXPECT_EQ(JoinLines(again.boogie).find("cell values from"), std::string::npos);
+    }
+}
+
 // Files of another grid, cheaply made by letter M on the grid read.
 TEST(RestartEngineMismatch, FilesThatDoNotFitTheGrid) {
     const struct {

@@ -113,6 +113,16 @@ protected:
     static bool Has(const EngineCall& call, const std::string& text) {
         return call.log.find(text) != std::string::npos;
     }
+
+    // The log holds each of `texts`, in this order.
+    static void ExpectInOrder(const EngineCall& call, const std::vector<std::string>& texts) {
+        size_t at = 0;
+        for (const std::string& text : texts) {
+            const size_t found = call.log.find(text, at);
+            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << call.log;
+            if (found != std::string::npos) at = found + text.size();
+        }
+    }
 };
 
 TEST_F(RestartReader, TextFilesComeBackAsTheyWereWritten) {
@@ -356,6 +366,52 @@ TEST_F(RestartReader, BedFormOfTheOtherF37SettingIsReadBack) {
     }
 }
 
+// A restart marks the bed layers as read from `bedres` only when a layer it
+// read holds sediment: a sediment run then says that it builds them anew. A
+// flow run's layers, written without sediment, leave the mark unset, and a
+// mark left from an earlier letter R does not outlive a read that found none.
+TEST_F(RestartReader, LayersHoldingSedimentMarkTheBedAsReadFromBedres) {
+    const struct {
+        const char* row;
+        std::string control;
+        int tsc;
+        std::function<void()> thickness;  // applied to the known bed before it is written
+        int before, marked;
+    } rows[] = {
+        {"layered bed holding sediment", "F 134 4\n", 3, [] {}, 0, 1},
+        {"two-layer form holding sediment", "", 0, [] {}, 0, 1},
+        {"layered bed of a flow run, without sediment", "F 134 4\n", 3,
+         [] {
+             for (int layer = 0; layer <= NoBedLayers; ++layer) {
+                 for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][0][b] = 0.0;
+             }
+         },
+         1, 0},
+        {"sediment in the top layer of the last column alone", "F 134 4\n", 3,
+         [] {
+             for (int layer = 0; layer <= NoBedLayers; ++layer) {
+                 for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][0][b] = 0.0;
+             }
+             BSedDistrib[NoBedLayers - 1][0][NoBedCells] = 0.02;
+         },
+         0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Start("G 1 10 8 5 2\n" + row.control);
+        FlagTSC = row.tsc;
+        SetKnownBed();
+        row.thickness();
+        WriteRestartFiles();
+        Scramble();
+        BedresLayersReadFlag = row.before;
+        const EngineCall call = Call(readres);
+        ASSERT_FALSE(call.ended) << call.log;
+        EXPECT_FALSE(Has(call, "Have not used 'bedres' file")) << call.log;
+        EXPECT_EQ(BedresLayersReadFlag, row.marked);
+    }
+}
+
 TEST_F(RestartReader, PartitionNames) {
     const struct {
         int part;
@@ -591,17 +647,168 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
         if (row.status != 0) {
             EXPECT_EQ(call.status, row.status);
         }
-        size_t at = 0;
-        for (const std::string& text : row.log) {
-            const size_t found = call.log.find(text, at);
-            EXPECT_NE(found, std::string::npos) << "missing in order: " << text << "\n" << call.log;
-            if (found != std::string::npos) at = found + text.size();
-        }
+        ExpectInOrder(call, row.log);
         EXPECT_EQ(FlowInitialisedFlag, row.initialised ? 1 : 0);
         if (row.status == 0 && !row.initialised) {
             EXPECT_STREQ(StatusText, " Error reading result file        ");
             EXPECT_EQ(ResultFluxesReadFlag, 0);
         }
+    }
+}
+
+// The eight bytes of the double at `index` of a written resultb replaced.
+void PutBinaryValue(size_t index, const std::string& bytes) {
+    std::string file = ReadHere("resultb");
+    ASSERT_LE((index + 1) * sizeof(double), file.size());
+    file.replace(index * sizeof(double), sizeof(double), bytes);
+    WriteHere("resultb", file);
+}
+
+std::string DoubleBytes(double v) {
+    std::string bytes(sizeof v, '\0');
+    std::memcpy(bytes.data(), &v, sizeof v);
+    return bytes;
+}
+
+// Index of a value in the resultb of the channel's 144 cells: array `a` of
+// the cell arrays (u v w k e p) or, after them, the fluxes (a = 6) and the
+// inverse coefficients (a = 7).
+size_t BinaryIndex(int a, int n) {
+    const size_t cells = 145;
+    if (a < 7) return static_cast<size_t>(a) * cells + static_cast<size_t>(n);
+    return 6 * cells + static_cast<size_t>(NoSurfaces) + 1 + static_cast<size_t>(n);
+}
+
+// A damaged value or a record where none belongs, in either form of the
+// result, refuses the restart and says which record it is; the same files
+// undamaged restart.
+TEST_F(RestartReader, DamagedValuesAndMisplacedRecordsAreRefusedNamingTheRecord) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::string ff(8, '\xff');
+    // Lines of the text result (1-based): 6 header lines, the cells from line
+    // 7, then the surfaces, then the inverse coefficients.
+    const auto lastLine = [] { return 6 + 144 + NoSurfaces + 144; };
+    const struct {
+        const char* row;
+        bool binary;
+        std::function<void()> damage;
+        std::function<std::vector<std::string>()> log;  // in order; empty: the restart goes on
+    } rows[] = {
+        {"resultb as written", true, [] {}, [] { return std::vector<std::string>{}; }},
+        {"result as written", false, [] {}, [] { return std::vector<std::string>{}; }},
+        {"resultb: NaN in k of cell 17", true, [&] { PutBinaryValue(BinaryIndex(3, 17), DoubleBytes(nan)); },
+         [] {
+             return std::vector<std::string>{"Error reading 'resultb' file\n",
+                                             "'resultb' holds 1 values that are not finite numbers\n",
+                                             "Error: no restart from 'resultb': the k of cell 17 is not a finite "
+                                             "number (NaN, at byte " + std::to_string(8 * (3 * 145 + 17)) + ")\n"};
+         }},
+        {"resultb: eight bytes 0xFF in the flux of surface 5, and in epsilon of cell 144", true,
+         [&] {
+             PutBinaryValue(BinaryIndex(6, 5), ff);
+             PutBinaryValue(BinaryIndex(4, 144), ff);
+         },
+         [] {
+             // The first in the file is named.
+             return std::vector<std::string>{"'resultb' holds 2 values that are not finite numbers\n",
+                                             "Error: no restart from 'resultb': the epsilon of cell 144 is not a "
+                                             "finite number (NaN, at byte " + std::to_string(8 * (4 * 145 + 144)) +
+                                                 ")\n"};
+         }},
+        {"resultb: +inf in the inverse coefficient of cell 144", true,
+         [&] { PutBinaryValue(BinaryIndex(7, 144), DoubleBytes(inf)); },
+         [] {
+             return std::vector<std::string>{"Error: no restart from 'resultb': the inverse coefficient of cell 144 "
+                                             "is not a finite number (+inf, at byte " +
+                                             std::to_string(8 * BinaryIndex(7, 144)) + ")\n"};
+         }},
+        {"resultb: -inf in u of cell 1", true, [&] { PutBinaryValue(BinaryIndex(0, 1), DoubleBytes(-inf)); },
+         [] {
+             return std::vector<std::string>{
+                 "Error: no restart from 'resultb': the u of cell 1 is not a finite number (-inf, at byte 8)\n"};
+         }},
+        {"resultb: NaN in the slot of no cell", true, [&] { PutBinaryValue(BinaryIndex(5, 0), ff); },
+         [] {
+             return std::vector<std::string>{"Error: no restart from 'resultb': the p of cell 0 is not a finite "
+                                             "number (NaN, at byte " + std::to_string(8 * 5 * 145) + ")\n"};
+         }},
+        {"result: inf in the flux of surface 3", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 144 + 2] = "F 3 inf"; }); },
+         [] {
+             return std::vector<std::string>{"The first is line 153: 'F 3 inf'\n",
+                                             "Error: no restart from 'result': it does not hold every cell and "
+                                             "surface of the grid as numbers\n"};
+         }},
+        {"result: an inverse coefficient beyond the range of a double", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 144 + NoSurfaces] = "I 1 1e999"; }); },
+         [] {
+             return std::vector<std::string>{"The first is line " + std::to_string(6 + 144 + NoSurfaces + 1) +
+                                                 ": 'I 1 1e999'\n",
+                                             "Error: no restart from 'result': it does not hold every cell and "
+                                             "surface of the grid as numbers\n"};
+         }},
+        {"result: a stray cell record after the inverse coefficients", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.push_back("C 1 0 0 0 0 0 0"); }); },
+         [&] {
+             const std::string line = std::to_string(lastLine() + 1);
+             return std::vector<std::string>{
+                 "Skipped 1 records of 'result' where none belongs (out of the order cells, surfaces, inverse "
+                 "coefficients, or given before)\n",
+                 "The first is line " + line + ": 'C 1 0 0 0 0 0 0'\n",
+                 "Error: no restart from 'result': line " + line + ", 'C 1 0 0 0 0 0 0', is a record where none "
+                 "belongs\n"};
+         }},
+        {"result: a surface given again among the inverse coefficients", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.end() - 3, "F 7 0.5"); }); },
+         [&] {
+             const std::string line = std::to_string(lastLine() - 2);
+             return std::vector<std::string>{"Error: no restart from 'result': line " + line +
+                                             ", 'F 7 0.5', is a record where none belongs\n"};
+         }},
+        {"result: a cell given twice", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.begin() + 6 + 144, "C 9 0 0 0 0 0 0"); }); },
+         [] {
+             return std::vector<std::string>{"Error: no restart from 'result': line 151, 'C 9 0 0 0 0 0 0', is a record "
+                                             "where none belongs\n"};
+         }},
+        {"result: a D line of a block the grid does not hold, without its records", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.begin() + 5, "D 321 1328"); }); },
+         [] {
+             return std::vector<std::string>{
+                 "Error reading result file: line 6, 'D 321 1328', gives a depth-averaged block of 321 cells and "
+                 "1328 surfaces, and the records after it give 0 cells, 0 surfaces and 0 inverse coefficients of it\n",
+                 "Error: no restart from 'result': its depth-averaged block (the D line, line 6) does not fit the "
+                 "records after it\n"};
+         }},
+        {"result: a D line after the records", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.begin() + 8, "D 2 2"); }); },
+         [] {
+             return std::vector<std::string>{"Error reading result file: line 9, 'D 2 2', gives a depth-averaged block "
+                                             "after the records it numbers\n",
+                                             "Error: no restart from 'result': its depth-averaged block (the D line, "
+                                             "line 9) stands after records\n"};
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        Start(row.binary ? "F 48 15\n" : "");
+        ASSERT_EQ(NoCells, 144);
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1.0 / (3.0 + c);
+        WriteRestartFiles();
+        row.damage();
+        Scramble();
+        const EngineCall call = Call(readres);
+        const std::vector<std::string> log = row.log();
+        if (log.empty()) {
+            ASSERT_FALSE(call.ended) << call.log;
+            EXPECT_EQ(FlowInitialisedFlag, 1);
+            EXPECT_DOUBLE_EQ(Pres[NoCells], 9810.0 * NoCells);
+            continue;
+        }
+        EXPECT_TRUE(call.ended);
+        EXPECT_EQ(call.status, kRestartRefusedStatus);
+        EXPECT_EQ(FlowInitialisedFlag, 0);
+        ExpectInOrder(call, log);
     }
 }
 
