@@ -203,6 +203,12 @@ private:
         });
         // The restart's fixed bed holds, whatever bed comes later.
         DefaultFixedBedFlag = 0;
+        // A fixed bed asked for in `control` would otherwise be dropped without a word.
+        if (KoominMode == 41 || KoominMode == 42) {
+            LogAppend("Warning: F %d in control sets no fixed bed here: letter R takes the fixed bed from 'bedres' "
+                      "(its column 6)\n",
+                      KoominMode);
+        }
     }
 
     void columns() {

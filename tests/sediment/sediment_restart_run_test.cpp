@@ -127,6 +127,11 @@ TEST_F(LayeredRestart, HalvesWithFracresMatchTheWholeRun) {
     ProjectDir kept;
     const std::string log = RunSecondHalf(kept, true);
     EXPECT_EQ(log.find(kWarning), std::string::npos) << log;
+    // Its F 41 is the whole run's, but the fixed bed comes from `bedres`: the run says so.
+    const std::string fixedBed = "Warning: F 41 in control sets no fixed bed here: letter R takes the fixed bed from "
+                                 "'bedres' (its column 6)";
+    EXPECT_NE(log.find(fixedBed), std::string::npos) << log;
+    EXPECT_EQ(whole_.read("boogie").find(fixedBed), std::string::npos);
     const Difference d = Compare(whole, ReadBedState(kept.read("bedres.t")));
     EXPECT_LT(d.bed, 1e-6);
     EXPECT_LT(d.layers, 3e-6);
