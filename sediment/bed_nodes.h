@@ -75,6 +75,11 @@ inline double NodeBedArea(GridNode n) {
 }
 inline double NodeFixedLevel(GridNode n) { return GridLevels[3][n.i][n.j]; }
 
+// Plane 2 of GridLevels holds the bed of each node as the morphology run
+// found it, a restart's bed included: the level the outflow edge is held at.
+inline constexpr int kStartBedPlane = 2;
+inline double NodeStartLevel(GridNode n) { return GridLevels[kStartBedPlane][n.i][n.j]; }
+
 // Moves the bed level of a node and its cumulative movement alike.
 inline void MoveNodeAndRecord(GridNode n, double dz) {
     Gridz[n.i][n.j][1] += dz;

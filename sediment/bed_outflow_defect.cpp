@@ -1,8 +1,10 @@
 // The bed where water leaves the grid (F 222): an outflow edge cut down to
 // its column's depth below the water, or outflow nodes held at the bed
-// level they were read with.
+// level the run started from.
+#include <algorithm>
 #include <cmath>
 
+#include "sediment/bed_change.h"
 #include "sediment/bed_concentration.h"
 #include "sediment/bed_nodes.h"
 #include "sediment/sediment_services.h"
@@ -20,83 +22,113 @@ bool OnBlockEdge(const BlockRecord& r, int i, int j) {
     return i == r.iFirst || i == r.iLast || j == r.jFirst || j == r.jLast;
 }
 
-void RestoreReadLevel(GridNode n) { SetNodeAndRecord(n, GridLevels[0][n.i][n.j]); }
+// A column of a selected block whose corners the step treats.
+struct EdgeColumn {
+    const BlockRecord& r;
+    int i, j, c;
+    GridNode corner(int k) const { return {i + kCornerDi[k], j + kCornerDj[k]}; }
+    NodeCopies copies(int k) const { return CornerCopies(i, j, c, {r.iFirst, r.iLast, r.jFirst, r.jLast}, k); }
+};
+
+// Puts a node's bed at `level` and books the bed that left the grid with
+// the move, or came into it when the node rises: the node's whole area, so
+// that the balance of the bed volume closes whatever the edge does.
+void PutNode(GridNode n, double level) {
+    const double dz = level - NodeBedLevel(n);
+    if (dz == 0.0) return;
+    SetNodeAndRecord(n, level);
+    BedOutflowDefect -= dz * NodeBedArea(n) * 1000.0 * SedRelativeDensity * BedSolidFraction;
+}
+
+// A node on a block edge exists once in each block that meets there: every
+// copy takes the same move, or the blocks' beds tear apart at the outflow.
+template <class Level>
+void PutCornerAndCopies(const EdgeColumn& col, int k, Level level) {
+    const GridNode n = col.corner(k);
+    PutNode(n, level(n));
+    const NodeCopies copies = col.copies(k);
+    for (int m = 0; m < copies.count; ++m) {
+        const GridNode copy{copies.i[m], copies.j[m]};
+        PutNode(copy, level(copy));
+    }
+}
 
 // Mode 1: the nodes of the one open side may stand no higher than the
 // column's depth below their water level; what is cut off leaves the grid.
-void CutOutflowEdge(int i, int j, int c) {
-    const SideCells k = SidesOf(c);
-    GridNode a{}, z{};
+void CutOutflowEdge(const EdgeColumn& col) {
+    const SideCells k = SidesOf(col.c);
+    int a = 0, z = 0;
     if (!k.e && k.w && k.n && k.s) {
-        a = {i, j};
-        z = {i, j - 1};
+        a = 0;  // east: NE, SE
+        z = 1;
     } else if (k.e && !k.w && k.n && k.s) {
-        a = {i - 1, j};
-        z = {i - 1, j - 1};
+        a = 3;  // west: NW, SW
+        z = 2;
     } else if (k.e && k.w && k.n && !k.s) {
-        a = {i - 1, j - 1};
-        z = {i, j - 1};
+        a = 2;  // south: SW, SE
+        z = 1;
     } else if (k.e && k.w && !k.n && k.s) {
-        a = {i, j};
-        z = {i - 1, j};
+        a = 0;  // north: NE, NW
+        z = 3;
     } else {
         return;
     }
     double depth = 0.0, speedDepth = 0.0;
-    ColumnDepth(c, &depth, &speedDepth);
-    for (const GridNode n : {a, z}) {
-        const double g = Gridz[n.i][n.j][NoGridLinesZ] - depth - NodeBedLevel(n);
-        if (g >= 0.0) continue;
-        // The cut is a change of the node's bed like any other: booked in
-        // its cumulative movement too, or the bed state would show the
-        // outflow nodes where they stood before.
-        MoveNodeAndRecord(n, g);
-        // The bed the cut removes: the node's whole area, not the share of
-        // the column that found it too high (a neighbouring column finds
-        // the node cut already and books nothing).
-        BedOutflowDefect += std::fabs(g) * NodeBedArea(n) * 1000.0 * SedRelativeDensity * BedSolidFraction;
+    ColumnDepth(col.c, &depth, &speedDepth);
+    for (const int corner : {a, z}) {
+        const GridNode n = col.corner(corner);
+        const double cut = Gridz[n.i][n.j][NoGridLinesZ] - depth;
+        if (cut - NodeBedLevel(n) >= 0.0) continue;
+        // A neighbouring column that finds the node (or its copy) cut
+        // already books nothing; one that cuts deeper books the rest.
+        PutCornerAndCopies(col, corner, [cut](GridNode m) { return std::min(cut, NodeBedLevel(m)); });
     }
 }
+
+double StartLevel(GridNode n) { return NodeStartLevel(n); }
 
 // Mode 2: the nodes on the open side of a column on the block's edge.
-void HoldOutflowEdge(const BlockRecord& r, int i, int j, int c) {
-    const SideCells k = SidesOf(c);
-    if (i == r.iLast && !k.e && k.w) {
-        RestoreReadLevel({i, j});
-        RestoreReadLevel({i, j - 1});
-    }
-    if (i == r.iFirst && !k.w && k.e) {
-        RestoreReadLevel({i - 1, j});
-        RestoreReadLevel({i - 1, j - 1});
-    }
-    if (j == r.jFirst && !k.s && k.n) {
-        RestoreReadLevel({i - 1, j - 1});
-        RestoreReadLevel({i, j - 1});
-    }
-    if (j == r.jLast && !k.n && k.s) {
-        RestoreReadLevel({i, j});
-        RestoreReadLevel({i - 1, j});
-    }
+void HoldOutflowEdge(const EdgeColumn& col) {
+    const BlockRecord& r = col.r;
+    const SideCells k = SidesOf(col.c);
+    auto hold = [&col](int a, int z) {
+        PutCornerAndCopies(col, a, StartLevel);
+        PutCornerAndCopies(col, z, StartLevel);
+    };
+    if (col.i == r.iLast && !k.e && k.w) hold(0, 1);
+    if (col.i == r.iFirst && !k.w && k.e) hold(3, 2);
+    if (col.j == r.jFirst && !k.s && k.n) hold(2, 1);
+    if (col.j == r.jLast && !k.n && k.s) hold(0, 3);
 }
 
-void HoldOutflowColumn(int i, int j) {
-    for (const GridNode n : {GridNode{i, j}, GridNode{i, j - 1}, GridNode{i - 1, j - 1}, GridNode{i - 1, j}}) {
-        RestoreReadLevel(n);
-    }
+// Mode 3: the four corners of an outflow column.
+void HoldOutflowColumn(const EdgeColumn& col) {
+    for (int k = 0; k < 4; ++k) PutCornerAndCopies(col, k, StartLevel);
 }
 
 }  // namespace
+
+void KeepStartBedLevels() {
+    if (!Gridz.exists() || !GridLevels.exists() || GridLevels.extent1() <= kStartBedPlane || Gridz.extent3() < 2) return;
+    const size_t ni = std::min(Gridz.extent1(), GridLevels.extent2());
+    const size_t nj = std::min(Gridz.extent2(), GridLevels.extent3());
+    for (size_t i = 0; i < ni; ++i) {
+        for (size_t j = 0; j < nj; ++j) GridLevels[kStartBedPlane][i][j] = Gridz[i][j][1];
+    }
+}
 
 void ComputeBedOutflowDefect() {
     const int mode = BedOutflowDefectOption;
     if (mode < 1 || mode > 3 || !Binspace.exists() || !Barea.exists() || !PlanArea.exists()) return;
     if (NoGridLinesZ < 1 || !Gridz.exists() || static_cast<size_t>(NoGridLinesZ) >= Gridz.extent3()) return;
+    if (GridLevels.extent1() <= kStartBedPlane) return;
     ForEachMorphologyBlock([mode](const BlockRecord& r) {
         ForEachWetColumn(r, [&r, mode](int i, int j, int c, int b) {
             const double in = Binspace[b];
-            if (mode == 1 && in < -1e-10 && OnBlockEdge(r, i, j)) CutOutflowEdge(i, j, c);
-            if (mode == 2 && std::fabs(in) > 1e-10) HoldOutflowEdge(r, i, j, c);
-            if (mode == 3 && in < -1e-10) HoldOutflowColumn(i, j);
+            const EdgeColumn col{r, i, j, c};
+            if (mode == 1 && in < -1e-10 && OnBlockEdge(r, i, j)) CutOutflowEdge(col);
+            if (mode == 2 && std::fabs(in) > 1e-10) HoldOutflowEdge(col);
+            if (mode == 3 && in < -1e-10) HoldOutflowColumn(col);
         });
     });
 }

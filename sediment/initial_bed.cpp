@@ -225,6 +225,7 @@ double MixtureSolidFraction(int layer, int b) {
 void BuildInitialBedState() {
     WarnBedresLayersReplaced();
     KeepStartBedVolume();
+    KeepStartBedLevels();
     ForEachBedColumn(BuildColumn);
     if (F310Option == 2 && BedFileRead()) FixedBedFromLayers();
     ComputeBedMassStart();

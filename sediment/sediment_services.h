@@ -13,6 +13,9 @@ void ComputeBedChangeRegrid3();
 // sub-steps, the F 222 treatment of outflow columns, and the bed-slope limiter.
 void ComputeBedMoveFromFluxes();
 void ComputeBedOutflowDefect();
+// Keeps every node's bed as the morphology run starts (a restart's bed
+// included): F 222 2 and 3 hold their nodes there.
+void KeepStartBedLevels();
 void MoveGridPointsFromBedChange();
 
 // ---- The morphology driver and its own steps --------------------------------

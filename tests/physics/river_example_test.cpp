@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/globals.h"
@@ -262,7 +263,13 @@ protected:
         for (const std::string& line : more) control += line + "\n";
         dir_.write("control", control);
         EXPECT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
-        b.log = dir_.read("boogie");
+        return ReadBalance(dir_.read("boogie"));
+    }
+
+    // The sediment balance at the end of a stage's log.
+    static SedimentBalance ReadBalance(const std::string& log) {
+        SedimentBalance b;
+        b.log = log;
         const size_t balance = b.log.rfind("Continuity: Bedchange");
         const size_t defect = b.log.rfind("Bed outflow move defect: ");
         const size_t total = b.log.rfind("Total change in bed levels: ");
@@ -276,6 +283,17 @@ protected:
         EXPECT_EQ(std::sscanf(b.log.c_str() + defect, "Bed outflow move defect: %lf", &b.outflowDefect), 1);
         b.totalChange = std::strtod(b.log.c_str() + total + 28, nullptr);
         return b;
+    }
+
+    // The bed level of every node in a `bedres.t`, keyed by (i, j).
+    static std::map<std::pair<int, int>, double> NodeBeds(const std::string& bedres) {
+        std::map<std::pair<int, int>, double> beds;
+        const std::vector<std::string> lines = Lines(bedres);
+        for (size_t k = 2; k < lines.size(); ++k) {  // after the title and the counts
+            const std::vector<std::string> w = Words(lines[k]);
+            if (w.size() == 7) beds[{std::atoi(w[0].c_str()), std::atoi(w[1].c_str())}] = Number(w[3]);
+        }
+        return beds;
     }
 
     ProjectDir dir_;
@@ -468,17 +486,59 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
 
 // What the bed levels gained is what the balance booked into the bed less
 // what the outflow edge cut off and carried out of the grid: with the cut
-// (F 222 1, the default) and without it, and with no sediment coming in,
-// where the bed only loses.
+// (F 222 1, the default) and without it, with no sediment coming in, where
+// the bed only loses, and with the edge held (F 222 2 and 3).
 TEST_F(RiverExample, BedLevelsChangeByTheBookedBedChangeLessTheOutflowCut) {
     ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
     for (const auto& more : {std::vector<std::string>{"F 222 0"}, std::vector<std::string>{"M 1 1 0"},
-                             std::vector<std::string>{"M 1 1 0", "F 222 0"}}) {
+                             std::vector<std::string>{"M 1 1 0", "F 222 0"}, std::vector<std::string>{"F 222 2"},
+                             std::vector<std::string>{"F 222 3"}}) {
         SCOPED_TRACE(more.front() + (more.size() > 1 ? ", " + more.back() : std::string()));
         const SedimentBalance b = RunSedimentStage(more);
         if (more.back() == "F 222 0") {
             EXPECT_EQ(b.outflowDefect, 0.0);
         }
+        const double expected = (b.bedChange - b.outflowDefect) / (2650.0 * 0.5);
+        EXPECT_NEAR(b.totalChange, expected, 0.005 * std::fabs(expected)) << b.log.substr(b.log.rfind("Continuity: "));
+    }
+}
+
+// The sediment stage goes on for one step from its own files (`result`,
+// `con2res.new` as `con2res`, `bedres.t` as `bedres`) under each F 222: the
+// stage cut the outflow edge (F 222 1), and a step that holds the edge holds
+// it at the bed it started from, so no node of the outflow's node line moves
+// more than the step moves the bed elsewhere; what the edge moved is booked,
+// so that the step's bed levels change by its booked bed change.
+TEST_F(RiverExample, RestartUnderEveryOutflowModeKeepsTheEdgeAndTheBalance) {
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    const SedimentBalance stage = RunSedimentStage({});
+    ASSERT_GT(stage.outflowDefect, 100.0) << "the stage cut the outflow edge";
+    const std::string result = dir_.read("result"), con2res = dir_.read("con2res.new"), bedres = dir_.read("bedres.t");
+    const std::map<std::pair<int, int>, double> start = NodeBeds(bedres);
+    ASSERT_EQ(start.size(), 61u * 17u);
+    std::string control;
+    for (const std::string& l : Lines(ReadWholeFile(dir_.file("control.sediment")))) {
+        control += (l.rfind("F 2 ", 0) == 0 ? "F 2 UVYROS" : l) + "\n";
+    }
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE("F 222 " + std::to_string(mode));
+        dir_.write("result", result);
+        dir_.write("con2res", con2res);
+        dir_.write("bedres", bedres);
+        dir_.write("control", control + "K 1 1\nF 222 " + std::to_string(mode) + "\n");
+        ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+        const SedimentBalance b = ReadBalance(dir_.read("boogie"));
+        const std::map<std::pair<int, int>, double> end = NodeBeds(dir_.read("bedres.t"));
+        ASSERT_EQ(end.size(), start.size());
+        double inside = 0.0, outflow = 0.0;
+        for (const auto& [node, level] : start) {
+            const double moved = std::fabs(end.at(node) - level);
+            double& largest = node.first == 61 ? outflow : inside;  // node line 61: the outflow
+            largest = std::max(largest, moved);
+        }
+        EXPECT_GT(inside, 0.0);
+        EXPECT_LT(inside, 0.001) << "one step of 10 s";
+        EXPECT_LE(outflow, inside);
         const double expected = (b.bedChange - b.outflowDefect) / (2650.0 * 0.5);
         EXPECT_NEAR(b.totalChange, expected, 0.005 * std::fabs(expected)) << b.log.substr(b.log.rfind("Continuity: "));
     }

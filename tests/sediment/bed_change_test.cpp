@@ -654,4 +654,60 @@ const JoinCase kJoin[] = {
 INSTANTIATE_TEST_SUITE_P(Limiters, SlopeLimitAtTheJoin, ::testing::ValuesIn(kJoin),
                          [](const ::testing::TestParamInfo<JoinCase>& i) { return std::string(i.param.name); });
 
+
+// ---- The outflow edge across a block join (F 222) --------------------------------
+
+struct JoinOutflowCase {
+    const char* name;
+    int mode;              // F 222
+    bool secondBlockOut;   // block 2's part of the north edge is an outflow too
+    double secondDepth;    // depth of block 2's first north column (m)
+};
+
+void PrintTo(const JoinOutflowCase& row, std::ostream* os) { *os << row.name; }
+
+class OutflowAcrossTheJoin : public BedChangeCase, public ::testing::WithParamInterface<JoinOutflowCase> {};
+
+// Water leaves through the north edge of two blocks joined along i; the node
+// of the join exists once in each block. The step left the north nodes 0.2 m
+// above the bed the run started from. Whatever F 222 does there, both copies
+// of the join node end alike, and what it moved is booked: the bed volume's
+// change is the booked mass.
+TEST_P(OutflowAcrossTheJoin, CopiesOfTheJoinNodeAgreeAndTheBalanceCloses) {
+    const JoinOutflowCase& k = GetParam();
+    Build(4, 2, true);
+    ASSERT_TRUE(Binspace.exists());
+    BedOutflowDefectOption = k.mode;
+    KeepStartBedLevels();
+    for (int i = 0; i < ni_; ++i) {
+        Binspace[Column(i, 1)] = i < split_ || k.secondBlockOut ? -1.0 : 0.0;
+        for (const int corner : {0, 3}) {
+            Bed(i, 1, corner) = 0.2;
+            GridLevels[1][GridI(i) + kCornerDi[corner]][2] = 0.2;
+        }
+    }
+    Ckdist[g_.cell(split_, 1, 0)] = 0.5 * k.secondDepth;
+    const double before = NodeVolume();
+    BedOutflowDefect = 0.0;
+    ComputeBedOutflowDefect();
+    const int joinI = split_, copyI = split_ + 1;  // node line of the join in block 1 and block 2
+    ASSERT_EQ(GridI(split_ - 1), joinI);
+    EXPECT_LT(Gridz[joinI][2][1], 0.2 - 1e-3) << "the join node is treated";
+    for (int j = 0; j <= 2; ++j) {
+        EXPECT_EQ(Gridz[joinI][j][1], Gridz[copyI][j][1]) << j;
+        EXPECT_EQ(GridLevels[1][joinI][j], GridLevels[1][copyI][j]) << j;
+    }
+    EXPECT_NEAR(BedOutflowDefect, (before - NodeVolume()) * kKgPerM3, 1e-9);
+}
+
+const JoinOutflowCase kJoinOutflow[] = {
+    // Block 2's column is deeper: it alone would leave its copy where it is.
+    {"CutBlockTwoDeeper", 1, true, 1.2},
+    {"CutBlockTwoShallower", 1, true, 0.8},
+    {"EdgeHeld", 2, true, 1.0},
+    {"ColumnsHeldUpToTheJoin", 3, false, 1.0},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, OutflowAcrossTheJoin, ::testing::ValuesIn(kJoinOutflow),
+                         [](const ::testing::TestParamInfo<JoinOutflowCase>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -295,37 +295,64 @@ struct HoldCase {
     const char* name;
     int mode;
     double inflow;
-    int restored;  // corner nodes of the east middle column back at their read level
+    int restored;  // corner nodes of the east middle column back at their start level
 };
 
 void PrintTo(const HoldCase& row, std::ostream* os) { *os << row.name; }
 
 class BedOutflowHold : public BedOutflow, public ::testing::WithParamInterface<HoldCase> {};
 
-// Modes 2 and 3 put the nodes back at their read level and book nothing:
-// mode 2 the two on the open side of an edge column with any boundary
-// flux, mode 3 all four of an outflow column. Mode 3 leaves inflow alone.
-TEST_P(BedOutflowHold, ReturnsNodesToTheirReadLevel) {
+// Modes 2 and 3 put the nodes back at the bed the run started from, which a
+// restart brought 0.1 m above the bed the grid was read with, and book the
+// bed the hold took away: mode 2 the two on the open side of an edge column
+// with any boundary flux, mode 3 all four of an outflow column. Mode 3
+// leaves inflow alone.
+TEST_P(BedOutflowHold, ReturnsNodesToTheirStartLevel) {
     const HoldCase& k = GetParam();
     BedOutflowDefectOption = k.mode;
     const BlockRecord& r = Block();
     const int i = r.iLast, j = r.jFirst + 1;
+    ForEachNode([](int p, int q) { Gridz[p][q][1] = GridLevels[0][p][q] + 0.1; });
+    KeepStartBedLevels();
     for (int p = i - 1; p <= i; ++p) {
-        for (int q = j - 1; q <= j; ++q) Gridz[p][q][1] = GridLevels[0][p][q] + 0.3;
+        for (int q = j - 1; q <= j; ++q) Gridz[p][q][1] += 0.3;
     }
     Binspace[BedCell(i, j)] = k.inflow;
+    const double before = PlanBedVolume();
     BedOutflowDefect = 0.0;
     ComputeBedOutflowDefect();
     int restored = 0;
     for (int p = i - 1; p <= i; ++p) {
-        for (int q = j - 1; q <= j; ++q) restored += Gridz[p][q][1] == GridLevels[0][p][q] ? 1 : 0;
+        for (int q = j - 1; q <= j; ++q) {
+            const double start = GridLevels[0][p][q] + 0.1;
+            EXPECT_NE(Gridz[p][q][1], GridLevels[0][p][q]) << "node " << p << " " << q << " at its read level";
+            restored += std::fabs(Gridz[p][q][1] - start) < 1e-12 ? 1 : 0;
+        }
     }
     EXPECT_EQ(restored, k.restored);
     if (k.mode == 2 && k.restored == 2) {
-        EXPECT_EQ(Gridz[i][j][1], GridLevels[0][i][j]);
-        EXPECT_EQ(Gridz[i][j - 1][1], GridLevels[0][i][j - 1]);
+        EXPECT_NEAR(Gridz[i][j][1], GridLevels[0][i][j] + 0.1, 1e-12);
+        EXPECT_NEAR(Gridz[i][j - 1][1], GridLevels[0][i][j - 1] + 0.1, 1e-12);
     }
-    EXPECT_EQ(BedOutflowDefect, 0.0);
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(before - PlanBedVolume()), 1e-6);
+    EXPECT_EQ(BedOutflowDefect > 0.0, k.restored > 0);
+}
+
+// A node the step eroded below its start level is lifted back, and the bed
+// the hold brought in is booked as outflow taken back.
+TEST_F(BedOutflow, HoldLiftingAnErodedNodeBooksItBack) {
+    BedOutflowDefectOption = 3;
+    const BlockRecord& r = Block();
+    const int i = r.iLast, j = r.jFirst + 1;
+    KeepStartBedLevels();
+    Gridz[i][j][1] -= 0.2;
+    Binspace[BedCell(i, j)] = -1.0;
+    const double before = PlanBedVolume();
+    BedOutflowDefect = 0.0;
+    ComputeBedOutflowDefect();
+    EXPECT_EQ(Gridz[i][j][1], GridLevels[0][i][j]);
+    EXPECT_LT(BedOutflowDefect, 0.0);
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(before - PlanBedVolume()), 1e-6);
 }
 
 const HoldCase kHold[] = {
@@ -358,6 +385,7 @@ TEST_P(BedOutflowChange, NodeChangeFollowsItsBed) {
     BedOutflowDefectOption = k.mode;
     const BlockRecord& r = Block();
     const int i = r.iLast, j = r.jFirst + 1;
+    KeepStartBedLevels();
     for (int p = i - 1; p <= i; ++p) {
         for (int q = j - 1; q <= j; ++q) Gridz[p][q][1] = GridLevels[0][p][q] + 0.3;
     }
