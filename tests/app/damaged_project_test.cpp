@@ -498,6 +498,28 @@ const Damage kDamages[] = {
          f["alpha1"] = "head>\n36\n(\n0.5\nx\n";
      },
      -90, "Error in reading alpha 1 file at cell no. 2\n"},
+    {"InflowProfileTooShort", "UH", [](Files& f) { f["inflow"] = "D 1 1 0.5 0.0\n"; }, -3,
+     "Error reading the 'inflow' file at line 1: it holds fewer than five values\n"},
+    {"InflowProfileBeyondItsTable", "UH", [](Files& f) { f["inflow"] = "D 99999 1 0.5 0 0 0.003 0.001\n"; }, -2,
+     "Error in reading inflow file, too large indexes in inflow file: 99999 1\n"},
+    {"InspaceTimeWithoutF294", "UH", [](Files& f) { f["inspace"] = "A 1\nT 0\n"; }, -9,
+     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+    {"InspaceTimesFall", "UH",
+     [](Files& f) {
+         f["control"] += "F 294 2\n";
+         f["inspace"] = "A 1\nT 10\nT 5\n";
+     },
+     -11, "Error in reading inspace file, time steps has to increase for time step 1\n"},
+    // A data set whose count of values another one gives, read before it.
+    {"G27BeforeF308", "UH", Append("G 27 1 5 9\nF 308 3\n"), kRefused,
+     "Input error for G 27 in control: its values were read as 0 MPI parts, but F 308 gives 3: put F 308 before "
+     "G 27\n"},
+    {"ResidualFileCannotBeOpened", "UH", Append("F 293 1\n"), -4, "Error, cannot open file 'quorva'\n", false, {},
+     DirectoryNamed("quorva")},
+    // An O line of `timei` with one item more than a record holds.
+    {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
+     "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
+     {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
     {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
      "Error in reading inflow file, the D data set has to be used\n"},
 };
