@@ -233,14 +233,17 @@ std::string WithLineStarting(const std::string& text, const std::string& prefix,
 }
 
 // A `fracres` for every column of the channel (i 2 to 5, j 2 to 4), one size:
-// the top layer `top` m thick, the layer below 0.1 m, all of the size.
-std::string FracresWithTopLayer(const std::string& top) {
+// each line the `layers` given (thickness and fraction of each), or the top
+// layer `top` m thick over one of 0.1 m, all of the size.
+std::string FracresWithLayers(const std::string& layers) {
     std::string out;
     for (int i = 2; i <= 5; ++i) {
-        for (int j = 2; j <= 4; ++j) out += std::to_string(i) + " " + std::to_string(j) + " " + top + " 1.0 0.1 1.0\n";
+        for (int j = 2; j <= 4; ++j) out += std::to_string(i) + " " + std::to_string(j) + " " + layers + "\n";
     }
     return out;
 }
+
+std::string FracresWithTopLayer(const std::string& top) { return FracresWithLayers(top + " 1.0 0.1 1.0"); }
 
 // The sediment data sets of a transient run of the channel's one size.
 constexpr char kSediment[] = "F 37 1\nF 33 10 1\nS 1 0.001 0.1\nK 1 1\n";
@@ -252,6 +255,13 @@ std::string CompresWithCell5(const std::string& line) {
     return out;
 }
 
+// Every failing row's last line on standard output is checked (CheckLastLine).
+// Ends that no file of a project can provoke have their last line checked in
+// failing_end_test.cpp: memory that cannot be had (-3, in process under an
+// allocation limit), a run stopped by a signal (-1), a steady flow that did not
+// converge with its second line (-76). A run whose `boogie` cannot be written
+// (-3) and one refused because another run works in the directory (-79) end on
+// "(exit status N)" alone: they have no `boogie` to point to.
 const Damage kDamages[] = {
     // Exit statuses of failed tasks.
     {"UnstrucMissing", "UH", [](Files& f) { f.erase("unstruc"); }, -2, "Error: can not open 'unstruc' file\n"},
@@ -479,6 +489,17 @@ const Damage kDamages[] = {
          f["fracres"] = FracresWithTopLayer("5.0");
      },
      -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    // A bed of 5 m of layers over a grid whose bed lies 10 m above the fixed bed.
+    {"FracresThinnerThanTheBed", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithLayers("0.001 1.0 5.0 1.0");
+     },
+     -8,
+     "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"
+     "from the difference between the grid bed level and the koordina file\n"},
+    {"G27NotRising", "UH", Append("F 308 3\nG 27 1 9 5\n"), -1,
+     "Error in G 27 data set: integers have to be givein in rising order\n"},
     {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },
      -54,
      "Error reading the 'unstruc' file at line 259: block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid "
