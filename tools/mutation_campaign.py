@@ -84,10 +84,6 @@ NUMBER = re.compile(rb"-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 # A data set of `control`: its letter and number at the start of a line. T is the title,
 # free text whose numbers are no values.
 CONTROL_DATA_SET = re.compile(rb"^([A-SU-Z]) +\d+\b")
-# Values that a data set of `control` must refuse wherever they stand. A word is not
-# among them: after a data set's values it starts a note ("F 24 0 standard k-epsilon"),
-# and the values left off keep their defaults.
-NOT_A_CONTROL_VALUE = NOT_FINITE
 
 SEDIMENT_CONTROL = (
     "F 16 0.02\nF 37 2\nF 10 M\nF 11 2.65 0.047\nS 1 0.0005 0.02\nN 0 1 1\nM 1 1 0.001\n"
@@ -311,7 +307,11 @@ class Mutator:
         tokens = list(NUMBER.finditer(lines[n]))
         if not tokens:
             return None
-        t = r.choice(tokens)
+        return self.damage_number(lines, n, r.choice(tokens), op)
+
+    def damage_number(self, lines, n, t, op):
+        """Number `t` of line `n` written as a decimal comma, a hexadecimal number or a
+        value that is not finite (`op`): (new bytes, description, refusal expected)."""
         old = t.group().decode()
         if op == "decimal_comma":
             new = old.replace(".", ",") if "." in old else old + ",5"
@@ -321,7 +321,7 @@ class Mutator:
             except (ValueError, OverflowError):
                 new = "0x10"
         else:
-            new = r.choice(NOT_FINITE)
+            new = self.rng.choice(NOT_FINITE)
         lines[n] = lines[n][:t.start()] + new.encode() + lines[n][t.end():]
         return b"\n".join(lines), "line %d: %s -> %s (%s)" % (n + 1, old, new, op.replace("_", " ")), True
 
@@ -334,19 +334,7 @@ class Mutator:
         if not values:
             return None
         n, t = r.choice(values)
-        old = t.group().decode()
-        op = r.choice(["decimal_comma", "hex", "not_finite"])
-        if op == "decimal_comma":
-            new = old.replace(".", ",") if "." in old else old + ",5"
-        elif op == "hex":
-            try:
-                new = ("-" if old.startswith("-") else "") + "0x%X" % abs(int(float(old)))
-            except (ValueError, OverflowError):
-                new = "0x10"
-        else:
-            new = r.choice(NOT_A_CONTROL_VALUE)
-        lines[n] = lines[n][:t.start()] + new.encode() + lines[n][t.end():]
-        return b"\n".join(lines), "line %d: %s -> %s (%s)" % (n + 1, old, new, op.replace("_", " ")), True
+        return self.damage_number(lines, n, t, r.choice(["decimal_comma", "hex", "not_finite"]))
 
     def pick_line(self, name, lines):
         if name == "unstruc" and self.rng.random() < 0.5:
@@ -406,7 +394,9 @@ class Mutator:
         if op == "value":
             new = r.choice(SPECIAL_VALUES)
             expect = (new in NOT_FINITE and name in FINITE_FILES) or (
-                new in NOT_A_CONTROL_VALUE and is_control_value(name, lines[n], t))
+                # A word is no such value: after a data set's values it starts a note
+                # ("F 24 0 standard k-epsilon"), and the values left off keep their defaults.
+                new in NOT_FINITE and is_control_value(name, lines[n], t))
         elif op == "scale":
             new = "%s%s" % (old, r.choice(["e3", "e6", "e12", "e300", "e-300"])) if "e" not in old else old + "0"
         elif op == "negate":
