@@ -128,6 +128,13 @@ void RunWaterFlowDriver() {
         case -1: break;  // the arrays could not be allocated: the reader said so
         default: SetStatusText(" Error reading unstruc file  "); break;
     }
+    // The reader's own message says what it found (the line, the block, the
+    // cell); the status text after it in `boogie` only says which file.
+    if (KeepLogEndingMessageAsReason()) {
+        const std::string reason = StopReason();
+        LogAppend("%s\n", StatusText);
+        EndRunBecause(result, true, "%s", reason.c_str());
+    }
     FailWithLog(result, "%s\n", StatusText);
 }
 

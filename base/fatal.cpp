@@ -69,7 +69,11 @@ std::string MessageEndingTheLog(size_t ownLines) {
     const size_t own = std::min(ownLines, end);
     const size_t window = std::max(kMessageLines, own);
     const size_t nearest = end > window ? end - window : 0;
-    for (size_t n = end; n-- > nearest;) {
+    // The fatal end's own lines are one message: a word "error" inside it
+    // ("This error often occurs when ...") opens none; above its first line,
+    // the line that opened its caller's part does.
+    const size_t from = own > 0 ? end - own + 1 : end;
+    for (size_t n = from; n-- > nearest;) {
         if (OpensMessage(lines[n])) return Joined(lines, n, end);
     }
     return Joined(lines, end - own, end);

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/text_format.h"
 
 namespace {
 
@@ -40,9 +42,12 @@ void FailAnywhere(int status, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     if (!InParallelRegion()) {
-        LogAppendV(fmt, ap);
+        // One message, as a region's is once its master reports it: a word
+        // "error" on its later lines does not cut it in two.
+        std::string text;
+        AppendFormatV(text, fmt, ap);
         va_end(ap);
-        EndRun(status);
+        FailWithLog(status, "%s", text.c_str());
     }
     if (Claim()) {
         std::vsnprintf(g_message, sizeof g_message, fmt, ap);

@@ -76,7 +76,11 @@ void CheckInput() {
     }
     if (FlagTSC == 0) {
         LogAppend("In RIVAX 2 you have to specify a value on the F 37 data set \n");
-        FailWithLog(-9, "in the control file to compute sediment transport\n\n");
+        LogAppend("in the control file to compute sediment transport\n\n");
+        // Its lines open with no word of an error: the reason is both of them.
+        EndRunBecause(-9, true,
+                      "In RIVAX 2 you have to specify a value on the F 37 data set in the control file to compute "
+                      "sediment transport");
     }
     if (NoTimeoRecords > 0) {
         FILE* fp = OpenPlainOutput("timeo", false);

@@ -248,7 +248,8 @@ void DumpNegativeCapCell(int c) {
     out.flush();
     SetStatusText("Error, Cap(%d) = %e\n", c, cap);
     FlowFailedFlag = 1;
-    EndRun(kOutOfRangeCapStatus);
+    // The dump's first line says what failed; the lines after it locate the cell.
+    EndRunBecause(kOutOfRangeCapStatus, true, "Error 2, Cap(%d) = %e", c, cap);
 }
 
 void CheckCoefficientSigns() {

@@ -52,7 +52,7 @@ void ReportZeroVolumeCell(int c) {
         LogAppend("Coordinates: %s: %lf %lf %lf %lf\n", axis.name, v[k.p[1]], v[k.p[2]], v[k.p[3]], v[k.p[4]]);
         LogAppend("Coordinates: %s: %lf %lf %lf %lf\n", axis.name, v[k.p[5]], v[k.p[6]], v[k.p[7]], v[k.p[8]]);
     }
-    EndRun(-1);
+    EndRunBecause(-1, true, "In metric, Error for cell %d, zero volume: %lf", c, Cvol[c]);
 }
 
 void ReportSkewedCell(int c) {
@@ -75,7 +75,8 @@ void ReportSkewedCell(int c) {
     LogAppend("Neighbour cells: \n");
     LogAppend("North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", Ccelln[c], Ccells[c], Ccelle[c],
               Ccellw[c], Ccellt[c], Ccellb[c]);
-    EndRun(-1);
+    // The cell's details follow its message: the message is the reason.
+    EndRunBecause(-1, true, "In metric, Error for cell %d, skewed in horizontal direction", c);
 }
 
 void ReportUpsideDownCell(int c) {

@@ -371,7 +371,7 @@ void CheckMpiParts() {
 // refused once the whole file has been read, naming F 308.
 void ReadG27(FILE* fp) {
     CheckOnceRead.push_back(CheckMpiParts);
-    CheckCountOnceRead(-1, 27, "MPI parts", "F 308", MpiPart, MpiPart);
+    CheckCountOnceRead(kControlRefusedStatus, 27, "MPI parts", "F 308", MpiPart, MpiPart);
     if (MpiPart <= 1 || MpiPart > kMaxMpiParts) return;
     for (int k = 1; k <= MpiPart; ++k) {
         if (ScanValues(fp, {&divisionMPI[k]}) < 1) {

@@ -181,10 +181,13 @@ void ReadInflowFile() {
         }
         double v[kInflowValues];
         if (ReadRecord(fp, kInflowFile, kInflowValuesStatus, {&v[0], &v[1], &v[2], &v[3], &v[4]}) != kInflowValues) {
-            LogAppend("Error reading the 'inflow' file at line %ld: it holds fewer than five values\n",
-                      LineAtOffset(fp, start));
+            const long line = LineAtOffset(fp, start);
+            LogAppend("Error reading the 'inflow' file at line %ld: it holds fewer than five values\n", line);
             LogAppend("Error in reading inflow file for line: %d %d\n", i, j);
-            FailWithLog(kInflowValuesStatus, "Note that five floating point numbers must be given\n");
+            LogAppend("Note that five floating point numbers must be given\n");
+            // The first of the lines names where the file stops making sense.
+            EndRunBecause(kInflowValuesStatus, true,
+                          "Error reading the 'inflow' file at line %ld: it holds fewer than five values", line);
         }
         (void)std::fscanf(fp, " ");
         InflowFileU[i][j] = v[0];

@@ -341,41 +341,72 @@ private:
     int code_ = kOk;
 };
 
+// What went wrong, in one line: the first line a code writes to `boogie`,
+// and the words of the codes of the O lines, which have no lines of their
+// own there.
+std::string CodeWords(int code) {
+    char text[400];
+    switch (code) {
+        case kORecordHead:
+            std::snprintf(text, sizeof text, "an O line needs its start time and its count of items, 0 to %d",
+                          kTimeoItems);
+            return text;
+        case kONegativeStart: return "an O line starts at a negative time";
+        case kOStartFalls: return "an O line starts before the O line above it";
+        case kOItem: return "an item of an O line needs its letter and a number of 0 or more";
+        case kOItemLetter: return "an item of an O line has a letter that names nothing to monitor";
+        case kOItemSecond:
+            return "an item h, z or c of an O line lacks its second integer (for c a size of the G 1 sizes or 0)";
+        case kTooManyORecords:
+            std::snprintf(text, sizeof text, "more O lines than the %d the monitoring holds", kTimeoRecords);
+            return text;
+        case kOComponent: return "an item q of an O line needs the number of a component of F 50";
+        case kLevelOrComponentIn: return "Have not read the water level or the component inflow on the data set";
+        case kTimeOrValues: return "Have not read five floats on the I data set, or the time is negative";
+        case kTimesFall: return "The times on the data set are not in increasing order";
+        case kTooFewNumbers: return "Not read enough numbers on the data set";
+        case kTooManyRows:
+            return "Too many time steps given in the timei file. Use F 81 in the control file or increase its "
+                   "existing value";
+        case kWindOrSediment: return "Have not read three wind parameters on the I data set";
+        case kKinetics: return "Have not read irradiance parameter on the I data set";
+        case kTimesDiffer: return "The times on the I/J and D data sets are not the same";
+        case kNothingInTheFile:
+            return "The file holds nothing: a series cut to nothing would run the whole time without its data";
+        case kStoppedEarly:
+            std::snprintf(text, sizeof text,
+                          "The reading stopped before the end of the file, at a byte 255 or after its %lld steps (%d "
+                          "per F 81 row, one per data set and one per byte of other text: shorten long comments); "
+                          "the data sets after it would not be read",
+                          static_cast<long long>(MaxTimeiSteps) * kStepsPerRow, kStepsPerRow);
+            return text;
+        case kCTooFew: return "Not read enough concentration numbers on the C data set";
+        case kQTooFew: return "Not read enough discharge numbers on the Q data set";
+        case kQTime: return "Have not read time step on the Q data set";
+        case kCTime: return "Have not read time step on the C data set";
+        case kHValues: return "Have not read three numbers on the H data set";
+        case kDDischarges: return "Have not read 9 discharges on the D data set";
+        case kIConcentrations: return "Not read enough sediment concentrations on the I data set";
+        case kJConcentrations: return "Not read enough sediment concentrations on the J data set";
+        default: return "";
+    }
+}
+
+// The code's own lines; the codes of the O lines have none.
 void LogCodeLines(int code, int groups) {
     switch (code) {
-        case kTimeOrValues: LogAppend("Have not read five floats on the I data set, or the time is negative\n"); break;
-        case kTimesFall: LogAppend("The times on the data set are not in increasing order\n"); break;
-        case kTooFewNumbers: LogAppend("Not read enough numbers on the data set\n"); break;
-        case kTooManyRows:
-            LogAppend("Too many time steps given in the timei file. Use F 81 in the control file or increase its "
-                      "existing value");
-            break;
-        case kWindOrSediment: LogAppend("Have not read three wind parameters on the I data set\n"); break;
-        case kKinetics: LogAppend("Have not read irradiance parameter on the I data set\n"); break;
-        case kTimesDiffer: LogAppend("The times on the I/J and D data sets are not the same\n"); break;
-        case kNothingInTheFile:
-            LogAppend("The file holds nothing: a series cut to nothing would run the whole time without its data\n");
-            break;
-        case kStoppedEarly:
-            LogAppend("The reading stopped before the end of the file, at a byte 255 or after its %lld steps (%d per "
-                      "F 81 row, one per data set and one per byte of other text: shorten long comments); the data "
-                      "sets after it would not be read\n",
-                      static_cast<long long>(MaxTimeiSteps) * kStepsPerRow, kStepsPerRow);
-            break;
-        case kCTooFew: LogAppend("Not read enough concentration numbers on the C data set\n"); break;
-        case kQTooFew: LogAppend("Not read enough discharge numbers on the Q data set\n"); break;
-        case kQTime: LogAppend("Have not read time step on the Q data set\n"); break;
-        case kCTime: LogAppend("Have not read time step on the C data set\n"); break;
-        case kHValues: LogAppend("Have not read three numbers on the H data set\n"); break;
-        case kDDischarges: LogAppend("Have not read 9 discharges on the D data set\n"); break;
-        case kIConcentrations:
-        case kJConcentrations:
-            LogAppend(code == kIConcentrations ? "Not read enough sediment concentrations on the I data set\n"
-                                               : "Not read enough sediment concentrations on the J data set\n");
-            LogAppend("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes,
-                      groups);
-            break;
+        case kORecordHead: case kONegativeStart: case kOStartFalls: case kOItem: case kOItemLetter:
+        case kOItemSecond: case kTooManyORecords: case kOComponent: case kLevelOrComponentIn:
+            return;
+        // The limit's line has no line end of its own: the count of rows read follows on it.
+        case kTooManyRows: LogAppend("%s", CodeWords(code).c_str()); return;
         default: break;
+    }
+    const std::string words = CodeWords(code);
+    if (!words.empty()) LogAppend("%s\n", words.c_str());
+    if (code == kIConcentrations || code == kJConcentrations) {
+        LogAppend("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes,
+                  groups);
     }
 }
 
@@ -432,5 +463,8 @@ int ReadTimeiFile() {
     const long line = LineAtOffset(file.get(), std::ftell(file.get()));
     ReportTimeiError(code, reader.groups());
     LogAppend("Reading of the timei file stopped at line %ld\n", line);
+    // The lines above end on the rows read: the run's reason closes the report.
+    const std::string words = CodeWords(code);
+    LogAppend("Error in timei file: code %d at line %ld%s%s\n", code, line, words.empty() ? "" : ": ", words.c_str());
     return code;
 }

@@ -103,7 +103,13 @@ void CompareWithBedFile(int i, int j, int b, double thick) {
         LogAppend("is %lf meters. The sum of the thickness of the bed sediment layers is %lf meters\n", thick, sum);
         LogAppend("The reason for the error is lack of correspondence between the information\n");
         LogAppend("in the files: fracres, bedres, koomin and the unstruc/koordina.\n");
-        FailWithLog(-8, "The problem can be solved by using F 310 1 or 2 in the control file\n\n");
+        LogAppend("The problem can be solved by using F 310 1 or 2 in the control file\n\n");
+        // The first three lines say what does not fit; the rest, why and what helps.
+        EndRunBecause(-8, true,
+                      "Error for cell no. %d, i = %d, j = %d: The sediment thickness computed from the difference "
+                      "between the grid bed level and the koordina file is %lf meters. The sum of the thickness of "
+                      "the bed sediment layers is %lf meters",
+                      b, i, j, thick, sum);
     }
     if (F310Option != 1) return;
     if (sum < sediment) {

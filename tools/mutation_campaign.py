@@ -23,6 +23,12 @@ under `timeout` in a scratch copy and sorts the run:
 The runs make a few flow iterations only, so a steady flow that has not converged
 (status -76) took its inputs as a normal end does: it counts as one above.
 
+A value of a data set of `control` (not its letter or number, not the title T) that is
+made `nan`, `inf`, a decimal comma (`1,5`) or a hexadecimal number (`0x10`) must be
+refused too (-70): half the mutations of `control` make one such value, and a value
+mutation that puts `nan` or `inf` there counts as well. (A word is no such value: after
+the values it starts a note, and the values left off keep their defaults.)
+
 Besides the general damage (values, lines, bytes, cuts), the table files `geodata`,
 `inflow`, `bedrough` and `timei` get the damage that formatted reading takes in part
 or stops at without a word: a decimal comma, a hexadecimal number, nan in a table
@@ -75,6 +81,9 @@ SPECIAL_VALUES = ("0", "-1", "1", "2", "99999", "-99999", "2147483647", "-214748
                   "0.0", "-0", "x", "1e6", "-1e6", "3.5", "")
 NOT_FINITE = ("nan", "-nan", "inf", "-inf")
 NUMBER = re.compile(rb"-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
+# A data set of `control`: its letter and number at the start of a line. T is the title,
+# free text whose numbers are no values.
+CONTROL_DATA_SET = re.compile(rb"^([A-SU-Z]) +\d+\b")
 
 SEDIMENT_CONTROL = (
     "F 16 0.02\nF 37 2\nF 10 M\nF 11 2.65 0.047\nS 1 0.0005 0.02\nN 0 1 1\nM 1 1 0.001\n"
@@ -242,6 +251,19 @@ def timei_budget(control):
     return DEFAULT_TIMEI_ROWS * TIMEI_STEPS_PER_ROW
 
 
+def control_value_start(line):
+    """Byte offset in `line` where the values of a data set of `control` begin, or None
+    for a line that is no data set (a title, a comment, free text)."""
+    m = CONTROL_DATA_SET.match(line)
+    return m.end() if m else None
+
+
+def is_control_value(name, line, token):
+    """True when `token` (a match in `line`) is a value of a data set of `control`."""
+    start = control_value_start(line) if name == "control" else None
+    return start is not None and token.start() >= start
+
+
 def record_lines(name, lines):
     """Indexes of the lines that hold a record of table file `name`."""
     letters = RECORD_LETTERS[name]
@@ -285,7 +307,11 @@ class Mutator:
         tokens = list(NUMBER.finditer(lines[n]))
         if not tokens:
             return None
-        t = r.choice(tokens)
+        return self.damage_number(lines, n, r.choice(tokens), op)
+
+    def damage_number(self, lines, n, t, op):
+        """Number `t` of line `n` written as a decimal comma, a hexadecimal number or a
+        value that is not finite (`op`): (new bytes, description, refusal expected)."""
         old = t.group().decode()
         if op == "decimal_comma":
             new = old.replace(".", ",") if "." in old else old + ",5"
@@ -295,9 +321,20 @@ class Mutator:
             except (ValueError, OverflowError):
                 new = "0x10"
         else:
-            new = r.choice(NOT_FINITE)
+            new = self.rng.choice(NOT_FINITE)
         lines[n] = lines[n][:t.start()] + new.encode() + lines[n][t.end():]
         return b"\n".join(lines), "line %d: %s -> %s (%s)" % (n + 1, old, new, op.replace("_", " ")), True
+
+    def mutate_control_value(self, data):
+        """A value of a data set of `control` made a form that formatted reading takes in
+        part or as another number: (new bytes, description, refusal expected)."""
+        r = self.rng
+        lines = data.split(b"\n")
+        values = [(n, t) for n, l in enumerate(lines) for t in NUMBER.finditer(l) if is_control_value("control", l, t)]
+        if not values:
+            return None
+        n, t = r.choice(values)
+        return self.damage_number(lines, n, t, r.choice(["decimal_comma", "hex", "not_finite"]))
 
     def pick_line(self, name, lines):
         if name == "unstruc" and self.rng.random() < 0.5:
@@ -309,6 +346,10 @@ class Mutator:
         r = self.rng
         if name in TABLE_FILES and r.random() < 0.5:
             damage = self.mutate_table(name, data, control)
+            if damage:
+                return damage
+        if name == "control" and r.random() < 0.5:
+            damage = self.mutate_control_value(data)
             if damage:
                 return damage
         op = r.choices(["value", "value", "value", "scale", "negate", "drop_token", "drop_line",
@@ -352,7 +393,10 @@ class Mutator:
         expect = False
         if op == "value":
             new = r.choice(SPECIAL_VALUES)
-            expect = new in NOT_FINITE and name in FINITE_FILES
+            expect = (new in NOT_FINITE and name in FINITE_FILES) or (
+                # A word is no such value: after a data set's values it starts a note
+                # ("F 24 0 standard k-epsilon"), and the values left off keep their defaults.
+                new in NOT_FINITE and is_control_value(name, lines[n], t))
         elif op == "scale":
             new = "%s%s" % (old, r.choice(["e3", "e6", "e12", "e300", "e-300"])) if "e" not in old else old + "0"
         elif op == "negate":

@@ -75,9 +75,68 @@ struct Damage {
     std::vector<std::string> env = {};
     std::function<void(const ProjectDir&)> prepare = nullptr;  // what files cannot express
     std::string arguments = "";           // given to `rivax`, which takes none
+    std::string reason = "";              // the last line's reason begins so, where the row's text is not part of it
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+// `text` without its indent and its trailing blanks and line end.
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// True when `message` is one line of `log` or consecutive lines of it joined
+// as a terminal shows them: each without its indent, one blank between.
+bool LogHoldsMessage(const std::vector<std::string>& log, const std::string& message) {
+    for (size_t n = 0; n < log.size(); ++n) {
+        std::string joined;
+        for (size_t k = n; k < log.size() && joined.size() < message.size(); ++k) {
+            const std::string line = Trimmed(log[k]);
+            if (line.empty()) break;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        if (joined == message) return true;
+        if (Trimmed(log[n]) == message) return true;
+    }
+    return false;
+}
+
+// A run that fails ends its standard output on why: the message of `boogie`
+// that stopped it, its status and where to look. The row's text (its first
+// line) is part of that reason. Where `boogie` cannot be had, the line ends
+// on the status alone.
+void CheckLastLine(const Damage& d, const EngineRun& r, const std::vector<std::string>& log) {
+    if (d.status == 0 || d.status == 1 || d.status == 2) return;
+    const std::string out = r.out;
+    const size_t from = out.size() < 2 ? 0 : out.rfind('\n', out.size() - 2) + 1;
+    const std::string last = from == std::string::npos ? out : out.substr(from);
+    const std::string status = "(exit status " + std::to_string(d.status);
+    if (d.onStandardOutput) {
+        EXPECT_TRUE(last.size() > status.size() + 2 && last.substr(last.size() - status.size() - 2) == status + ")\n")
+            << "last line: " << last;
+        return;
+    }
+    const std::string tail = " " + status + "; see 'boogie')\n";
+    ASSERT_TRUE(last.size() > tail.size() && last.substr(last.size() - tail.size()) == tail)
+        << "last line: " << last << "standard output:\n" << out;
+    const std::string reason = last.substr(0, last.size() - tail.size());
+    // A refused data set of `control` is named by its line; a message of
+    // several lines is told by its opening or its closing line.
+    const std::vector<std::string> rowLines = SplitLines(d.line);
+    const bool named = std::any_of(rowLines.begin(), rowLines.end(), [&](const std::string& l) {
+        return (&l == &rowLines.front() || &l == &rowLines.back()) && reason.find(Trimmed(l)) != std::string::npos;
+    });
+    if (!d.reason.empty()) EXPECT_EQ(reason.substr(0, d.reason.size()), d.reason);
+    const std::string refused = "', is refused";
+    const bool refusedLine = d.status == kRefused && reason.rfind("Error: line ", 0) == 0 &&
+                             reason.size() > refused.size() &&
+                             reason.substr(reason.size() - refused.size()) == refused;
+    EXPECT_TRUE(named || refusedLine || !d.reason.empty()) << "the last line: " << last << "does not tell: " << d.line;
+    EXPECT_TRUE(LogHoldsMessage(log, reason)) << "boogie does not hold the reason [" << reason << "]:\n"
+                                              << JoinLines(log);
+}
 
 class DamagedProject : public ::testing::TestWithParam<Damage> {};
 
@@ -97,6 +156,7 @@ TEST_P(DamagedProject, EndsWithItsStatusAndMessageAndKeepsItsInputs) {
     EXPECT_EQ(r.status, d.status) << "boogie:\n" << log << "\nstandard output:\n" << r.out;
     const std::string& where = d.onStandardOutput ? r.out : log;
     EXPECT_NE(where.find(d.line), std::string::npos) << "missing [" << d.line << "] in:\n" << where;
+    CheckLastLine(d, r, dir.boogieLines());
     for (const auto& [name, text] : before) {
         if (name == "boogie") continue;
         EXPECT_EQ(std::hash<std::string>{}(dir.read(name)), std::hash<std::string>{}(text)) << name << " changed";
@@ -113,6 +173,9 @@ auto Append(const std::string& dataSets) {
 auto ControlOf(const std::string& text) {
     return [text](Files& f) { f["control"] = text; };
 }
+
+// The grid check's lines name each fault; the run's reason counts them.
+constexpr char kGridFaults[] = "Error: the grid of the unstruc file has ";
 
 auto CellField(int cell, size_t field, const std::string& value) {
     return [=](Files& f) { f["unstruc"] = WithField(f["unstruc"], CellLine(cell), field, value); };
@@ -170,14 +233,17 @@ std::string WithLineStarting(const std::string& text, const std::string& prefix,
 }
 
 // A `fracres` for every column of the channel (i 2 to 5, j 2 to 4), one size:
-// the top layer `top` m thick, the layer below 0.1 m, all of the size.
-std::string FracresWithTopLayer(const std::string& top) {
+// each line the `layers` given (thickness and fraction of each), or the top
+// layer `top` m thick over one of 0.1 m, all of the size.
+std::string FracresWithLayers(const std::string& layers) {
     std::string out;
     for (int i = 2; i <= 5; ++i) {
-        for (int j = 2; j <= 4; ++j) out += std::to_string(i) + " " + std::to_string(j) + " " + top + " 1.0 0.1 1.0\n";
+        for (int j = 2; j <= 4; ++j) out += std::to_string(i) + " " + std::to_string(j) + " " + layers + "\n";
     }
     return out;
 }
+
+std::string FracresWithTopLayer(const std::string& top) { return FracresWithLayers(top + " 1.0 0.1 1.0"); }
 
 // The sediment data sets of a transient run of the channel's one size.
 constexpr char kSediment[] = "F 37 1\nF 33 10 1\nS 1 0.001 0.1\nK 1 1\n";
@@ -189,6 +255,13 @@ std::string CompresWithCell5(const std::string& line) {
     return out;
 }
 
+// Every failing row's last line on standard output is checked (CheckLastLine).
+// Ends that no file of a project can provoke have their last line checked in
+// failing_end_test.cpp: memory that cannot be had (-3, in process under an
+// allocation limit), a run stopped by a signal (-1), a steady flow that did not
+// converge with its second line (-76). A run whose `boogie` cannot be written
+// (-3) and one refused because another run works in the directory (-79) end on
+// "(exit status N)" alone: they have no `boogie` to point to.
 const Damage kDamages[] = {
     // Exit statuses of failed tasks.
     {"UnstrucMissing", "UH", [](Files& f) { f.erase("unstruc"); }, -2, "Error: can not open 'unstruc' file\n"},
@@ -229,7 +302,8 @@ const Damage kDamages[] = {
      }},
     {"BlockBeyondTheG1Sizes", "UH",
      [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 5 5 4 1"); }, -55,
-     " Error on 1st integer, G 1 data set "},
+     "Error reading the 'unstruc' file at line 259: block 1 reaches column 5 in i, beyond the G 1 grid: its 5 grid "
+     "lines along hold columns up to 4 (G 1 needs at least 6)\n Error on 1st integer, G 1 data set "},
     // Control data sets whose values are present but are not numbers, or missing.
     // (A data set that is refused ends with a status of its own, never 1.)
     {"G1NotANumber", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 nan 5 4 1"); }, kRefused,
@@ -283,7 +357,8 @@ const Damage kDamages[] = {
      DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 5 nan 0 0 0 0 0"); })},
     {"RestartFromResultCellOutsideTheGrid", "UR", NoChange(), kRestartRefusedStatus,
      "Skipped 1 records of 'result' whose cell or surface number lies outside the grid\n", false, {},
-     DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 99999 0 0 0 0 0 0"); })},
+     DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 99999 0 0 0 0 0 0"); }), "",
+     "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers"},
     // Files a letter must write but cannot.
     {"CompresCannotBeWritten", "UE", Append("F 50 1\n"), -3, "Error: cannot write the file 'compres'\n", false, {},
      DirectoryNamed("compres")},
@@ -363,10 +438,11 @@ const Damage kDamages[] = {
      "Error reading the 'geodata' file at line 3: a value is not a finite number\n"},
     // Cells that contradict themselves.
     {"CellIsItsOwnTopNeighbour", "UH", CellField(1, kTopNeighbour, "1"), -6,
-     "cell 1: top neighbour 1 is not another cell"},
-    {"NeighbourCycle", "UH", CellField(3, kTopNeighbour, "1"), -6, "top neighbours lead back to it"},
+     "cell 1: top neighbour 1 is not another cell", false, {}, nullptr, "", kGridFaults},
+    {"NeighbourCycle", "UH", CellField(3, kTopNeighbour, "1"), -6, "top neighbours lead back to it", false, {},
+     nullptr, "", kGridFaults},
     {"NeighbourAcrossAFaceItDoesNotShare", "UH", CellField(1, kEastNeighbour, "5"), -6,
-     "cell 1: east neighbour 5 has 2 as its west neighbour"},
+     "cell 1: east neighbour 5 has 2 as its west neighbour", false, {}, nullptr, "", kGridFaults},
     {"RepeatedPointsMakeAZeroHeightCell", "UH",
      [](Files& f) {
          // The top corners of cell 1 become its bottom corners 1, 17, 21, 5.
@@ -376,13 +452,13 @@ const Damage kDamages[] = {
      -1, "In metric, Error for cell 1, zero volume: 0.000000\n"},
     {"GroupOnInteriorFaces", "UH",
      [](Files& f) { f["unstruc"] = WithField(f["unstruc"], GroupSurfaceLine(f["unstruc"], 1), 0, "2"); }, -6,
-     "discharge group 1 lists surface 2, which lies between cells 1 and 4"},
+     "discharge group 1 lists surface 2, which lies between cells 1 and 4", false, {}, nullptr, "", kGridFaults},
     {"GroupOnAnotherGroupsFaces", "UH",
      [](Files& f) {
          const std::string list1 = Line(f["unstruc"], GroupSurfaceLine(f["unstruc"], 1));
          f["unstruc"] = WithField(f["unstruc"], GroupSurfaceLine(f["unstruc"], 2), 0, list1.substr(0, list1.find(' ')));
      },
-     -6, "of discharge group 1"},
+     -6, "of discharge group 1", false, {}, nullptr, "", kGridFaults},
     // A grid file that cannot be written keeps the old one whole: the file
     // size limit (2 or 4 kB, as the shell counts its blocks) lets the log
     // (under 1 kB here) grow but not the grid file (8 kB).
@@ -413,8 +489,21 @@ const Damage kDamages[] = {
          f["fracres"] = FracresWithTopLayer("5.0");
      },
      -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    // A bed of 5 m of layers over a grid whose bed lies 10 m above the fixed bed.
+    {"FracresThinnerThanTheBed", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithLayers("0.001 1.0 5.0 1.0");
+     },
+     -8,
+     "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"
+     "from the difference between the grid bed level and the koordina file\n"},
+    {"G27NotRising", "UH", Append("F 308 3\nG 27 1 9 5\n"), -1,
+     "Error in G 27 data set: integers have to be givein in rising order\n"},
     {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },
-     -54, " Error on 2nd integer, G 1 data set "},
+     -54,
+     "Error reading the 'unstruc' file at line 259: block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid "
+     "lines across hold columns up to 3 (G 1 needs at least 5)\n Error on 2nd integer, G 1 data set "},
     {"KoominPointOffTheGrid", "UH", [](Files& f) { f["koomin"] = "1 1 99.0 99.0 0.0\n"; }, -58,
      "Error in koomin file for point (1,1)"},
     {"FlowNotConverged", "UW", Append("K 1 2\n"), kNotConvergedStatus,
@@ -430,6 +519,28 @@ const Damage kDamages[] = {
          f["alpha1"] = "head>\n36\n(\n0.5\nx\n";
      },
      -90, "Error in reading alpha 1 file at cell no. 2\n"},
+    {"InflowProfileTooShort", "UH", [](Files& f) { f["inflow"] = "D 1 1 0.5 0.0\n"; }, -3,
+     "Error reading the 'inflow' file at line 1: it holds fewer than five values\n"},
+    {"InflowProfileBeyondItsTable", "UH", [](Files& f) { f["inflow"] = "D 99999 1 0.5 0 0 0.003 0.001\n"; }, -2,
+     "Error in reading inflow file, too large indexes in inflow file: 99999 1\n"},
+    {"InspaceTimeWithoutF294", "UH", [](Files& f) { f["inspace"] = "A 1\nT 0\n"; }, -9,
+     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+    {"InspaceTimesFall", "UH",
+     [](Files& f) {
+         f["control"] += "F 294 2\n";
+         f["inspace"] = "A 1\nT 10\nT 5\n";
+     },
+     -11, "Error in reading inspace file, time steps has to increase for time step 1\n"},
+    // A data set whose count of values another one gives, read before it.
+    {"G27BeforeF308", "UH", Append("G 27 1 5 9\nF 308 3\n"), kRefused,
+     "Input error for G 27 in control: its values were read as 0 MPI parts, but F 308 gives 3: put F 308 before "
+     "G 27\n"},
+    {"ResidualFileCannotBeOpened", "UH", Append("F 293 1\n"), -4, "Error, cannot open file 'quorva'\n", false, {},
+     DirectoryNamed("quorva")},
+    // An O line of `timei` with one item more than a record holds.
+    {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
+     "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
+     {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
     {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
      "Error in reading inflow file, the D data set has to be used\n"},
 };

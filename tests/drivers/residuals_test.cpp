@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "base/region_fatal.h"
 #include "drivers/residuals.h"
 #include "tests/support/equation_fixture.h"
@@ -219,14 +220,17 @@ TEST_F(Residuals, MissingScaleStopsTheRunWithAnError) {
     struct Case {
         void (*run)();
         const char* log;
+        const char* reason;  // the run's last line: both lines, though the second says "error" too
     };
     const Case cases[] = {
         {ResidualWithoutScale,
          "Error, residual not set for Equation no. 2\n"
-         "This error often occur when inflow discharges are not set.\n\n"},
+         "This error often occur when inflow discharges are not set.\n\n",
+         "Error, residual not set for Equation no. 2 This error often occur when inflow discharges are not set."},
         {ChunkResidualsWithoutScale,
          "Error residual not set\n"
-         "This error often occurs when the inflow discharge is not set\n\n"},
+         "This error often occurs when the inflow discharge is not set\n\n",
+         "Error residual not set This error often occurs when the inflow discharge is not set"},
     };
     for (const Case& k : cases) {
         ResetGlobals();
@@ -235,6 +239,7 @@ TEST_F(Residuals, MissingScaleStopsTheRunWithAnError) {
         EXPECT_EQ(out.status, kResidualNotSetStatus);
         EXPECT_LT(out.status, 0);
         EXPECT_EQ(out.log, k.log);
+        EXPECT_EQ(StopReason(), k.reason);
         LogCreate();
     }
 }

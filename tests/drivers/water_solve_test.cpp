@@ -184,6 +184,9 @@ TEST_F(WaterSolveCase, NegativeCentreCoefficientEndsTheRunWithTheDump) {
     EXPECT_EQ(call.status, -1);
     EXPECT_EQ(FlowFailedFlag, 1);
     EXPECT_STREQ(StatusText, "Error, Cap(3) = -1.000000e+00\n");
+    // The run's last line names the logged message, not the status text.
+    EXPECT_EQ(StopReason(), "Error 2, Cap(3) = -1.000000e+00");
+    EXPECT_TRUE(StopReasonLogged());
     const std::vector<std::string> lines = SplitLines(call.log);
     const int first = LineIndex(lines, "Error 2, Cap(3) = -1.000000e+00");
     ASSERT_GE(first, 0) << call.log;

@@ -59,9 +59,11 @@ TEST(UnstrucEngine, FailedReadsSayWhyInTheStatusText) {
         int exitStatus;
         const char* lastLine;
     } rows[] = {
-        {"", " Error reading unstruc file  \n", -2, "Error reading unstruc file (exit status -2; see 'boogie')\n"},
+        {"", " Error reading unstruc file  \n", -2, "Error: can not open 'unstruc' file (exit status -2; see 'boogie')\n"},
         {CubeWithLine(17, "2 4 2 2 0 1 0 0 0 0 1 1 1 6 1 8 0 0.000000 0.000000"), " Error on 1st integer, G 1 data set \n",
-         -55, "Error on 1st integer, G 1 data set (exit status -55; see 'boogie')\n"},
+         -55,
+         "Error reading the 'unstruc' file at line 17: block 1 reaches column 4 in i, beyond the G 1 grid: its 4 grid "
+         "lines along hold columns up to 3 (G 1 needs at least 5) (exit status -55; see 'boogie')\n"},
     };
     for (const auto& row : rows) {
         ProjectDir dir;
@@ -71,7 +73,7 @@ TEST(UnstrucEngine, FailedReadsSayWhyInTheStatusText) {
         EXPECT_EQ(r.status, row.exitStatus);
         ASSERT_GE(r.out.size(), 2u);
         // The status text stands on the terminal, and the run's last line
-        // repeats why it failed.
+        // is the reader's message: what it found, where.
         EXPECT_NE(r.out.find(row.status), std::string::npos) << r.out;
         EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), row.lastLine);
     }

@@ -290,8 +290,8 @@ TEST(DataSetsG, ValuesCountedByAnotherDataSet) {
         {"G 12 1 0.5\nG 1 20 20 11 3", CountRefused(12, 1, "sediment sizes", "G 1 or F 79", 3), kRefused},
         {"G 12 1 0.5 0.2\nF 79 0 2", CountRefused(12, 1, "sediment sizes", "G 1 or F 79", 2), kRefused},
         {"G 1 20 20 11 3\nG 12 1 0.5 0.2 0.1", "", kAccepted, [] { return G12Records[1].concentration[3] == 0.1; }},
-        {"G 27 1 5 9\nF 308 3", CountRefused(27, 0, "MPI parts", "F 308", 3), -1},
-        {"F 308 2\nG 27 1 5\nF 308 3", CountRefused(27, 2, "MPI parts", "F 308", 3), -1},
+        {"G 27 1 5 9\nF 308 3", CountRefused(27, 0, "MPI parts", "F 308", 3), kRefused},
+        {"F 308 2\nG 27 1 5\nF 308 3", CountRefused(27, 2, "MPI parts", "F 308", 3), kRefused},
         {"F 308 3\nG 27 1 5 9", "", kAccepted, [] { return divisionMPI[3] == 9; }},
         {"G 27 1 5", g27Parts, -1},
     });

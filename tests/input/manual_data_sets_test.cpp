@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "state/globals.h"
 #include "tests/support/control_text.h"
@@ -159,6 +160,55 @@ TEST(ManualDataSets, ExampleCommentsStartNoDataSet) {
         }
     }
     EXPECT_GE(files, 3);
+}
+
+
+// A value that is not wholly a finite number of its place is refused
+// wherever the data set reads it, not taken in part ("0x1" as 0, "1,5" as 1)
+// with the values after it lost. Each data set of the manual is given a line
+// of plain values that it takes; then each place in turn gets a damaged
+// value. The places a data set reads are those where some damage is refused:
+// a damage taken in such a place is the fault.
+TEST(ManualDataSets, DamagedValueIsRefusedWhereverItIsRead) {
+    InProjectDir here;
+    constexpr int kPlaces = 8;
+    std::vector<std::string> taken;
+    int probed = 0;
+    for (const DataSet& d : ManualDataSets()) {
+        const std::string before = d.first == 'Q' ? "F 50 2\n" : "";
+        const std::string head = Name(d) + (d.first == 'Q' ? " 0" : "");
+        auto line = [&](const std::string& plain, int place, const std::string& value) {
+            std::string text = before + head;
+            for (int k = 1; k <= kPlaces; ++k) text += " " + (k == place ? value : plain);
+            return text + "\n";
+        };
+        std::string plain;
+        for (const char* v : {"1", "0", "2"}) {
+            if (!ReadFirstPass(line(v, 0, "")).ended) {
+                plain = v;
+                break;
+            }
+        }
+        if (plain.empty()) continue;
+        ++probed;
+        const std::vector<std::string> damaged = {"nan", "-inf", "0x" + plain, plain + ",5"};
+        int lastRead = 0;
+        std::vector<std::pair<int, std::string>> accepted;
+        for (int place = 1; place <= kPlaces; ++place) {
+            for (const std::string& value : damaged) {
+                if (ReadFirstPass(line(plain, place, value)).ended) {
+                    lastRead = place;
+                } else {
+                    accepted.push_back({place, value});
+                }
+            }
+        }
+        for (const auto& [place, value] : accepted) {
+            if (place <= lastRead) taken.push_back(line(plain, place, value).substr(before.size()));
+        }
+    }
+    EXPECT_GT(probed, 200) << "few data sets took a plain line: is the probe wrong?";
+    EXPECT_TRUE(taken.empty()) << "taken: " << ::testing::PrintToString(taken);
 }
 
 }  // namespace

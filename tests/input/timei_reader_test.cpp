@@ -65,6 +65,13 @@ TEST_P(TimeiErrors, CodeAndLines) {
     EXPECT_EQ(read(c.text), c.code);
     const std::string head = "Error in timei file: code " + std::to_string(c.code) + "\n" + c.lines + "Have read ";
     EXPECT_EQ(log.substr(0, head.size()), head) << log;
+    // The report closes on the reason of the run's end: the code, the line and
+    // what went wrong, for the O lines too, which have no lines of their own.
+    const size_t last = log.rfind('\n', log.size() - 2) + 1;
+    const std::string closing = "Error in timei file: code " + std::to_string(c.code) + " at line ";
+    EXPECT_EQ(log.substr(last, closing.size()), closing) << log;
+    const size_t words = log.find(": ", last + closing.size());
+    EXPECT_TRUE(words != std::string::npos && log.size() > words + 3) << log;
     if (c.code == 11) {
         EXPECT_STREQ(StatusText, "Error in 'timei': use F 81 or increase its value");
     } else {
@@ -180,7 +187,8 @@ TEST_F(Timei, ErrorDumpsTheRowsRead) {
               "Have read 2 data sets from timei file: \n"
               "0.000000  2.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
               "10.000000  6.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-              "Reading of the timei file stopped at line 3\n");
+              "Reading of the timei file stopped at line 3\n"
+              "Error in timei file: code 9 at line 3: The times on the data set are not in increasing order\n");
 }
 
 // What follows a byte 255 or the end of the scan is read no further, and
