@@ -128,7 +128,9 @@ void CheckLastLine(const Damage& d, const EngineRun& r, const std::vector<std::s
     const bool named = std::any_of(rowLines.begin(), rowLines.end(), [&](const std::string& l) {
         return (&l == &rowLines.front() || &l == &rowLines.back()) && reason.find(Trimmed(l)) != std::string::npos;
     });
-    if (!d.reason.empty()) EXPECT_EQ(reason.substr(0, d.reason.size()), d.reason);
+    if (!d.reason.empty()) {
+        EXPECT_EQ(reason.substr(0, d.reason.size()), d.reason);
+    }
     const std::string refused = "', is refused";
     const bool refusedLine = d.status == kRefused && reason.rfind("Error: line ", 0) == 0 &&
                              reason.size() > refused.size() &&
