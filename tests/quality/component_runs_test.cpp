@@ -191,6 +191,84 @@ TEST(ComponentRuns, FirstOrderDecayDownTheChannelWhateverTheStepAndPasses) {
     }
 }
 
+// The amount of component k the cells store, in kg.
+double StoredAmount(int k) {
+    double amount = 0.0;
+    for (int c = 1; c <= NoCells; ++c) amount += 1000.0 * Components[k][c] * Cvol[c];
+    return amount;
+}
+
+// The converged physics channel (0.2 m/s) with one component, and the old
+// values an unsteady step needs.
+void RunPhysicsChannel(InProjectDir& here, const std::string& control) {
+    ChannelSpec spec = PhysicsChannel(0.075);
+    spec.extraControl += control;
+    ASSERT_TRUE(WriteChannelProject(here.dir().path(), spec));
+    ASSERT_EQ(here.dir().runInProcess(), 1) << here.dir().read("boogie");
+    if (!ComponentsOld.exists()) {
+        ASSERT_TRUE(ComponentsOld.allocate(Components.extent1(), Components.extent2()));
+    }
+}
+
+// What the last column holds, as a part of `amount`.
+double ShareInLastColumn(double amount) {
+    double last = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (Cxcenter[c] > 15.0) last += 1000.0 * Components[0][c] * Cvol[c];
+    }
+    return last / amount;
+}
+
+// A slug of a conservative component, 1 in the cells between 2 and 4 m,
+// carried for 6 s by the unsteady steps of WaterSolve's component step, one
+// pass each: water flows in at 0 and the slug does not reach the outflow, so
+// the cells keep its amount step by step, whatever the time step. Two point
+// sweeps alone lost 0.02 % of it in 6 s with steps of 0.5 s, 0.06 % in one
+// step of 2 s.
+TEST(ComponentRuns, SlugKeepsItsAmountWhileNothingCrosses) {
+    InProjectDir here;
+    RunPhysicsChannel(here, "F 50 1\n");
+    for (int g = 1; g < kDischargeGroups; ++g) DischargeGroups[g].inflowComponent = -1;
+    for (const double dt : {0.5, 2.0}) {
+        SCOPED_TRACE("dt " + std::to_string(dt));
+        TimeStep = dt;
+        for (int c = 1; c <= NoCells; ++c) Components[0][c] = Cxcenter[c] > 2.0 && Cxcenter[c] < 4.0 ? 1.0 : 0.0;
+        const double slug = StoredAmount(0);
+        ASSERT_GT(slug, 0.0);
+        for (int step = 1; step * dt <= 6.0; ++step) {
+            for (int c = 1; c <= NoCells; ++c) ComponentsOld[0][c] = Components[0][c];
+            SolveWaterQualityComponents(1);
+            EXPECT_NEAR(StoredAmount(0), slug, 1e-4 * slug) << "step " << step;
+        }
+        // What has reached the last column is far below the tolerance.
+        EXPECT_LT(ShareInLastColumn(slug), 2e-5);
+        double lowest = 0.0, centre = 0.0;
+        for (int c = 1; c <= NoCells; ++c) {
+            lowest = std::min(lowest, Components[0][c]);
+            centre += 1000.0 * Components[0][c] * Cvol[c] * Cxcenter[c];
+        }
+        // The slug has moved on by about 0.2 m/s x 6 s, and the further
+        // sweeps have made no value negative.
+        EXPECT_NEAR(centre / slug, 3.0 + 1.2, 0.3);
+        EXPECT_GE(lowest, 0.0);
+    }
+}
+
+// Letter C on the same frozen flow, the component flowing in at 1 (M 1 0 1)
+// into the empty channel: after 6 s in steps of 0.5 s, one pass each, the
+// cells hold what came in, 75 kg/s for 6 s.
+TEST(ComponentRuns, LetterCStoresWhatFlowsIn) {
+    InProjectDir here;
+    RunPhysicsChannel(here, "F 50 1\nM 1 0 1\n");
+    TimeStep = 0.5;
+    NoIterPerStep = 1;
+    iterGlobalMax = 12;
+    ComputeComponents();
+    const double inflow = 1000.0 * 0.075 * 1.0 * 6.0;
+    EXPECT_LT(ShareInLastColumn(inflow), 2e-5);
+    EXPECT_NEAR(StoredAmount(0), inflow, 1e-4 * inflow);
+}
+
 // A conservative component flowing in at 1 with the water of the converged
 // physics channel (75 kg/s) for 10 unsteady steps of 1 s, 5 passes each: the
 // grid holds the 750 kg that came in (the front is 2 m into the 16 m
@@ -236,8 +314,7 @@ TEST_P(UnsteadyComponentMass, KeepsWhatCameIn) {
     dir.write("result", SteadyResult(fast));
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
     ASSERT_NEAR(stime, 10.0, 1e-9);
-    double mass = 0.0;
-    for (int c = 1; c <= NoCells; ++c) mass += 1000.0 * Components[0][c] * Cvol[c];
+    const double mass = StoredAmount(0);
     const double inflow = 1000.0 * kDischarge * 1.0 * 10.0;
     EXPECT_NEAR(mass, inflow, 1e-3 * inflow);
 }
