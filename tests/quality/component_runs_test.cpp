@@ -51,11 +51,13 @@ TEST(ComponentRuns, CompresAfterLetterEHoldsOneValuePerCell) {
     ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
     std::string expected;
     for (int c = 0; c < 40; ++c) expected += "6.339677e-02 \n";
-    EXPECT_EQ(dir.read("compres"), expected);
+    // The cells, then the time their values stand at: 100 steps of 1 s.
+    EXPECT_EQ(dir.read("compres"), expected + "100.000000 seconds\n");
 }
 
 // A run that only reads `compres` back (letter O) and writes it again
-// (letter E) gives the file byte for byte: nothing is lost in the round trip.
+// (letter E) gives its cell lines byte for byte: nothing is lost in the round
+// trip. The time line after them is the new run's, which has not stepped.
 TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ProjectDir first;
     ASSERT_TRUE(WriteChannelProject(first.path(), StillPool("UCE", kDecay)));
@@ -66,7 +68,9 @@ TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ASSERT_TRUE(WriteChannelProject(again.path(), StillPool("UOE", kDecay)));
     again.write("compres", written);
     ASSERT_EQ(again.run().status, 1) << again.read("boogie");
-    EXPECT_EQ(again.read("compres"), written);
+    const std::string cells = written.substr(0, written.rfind("100.000000 seconds\n"));
+    ASSERT_EQ(cells.size() + 19, written.size()) << written;
+    EXPECT_EQ(again.read("compres"), cells + "0.000000 seconds\n");
 }
 
 // The volume-mean water temperature.
@@ -335,13 +339,14 @@ protected:
         Components[0][1] = 20.0;
         Components[0][2] = -1.5e-7;
         Components[0][3] = 0.0;
+        stime = 12.5;
     }
     InProjectDir here_;
 };
 
 TEST_F(CompresFile, OneLinePerCellOneValuePerComponent) {
     EXPECT_EQ(WriteCompresFile(), 0);
-    EXPECT_EQ(here_.dir().read("compres"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n");
+    EXPECT_EQ(here_.dir().read("compres"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n12.500000 seconds\n");
     EXPECT_STREQ(StatusText, "have written 'compres' file ");
 }
 
@@ -351,7 +356,7 @@ TEST_F(CompresFile, NumberedWritesKeepTheEarlierFiles) {
     here_.dir().write("compres.000", "kept\n");
     here_.dir().write("compres.001", "kept\n");
     EXPECT_EQ(WriteCompresFile(), 0);
-    EXPECT_EQ(here_.dir().read("compres.002"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n");
+    EXPECT_EQ(here_.dir().read("compres.002"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n12.500000 seconds\n");
     EXPECT_EQ(here_.dir().read("compres.000"), "kept\n");
     EXPECT_FALSE(here_.dir().exists("compres"));
 }
