@@ -3,11 +3,12 @@
 // With the storage term of an unsteady step, the cell equations summed over
 // the grid say: what the cells hold now, less what they held before, equals
 // what crossed the boundary and what the sources made. The neighbour terms
-// cancel face by face, so the sum holds only as far as the equations are
-// solved: the residual left in the cells, summed, is an amount the step makes
-// or loses out of nothing. The two point sweeps of a step leave a few parts
-// in a thousand of a moving slug's amount so, and steps add them up. Further
-// sweeps follow until the sum is a negligible part of what the cells hold.
+// cancel face by face where the flow keeps its continuity, and the sum holds
+// only as far as the equations are solved: the residual left in the cells,
+// summed, is an amount the step makes or loses out of nothing. The two point
+// sweeps of a step leave a few parts in a thousand of a moving slug's amount
+// so, and steps add them up. Further sweeps follow until the sum is a
+// negligible part of what the cells hold.
 #include <algorithm>
 #include <cmath>
 
