@@ -122,8 +122,10 @@ int SolveFlowBlockParallel() {
             PrintSkip = PrintSkipFor(Iter);
         }
         SetVelocityAndPressureRelaxation();
-        if (Unsteady()) BeginTimeStep();
+        // Before the step moves the clock on: the row stands at the time
+        // of the values it holds.
         WriteTimeoWhenDue();
+        if (Unsteady()) BeginTimeStep();
         // The pass at which the step ended: one beyond the last when all ran.
         int pass = 1;
         for (; pass <= NoIterPerStep; ++pass) {

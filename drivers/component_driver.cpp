@@ -14,7 +14,6 @@
 #include "grid/grid_services.h"
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
-#include "solver/solver_services.h"
 #include "state/globals.h"
 
 namespace {
@@ -100,8 +99,7 @@ void SolveStep(int step, const std::vector<double>& baseCap) {
             ComputeComponentSources();
             if (NoBoundaryCells > 0) AddBlockInterfaceSources();
             const ComponentField field(k);
-            SolveEquation();
-            SolveEquation();
+            SolveComponentEquation();
         }
     }
 }

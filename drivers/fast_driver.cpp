@@ -366,8 +366,10 @@ int watersolve_fast() {
             LastSurface = NoSurfaces;
         }
         if (FlagTSC == 0) PrintSkip = PrintSkipFor(Iter);
-        if (Unsteady()) BeginTimeStep();
+        // Before the step moves the clock on: the row stands at the time
+        // of the values it holds.
         WriteTimeoWhenDue();
+        if (Unsteady()) BeginTimeStep();
         for (int pass = 1; pass <= NoIterPerStep; ++pass) {
             if (RunFastPass(pass, &resMax) == PassEnd::kReturn) return 0;
             if (StepPassesMayEnd(resMax)) break;

@@ -7,7 +7,6 @@
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
 #include "quality/quality_services.h"
-#include "solver/solver_services.h"
 #include "state/cell_lookup.h"
 #include "state/globals.h"
 #include "state/range_scope.h"
@@ -80,8 +79,7 @@ void SolveWaterQualityComponents(int pass) {
     const int components = std::min(NoComponents, static_cast<int>(Components.extent1()));
     for (int component = 0; component < components; ++component) {
         AssembleComponent(component);
-        SolveEquation();
-        SolveEquation();
+        SolveComponentEquation();
     }
     if (FlagTSC == 0 && CompresInterval != 0 && pass == NoIterPerStep && IsMultipleOf(Iter, CompresInterval)) {
         WriteCompresFile();

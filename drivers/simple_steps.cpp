@@ -291,7 +291,6 @@ void SolveComponentsSimple() {
         if (NoBoundaryCells > 0) AddBlockInterfaceSources();
         ComputeComponentSources();
         DesignateRow(Cf, Components, k);
-        SolveEquation();
-        SolveEquation();
+        SolveComponentEquation();
     }
 }

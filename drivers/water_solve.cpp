@@ -199,12 +199,6 @@ void GroundwaterAndSlides() {
     if (ReduceTimeStepFlag == 1) ReduceTimeStepDuringSlides();
 }
 
-// Monitoring and the F 289 = 5 tasks, before the passes of an iteration.
-void StartOfIterationTasks() {
-    WriteTimeoWhenDue();
-    if (FlagTSC == 0 && LayerUpdateVariant == 5) GroundwaterAndSlides();
-}
-
 }  // namespace
 
 void WriteTimeoWhenDue() {
@@ -280,9 +274,12 @@ int WaterSolve() {
             SurfacesPerChunk = (LastSurface + 1 - FirstSurface) / NoThreads;
         }
         if (FlagTSC == 0) PrintSkip = PrintSkipFor(Iter);
+        // The monitor row holds the values the step starts from: written
+        // before the step moves the clock on, it stands at their time.
+        WriteTimeoWhenDue();
         if (Unsteady()) BeginTimeStep();
         if (FlushLimit >= 1) KeepFlushCopies();
-        StartOfIterationTasks();
+        if (FlagTSC == 0 && LayerUpdateVariant == 5) GroundwaterAndSlides();
 
         // The pass at which the step ended: one beyond the last when all ran.
         int pass = 1;

@@ -1,6 +1,9 @@
 // The component file `compres`: every component of every cell, one line per
 // cell, the restart of the components for letter O. The reader takes the
-// cell and component counts from its own run, so nothing else is stored.
+// cell and component counts from its own run and reads no further than the
+// cells, so the time the values stand at follows them on a line of its own:
+// numbered snapshots say when they were taken, and the one letter E writes at
+// the end of a run shows the time of the snapshot it repeats.
 #include <cstdio>
 #include <string>
 
@@ -28,6 +31,7 @@ void WriteComponentLines(FILE* fp) {
         for (int k = 0; k < NoComponents; ++k) std::fprintf(fp, "%e ", Components[k][c]);
         std::fputc('\n', fp);
     }
+    std::fprintf(fp, "%lf seconds\n", stime);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // and a file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,23 +25,89 @@ std::string Time(double t) {
 }
 
 // Ten-second steps, timeo every fourth iteration and at iteration 2, from
-// 15 s on.
+// 5 s on. A row holds the values an iteration starts from, so it stands at
+// the time of the step before: iteration n at (n - 1) x 10 s.
 TEST(TimeoRun, UnsteadyRunWritesOnItsSchedule) {
     ProjectDir dir;
-    const EngineRun r = RunChannelWater(dir, "K 1 5\nF 17 10\nF 53 100 0 1 4\n", {{"timei", "O 15 2 u 5 h 2 2\n"}});
+    const EngineRun r = RunChannelWater(dir, "K 1 5\nF 17 10\nF 53 100 0 1 4\n", {{"timei", "O 5 2 u 5 h 2 2\n"}});
     ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
-    std::vector<int> due;
+    std::vector<double> due;
     for (int iter = 1; iter <= 5; ++iter) {
-        if (10.0 * iter >= 15.0 && (iter % 4 == 0 || iter == 2)) due.push_back(iter);
+        if (10.0 * (iter - 1) >= 5.0 && (iter % 4 == 0 || iter == 2)) due.push_back(10.0 * (iter - 1));
     }
     const std::vector<std::string> lines = SplitLines(dir.read("timeo"));
     ASSERT_EQ(lines.size(), due.size()) << dir.read("timeo");
     for (size_t k = 0; k < due.size(); ++k) {
-        EXPECT_EQ(lines[k].rfind(Time(10.0 * due[k]), 0), 0u) << lines[k];
+        EXPECT_EQ(lines[k].rfind(Time(due[k]), 0), 0u) << lines[k];
         // The time, the velocity and the water level of the 1 m deep channel.
         EXPECT_EQ(lines[k].substr(lines[k].size() - 14), " 1.000000e+00 ") << lines[k];
     }
 }
+
+// The words of a text line.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// One-second steps with a component flowing in, a snapshot of the component
+// file after every step (P 9 1) and letter E at the end, which writes the
+// next numbered file. Every snapshot says the time its values stand at, the
+// one of E that of the last step, which it repeats; the monitor row that
+// stands at a snapshot's time holds the snapshot's values, and the first
+// row, at 0 s, the start values. The block-parallel driver solves no
+// components: its rows stand at 0, 1 and 2 s all the same.
+struct DriverRow {
+    const char* name;
+    const char* control;
+    bool components;
+};
+
+void PrintTo(const DriverRow& r, std::ostream* os) { *os << r.name; }
+
+class TimeoDrivers : public ::testing::TestWithParam<DriverRow> {};
+
+TEST_P(TimeoDrivers, RowsAndSnapshotsStandAtTheTimeOfTheirValues) {
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UWE";
+    spec.extraControl += std::string("K 1 3\nF 17 1\nF 50 1\nM 1 0 1\nP 9 1\n") + GetParam().control;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const int cells[] = {5, 17, 29};
+    dir.write("timei", "O 0 3 q 5 0 q 17 0 q 29 0\n");
+    const EngineRun r = dir.run();
+    ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
+    const std::vector<std::string> rows = SplitLines(dir.read("timeo"));
+    ASSERT_EQ(rows.size(), 3u) << dir.read("timeo");
+    EXPECT_EQ(rows[0], Time(0.0) + "0.000000e+00 0.000000e+00 0.000000e+00 ");
+    for (int k = 1; k < 3; ++k) EXPECT_EQ(rows[k].rfind(Time(k), 0), 0u) << rows[k];
+    if (!GetParam().components) return;
+    for (int n = 0; n <= 3; ++n) {
+        const std::string name = "compres.00" + std::to_string(n);
+        SCOPED_TRACE(name);
+        const std::vector<std::string> lines = SplitLines(dir.read(name));
+        // The 36 cells of the channel, then the time.
+        ASSERT_EQ(lines.size(), 37u);
+        const int step = std::min(n + 1, 3);
+        char time[32];
+        std::snprintf(time, sizeof time, "%lf seconds", static_cast<double>(step));
+        EXPECT_EQ(lines[36], time);
+        if (step >= static_cast<int>(rows.size())) continue;
+        const std::vector<std::string> row = Words(rows[step]);
+        ASSERT_EQ(row.size(), 4u) << rows[step];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(row[k + 1], Words(lines[cells[k] - 1])[0]) << "cell " << cells[k];
+            EXPECT_NE(row[k + 1], "0.000000e+00") << "cell " << cells[k];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TimeoDrivers,
+                         ::testing::Values(DriverRow{"WaterSolve", "", true}, DriverRow{"Fast", "F 170 1\n", true},
+                                           DriverRow{"BlockParallel", "F 328 1\n", false}),
+                         [](const ::testing::TestParamInfo<DriverRow>& i) { return std::string(i.param.name); });
 
 class Timeo : public WaterSolveCase {
 protected:

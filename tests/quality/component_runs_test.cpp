@@ -51,11 +51,13 @@ TEST(ComponentRuns, CompresAfterLetterEHoldsOneValuePerCell) {
     ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
     std::string expected;
     for (int c = 0; c < 40; ++c) expected += "6.339677e-02 \n";
-    EXPECT_EQ(dir.read("compres"), expected);
+    // The cells, then the time their values stand at: 100 steps of 1 s.
+    EXPECT_EQ(dir.read("compres"), expected + "100.000000 seconds\n");
 }
 
 // A run that only reads `compres` back (letter O) and writes it again
-// (letter E) gives the file byte for byte: nothing is lost in the round trip.
+// (letter E) gives its cell lines byte for byte: nothing is lost in the round
+// trip. The time line after them is the new run's, which has not stepped.
 TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ProjectDir first;
     ASSERT_TRUE(WriteChannelProject(first.path(), StillPool("UCE", kDecay)));
@@ -66,7 +68,9 @@ TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ASSERT_TRUE(WriteChannelProject(again.path(), StillPool("UOE", kDecay)));
     again.write("compres", written);
     ASSERT_EQ(again.run().status, 1) << again.read("boogie");
-    EXPECT_EQ(again.read("compres"), written);
+    const std::string cells = written.substr(0, written.rfind("100.000000 seconds\n"));
+    ASSERT_EQ(cells.size() + 19, written.size()) << written;
+    EXPECT_EQ(again.read("compres"), cells + "0.000000 seconds\n");
 }
 
 // The volume-mean water temperature.
@@ -191,6 +195,84 @@ TEST(ComponentRuns, FirstOrderDecayDownTheChannelWhateverTheStepAndPasses) {
     }
 }
 
+// The amount of component k the cells store, in kg.
+double StoredAmount(int k) {
+    double amount = 0.0;
+    for (int c = 1; c <= NoCells; ++c) amount += 1000.0 * Components[k][c] * Cvol[c];
+    return amount;
+}
+
+// The converged physics channel (0.2 m/s) with one component, and the old
+// values an unsteady step needs.
+void RunPhysicsChannel(InProjectDir& here, const std::string& control) {
+    ChannelSpec spec = PhysicsChannel(0.075);
+    spec.extraControl += control;
+    ASSERT_TRUE(WriteChannelProject(here.dir().path(), spec));
+    ASSERT_EQ(here.dir().runInProcess(), 1) << here.dir().read("boogie");
+    if (!ComponentsOld.exists()) {
+        ASSERT_TRUE(ComponentsOld.allocate(Components.extent1(), Components.extent2()));
+    }
+}
+
+// What the last column holds, as a part of `amount`.
+double ShareInLastColumn(double amount) {
+    double last = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (Cxcenter[c] > 15.0) last += 1000.0 * Components[0][c] * Cvol[c];
+    }
+    return last / amount;
+}
+
+// A slug of a conservative component, 1 in the cells between 2 and 4 m,
+// carried for 6 s by the unsteady steps of WaterSolve's component step, one
+// pass each: water flows in at 0 and the slug does not reach the outflow, so
+// the cells keep its amount step by step, whatever the time step. Two point
+// sweeps alone lost 0.02 % of it in 6 s with steps of 0.5 s, 0.06 % in one
+// step of 2 s.
+TEST(ComponentRuns, SlugKeepsItsAmountWhileNothingCrosses) {
+    InProjectDir here;
+    RunPhysicsChannel(here, "F 50 1\n");
+    for (int g = 1; g < kDischargeGroups; ++g) DischargeGroups[g].inflowComponent = -1;
+    for (const double dt : {0.5, 2.0}) {
+        SCOPED_TRACE("dt " + std::to_string(dt));
+        TimeStep = dt;
+        for (int c = 1; c <= NoCells; ++c) Components[0][c] = Cxcenter[c] > 2.0 && Cxcenter[c] < 4.0 ? 1.0 : 0.0;
+        const double slug = StoredAmount(0);
+        ASSERT_GT(slug, 0.0);
+        for (int step = 1; step * dt <= 6.0; ++step) {
+            for (int c = 1; c <= NoCells; ++c) ComponentsOld[0][c] = Components[0][c];
+            SolveWaterQualityComponents(1);
+            EXPECT_NEAR(StoredAmount(0), slug, 1e-4 * slug) << "step " << step;
+        }
+        // What has reached the last column is far below the tolerance.
+        EXPECT_LT(ShareInLastColumn(slug), 2e-5);
+        double lowest = 0.0, centre = 0.0;
+        for (int c = 1; c <= NoCells; ++c) {
+            lowest = std::min(lowest, Components[0][c]);
+            centre += 1000.0 * Components[0][c] * Cvol[c] * Cxcenter[c];
+        }
+        // The slug has moved on by about 0.2 m/s x 6 s, and the further
+        // sweeps have made no value negative.
+        EXPECT_NEAR(centre / slug, 3.0 + 1.2, 0.3);
+        EXPECT_GE(lowest, 0.0);
+    }
+}
+
+// Letter C on the same frozen flow, the component flowing in at 1 (M 1 0 1)
+// into the empty channel: after 6 s in steps of 0.5 s, one pass each, the
+// cells hold what came in, 75 kg/s for 6 s.
+TEST(ComponentRuns, LetterCStoresWhatFlowsIn) {
+    InProjectDir here;
+    RunPhysicsChannel(here, "F 50 1\nM 1 0 1\n");
+    TimeStep = 0.5;
+    NoIterPerStep = 1;
+    iterGlobalMax = 12;
+    ComputeComponents();
+    const double inflow = 1000.0 * 0.075 * 1.0 * 6.0;
+    EXPECT_LT(ShareInLastColumn(inflow), 2e-5);
+    EXPECT_NEAR(StoredAmount(0), inflow, 1e-4 * inflow);
+}
+
 // A conservative component flowing in at 1 with the water of the converged
 // physics channel (75 kg/s) for 10 unsteady steps of 1 s, 5 passes each: the
 // grid holds the 750 kg that came in (the front is 2 m into the 16 m
@@ -236,8 +318,7 @@ TEST_P(UnsteadyComponentMass, KeepsWhatCameIn) {
     dir.write("result", SteadyResult(fast));
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
     ASSERT_NEAR(stime, 10.0, 1e-9);
-    double mass = 0.0;
-    for (int c = 1; c <= NoCells; ++c) mass += 1000.0 * Components[0][c] * Cvol[c];
+    const double mass = StoredAmount(0);
     const double inflow = 1000.0 * kDischarge * 1.0 * 10.0;
     EXPECT_NEAR(mass, inflow, 1e-3 * inflow);
 }
@@ -258,13 +339,14 @@ protected:
         Components[0][1] = 20.0;
         Components[0][2] = -1.5e-7;
         Components[0][3] = 0.0;
+        stime = 12.5;
     }
     InProjectDir here_;
 };
 
 TEST_F(CompresFile, OneLinePerCellOneValuePerComponent) {
     EXPECT_EQ(WriteCompresFile(), 0);
-    EXPECT_EQ(here_.dir().read("compres"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n");
+    EXPECT_EQ(here_.dir().read("compres"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n12.500000 seconds\n");
     EXPECT_STREQ(StatusText, "have written 'compres' file ");
 }
 
@@ -274,7 +356,7 @@ TEST_F(CompresFile, NumberedWritesKeepTheEarlierFiles) {
     here_.dir().write("compres.000", "kept\n");
     here_.dir().write("compres.001", "kept\n");
     EXPECT_EQ(WriteCompresFile(), 0);
-    EXPECT_EQ(here_.dir().read("compres.002"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n");
+    EXPECT_EQ(here_.dir().read("compres.002"), "2.000000e+01 \n-1.500000e-07 \n0.000000e+00 \n12.500000 seconds\n");
     EXPECT_EQ(here_.dir().read("compres.000"), "kept\n");
     EXPECT_FALSE(here_.dir().exists("compres"));
 }
