@@ -473,6 +473,8 @@ const Damage kDamages[] = {
      "extra"},
     {"FreeSurfaceWithoutReference", "UW", Append("F 36 2\n"), -5,
      "Error in Surface update: F 36 2 needs its reference cell, where the water level is held;"},
+    {"F37WithLetterW", "UW", Append("F 37 1\n"), -5,
+     "Error in control file. The F 37 data set should not be used\nwhen computing only water flow (F 2 W)\n"},
     {"SedimentWithoutTimeStep", "US", Append("F 37 1\nS 1 0.001 0.1\nN 0 1 1\n"), -7,
      "Error in control file. To do a transient sediment computation you have\n"},
     {"SedimentWithoutGrainDistribution", "US", Append("F 37 1\nF 33 10 1\nS 1 0.001 0.1\n"), -8,
