@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
+#include "drivers/shallow_water.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
 #include "output/output_services.h"
@@ -227,7 +228,7 @@ class TextResultScan {
 public:
     explicit TextResultScan(FILE* fp) : fp_(fp), grid_(ResultGridCounts()), appended_(DepthAveragedBlockOfGrid()),
                                          cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
-                                         inverseSeen_(cellSeen_.size(), 0),
+                                         inverseSeen_(cellSeen_.size(), 0), depthSeen_(cellSeen_.size(), 0),
                                          surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
     // False when a U or D record did not fit the grid; the scan stopped
@@ -257,6 +258,10 @@ public:
     int blockCells() const { return blockCells_; }
     int blockSurfaces() const { return blockSurfaces_; }
     int blockInverses() const { return blockInverses_; }
+    // Cells of the shallow-water block whose depth the file gave, and
+    // records of it that the run had no block of letter L for.
+    int blockDepths() const { return blockDepths_; }
+    int depthsPassedOver() const { return depthsPassedOver_; }
     // The grid holds a depth-averaged block that the file has no records of.
     bool blockMissing() const { return appended_.present() && !takeBlock_; }
     // Records of a depth-averaged block that the grid does not hold.
@@ -298,21 +303,23 @@ private:
         if (words_.empty() || words_[0].size() != 1) return true;
         const char letter = words_[0][0];
         if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter &&
-            letter != kAppendedBlockLetter) {
+            letter != kAppendedBlockLetter && letter != kShallowWaterRecordLetter) {
             return true;
         }
         if (letter == 'U') return counts(fits);
         if (letter == kAppendedBlockLetter) return appendedBlock(fits);
         int n = 0;
         double v[6] = {};
-        const size_t values = letter == 'C' ? 6 : 1;
-        if (!fits || !record(&n, v, values)) {
+        const size_t values = letter == 'C' ? 6 : letter == kShallowWaterRecordLetter ? 2 : 1;
+        if (!fits || !record(&n, v, values) ||
+            (letter == kShallowWaterRecordLetter && !ShallowWaterRecordSound({v[0], v[1]}))) {
             damaged(text, length);
             return true;
         }
         switch (letter) {
             case 'C': cell(n, v); break;
             case 'F': surface(n, v[0]); break;
+            case kShallowWaterRecordLetter: depth(n, {v[0], v[1]}); break;
             default: inverse(n, v[0]); break;
         }
         return true;
@@ -374,6 +381,18 @@ private:
         (place == Place::kGrid ? inverses_ : blockInverses_) += FirstTime(inverseSeen_, n);
     }
 
+    // Only the depth-averaged block's cells have a depth record.
+    void depth(int n, const ShallowWaterCellRecord& record) {
+        Place place = Where(n, grid_[1], fileBlockCells_);
+        if (place == Place::kGrid) place = Place::kOutside;
+        if (!Take(place, n, true)) return;
+        if (!TakeShallowWaterRecord(n, record)) {
+            ++depthsPassedOver_;
+            return;
+        }
+        blockDepths_ += FirstTime(depthSeen_, n);
+    }
+
     // The file's depth-averaged block: taken when the grid holds the same
     // one, passed over when it holds none.
     bool appendedBlock(bool fits) {
@@ -421,12 +440,13 @@ private:
     const AppendedBlock appended_;
     std::vector<std::string_view> words_;
     long line_ = 0;
-    std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
+    std::vector<char> cellSeen_, inverseSeen_, depthSeen_, surfaceSeen_;
     bool fits_ = true;
     int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0, incomplete_ = 0;
     int fileBlockCells_ = 0, fileBlockSurfaces_ = 0;
     bool takeBlock_ = false;
     int blockCells_ = 0, blockSurfaces_ = 0, blockInverses_ = 0, passedOver_ = 0;
+    int blockDepths_ = 0, depthsPassedOver_ = 0;
     const char* refusal_ = "";
     long firstIncompleteLine_ = 0;
     std::string firstIncompleteText_;
@@ -450,6 +470,37 @@ double ResultFileTime(FILE* fp) {
     double time = 0.0;
     if (!WholeReal(word, &time) || !(time > 0.0) || !std::isfinite(time)) return 0.0;
     return time;
+}
+
+// The step count of the second line ("Results, iter = 200"), 0 when it does
+// not read so. The stream is put back to its start.
+int ResultFileSteps(FILE* fp) {
+    std::rewind(fp);
+    char line[512];
+    int steps = 0;
+    const bool read = std::fgets(line, sizeof line, fp) != nullptr && std::fgets(line, sizeof line, fp) != nullptr &&
+                      std::sscanf(line, "Results, iter = %d", &steps) == 1;
+    std::rewind(fp);
+    return read && steps > 0 ? steps : 0;
+}
+
+// The depths of the shallow-water block: all of them, from which letter L
+// goes on, or none (a file written before they were kept, or by a run
+// without letter L).
+void TakeShallowWaterDepths(const TextResultScan& scan, const std::string& name, FILE* fp, double time) {
+    if (scan.depthsPassedOver() > 0) {
+        LogAppend("Passed over %d water depths of the shallow-water block of '%s': the run has no F 311\n",
+                  scan.depthsPassedOver(), name.c_str());
+    }
+    const int cells = DepthAveragedBlockOfGrid().cells;
+    if (scan.blockDepths() == 0) return;
+    if (scan.blockDepths() != cells) {
+        LogAppend("Warning: '%s' gave %d of the %d water depths of the shallow-water block\n", name.c_str(),
+                  scan.blockDepths(), cells);
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, "it does not hold the water depth of every cell of the shallow-water block");
+    }
+    GoOnFromShallowWaterRecords(ResultFileSteps(fp), time);
 }
 
 ResultRead ReadTextResult(const std::string& name) {
@@ -516,6 +567,7 @@ ResultRead ReadTextResult(const std::string& name) {
     } else if (inverses > 0 && InverseCoefficientsHeld()) {
         CoefficientsInitialisedFlag = 1;
     }
+    TakeShallowWaterDepths(scan, name, file.get(), time);
     ResultFluxesReadFlag = 1;
     // An unsteady run started from this state goes on at its time, so that
     // a `timei` series is not read from its start again.
@@ -535,6 +587,10 @@ void readres() {
     if (!r.complete) return;
     CopyFieldsToOld();
     LogAppend("Have read %d cell values from %s file\n", r.cells, name.c_str());
+    if (ShallowWaterRecordsMissing()) {
+        LogAppend("'%s' holds no water depths of the shallow-water block: letter L starts it from its start state\n",
+                  name.c_str());
+    }
     FlowInitialisedFlag = 1;
     SetStatusText(" Have finished reading 'result'");
 }
