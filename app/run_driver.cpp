@@ -467,7 +467,9 @@ void RunDriver() {
             RunLetterKeepingFailure(RunChoice[pos], pass);
         }
     }
-    SetStatusText(" Initial run finished       ");
+    // A flow computation that failed let the later letters run: the run has
+    // not finished well, and its last line says why (RunEngine).
+    if (FlowFailedFlag != 1) SetStatusText(" Initial run finished       ");
     CheckSedimentInflowSources();
 }
 

@@ -17,8 +17,17 @@
 // starts with, passing on the discharge the wave arriving there carries.
 // Supercritical boundary cells fall back to the fixed inflow state and the
 // cell's own outflow.
+//
+// A run restarted from a `result` that holds the block's depths goes on
+// from them, at the step count and the time of that file: the depths and
+// the velocities give the state, and the top points are put back where the
+// last step left them, so that 100 steps and 100 more are 200 steps.
+#include "drivers/shallow_water.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -29,6 +38,7 @@
 #include "state/drivers_data.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
+#include "state/run_state_extra.h"
 
 namespace {
 
@@ -177,9 +187,13 @@ void WarnOfALargeStep(const BlockRecord& r, double dt) {
     double largest = 0.0;
     for (int c = r.firstCell; c <= r.lastCell; ++c) largest = std::max(largest, CourantNumber(c, dt));
     if (!(largest > kSmoothCourant)) return;
-    LogAppend("Warning: the time step gives the shallow-water equations a Courant number of %lf; "
-              "without damping the scheme stays smooth up to %.2f (F 17 at most %lf s)\n",
-              largest, kSmoothCourant, dt * kSmoothCourant / largest);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "Warning: the time step gives the shallow-water equations a Courant number of %lf; "
+                  "without damping the scheme stays smooth up to %.2f (F 17 at most %lf s)\n",
+                  largest, kSmoothCourant, dt * kSmoothCourant / largest);
+    LogAppend("%s", text);
+    ShowLine(text);
 }
 
 // The first cell whose Courant number along x exceeds 1, or 0.
@@ -314,7 +328,98 @@ bool BlockUsable(const BlockRecord& r) {
            static_cast<size_t>(r.lastSurface) < ShallowWork4A.extent2();
 }
 
+bool LastBlockUsable() { return NoBlocks >= 1 && NoBlocks <= kMaxBlocks && BlockUsable(BlockTable[NoBlocks]); }
+
+bool InLastBlock(int cell) {
+    return LastBlockUsable() && cell >= BlockTable[NoBlocks].firstCell && cell <= BlockTable[NoBlocks].lastCell;
+}
+
+// The west face of a cell of the block, when the face arrays hold it.
+int WestFace(int c) {
+    const int s = Csurfw[c];
+    return s >= 1 && static_cast<size_t>(s) < ShallowWork4A.extent2() ? s : 0;
+}
+
+// The state that letter R read: the depths and the inflow faces' depths
+// as they were, the discharges from the velocities read, and the top points
+// moved as the last step moved them.
+void RestoredState(const BlockRecord& r, double tail) {
+    for (int c = r.firstCell; c <= r.lastCell; ++c) {
+        const double h = ShallowWork3A[0][c];
+        SetCellState(c, h, Cu[c] * h);
+        Cv[c] = 0.0;
+    }
+    MoveWaterSurface(r, tail);
+    metric();
+}
+
+struct Clock {
+    int steps;    // made before this call
+    double time;  // s, at its start
+};
+
+// Goes on from the state letter R read, or sets the start state.
+Clock StartOrGoOn(const BlockRecord& r, double tail) {
+    const Clock restart{ShallowWaterRestartSteps, ShallowWaterRestartTime};
+    ShallowWaterRestartSteps = -1;
+    // This call is the run's unsteady flow: a later one starts at 0.
+    RestartTime = 0.0;
+    ShallowWaterStateFlag = 1;
+    if (restart.steps >= 0) {
+        RestoredState(r, tail);
+        LogAppend("Letter L goes on from the shallow-water block the restart read: step %d, %lf seconds\n",
+                  restart.steps, restart.time);
+        return restart;
+    }
+    StartState(r);
+    LogAppend("Letter L starts the shallow-water block from its start state: %lf m deep at %.1f m/s\n",
+              StartDepth(r), kStartVelocity);
+    return {0, 0.0};
+}
+
+// The step count and time of the state after `steps` steps of this call.
+void SetClock(const Clock& start, int steps, double dt) {
+    Iter = start.steps + steps;
+    stime = start.time + steps * dt;
+}
+
 }  // namespace
+
+bool ShallowWaterStateHeld() { return ShallowWaterStateFlag == 1 && LastBlockUsable(); }
+
+ShallowWaterCellRecord ShallowWaterRecordOf(int cell) {
+    if (!InLastBlock(cell)) return {};
+    const int w = WestFace(cell);
+    return {ShallowWork3A[0][cell], w > 0 ? ShallowWork4A[3][w] : 0.0};
+}
+
+bool ShallowWaterDepth(int cell, double* depth) {
+    if (!ShallowWaterStateHeld() || !InLastBlock(cell)) return false;
+    *depth = ShallowWork3A[0][cell];
+    return true;
+}
+
+bool ShallowWaterRecordSound(const ShallowWaterCellRecord& record) {
+    return std::isfinite(record.depth) && record.depth > 0.0 && std::isfinite(record.westFaceDepth) &&
+           record.westFaceDepth >= 0.0;
+}
+
+bool TakeShallowWaterRecord(int cell, const ShallowWaterCellRecord& record) {
+    if (!InLastBlock(cell)) return false;
+    ShallowWork3A[0][cell] = record.depth;
+    if (const int w = WestFace(cell)) ShallowWork4A[3][w] = record.westFaceDepth;
+    return true;
+}
+
+void GoOnFromShallowWaterRecords(int steps, double time) {
+    ShallowWaterRestartSteps = std::max(steps, 0);
+    ShallowWaterRestartTime = time;
+    ShallowWaterStateFlag = 1;
+}
+
+bool ShallowWaterRecordsMissing() {
+    return LastBlockUsable() && ShallowWaterRestartSteps < 0 && std::memchr(RunChoice, 'L', kRunPositions) != nullptr;
+}
 
 int SolveShallowWater() {
     if (ShallowWaterOption == 0) {
@@ -334,8 +439,10 @@ int SolveShallowWater() {
     FirstSurface = r.firstSurface;
     LastSurface = r.lastSurface;
     const double dt = TimeStep;
+    // The geometry the grid gives the block, before a restart moves it.
     const double tail = StartDepth(r);
-    StartState(r);
+    const Clock start = StartOrGoOn(r, tail);
+    SetClock(start, 0, dt);
     if (iterGlobalMax > 0) WarnOfALargeStep(r, dt);
     for (int n = 0; n < iterGlobalMax; ++n) {
         double courant = 0.0;
@@ -349,9 +456,10 @@ int SolveShallowWater() {
         }
         FaceFluxes(r, dt, tail);
         CellUpdate(r, dt);
+        SetClock(start, n + 1, dt);
         if (const int c = DepthViolation(r)) {
             LogFlowFailure("Error in computation of Shallow Water Equations: depth %e in cell %d after step %d",
-                           ShallowWork3A[0][c], c, n);
+                           ShallowWork3A[0][c], c, start.steps + n);
             SetStatusText("Error in Shallow Water Equations: depth not positive");
             StatusFlush();
             FlowFailedFlag = 1;
@@ -359,7 +467,8 @@ int SolveShallowWater() {
         }
         MoveWaterSurface(r, tail);
         metric();
-        LogAppend("Iter %d\n", n);
+        LogAppend("Iter %d\n", start.steps + n);
+        SetStatusText("Shallow water: step %d, %lf seconds", Iter, stime);
         PausePoint(3, "PauseFlag = 3");
     }
     return 1;

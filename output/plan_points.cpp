@@ -1,6 +1,7 @@
 #include "output/plan_points.h"
 
 #include "base/log.h"
+#include "drivers/shallow_water.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
@@ -44,6 +45,13 @@ bool LayoutPlanBlock(int b, const char* file, PlanLayout* layout) {
 
 int PlanCell(int i, int j) { return CellUp(NodeColumnBottomCell(i, j), PlanCellLevel - 1); }
 
+// The shallow-water block of letter L carries the water in its own cells,
+// not in the grid's levels: its depth and level are those of the solver,
+// the level over the bed the point stands on.
 double PlanNodeLetterValue(char letter, const PlanPoint& p) {
+    double depth = 0.0;
+    if ((letter == 'v' || letter == 'y') && ShallowWaterDepth(NodeColumnBottomCell(p.ci, p.cj), &depth)) {
+        return letter == 'y' ? depth : PlanNodeMean(p, [](int i, int j) { return PlotNodeValue('z', i, j); }) + depth;
+    }
     return PlanNodeMean(p, [letter](int i, int j) { return PlotNodeValue(letter, i, j); });
 }

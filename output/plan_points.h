@@ -35,5 +35,6 @@ double PlanNodeMean(const PlanPoint& p, NodeValue nodeValue) {
 int PlanCell(int i, int j);
 
 // The value of a plot entry that the plan files take from the grid nodes
-// (s, t, v, y, z): the mean over the point's nodes.
+// (s, t, v, y, z): the mean over the point's nodes; the depth and water level
+// of a column of letter L's block are the solver's.
 double PlanNodeLetterValue(char letter, const PlanPoint& p);

@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
+#include "drivers/shallow_water.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
 #include "output/output_services.h"
@@ -266,7 +267,7 @@ class TextResultScan {
 public:
     explicit TextResultScan(FILE* fp) : fp_(fp), grid_(ResultGridCounts()), appended_(DepthAveragedBlockOfGrid()),
                                          cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
-                                         inverseSeen_(cellSeen_.size(), 0),
+                                         inverseSeen_(cellSeen_.size(), 0), depthSeen_(cellSeen_.size(), 0),
                                          surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
     // False when a U or D record did not fit the grid; the scan stopped
@@ -296,10 +297,14 @@ public:
     int blockCells() const { return blockCells_; }
     int blockSurfaces() const { return blockSurfaces_; }
     int blockInverses() const { return blockInverses_; }
+    // Cells of the shallow-water block whose depth the file gave, and
+    // records of it that the run had no block of letter L for.
+    int blockDepths() const { return blockDepths_; }
+    int depthsPassedOver() const { return depthsPassedOver_; }
     // The grid holds a depth-averaged block that the file has no records of.
     bool blockMissing() const { return appended_.present() && !takeBlock_; }
     // Records of a depth-averaged block that the grid does not hold.
-    int passedOver() const { return passed_[0] + passed_[1] + passed_[2]; }
+    int passedOver() const { return passed_[0] + passed_[1] + passed_[2] + passed_[3]; }
     // When the file's D line gives a block that the grid does not hold: the
     // line of it, else 0; the block's cells and surfaces and the records of
     // its cells, surfaces and inverse coefficients that followed.
@@ -364,7 +369,7 @@ private:
         if (words_.empty() || words_[0].size() != 1) return true;
         const char letter = words_[0][0];
         if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter &&
-            letter != kAppendedBlockLetter) {
+            letter != kAppendedBlockLetter && letter != kShallowWaterRecordLetter) {
             return true;
         }
         if (letter == 'U') return counts(fits);
@@ -372,8 +377,9 @@ private:
         recordSeen_ = true;
         int n = 0;
         double v[6] = {};
-        const size_t values = letter == 'C' ? 6 : 1;
-        if (!fits || !record(&n, v, values)) {
+        const size_t values = letter == 'C' ? 6 : letter == kShallowWaterRecordLetter ? 2 : 1;
+        if (!fits || !record(&n, v, values) ||
+            (letter == kShallowWaterRecordLetter && !ShallowWaterRecordSound({v[0], v[1]}))) {
             note(incomplete_, text, length);
             return true;
         }
@@ -384,18 +390,19 @@ private:
         switch (letter) {
             case 'C': cell(n, v); break;
             case 'F': surface(n, v[0]); break;
+            case kShallowWaterRecordLetter: depth(n, {v[0], v[1]}); break;
             default: inverse(n, v[0]); break;
         }
         return true;
     }
 
     // The writer gives the cells, then the surfaces, then the inverse
-    // coefficients, each number once and in turn: a record of an earlier
+    // coefficients, then the shallow-water depths, each number once and in turn: a record of an earlier
     // section after a later one began (a stray C line after the I lines),
     // or a number given before, would overwrite a value read. A record
     // outside the grid is counted apart and leaves the sections as they are.
     bool inPlace(char letter, int n) {
-        const int section = letter == 'C' ? 0 : letter == 'F' ? 1 : 2;
+        const int section = letter == 'C' ? 0 : letter == 'F' ? 1 : letter == kShallowWaterRecordLetter ? 3 : 2;
         const Place place = section == 1 ? Where(n, grid_[2], fileBlockSurfaces_) : Where(n, grid_[1], fileBlockCells_);
         if (place == Place::kOutside) return true;
         if (section < section_) return false;
@@ -405,7 +412,10 @@ private:
             const int own = section == 1 ? grid_[2] : grid_[1];
             return n - own == passed_[section] + 1;
         }
-        std::vector<char>& seen = section == 0 ? cellSeen_ : section == 1 ? surfaceSeen_ : inverseSeen_;
+        std::vector<char>& seen = section == 0   ? cellSeen_
+                                  : section == 1 ? surfaceSeen_
+                                  : section == 2 ? inverseSeen_
+                                                 : depthSeen_;
         if (static_cast<size_t>(n) >= seen.size()) return true;  // beyond the arrays: counted as outside
         if (seen[static_cast<size_t>(n)] != 0) return false;
         seen[static_cast<size_t>(n)] = 1;
@@ -458,6 +468,18 @@ private:
         if (!Take(place, n, true, 2)) return;
         CinvAp[n] = value;
         ++(place == Place::kGrid ? inverses_ : blockInverses_);
+    }
+
+    // Only the depth-averaged block's cells have a depth record.
+    void depth(int n, const ShallowWaterCellRecord& record) {
+        Place place = Where(n, grid_[1], fileBlockCells_);
+        if (place == Place::kGrid) place = Place::kOutside;
+        if (!Take(place, n, true, 3)) return;
+        if (!TakeShallowWaterRecord(n, record)) {
+            ++depthsPassedOver_;
+            return;
+        }
+        ++blockDepths_;
     }
 
     // The file's depth-averaged block: taken when the grid holds the same
@@ -517,18 +539,19 @@ private:
     const AppendedBlock appended_;
     std::vector<std::string_view> words_;
     long line_ = 0;
-    std::vector<char> cellSeen_, inverseSeen_, surfaceSeen_;
+    std::vector<char> cellSeen_, inverseSeen_, depthSeen_, surfaceSeen_;
     bool fits_ = true;
     int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0;
     Faults incomplete_, misplaced_;
-    int section_ = -1;  // the last section a record stood in: 0 cells, 1 surfaces, 2 inverse coefficients
+    int section_ = -1;  // the last section a record stood in: 0 cells, 1 surfaces, 2 inverse coefficients, 3 depths
     int fileBlockCells_ = 0, fileBlockSurfaces_ = 0;
     long blockLine_ = 0;
     std::string blockLineText_;
     bool takeBlock_ = false;
     bool recordSeen_ = false;
     int blockCells_ = 0, blockSurfaces_ = 0, blockInverses_ = 0;
-    int passed_[3] = {};  // records passed over: cells, surfaces, inverse coefficients
+    int passed_[4] = {};  // records passed over: cells, surfaces, inverse coefficients, depths
+    int blockDepths_ = 0, depthsPassedOver_ = 0;
     std::string refusal_;
 };
 
@@ -550,6 +573,37 @@ double ResultFileTime(FILE* fp) {
     double time = 0.0;
     if (!WholeReal(word, &time) || !(time > 0.0) || !std::isfinite(time)) return 0.0;
     return time;
+}
+
+// The step count of the second line ("Results, iter = 200"), 0 when it does
+// not read so. The stream is put back to its start.
+int ResultFileSteps(FILE* fp) {
+    std::rewind(fp);
+    char line[512];
+    int steps = 0;
+    const bool read = std::fgets(line, sizeof line, fp) != nullptr && std::fgets(line, sizeof line, fp) != nullptr &&
+                      std::sscanf(line, "Results, iter = %d", &steps) == 1;
+    std::rewind(fp);
+    return read && steps > 0 ? steps : 0;
+}
+
+// The depths of the shallow-water block: all of them, from which letter L
+// goes on, or none (a file written before they were kept, or by a run
+// without letter L).
+void TakeShallowWaterDepths(const TextResultScan& scan, const std::string& name, FILE* fp, double time) {
+    if (scan.depthsPassedOver() > 0) {
+        LogAppend("Passed over %d water depths of the shallow-water block of '%s': the run has no F 311\n",
+                  scan.depthsPassedOver(), name.c_str());
+    }
+    const int cells = DepthAveragedBlockOfGrid().cells;
+    if (scan.blockDepths() == 0) return;
+    if (scan.blockDepths() != cells) {
+        LogAppend("Warning: '%s' gave %d of the %d water depths of the shallow-water block\n", name.c_str(),
+                  scan.blockDepths(), cells);
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, "it does not hold the water depth of every cell of the shallow-water block");
+    }
+    GoOnFromShallowWaterRecords(ResultFileSteps(fp), time);
 }
 
 // A block the grid does not hold is passed over only when the records after
@@ -649,6 +703,7 @@ ResultRead ReadTextResult(const std::string& name) {
     } else if (inverses > 0 && InverseCoefficientsHeld()) {
         CoefficientsInitialisedFlag = 1;
     }
+    TakeShallowWaterDepths(scan, name, file.get(), time);
     ResultFluxesReadFlag = 1;
     // An unsteady run started from this state goes on at its time, so that
     // a `timei` series is not read from its start again.
@@ -668,6 +723,10 @@ void readres() {
     if (!r.complete) return;
     CopyFieldsToOld();
     LogAppend("Have read %d cell values from %s file\n", r.cells, name.c_str());
+    if (ShallowWaterRecordsMissing()) {
+        LogAppend("'%s' holds no water depths of the shallow-water block: letter L starts it from its start state\n",
+                  name.c_str());
+    }
     FlowInitialisedFlag = 1;
     SetStatusText(" Have finished reading 'result'");
 }

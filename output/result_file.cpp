@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/output_file.h"
+#include "drivers/shallow_water.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/result_format.h"
@@ -56,6 +57,11 @@ void WriteText(FILE* fp) {
     }
     for (int n = 1; n <= surfaces; ++n) std::fprintf(fp, "F %d %14.8e\n", n, Fflux[n]);
     for (int n = 1; n <= cells; ++n) std::fprintf(fp, "%c %d %14.8e\n", kInverseRecordLetter, n, CinvAp[n]);
+    if (!appended.present() || !ShallowWaterStateHeld()) return;
+    for (int n = FileNoCells + 1; n <= cells; ++n) {
+        const ShallowWaterCellRecord r = ShallowWaterRecordOf(n);
+        std::fprintf(fp, "%c %d %14.8e %14.8e\n", kShallowWaterRecordLetter, n, r.depth, r.westFaceDepth);
+    }
 }
 
 // Each array whole from its slot 0, so that a reader can take them back as

@@ -41,6 +41,11 @@ struct AppendedBlock {
 
 inline constexpr char kAppendedBlockLetter = 'D';
 
+// The shallow-water block of letter L follows its inverse coefficients with
+// one "H cell depth westFaceDepth" record per cell: its velocities alone do
+// not give its state. Files without them still read (L then starts anew).
+inline constexpr char kShallowWaterRecordLetter = 'H';
+
 inline AppendedBlock DepthAveragedBlockOfGrid() {
     if (NoBlocks != FileNoBlocks + 1 || NoBlocks < 1 || NoBlocks > kMaxBlocks) return {};
     const BlockRecord& r = BlockTable[NoBlocks];

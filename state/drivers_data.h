@@ -14,7 +14,10 @@
 // and the print decision are renewed every outer iteration; the continuity
 // summary is left by the pressure-correction step; the largest residuals
 // of the latest two convergence checks outlive a run; the notice flag keeps
-// an unusable pressure reference to one log line per run.
+// an unusable pressure reference to one log line per run. The shallow-water
+// block's state is held once letter L set it or letter R read it (the result
+// file then keeps it); the restart's steps stay -1 unless R read it, and the
+// next L goes on from them and their time.
 #define RIVAX_DRIVER_STATE(X)                   \
     X(double, ResMaxSum, 0.0)                   \
     X(int, InnerIterSum, 0)                     \
@@ -33,7 +36,10 @@
     X(int, NoFlushes, 0)                        \
     X(double, ResMax, 0.0)                      \
     X(double, ResMaxPrevious, 0.0)              \
-    X(int, ClipReferenceNoticeFlag, 0)
+    X(int, ClipReferenceNoticeFlag, 0)          \
+    X(int, ShallowWaterStateFlag, 0)            \
+    X(int, ShallowWaterRestartSteps, -1)        \
+    X(double, ShallowWaterRestartTime, 0.0)
 
 RIVAX_DRIVER_STATE(RIVAX_DECLARE_PARAM)
 
