@@ -88,7 +88,13 @@ int OpenOut(const ProjectDir& dir, const std::string& name) {
 // normal end; the run must end failing, with its reason, and write nothing.
 TEST(LibraryExit, RefusedThreadEndsFailingWithItsReasonAndNoResult) {
     ProjectDir dir;
-    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel("F 206 2\nK 1 5\n")));
+    // Enough cells that the flow's loops use both threads.
+    ChannelSpec spec = SmallChannel("F 206 2\nK 1 1\n");
+    spec.columnsAlong = 120;
+    spec.columnsAcross = 40;
+    spec.length = 120.0;
+    spec.width = 40.0;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const EngineRun r = dir.run({"OMP_NUM_THREADS=2", "OMP_STACKSIZE=200000G"});
     const std::string reason = std::string("Error: the run could not start its 2 threads (F 206), the system refused "
                                            "one (the runtime's message is on standard error)") +
