@@ -8,7 +8,9 @@
 
 #include "app/run_driver.h"
 #include "base/log.h"
+#include "base/output_file.h"
 #include "base/project_lock.h"
+#include "base/stop_signals.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ constexpr char kUsage[] =
     "normal run, 0 at the letter X and a negative status on an error;\n"
     "docs/exit-status.md lists them with their meanings.\n";
 
+// A kill that comes while the process starts ends as any stop does: the
+// signals are taken before the engine's own static initialisers run.
+__attribute__((constructor(101))) void TakeStopSignalsAtLoad() {
+    KeepStandardDescriptors();
+    TakeStopSignalsEarly();
+}
+
 bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 
 // A second run in a busy project is turned away before it writes anything:
@@ -46,9 +55,7 @@ int RunProject() {
     return RunEngine();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (argc <= 1) return RunProject();
     if (argc == 2 && (Is(argv[1], "-h") || Is(argv[1], "--help"))) {
         std::fputs(kUsage, stdout);
@@ -66,4 +73,19 @@ int main(int argc, char** argv) {
                  refused);
     std::fputs(kUsage, stderr);
     return kUsageStatus;
+}
+
+}  // namespace
+
+// The stop signals stay taken up to the process's last instruction, through
+// the static destructors after `main`: a kill after the run's last line still
+// ends -1 with its own. The exit guard is set up after every static
+// initialiser, so that it runs before their destructors when a library
+// ends the process from under the engine.
+int main(int argc, char** argv) {
+    TakeStopSignalsEarly();
+    GuardProcessExit();
+    const int status = Main(argc, argv);
+    EngineEnds();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "base/placeholder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -426,6 +427,21 @@ void CheckSteadySurfaceOption() {
     FailWithLog(kControlRefusedStatus, "In a steady run the surface moves with %s\n\n", kSteadySurfaceOptions);
 }
 
+// The threads of F 206 are started once the arrays are held and before any
+// result is written; the runtime keeps them for the run's parallel loops.
+// A system that refuses one (a memory or process limit) makes the runtime
+// end the process with its own exit, which the exit guard turns into a
+// failing status with this count in its line.
+void StartThreads() {
+    if (NoThreads <= 1) return;
+    ExpectThreadStart(NoThreads);
+    // A region with nothing to do would be compiled away.
+    std::atomic<int> started{0};
+#pragma omp parallel
+    started.fetch_add(1, std::memory_order_relaxed);
+    ExpectThreadStart(0);
+}
+
 // The configuration and the arrays that every task needs.
 void StartRun() {
     kread();
@@ -444,6 +460,7 @@ void StartRun() {
     }
 
     PartitionRunFlag = std::memchr(RunChoice, 'A', kRunPositions) ? 1 : 0;
+    StartThreads();
 }
 
 }  // namespace
@@ -512,10 +529,12 @@ void ClearRunState() {
 
 int RunEngine() {
     int status = 1;
+    // The process entry has taken the signals for its whole life; a test
+    // that runs the engine in-process gets its own back after the run.
+    const bool ownSignals = InstallStopSignals();
     // A stop with status 1 (a data set that cannot be read) is a failure
     // too, though a normal end has the same status.
     bool stopped = false;
-    InstallStopSignals();
     try {
         ClearRunState();
         EnsureControlFile();
@@ -538,6 +557,6 @@ int RunEngine() {
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();
     if (stopped || (status != 0 && status != 1)) ShowFailure(status);
-    RestoreStopSignals();
+    if (ownSignals) RestoreStopSignals();
     return status;
 }

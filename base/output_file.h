@@ -64,6 +64,11 @@ const char* LinkKind(const char* name);
 // touched.
 FILE* OpenPlainOutput(const char* name, bool append);
 
+// A descriptor 0, 1 or 2 its caller closed (`>&-`) would go to the next file
+// the process opens, the project's lock or a result, and the progress lines
+// with it: each is held on /dev/null instead. First thing in a program.
+void KeepStandardDescriptors();
+
 // The logs written in place beside `boogie` (`boogie.bed`, `bootime`,
 // `quorva`, `boogie-t`, `timeo`, `test`) lose no line unseen, as `boogie`
 // does not: a log that cannot be opened or written ends the run with status

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/log.h"
@@ -23,6 +25,7 @@ namespace {
 // taken on another thread while a slot is being reused, the name read can
 // only be one of this run's temporary names.
 constexpr int kTempSlots = 16;
+constexpr size_t kLineSize = 400;
 constexpr size_t kTempNameSize = 1024;
 enum SlotState : int { kFree = 0, kFilling = 1, kInUse = 2 };
 
@@ -39,9 +42,22 @@ TempSlot g_slots[kTempSlots];
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction g_previous[kSignalCount];
+struct sigaction g_previous_pipe;
 bool g_taken[kSignalCount] = {};
+bool g_pipe_taken = false;
 bool g_installed = false;
 constexpr int kStdoutWaitMs = 1000;
+
+// `boogie` takes a stop's line only once this run has made it its own: before
+// that it may be the log of the run that holds the project.
+std::atomic<bool> g_log_owned{false};
+// One end at a time: a stop and a library's exit may come together on two
+// threads, and the first one's line and status stand.
+std::atomic<bool> g_ending{false};
+// The exit that follows is the engine's own.
+std::atomic<bool> g_engine_end{false};
+std::atomic<int> g_thread_start{0};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free flags");
 
 size_t Put(char* buf, size_t n, size_t size, const char* text) {
     for (const char* p = text; *p && n < size; ++p) buf[n++] = *p;
@@ -61,18 +77,32 @@ size_t PutNumber(char* buf, size_t n, size_t size, int value) {
     return n;
 }
 
-// "Run stopped by signal N; ..." without printf; the line shown on standard
-// output also names the status and the log, as every failing end does.
-size_t StopLine(int sig, bool shown, char* buf, size_t size) {
+// "Run stopped by signal N; ..." without printf.
+size_t StopLine(int sig, char* buf, size_t size) {
     size_t n = Put(buf, 0, size, "Run stopped by signal ");
     n = PutNumber(buf, n, size, sig > 0 ? sig : 0);
-    n = Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
-    if (shown) {
-        n = Put(buf, n, size, " (exit status ");
-        n = PutNumber(buf, n, size, kStoppedBySignalStatus);
-        n = Put(buf, n, size, "; see 'boogie')");
+    return Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
+}
+
+// Why a library's exit ended the run. `code` is the status it gave exit,
+// INT_MIN where it is not known (quick_exit).
+size_t LibraryExitLine(int code, char* buf, size_t size) {
+    size_t n = 0;
+    const int threads = g_thread_start.load(std::memory_order_relaxed);
+    if (threads > 0) {
+        n = Put(buf, n, size, "Error: the run could not start its ");
+        n = PutNumber(buf, n, size, threads);
+        n = Put(buf, n, size, " threads (F 206), the system refused one (the runtime's message is on standard error)");
+    } else {
+        n = Put(buf, n, size, "Error: a library the engine uses ended the run with its own exit (");
+        if (code != INT_MIN) {
+            n = Put(buf, n, size, "status ");
+            n = PutNumber(buf, n, size, code);
+            n = Put(buf, n, size, "; ");
+        }
+        n = Put(buf, n, size, "its message is on standard error)");
     }
-    return Put(buf, n, size, "\n");
+    return Put(buf, n, size, ": the files being written are removed, the files as they were are kept");
 }
 
 void WriteAll(int fd, const char* buf, size_t len) {
@@ -85,38 +115,73 @@ void WriteAll(int fd, const char* buf, size_t len) {
     }
 }
 
-extern "C" void OnStopSignal(int sig) {
+// True when the log, as the run opens it (a regular file of one name only),
+// took the whole line.
+bool LogLine(const char* line, size_t len) {
+    if (!g_log_owned.load(std::memory_order_acquire)) return false;
+    const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool whole = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        char text[kLineSize + 1];
+        std::memcpy(text, line, len);
+        text[len] = '\n';
+        whole = write(fd, text, len + 1) == static_cast<ssize_t>(len + 1);
+    }
+    close(fd);
+    return whole;
+}
+
+// The end of a run stopped from outside the engine, async-signal-safe: the
+// temporary files go, the line goes to `boogie` and, with the status, to
+// standard output, and the process ends with `status`.
+[[noreturn]] void EndFromOutside(const char* line, size_t len, int status) {
     for (TempSlot& slot : g_slots) {
         if (slot.state.load(std::memory_order_acquire) == kInUse) unlink(slot.name);
     }
-    char line[200];
-    size_t len = StopLine(sig, false, line, sizeof line);
-    const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        // The log as the run opens it: a regular file of one name only.
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-            WriteAll(fd, line, len);
-        }
-        close(fd);
-    }
+    const bool logged = LogLine(line, len);
     // The terminal may be gone (SIGHUP) or the reader of a pipe: the status
-    // must stay -1, not become a SIGPIPE death.
+    // must stay, not become a SIGPIPE death.
     signal(SIGPIPE, SIG_IGN);
-    // A reader that takes nothing more must not hold the stop: the line is
+    // A reader that takes nothing more must not hold the end: the line is
     // written only when it fits at once (it is shorter than PIPE_BUF).
     struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
     if (poll(&out, 1, kStdoutWaitMs) == 1 && (out.revents & POLLOUT) != 0) {
-        len = StopLine(sig, true, line, sizeof line);
-        if (TakeOpenProgressLine()) WriteAll(STDOUT_FILENO, "\n", 1);
-        WriteAll(STDOUT_FILENO, line, len);
+        char shown[kLineSize + 64];
+        size_t n = Put(shown, 0, sizeof shown, TakeOpenProgressLine() ? "\n" : "");
+        for (size_t k = 0; k < len && n < sizeof shown; ++k) shown[n++] = line[k];
+        n = Put(shown, n, sizeof shown, " (exit status ");
+        n = PutNumber(shown, n, sizeof shown, status);
+        n = Put(shown, n, sizeof shown, logged ? "; see 'boogie')\n" : ")\n");
+        WriteAll(STDOUT_FILENO, shown, n);
     }
-    _exit(kStoppedBySignalStatus & 0xff);
+    _exit(status & 0xff);
 }
 
-}  // namespace
+extern "C" void OnStopSignal(int sig) {
+    // Another end is on its way out on another thread: its status stands.
+    if (g_ending.exchange(true)) return;
+    char line[kLineSize];
+    EndFromOutside(line, StopLine(sig, line, sizeof line), kStoppedBySignalStatus);
+}
 
-void InstallStopSignals() {
+void EndOnLibraryExit(int code) {
+    if (g_engine_end.load(std::memory_order_acquire)) return;
+    // A stop is ending the process on another thread; returning would let
+    // this exit's status race its -1.
+    if (g_ending.exchange(true)) {
+        for (;;) pause();
+    }
+    char line[kLineSize];
+    EndFromOutside(line, LibraryExitLine(code, line, sizeof line), kLibraryExitStatus);
+}
+
+extern "C" void OnProcessExit(int code, void*) { EndOnLibraryExit(code); }
+extern "C" void OnQuickExit() { EndOnLibraryExit(INT_MIN); }
+
+void Install(bool takeLog) {
+    if (takeLog) g_log_owned.store(true, std::memory_order_release);
     if (g_installed) return;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -131,7 +196,24 @@ void InstallStopSignals() {
         if (kSignals[k] != SIGTERM && g_previous[k].sa_handler == SIG_IGN) continue;
         g_taken[k] = sigaction(kSignals[k], &sa, nullptr) == 0;
     }
+    // A write to a pipe whose reader left fails with EPIPE, which the
+    // engine's writers handle as any other failed write.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    g_pipe_taken = sigaction(SIGPIPE, &ignore, &g_previous_pipe) == 0;
     g_installed = true;
+}
+
+}  // namespace
+
+void TakeStopSignalsEarly() { Install(false); }
+
+bool InstallStopSignals() {
+    const bool already = g_installed;
+    Install(true);
+    return !already;
 }
 
 void RestoreStopSignals() {
@@ -139,8 +221,19 @@ void RestoreStopSignals() {
     for (int k = 0; k < kSignalCount; ++k) {
         if (g_taken[k]) sigaction(kSignals[k], &g_previous[k], nullptr);
     }
+    if (g_pipe_taken) sigaction(SIGPIPE, &g_previous_pipe, nullptr);
+    g_log_owned.store(false, std::memory_order_release);
     g_installed = false;
 }
+
+void GuardProcessExit() {
+    on_exit(OnProcessExit, nullptr);
+    at_quick_exit(OnQuickExit);
+}
+
+void EngineEnds() { g_engine_end.store(true, std::memory_order_release); }
+
+void ExpectThreadStart(int threads) { g_thread_start.store(threads, std::memory_order_relaxed); }
 
 int RegisterTempFile(const char* name) {
     const size_t len = std::strlen(name);

@@ -1,12 +1,23 @@
 // A run stopped by SIGTERM, SIGINT or SIGHUP (a batch system's kill, Ctrl-C,
 // a closed terminal) ends at once with status -1 and its line in `boogie` and
 // on standard output, and takes with it the temporary files it was writing:
-// a kill never leaves a full-size temporary file behind.
+// a kill never leaves a full-size temporary file behind. A run ended by a
+// library's own exit (the OpenMP runtime when a thread cannot be started)
+// ends the same way, with status -77: never with the status of a normal end.
 #pragma once
 
-// Installs the handlers for the run; RestoreStopSignals puts back what was
-// there before (a test process runs the engine in-process).
-void InstallStopSignals();
+// Takes the stop signals for the whole process, from the first of its own
+// instructions to its exit, and ignores SIGPIPE: standard output carries
+// progress, and a reader that goes away (`rivax | head`) must not end the
+// run. Until InstallStopSignals is called a stop writes its line to standard
+// output only: `boogie` may still be another run's, or an earlier run's.
+void TakeStopSignalsEarly();
+
+// Installs the handlers for the run, if they are not in place yet, and lets a
+// stop write its line into `boogie` from now on; true when it installed them.
+// RestoreStopSignals puts back what was there before (a test process runs
+// the engine in-process).
+bool InstallStopSignals();
 void RestoreStopSignals();
 
 // The temporary files being written now, for the handler to remove. A name
@@ -18,3 +29,17 @@ void UnregisterTempFile(int slot);
 
 // Status of a run stopped by a signal.
 inline constexpr int kStoppedBySignalStatus = -1;
+// Status of a run that a library ended with its own exit.
+inline constexpr int kLibraryExitStatus = -77;
+
+// Guards the process's exit: an exit that is not the engine's own end
+// (EngineEnds) is taken for a library's, and turned into kLibraryExitStatus
+// with its line in `boogie` and on standard output, the temporary files
+// removed. For the process entry only.
+void GuardProcessExit();
+// The engine ends on its own: the exit that follows is let through.
+void EngineEnds();
+
+// The run is starting `threads` threads (0: none now): an exit on the way
+// is the system refusing one of them, and its line says so.
+void ExpectThreadStart(int threads);

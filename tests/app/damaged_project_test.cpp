@@ -280,6 +280,11 @@ const Damage kDamages[] = {
      "Error: another run of rivax is working in this directory: this run is refused and has written nothing "
      "(exit status -79)\n",
      true, {"flock -n rivax.lock env"}},
+    // The system refuses the threads of F 206 (a stack larger than the address
+    // space): the threads' runtime ends the process with its own exit.
+    {"ThreadsRefused", "UW", Append("F 206 2\n"), -77,
+     "Error: the run could not start its 2 threads (F 206), the system refused one", false,
+     {"OMP_NUM_THREADS=2", "OMP_STACKSIZE=200000G"}},
     {"TimeiUnreadable", "UW", Append("F 17 1.0\n"), -8, "Error in timei file: code 8\n", false, {},
      [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nI 10 nan 0.25 1 1\n"); }},
     // A `timei` cut to nothing is no series (a missing one is a run without).
