@@ -91,15 +91,20 @@ void CheckNoF37ForWaterFlow() {
 // the 3D cells none, and the run would still end converged. The block of the
 // depth-averaged drivers (F 68 1 and 3) leaves the columns to their 3D cells;
 // the grid levels refuse F 311 themselves.
-void RefuseThreeDimensionalFlowOnShallowWaterBlock() {
+// Letter S builds the block again as it regenerates the grid, on a grid read
+// with its cells too: for S, F 311 1 alone is enough to refuse it.
+void RefuseThreeDimensionalFlowOnShallowWaterBlock(char letter) {
     const bool threeDimensional = BlockParallelFlag == 1 || FastSolverFlag >= 1 || (NoGridLevels == 0 && Hydrostatic == 0);
-    if (!threeDimensional || !DepthAveragedBlockTakesColumns()) return;
+    const bool blockTakesColumns = letter == 'S' ? ShallowWaterOption == 1 : DepthAveragedBlockTakesColumns();
+    if (!threeDimensional || !blockTakesColumns) return;
     LogAppend("Error for F 311 in control\n");
     LogAppend("F 311 1 puts the shallow-water block of letter L in the place of the bottom cell of every column, where\n");
-    LogAppend("the flow of letter W finds its inflow, outflow and water columns: the block would carry the discharge and "
-              "the 3D cells none\n");
+    LogAppend("the flow of letter %c finds its inflow, outflow and water columns: the block would carry the discharge and "
+              "the 3D cells none\n",
+              letter);
     SetStatusText(" Error for F 311 in control ");
-    FailWithLog(kControlRefusedStatus, "Leave F 311 out of a run of letter W; letter L computes the shallow-water equations\n\n");
+    FailWithLog(kControlRefusedStatus,
+                "Leave F 311 out of a run of letter %c; letter L computes the shallow-water equations\n\n", letter);
 }
 
 void RunWaterFlowDriver() {
@@ -221,6 +226,7 @@ void RunLetter(char letter, int pass) {
             break;
         case 'S':
             ReadTimeiIfTransient();
+            RefuseThreeDimensionalFlowOnShallowWaterBlock('S');
             SedimentActiveFlag = 1;
             ActiveTaskCode = 2;
             morphology_tsc();
@@ -239,7 +245,7 @@ void RunLetter(char letter, int pass) {
         case 'W':
             ReadTimeiIfTransient();
             CheckNoF37ForWaterFlow();
-            RefuseThreeDimensionalFlowOnShallowWaterBlock();
+            RefuseThreeDimensionalFlowOnShallowWaterBlock('W');
             WaterFlowActiveFlag = 1;
             SetActiveCellRange();
             ActiveTaskCode = 1;

@@ -64,4 +64,36 @@ TEST(WaterLetterBesideShallowWaterBlock, ThreeDimensionalCellsCarryTheFlowOrTheR
     }
 }
 
+// Letter S builds the block anew as it regenerates the grid, on a grid read
+// with its cells as well: with F 311 its flow would leave the 3D cells at
+// rest while the run ends 1, so it is refused on either grid.
+TEST(SedimentLetterBesideShallowWaterBlock, IsRefusedNamingF311OnEveryGrid) {
+    const std::string sediment = "F 37 1\nF 33 10 1\nS 1 0.001 0.1\nN 0 1 1\nK 1 2\n";
+    const struct {
+        const char* row;
+        int version;
+        std::string control;
+        bool refused;
+    } rows[] = {
+        {"generated grid", 4, sediment, false},
+        {"generated grid, F 311", 4, sediment + "F 311 1\n", true},
+        {"grid read with its cells, F 311", 3, sediment + "F 311 1\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("US", row.control, row.version)));
+        const int status = dir.runInProcess();
+        const std::vector<std::string> boogie = dir.boogieLines();
+        if (!row.refused) {
+            EXPECT_EQ(status, 1) << JoinLines(boogie);
+            continue;
+        }
+        EXPECT_EQ(status, kRefused) << JoinLines(boogie);
+        EXPECT_TRUE(HasLine(boogie, "Error for F 311 in control")) << JoinLines(boogie);
+        EXPECT_TRUE(HasLine(boogie, "Leave F 311 out of a run of letter S; letter L computes the shallow-water "
+                                    "equations"));
+    }
+}
+
 }  // namespace
