@@ -88,6 +88,8 @@ TEST(DataSetsF250, ValuesChecksAndMessages) {
         {"F 297 5", "Error for F 297 in control\n", kRefused},
         {"F 297 4", "", kAccepted, [] { return UnstrucVersion == 4; }},
         {"F 298 2 1 3e20", "Error for F 298 in control\n", kRefused},
+        // Its three values go together: the option alone is refused.
+        {"F 298 1", "Error for F 298 in control\n", kRefused},
         {"F 298 2 1 2", "", kAccepted, [] { return OpenFoamPatchOption == 2 && OpenFoamOutlet2Level == 2; }},
         {"F 299 -1", "Error for F 299 in control\n", kRefused},
         {"F 286 -1\nF 288 -1", NoneADataSet("F 286 -1\nF 288 -1"), kAccepted},
