@@ -329,6 +329,30 @@ INSTANTIATE_TEST_SUITE_P(DriversAndF62, UnsteadyComponentMass,
                                            StepsCase{"FastF62", "F 170 1\nF 62 1\n"}),
                          [](const ::testing::TestParamInfo<StepsCase>& i) { return std::string(i.param.name); });
 
+// A `timei` M line holds the time, the sediment inflow, then one value per M
+// data set in the order of the M data sets, whatever their components: here
+// the first M data set is component 1's, so "M t 0 1 0" lets component 1 in at
+// 1 and keeps component 0 out (750 kg in 10 steps of 1 s at 75 kg/s).
+TEST(ComponentRuns, TimeiMColumnsFollowTheOrderOfTheMDataSets) {
+    ProjectDir steady;
+    ChannelSpec spec = PhysicsChannel(0.075);
+    spec.extraControl += "F 329 1\n";
+    ASSERT_TRUE(WriteChannelProject(steady.path(), spec));
+    ASSERT_EQ(steady.runInProcess(), 1) << steady.read("boogie");
+    ProjectDir dir;
+    spec = PhysicsChannel(0.075);
+    spec.letters = "URW";
+    spec.extraControl += "F 33 1 2\nK 1 10\nF 50 2\nM 1 1 0\nM 1 0 0\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("result", steady.read("result"));
+    dir.write("timei", "M 0 0 1 0\nM 100 0 1 0\n");
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    ASSERT_NEAR(stime, 10.0, 1e-9);
+    const double inflow = 1000.0 * 0.075 * 1.0 * 10.0;
+    EXPECT_NEAR(StoredAmount(1), inflow, 1e-3 * inflow);
+    EXPECT_LT(std::fabs(StoredAmount(0)), 1e-9 * inflow);
+}
+
 class CompresFile : public ::testing::Test {
 protected:
     CompresFile() {
