@@ -21,8 +21,6 @@
 
 namespace {
 
-// A cell whose Cap carries the 1e30 of a fixed value.
-constexpr double kFixedCap = 1e15;
 // Cells above this residual are reported whatever the threshold says.
 constexpr double kReportLimit = 10000.0;
 constexpr double kSmallestScale = 1e-10;
@@ -109,7 +107,7 @@ double ReportThreshold() {
     return scaled > 0.01 ? scaled : 0.01;
 }
 
-// |r| summed over the cells below the fixed-value limit, with
+// |r| summed over the cells not held at a fixed value, with
 // r = neighbour sum + Csource - Cap f. A cell with a split side sums its
 // facing cells, as the solvers do, whether or not the per-cell residuals are
 // kept: Cap holds their coefficients, and a residual without them would
@@ -119,21 +117,12 @@ double CellResidualSum(const CellStencil& s, const SplitFaces& sf, double* f, in
                        bool report) {
     const double threshold = ReportThreshold();
     double sum = 0.0;
-    for (int c = first; c <= last; ++c) {
-        const double ap = s.ap[c];
-        if (!(ap < kFixedCap)) continue;
-        double neighbours;
-        if constexpr (kSplit) {
-            neighbours = SplitNeighbourSum<PlainField, kFar>(s, sf, f, c, 0.0);
-        } else {
-            neighbours = NeighbourSum<PlainField, kFar>(s, f, c);
-        }
-        const double r = neighbours + s.source[c] - ap * f[c];
+    ForEachCellResidual<kFar, kSplit>(s, sf, f, first, last, [&](int c, double r) {
         const double size = std::fabs(r);
         sum += size;
-        if (slots) slots[c] = r / ap;
+        if (slots) slots[c] = r / s.ap[c];
         if (report && (size > threshold || size > kReportLimit)) ReportLargeResidual(c, size, f[c], kFar, false);
-    }
+    });
     return sum;
 }
 

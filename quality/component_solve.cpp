@@ -20,8 +20,6 @@
 namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
-// Cells with a diagonal this large hold a fixed value: they store nothing.
-constexpr double kFixedDiagonal = 1e15;
 // The most a step may make or lose, as a part of the amount its equations
 // carry (the old amount in store and what comes in over the step). A
 // thousand steps stay below 1e-5 of the amount.
@@ -38,17 +36,10 @@ struct Balance {
 template <bool kFar, bool kSplit>
 Balance SumBalance(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last) {
     Balance b;
-    for (int c = first; c <= last; ++c) {
-        if (!(s.ap[c] < kFixedDiagonal)) continue;
-        double neighbours;
-        if constexpr (kSplit) {
-            neighbours = SplitNeighbourSum<PlainField, kFar>(s, sf, f, c, 0.0);
-        } else {
-            neighbours = NeighbourSum<PlainField, kFar>(s, f, c);
-        }
-        b.imbalance += neighbours + s.source[c] - s.ap[c] * f[c];
+    ForEachCellResidual<kFar, kSplit>(s, sf, f, first, last, [&](int c, double r) {
+        b.imbalance += r;
         b.carried += std::fabs(s.source[c]);
-    }
+    });
     return b;
 }
 

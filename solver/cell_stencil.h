@@ -145,6 +145,29 @@ inline double SplitNeighbourSum(const CellStencil& s, const SplitFaces& sf, doub
     return sum;
 }
 
+// A diagonal this large holds a cell at a fixed value: its equation is not
+// solved, and it has no residual.
+inline constexpr double kFixedValueDiagonal = 1e15;
+
+// Calls visit(c, r) with the residual r = neighbour sum + Csource - Cap f of
+// every cell of first..last that is not held at a fixed value; a cell with a
+// split side sums its facing cells, as the solvers do.
+template <bool kFar, bool kSplit, class Visit>
+inline void ForEachCellResidual(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last,
+                                Visit&& visit) {
+    for (int c = first; c <= last; ++c) {
+        const double ap = s.ap[c];
+        if (!(ap < kFixedValueDiagonal)) continue;
+        double neighbours;
+        if constexpr (kSplit) {
+            neighbours = SplitNeighbourSum<PlainField, kFar>(s, sf, f, c, 0.0);
+        } else {
+            neighbours = NeighbourSum<PlainField, kFar>(s, f, c);
+        }
+        visit(c, neighbours + s.source[c] - ap * f[c]);
+    }
+}
+
 // ConvectionScheme of the current equation, 0 for a number beyond the table.
 int CurrentConvectionScheme();
 
