@@ -555,14 +555,16 @@ private:
     std::string refusal_;
 };
 
-// The simulated time that the first line of a text result carries
-// ("<title> 120.000000 seconds"); 0 when the line does not end so. The
-// stream is put back to its start.
-double ResultFileTime(FILE* fp) {
-    char line[512];
-    const bool got = std::fgets(line, sizeof line, fp) != nullptr;
-    std::rewind(fp);
-    if (!got) return 0.0;
+// What the two head lines of a text result say: the simulated time of the
+// first ("<title> 120.000000 seconds"), the step count of the second
+// ("Results, iter = 200"); 0 where a line does not read so. The stream is put
+// back to its start.
+struct ResultHead {
+    double time = 0.0;
+    int steps = 0;
+};
+
+double HeadTime(const char* line) {
     std::string_view text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
     constexpr std::string_view kUnit = " seconds";
@@ -575,22 +577,25 @@ double ResultFileTime(FILE* fp) {
     return time;
 }
 
-// The step count of the second line ("Results, iter = 200"), 0 when it does
-// not read so. The stream is put back to its start.
-int ResultFileSteps(FILE* fp) {
-    std::rewind(fp);
+ResultHead ReadResultHead(FILE* fp) {
+    ResultHead head;
     char line[512];
-    int steps = 0;
-    const bool read = std::fgets(line, sizeof line, fp) != nullptr && std::fgets(line, sizeof line, fp) != nullptr &&
-                      std::sscanf(line, "Results, iter = %d", &steps) == 1;
+    if (std::fgets(line, sizeof line, fp) != nullptr) {
+        head.time = HeadTime(line);
+        int steps = 0;
+        if (std::fgets(line, sizeof line, fp) != nullptr && std::sscanf(line, "Results, iter = %d", &steps) == 1 &&
+            steps > 0) {
+            head.steps = steps;
+        }
+    }
     std::rewind(fp);
-    return read && steps > 0 ? steps : 0;
+    return head;
 }
 
 // The depths of the shallow-water block: all of them, from which letter L
 // goes on, or none (a file written before they were kept, or by a run
 // without letter L).
-void TakeShallowWaterDepths(const TextResultScan& scan, const std::string& name, FILE* fp, double time) {
+void TakeShallowWaterDepths(const TextResultScan& scan, const std::string& name, const ResultHead& head) {
     if (scan.depthsPassedOver() > 0) {
         LogAppend("Passed over %d water depths of the shallow-water block of '%s': the run has no F 311\n",
                   scan.depthsPassedOver(), name.c_str());
@@ -603,7 +608,7 @@ void TakeShallowWaterDepths(const TextResultScan& scan, const std::string& name,
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold the water depth of every cell of the shallow-water block");
     }
-    GoOnFromShallowWaterRecords(ResultFileSteps(fp), time);
+    GoOnFromShallowWaterRecords(head.steps, head.time);
 }
 
 // A block the grid does not hold is passed over only when the records after
@@ -640,7 +645,7 @@ ResultRead ReadTextResult(const std::string& name) {
     }
     SetModuleName(" Readres-reading results ");
     LogAppend(" In readres \n\n");
-    const double time = ResultFileTime(file.get());
+    const ResultHead head = ReadResultHead(file.get());
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
@@ -703,11 +708,11 @@ ResultRead ReadTextResult(const std::string& name) {
     } else if (inverses > 0 && InverseCoefficientsHeld()) {
         CoefficientsInitialisedFlag = 1;
     }
-    TakeShallowWaterDepths(scan, name, file.get(), time);
+    TakeShallowWaterDepths(scan, name, head);
     ResultFluxesReadFlag = 1;
     // An unsteady run started from this state goes on at its time, so that
     // a `timei` series is not read from its start again.
-    RestartTime = time;
+    RestartTime = head.time;
     return {true, scan.cells() + scan.blockCells()};
 }
 

@@ -85,15 +85,13 @@ void CutOutflowEdge(const EdgeColumn& col) {
     }
 }
 
-double StartLevel(GridNode n) { return NodeStartLevel(n); }
-
 // Mode 2: the nodes on the open side of a column on the block's edge.
 void HoldOutflowEdge(const EdgeColumn& col) {
     const BlockRecord& r = col.r;
     const SideCells k = SidesOf(col.c);
     auto hold = [&col](int a, int z) {
-        PutCornerAndCopies(col, a, StartLevel);
-        PutCornerAndCopies(col, z, StartLevel);
+        PutCornerAndCopies(col, a, NodeStartLevel);
+        PutCornerAndCopies(col, z, NodeStartLevel);
     };
     if (col.i == r.iLast && !k.e && k.w) hold(0, 1);
     if (col.i == r.iFirst && !k.w && k.e) hold(3, 2);
@@ -103,7 +101,7 @@ void HoldOutflowEdge(const EdgeColumn& col) {
 
 // Mode 3: the four corners of an outflow column.
 void HoldOutflowColumn(const EdgeColumn& col) {
-    for (int k = 0; k < 4; ++k) PutCornerAndCopies(col, k, StartLevel);
+    for (int k = 0; k < 4; ++k) PutCornerAndCopies(col, k, NodeStartLevel);
 }
 
 }  // namespace
