@@ -373,14 +373,10 @@ bool RunsTheFlow() { return std::memchr(RunChoice, 'W', kRunPositions) || std::m
 void WarnWhenLevelsRelaxInTime() {
     const bool relaxedSurface = FreeSurfaceOption >= 1 && FreeSurfaceOption <= 19;
     if (!(TimeStep > 1e-8) || !relaxedSurface || !RunsTheFlow()) return;
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "Warning: the water levels of F 36 %d follow the flow by relaxation, not in time: the water volumes "
-                  "and waves in time are not those of the flow; the shallow-water solver (letter L, F 311 1) is the "
-                  "time-accurate route\n",
-                  FreeSurfaceOption);
-    LogAppend("%s", text);
-    ShowLine(text);
+    LogAndShowLine("Warning: the water levels of F 36 %d follow the flow by relaxation, not in time: the water "
+                   "volumes and waves in time are not those of the flow; the shallow-water solver (letter L, F 311 1) "
+                   "is the time-accurate route\n",
+                   FreeSurfaceOption);
 }
 
 // The open top of F 36 50 (and F 226 1, its flux step alone) lets each top
@@ -414,13 +410,10 @@ constexpr const char* kSteadySurfaceOptions = "F 36 2, 4, 7, 8, 9 or 10";
 void CheckSteadySurfaceOption() {
     if (TimeStep > 1e-8 || FlagTSC != 0 || !RunsTheFlow()) return;
     if (FreeSurfaceOption == 3) {
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) "
-                      "does not read: the surface stays where it starts, a rigid lid; %s move it with the flow\n",
-                      kSteadySurfaceOptions);
-        LogAppend("%s", text);
-        ShowLine(text);
+        LogAndShowLine("Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no "
+                       "F 17) does not read: the surface stays where it starts, a rigid lid; %s move it with the "
+                       "flow\n",
+                       kSteadySurfaceOptions);
         return;
     }
     if (FreeSurfaceOption != 5 && FreeSurfaceOption != 6) return;

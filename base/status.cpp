@@ -8,8 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/log.h"
+#include "base/text_format.h"
 
 char StatusText[kStatusTextSize];
 char ModuleName[kStatusTextSize];
@@ -91,6 +93,16 @@ void ShowLine(const char* text) {
     }
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+void LogAndShowLine(const char* fmt, ...) {
+    std::string text;
+    va_list ap;
+    va_start(ap, fmt);
+    AppendFormatV(text, fmt, ap);
+    va_end(ap);
+    LogAppend("%s", text.c_str());
+    ShowLine(text.c_str());
 }
 
 bool TakeOpenProgressLine() {

@@ -46,6 +46,10 @@ void StatusFlush();
 // after the status line the terminal may still hold open.
 void ShowLine(const char* text);
 
+// A warning line the user must see wherever he looks: into `boogie`, and to
+// standard output as ShowLine does. The format gives its line end.
+void LogAndShowLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // Whether a progress text stands on standard output without its line end,
 // which the next line must then give it; the text counts as ended after the
 // call. Async-signal-safe, for the line of a run stopped by a signal.

@@ -187,13 +187,9 @@ void WarnOfALargeStep(const BlockRecord& r, double dt) {
     double largest = 0.0;
     for (int c = r.firstCell; c <= r.lastCell; ++c) largest = std::max(largest, CourantNumber(c, dt));
     if (!(largest > kSmoothCourant)) return;
-    char text[300];
-    std::snprintf(text, sizeof text,
-                  "Warning: the time step gives the shallow-water equations a Courant number of %lf; "
-                  "without damping the scheme stays smooth up to %.2f (F 17 at most %lf s)\n",
-                  largest, kSmoothCourant, dt * kSmoothCourant / largest);
-    LogAppend("%s", text);
-    ShowLine(text);
+    LogAndShowLine("Warning: the time step gives the shallow-water equations a Courant number of %lf; "
+                   "without damping the scheme stays smooth up to %.2f (F 17 at most %lf s)\n",
+                   largest, kSmoothCourant, dt * kSmoothCourant / largest);
 }
 
 // The first cell whose Courant number along x exceeds 1, or 0.
