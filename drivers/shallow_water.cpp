@@ -22,8 +22,6 @@
 // from them, at the step count and the time of that file: the depths and
 // the velocities give the state, and the top points are put back where the
 // last step left them, so that 100 steps and 100 more are 200 steps.
-#include "drivers/shallow_water.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +32,7 @@
 #include "base/status.h"
 #include "drivers/flow_drivers.h"
 #include "drivers/flow_failure.h"
+#include "output/shallow_water_records.h"
 #include "grid/grid_services.h"
 #include "state/drivers_data.h"
 #include "state/globals.h"
@@ -316,26 +315,6 @@ void MoveWaterSurface(const BlockRecord& r, double startDepth) {
     }
 }
 
-bool BlockUsable(const BlockRecord& r) {
-    return r.depthAveraged == 1 && r.firstCell >= 1 && r.firstCell <= r.lastCell && r.lastCell <= NoCells &&
-           r.firstSurface >= 1 && r.firstSurface <= r.lastSurface && r.lastSurface <= NoSurfaces &&
-           ShallowWork3A.exists() && ShallowWork4A.exists() &&
-           static_cast<size_t>(r.lastCell) < ShallowWork3A.extent2() &&
-           static_cast<size_t>(r.lastSurface) < ShallowWork4A.extent2();
-}
-
-bool LastBlockUsable() { return NoBlocks >= 1 && NoBlocks <= kMaxBlocks && BlockUsable(BlockTable[NoBlocks]); }
-
-bool InLastBlock(int cell) {
-    return LastBlockUsable() && cell >= BlockTable[NoBlocks].firstCell && cell <= BlockTable[NoBlocks].lastCell;
-}
-
-// The west face of a cell of the block, when the face arrays hold it.
-int WestFace(int c) {
-    const int s = Csurfw[c];
-    return s >= 1 && static_cast<size_t>(s) < ShallowWork4A.extent2() ? s : 0;
-}
-
 // The state that letter R read: the depths and the inflow faces' depths
 // as they were, the discharges from the velocities read, and the top points
 // moved as the last step moved them.
@@ -381,42 +360,6 @@ void SetClock(const Clock& start, int steps, double dt) {
 
 }  // namespace
 
-bool ShallowWaterStateHeld() { return ShallowWaterStateFlag == 1 && LastBlockUsable(); }
-
-ShallowWaterCellRecord ShallowWaterRecordOf(int cell) {
-    if (!InLastBlock(cell)) return {};
-    const int w = WestFace(cell);
-    return {ShallowWork3A[0][cell], w > 0 ? ShallowWork4A[3][w] : 0.0};
-}
-
-bool ShallowWaterDepth(int cell, double* depth) {
-    if (!ShallowWaterStateHeld() || !InLastBlock(cell)) return false;
-    *depth = ShallowWork3A[0][cell];
-    return true;
-}
-
-bool ShallowWaterRecordSound(const ShallowWaterCellRecord& record) {
-    return std::isfinite(record.depth) && record.depth > 0.0 && std::isfinite(record.westFaceDepth) &&
-           record.westFaceDepth >= 0.0;
-}
-
-bool TakeShallowWaterRecord(int cell, const ShallowWaterCellRecord& record) {
-    if (!InLastBlock(cell)) return false;
-    ShallowWork3A[0][cell] = record.depth;
-    if (const int w = WestFace(cell)) ShallowWork4A[3][w] = record.westFaceDepth;
-    return true;
-}
-
-void GoOnFromShallowWaterRecords(int steps, double time) {
-    ShallowWaterRestartSteps = std::max(steps, 0);
-    ShallowWaterRestartTime = time;
-    ShallowWaterStateFlag = 1;
-}
-
-bool ShallowWaterRecordsMissing() {
-    return LastBlockUsable() && ShallowWaterRestartSteps < 0 && std::memchr(RunChoice, 'L', kRunPositions) != nullptr;
-}
-
 int SolveShallowWater() {
     if (ShallowWaterOption == 0) {
         LogAppend("The F 311 data set has to be used in the control file when computing the \n");
@@ -425,7 +368,7 @@ int SolveShallowWater() {
                       "The F 311 data set has to be used in the control file when computing the Shallow-Water "
                       "equations");
     }
-    if (NoBlocks < 1 || !BlockUsable(BlockTable[NoBlocks])) {
+    if (NoBlocks < 1 || !ShallowWaterBlockUsable(BlockTable[NoBlocks])) {
         FailWithLog(kShallowWaterRefusedStatus,
                     "Error in computation of Shallow Water Equations: 2D block not correctly made\n");
     }

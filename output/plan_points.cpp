@@ -1,7 +1,7 @@
 #include "output/plan_points.h"
 
 #include "base/log.h"
-#include "drivers/shallow_water.h"
+#include "output/shallow_water_records.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
 #include "state/globals.h"

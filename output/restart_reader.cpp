@@ -19,7 +19,7 @@
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
-#include "drivers/shallow_water.h"
+#include "output/shallow_water_records.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
 #include "output/output_services.h"

@@ -7,7 +7,7 @@
 
 #include "base/log.h"
 #include "base/output_file.h"
-#include "drivers/shallow_water.h"
+#include "output/shallow_water_records.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/result_format.h"

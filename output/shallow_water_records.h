@@ -3,6 +3,8 @@
 // the plan files show the water the solver holds.
 #pragma once
 
+#include "state/grid_data.h"
+
 // One cell's record: its water depth and the depth its west face stood at in
 // the last step (the inflow face's points stand there; interior faces get
 // theirs anew every step, and 0 before the first).
@@ -10,6 +12,10 @@ struct ShallowWaterCellRecord {
     double depth = 0.0;
     double westFaceDepth = 0.0;
 };
+
+// The last block can carry the solver: a depth-averaged block inside the
+// grid whose cells and faces the solver's arrays hold.
+bool ShallowWaterBlockUsable(const BlockRecord& r);
 
 // True when the run holds the solver's state of the last block: letter L
 // set it, or letter R read it.
