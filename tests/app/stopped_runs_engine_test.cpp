@@ -57,7 +57,8 @@ ChannelSpec Channel(bool endless, const std::string& extraControl = "") {
 // SIGHUP as the engine gets them from a terminal), or with `ignored` ignored
 // as nohup leaves it. Its standard output goes to `out`.
 // With `user` not -1 the engine runs as that user (the test as root).
-pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0, uid_t user = static_cast<uid_t>(-1)) {
+pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0, uid_t user = static_cast<uid_t>(-1),
+                  const char* binary = RIVAX_BINARY) {
     const pid_t child = fork();
     if (child != 0) return child;
     if (chdir(dir.path().c_str()) != 0) _exit(3);
@@ -70,7 +71,7 @@ pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0
     signal(SIGHUP, SIG_DFL);
     if (ignored != 0) signal(ignored, SIG_IGN);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(RIVAX_BINARY, RIVAX_BINARY, static_cast<char*>(nullptr));
+    execl(binary, binary, static_cast<char*>(nullptr));
     _exit(5);
 }
 
@@ -230,12 +231,19 @@ TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
     for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(chown(e.path().c_str(), kUser, kUser), 0);
     ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
-    const pid_t first = StartEngine(dir, outside.file("first"), 0, kUser);
+    // The build tree may lie where the other user cannot reach (a checkout in
+    // a 0700 directory): the user runs a copy of the engine.
+    ProjectDir bin;
+    const std::string engine = bin.file("rivax");
+    fs::copy_file(RIVAX_BINARY, engine);
+    ASSERT_EQ(chmod(engine.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(bin.path().c_str(), 0755), 0);
+    const pid_t first = StartEngine(dir, outside.file("first"), 0, kUser, engine.c_str());
     ASSERT_GE(first, 0);
     ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
     const std::string logBefore = dir.read("boogie");
 
-    const pid_t second = StartEngine(dir, outside.file("second"), 0, kUser);
+    const pid_t second = StartEngine(dir, outside.file("second"), 0, kUser, engine.c_str());
     ASSERT_GE(second, 0);
     EXPECT_EQ(ReapedWithin(second, 30), kProjectBusyStatus) << outside.read("second");
     EXPECT_EQ(LastLine(outside.read("second")), "Error: another run of rivax is working in this directory: this run is "
