@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -55,12 +56,14 @@ void Report(FILE* to, const char* fmt, ...) {
     va_end(ap);
 }
 
-int Usage() {
-    std::fprintf(stderr,
+// Asked for (-h, --help), the usage is the answer: standard output and 0, as
+// the engine itself answers; given for a wrong command line, an error.
+int Usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: rivax-export openfoam DIR   the grid of the project in DIR as the OpenFOAM case DIR/%s\n"
                  "       rivax-export stl DIR        the outline DIR/weir,txt as the surface DIR/weir.stl\n",
                  kCaseDirectory);
-    return kUsageStatus;
+    return asked ? 0 : kUsageStatus;
 }
 
 // The short text of a failure, which the engine puts in its status text.
@@ -131,6 +134,7 @@ int ExportStl(const std::string& dir) {
 }  // namespace
 
 int RunExportTool(int argc, const char* const* argv) {
+    if (argc == 1 && (std::strcmp(argv[0], "-h") == 0 || std::strcmp(argv[0], "--help") == 0)) return Usage(true);
     if (argc != 2) return Usage();
     const std::string what = argv[0], dir = argv[1];
     if (what != "openfoam" && what != "stl") return Usage();

@@ -11,6 +11,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/status.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -100,6 +101,13 @@ void ReadDataSetT(FILE* fp) {
         Title[k] = static_cast<char>(c);
         if (!printable || k == 69) {
             Title[k] = ' ';
+            // A 69th printable byte means the line went on: the user's title
+            // is not what the outputs will print, and the rest of the line is
+            // scanned for data sets like any other text.
+            if (printable)
+                LogAndShowLine("Warning: the title is longer than 68 characters and is cut to \"%.68s\"; the rest of "
+                               "its line is read as data sets\n",
+                               Title + 1);
             break;
         }
     }

@@ -9,7 +9,9 @@
 #include "state/globals.h"
 #include "state/quality_data.h"
 
-// Rates per day become rates per second by this factor.
+// Rates per day become rates per second by this factor. It is the reciprocal
+// of 84,600 s, not of a calendar day's 86,400 s; kept, since the rates of
+// existing projects were calibrated with it (the manual says so).
 inline constexpr double kPerDay = 1.182033e-5;
 // A fixed value goes onto the diagonal with this weight.
 inline constexpr double kFixedWeight = 1e30;

@@ -36,16 +36,23 @@ echo "Running rivax in $work (a copy of $example)"
 # Runs the engine once in the scratch copy; ends the script on a failure.
 run_stage() {
     # The engine's own status texts go to a file: on a terminal they rewrite
-    # one line, which the residual lines below would cut into.
+    # one line, which the residual lines below would cut into. The log's
+    # warnings are shown with the residual lines: a run's warning is meant for
+    # the one who started it.
     (cd "$work" && exec "$root/build/release/rivax" >"$work/status.txt") &
     local engine=$!
     trap - EXIT
     tail --pid="$engine" -n +1 -F "$work/boogie" 2>/dev/null |
-        grep --line-buffered -E '^(Iter:|Solution|Error|Max residual|Continuity:|Total change)' || true
+        grep --line-buffered -E '^(Iter:|Solution|Error|Max residual|Continuity:|Total change|Warning)' || true
     local status=0
     wait "$engine" || status=$?
 
     echo "Last status: $(tail -n 1 "$work/status.txt")"
+    # The log shows the residuals of every hundredth iteration only: the
+    # iteration a steady flow converged at is the one of its `result`.
+    if grep -qs '^Solution converged' "$work/boogie" && [ -f "$work/result" ]; then
+        echo "Converged after $(sed -n '2s/.*iter = *//p' "$work/result") outer iterations"
+    fi
     # The shell sees a negative status modulo 256: -76 is 180.
     echo "Exit status $status; the whole log is $work/boogie"
     if [ "$status" -eq 180 ]; then

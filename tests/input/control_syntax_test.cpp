@@ -97,10 +97,16 @@ TEST(ControlSyntax, TitleEndsAtATabAndHoldsSixtyEightCharacters) {
     EXPECT_EQ(WallLaw, 5);
     ReadFirstPass("T\tA\n");
     EXPECT_STREQ(Title + 1, " ");
-    ReadFirstPass("T" + long_title + "\n");
+    ReadOutcome cut = ReadFirstPass("T" + long_title + "\n");
+    EXPECT_NE(cut.log.find("title is longer than 68 characters and is cut to \"" + std::string(68, 'x') + "\""),
+              std::string::npos)
+        << cut.log;
     EXPECT_EQ(std::strlen(Title + 1), 69u);
     EXPECT_EQ(std::string(Title + 1, 68), std::string(68, 'x'));
     EXPECT_EQ(Title[69], ' ');
+    // Exactly 68 characters fill the title without cutting it.
+    ReadOutcome whole = ReadFirstPass("T" + std::string(68, 'x') + "\n");
+    EXPECT_EQ(whole.log.find("title is longer"), std::string::npos) << whole.log;
     ReadFirstPass("T" + long_title + "\nTshort\n");
     EXPECT_STREQ(Title + 1, "short ");
 }

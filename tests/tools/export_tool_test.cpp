@@ -319,6 +319,9 @@ TEST(ExportTool, WrongUseIsRefused) {
         std::string says;
     } rows[] = {
         {"no arguments", "", 2, "usage: rivax-export openfoam DIR"},
+        // Asked for, the usage is an answer, not a refusal (as for the engine).
+        {"help", "--help", 0, "usage: rivax-export openfoam DIR"},
+        {"short help", "-h", 0, "usage: rivax-export openfoam DIR"},
         {"unknown export", "vtk '" + dir.path() + "'", 2, "usage: rivax-export openfoam DIR"},
         {"no such directory", "stl '" + dir.path() + "/none'", 1, "cannot enter the project directory"},
         {"no weir outline", "stl '" + dir.path() + "'", 1, "cannot open file 'weir,txt'"},
