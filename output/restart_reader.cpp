@@ -592,7 +592,7 @@ bool HeadSteps(std::string_view text, int* steps) {
 [[noreturn]] void RefuseHeadLine(const std::string& name, int line, const std::string& text, const char* what) {
     const std::string_view kept = WithoutLineEnd(text);
     const std::string shown = Shown(kept.data(), kept.size());
-    const std::string why = text.empty() ? "line " + std::to_string(line) + " is missing; it gives " + what
+    const std::string why = text.empty() ? "the file ends before line " + std::to_string(line) + ", which gives " + what
                                          : "line " + std::to_string(line) + ", '" + shown + "', does not give " + what;
     LogAppend("Error reading result file: %s\n", why.c_str());
     SetStatusText(" Error reading result file        ");
