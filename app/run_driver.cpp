@@ -26,6 +26,7 @@
 #include "input/input_services.h"
 #include "input/kread.h"
 #include "output/output_services.h"
+#include "output/shallow_water_records.h"
 #include "quality/quality_services.h"
 #include "sediment/sediment_services.h"
 #include "state/allocation.h"
@@ -246,6 +247,7 @@ void RunLetter(char letter, int pass) {
             ReadTimeiIfTransient();
             CheckNoF37ForWaterFlow();
             RefuseThreeDimensionalFlowOnShallowWaterBlock('W');
+            DropShallowWaterState();
             WaterFlowActiveFlag = 1;
             SetActiveCellRange();
             ActiveTaskCode = 1;

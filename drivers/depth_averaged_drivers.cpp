@@ -370,6 +370,9 @@ void RunDriver(Driver driver) {
     for (; Iter <= iterGlobalMax; ++Iter) {
         if (FlagTSC == 0) PrintSkip = PrintSkipFor(Iter);
         SetRange(1, NoCells, 1, NoSurfaces);
+        // Before the step moves the clock on: the row stands at the time of
+        // the values it holds, as the other drivers write it.
+        WriteTimeoWhenDue();
         if (Unsteady()) KeepOldTimeLevel();
         if (!DepthAveragedPasses()) return;
         for (int eq = 1; eq <= 6; ++eq) depthAveraged[eq] = MaxResidual[eq];
@@ -381,7 +384,6 @@ void RunDriver(Driver driver) {
             CarryFluxesToColumns();
         }
         if (ResultInterval != 0 && IsMultipleOf(Iter, ResultInterval)) WriteResults();
-        WriteTimeoWhenDue();
     }
     // The loop stops one past the last iteration it made; the files written
     // at the end name the last one, as the other drivers' do. A sediment

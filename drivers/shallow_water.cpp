@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -341,6 +342,15 @@ Clock StartOrGoOn(const BlockRecord& r, double tail) {
     RestartTime = 0.0;
     ShallowWaterStateFlag = 1;
     if (restart.steps >= 0) {
+        // The step count goes on from the restart's: one that K 1 more steps
+        // would carry past the largest int cannot be gone on from.
+        if (iterGlobalMax > std::numeric_limits<int>::max() - restart.steps) {
+            SetStatusText(" Error reading result file        ");
+            FailWithLog(kRestartRefusedStatus,
+                        "Error: letter L cannot go on from step %d of the restart: %d more steps (K 1) pass the "
+                        "largest step count, %d\n",
+                        restart.steps, iterGlobalMax, std::numeric_limits<int>::max());
+        }
         RestoredState(r, tail);
         LogAppend("Letter L goes on from the shallow-water block the restart read: step %d, %lf seconds\n",
                   restart.steps, restart.time);

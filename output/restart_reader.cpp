@@ -257,6 +257,17 @@ void ReportSizeError(const int (&file)[kUCounts], const std::array<int, kUCounts
     for (const char* line : kAdvice) LogAppend("%s", line);
 }
 
+// A line of the file as a message can show it: its first 80 bytes, up to
+// its end, with what cannot be printed as '?'.
+std::string Shown(const char* text, size_t length) {
+    std::string shown;
+    for (size_t k = 0; k < length && k < 80 && text[k] != '\n'; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return shown;
+}
+
 // The records of a text result file, line by line to the end of the file.
 // A record stands on a line of its own: its letter, the index and its
 // numbers, each a whole word. A word that only begins with a number (a
@@ -346,15 +357,6 @@ private:
         long line = 0;
         std::string text;
     };
-
-    static std::string Shown(const char* text, size_t length) {
-        std::string shown;
-        for (size_t k = 0; k < length && k < 80 && text[k] != '\n'; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[k]);
-            shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-        }
-        return shown;
-    }
 
     void note(Faults& faults, const char* text, size_t length) {
         if (faults.count++ > 0) return;
@@ -557,38 +559,65 @@ private:
 
 // What the two head lines of a text result say: the simulated time of the
 // first ("<title> 120.000000 seconds"), the step count of the second
-// ("Results, iter = 200"); 0 where a line does not read so. The stream is put
-// back to its start.
+// ("Results, iter = 200"). A run that goes on from the file goes on from
+// these, so a line that does not say them (nan, a negative time, a count
+// beyond an int, a line missing) is as damaged as any record of the file.
 struct ResultHead {
     double time = 0.0;
     int steps = 0;
 };
 
-double HeadTime(const char* line) {
-    std::string_view text(line);
+std::string_view WithoutLineEnd(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    return text;
+}
+
+bool HeadTime(std::string_view text, double* time) {
+    text = WithoutLineEnd(text);
     constexpr std::string_view kUnit = " seconds";
-    if (text.size() < kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return 0.0;
+    if (text.size() < kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return false;
     text.remove_suffix(kUnit.size());
     const size_t blank = text.find_last_of(' ');
     const std::string_view word = blank == std::string_view::npos ? text : text.substr(blank + 1);
-    double time = 0.0;
-    if (!WholeReal(word, &time) || !(time > 0.0) || !std::isfinite(time)) return 0.0;
-    return time;
+    return WholeReal(word, time) && *time >= 0.0;
 }
 
-ResultHead ReadResultHead(FILE* fp) {
+bool HeadSteps(std::string_view text, int* steps) {
+    text = WithoutLineEnd(text);
+    constexpr std::string_view kLead = "Results, iter = ";
+    if (text.substr(0, kLead.size()) != kLead) return false;
+    return WholeInt(text.substr(kLead.size()), steps) && *steps >= 0;
+}
+
+[[noreturn]] void RefuseHeadLine(const std::string& name, int line, const std::string& text, const char* what) {
+    const std::string_view kept = WithoutLineEnd(text);
+    const std::string shown = Shown(kept.data(), kept.size());
+    const std::string why = text.empty() ? "the file ends before line " + std::to_string(line) + ", which gives " + what
+                                         : "line " + std::to_string(line) + ", '" + shown + "', does not give " + what;
+    LogAppend("Error reading result file: %s\n", why.c_str());
+    SetStatusText(" Error reading result file        ");
+    RefuseRestart(name, why.c_str());
+}
+
+// The stream is put back to its start.
+ResultHead ReadResultHead(FILE* fp, const std::string& name) {
     ResultHead head;
-    char line[512];
-    if (std::fgets(line, sizeof line, fp) != nullptr) {
-        head.time = HeadTime(line);
-        int steps = 0;
-        if (std::fgets(line, sizeof line, fp) != nullptr && std::sscanf(line, "Results, iter = %d", &steps) == 1 &&
-            steps > 0) {
-            head.steps = steps;
-        }
+    char* text = nullptr;
+    size_t capacity = 0;
+    std::string lines[2];
+    for (std::string& line : lines) {
+        const ssize_t length = getline(&text, &capacity, fp);
+        if (length <= 0) break;
+        line.assign(text, static_cast<size_t>(length));
     }
+    std::free(text);
     std::rewind(fp);
+    if (!HeadTime(lines[0], &head.time)) {
+        RefuseHeadLine(name, 1, lines[0], "the simulated time ('T seconds', T a number of 0 or more)");
+    }
+    if (!HeadSteps(lines[1], &head.steps)) {
+        RefuseHeadLine(name, 2, lines[1], "the step count ('Results, iter = N', N a whole number from 0 to 2147483647)");
+    }
     return head;
 }
 
@@ -645,7 +674,7 @@ ResultRead ReadTextResult(const std::string& name) {
     }
     SetModuleName(" Readres-reading results ");
     LogAppend(" In readres \n\n");
-    const ResultHead head = ReadResultHead(file.get());
+    const ResultHead head = ReadResultHead(file.get(), name);
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
@@ -711,8 +740,11 @@ ResultRead ReadTextResult(const std::string& name) {
     TakeShallowWaterDepths(scan, name, head);
     ResultFluxesReadFlag = 1;
     // An unsteady run started from this state goes on at its time, so that
-    // a `timei` series is not read from its start again.
+    // a `timei` series is not read from its start again; a run that makes
+    // no step writes the state back at the time and step count it stands at.
     RestartTime = head.time;
+    stime = head.time;
+    Iter = head.steps;
     return {true, scan.cells() + scan.blockCells()};
 }
 

@@ -69,6 +69,11 @@ void GoOnFromShallowWaterRecords(int steps, double time) {
     ShallowWaterStateFlag = 1;
 }
 
+void DropShallowWaterState() {
+    ShallowWaterStateFlag = 0;
+    ShallowWaterRestartSteps = -1;
+}
+
 bool ShallowWaterRecordsMissing() {
     return LastBlockUsable() && ShallowWaterRestartSteps < 0 && std::memchr(RunChoice, 'L', kRunPositions) != nullptr;
 }

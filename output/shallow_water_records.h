@@ -33,6 +33,9 @@ bool ShallowWaterRecordSound(const ShallowWaterCellRecord& record);
 // Letter R read the record of every cell of the block, written after
 // `steps` steps at `time` s: the next letter L goes on from them.
 void GoOnFromShallowWaterRecords(int steps, double time);
+// Another driver computes the block (letter W under F 68 1 or 3): the depths
+// held or read are no longer its state, and no letter goes on from them.
+void DropShallowWaterState();
 // True when the grid holds a shallow-water block that no records were read
 // for and the run has letter L, which will start it from its start state.
 bool ShallowWaterRecordsMissing();

@@ -351,7 +351,7 @@ const Damage kDamages[] = {
     {"RestartWithoutResult", "UR", NoChange(), kRestartRefusedStatus,
      "Error: no restart from 'result': it cannot be opened\n"},
     {"RestartFromEmptyResult", "UR", NoChange(), kRestartRefusedStatus,
-     "Error: no restart from 'result': it does not hold every cell and surface", false, {},
+     "Error: no restart from 'result': the file ends before line 1, which gives the simulated time", false, {},
      DamagedResult([](const std::string&) { return std::string(); })},
     {"RestartFromResultCutShort", "UR", NoChange(), kRestartRefusedStatus,
      "Error: no restart from 'result': it does not hold every cell and surface", false, {},

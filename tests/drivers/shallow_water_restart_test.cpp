@@ -103,15 +103,84 @@ TEST(ShallowWaterRestart, HundredAndHundredMoreStepsAreTwoHundred) {
 }
 
 // A restart that makes no step writes back what it read, time and step count
-// too.
+// too: letter L without steps, and a run without letter L.
 TEST(ShallowWaterRestart, RestartWithoutStepsKeepsTheStateItRead) {
+    for (const char* letters : {"URLM", "URM"}) {
+        SCOPED_TRACE(letters);
+        ProjectDir dir;
+        ASSERT_EQ(RunFlumeLetters(dir, "ULM", StepsOf(50)).status, 1);
+        const std::string written = dir.read("result");
+        ASSERT_EQ(Line(written, 0), " 0.500000 seconds");
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const EngineRun again = RunFlumeLetters(dir, letters, StepsOf(0));
+        ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+        EXPECT_EQ(dir.read("result"), written);
+    }
+}
+
+// The head lines give the time and the step count a restart goes on from: a
+// line that does not say them refuses the restart, naming the line, as any
+// other damaged record does. A count that K 1 more steps would carry past
+// the largest int cannot be gone on from.
+TEST(ShallowWaterRestart, DamagedHeadLinesRefuseTheRestart) {
+    const std::string time = "the simulated time ('T seconds', T a number of 0 or more)";
+    const std::string steps = "the step count ('Results, iter = N', N a whole number from 0 to 2147483647)";
+    const struct {
+        const char* row;
+        int line;  // the head line replaced (0 or 1), or taken out when `text` is null
+        const char* text;
+        int more;  // K 1 of the restarted run
+        const char* why;
+    } rows[] = {
+        {"time nan", 0, " nan seconds", 0, "line 1, ' nan seconds', does not give "},
+        {"time not a number", 0, "abc seconds", 0, "line 1, 'abc seconds', does not give "},
+        {"negative time", 0, " -5.0 seconds", 0, "line 1, ' -5.0 seconds', does not give "},
+        {"time without its unit", 0, "inf", 0, "line 1, 'inf', does not give "},
+        {"time line missing", 0, nullptr, 0, "line 1, 'Results, iter = 5', does not give "},
+        {"count nan", 1, "Results, iter = nan", 0, "line 2, 'Results, iter = nan', does not give "},
+        {"negative count", 1, "Results, iter = -1", 0, "line 2, 'Results, iter = -1', does not give "},
+        {"count beyond an int", 1, "Results, iter = 99999999999", 0,
+         "line 2, 'Results, iter = 99999999999', does not give "},
+        {"count that steps would overflow", 1, "Results, iter = 2147483647", 20, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir;
+        ASSERT_EQ(RunFlumeLetters(dir, "ULM", StepsOf(5)).status, 1);
+        std::vector<std::string> lines = SplitLines(dir.read("result"));
+        if (row.text == nullptr) {
+            lines.erase(lines.begin() + row.line);
+        } else {
+            lines[static_cast<size_t>(row.line)] = row.text;
+        }
+        std::string edited;
+        for (const std::string& line : lines) edited += line + "\n";
+        dir.write("result", edited);
+        fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+        const EngineRun again = RunFlumeLetters(dir, "URLM", StepsOf(row.more));
+        EXPECT_EQ(again.status, kRestartRefusedStatus) << JoinLines(again.boogie);
+        const std::string refusal =
+            row.why == nullptr ? "Error: letter L cannot go on from step 2147483647 of the restart: 20 more steps (K 1) "
+                                 "pass the largest step count, 2147483647"
+                               : "Error: no restart from 'result': " + std::string(row.why) + (row.line == 0 ? time : steps);
+        EXPECT_TRUE(HasLine(again.boogie, refusal)) << JoinLines(again.boogie);
+        EXPECT_FALSE(HasLine(again.boogie, "Iter 0"));
+    }
+}
+
+// The largest count goes on when no step follows.
+TEST(ShallowWaterRestart, LargestStepCountGoesOnWithoutSteps) {
     ProjectDir dir;
-    ASSERT_EQ(RunFlumeLetters(dir, "ULM", StepsOf(50)).status, 1);
-    const std::string written = dir.read("result");
+    ASSERT_EQ(RunFlumeLetters(dir, "ULM", StepsOf(5)).status, 1);
+    std::vector<std::string> lines = SplitLines(dir.read("result"));
+    lines[1] = "Results, iter = 2147483647";
+    std::string edited;
+    for (const std::string& line : lines) edited += line + "\n";
+    dir.write("result", edited);
     fs::rename(dir.file("bedres.t"), dir.file("bedres"));
     const EngineRun again = RunFlumeLetters(dir, "URLM", StepsOf(0));
     ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
-    EXPECT_EQ(dir.read("result"), written);
+    EXPECT_EQ(dir.read("result"), edited);
 }
 
 // A result without the depths (written before they were kept, or with them

@@ -57,8 +57,8 @@ std::vector<std::string> Words(const std::string& line) {
 // next numbered file. Every snapshot says the time its values stand at, the
 // one of E that of the last step, which it repeats; the monitor row that
 // stands at a snapshot's time holds the snapshot's values, and the first
-// row, at 0 s, the start values. The block-parallel driver solves no
-// components: its rows stand at 0, 1 and 2 s all the same.
+// row, at 0 s, the start values. The block-parallel and depth-averaged
+// drivers write no snapshots: their rows stand at 0, 1 and 2 s all the same.
 struct DriverRow {
     const char* name;
     const char* control;
@@ -106,7 +106,9 @@ TEST_P(TimeoDrivers, RowsAndSnapshotsStandAtTheTimeOfTheirValues) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TimeoDrivers,
                          ::testing::Values(DriverRow{"WaterSolve", "", true}, DriverRow{"Fast", "F 170 1\n", true},
-                                           DriverRow{"BlockParallel", "F 328 1\n", false}),
+                                           DriverRow{"BlockParallel", "F 328 1\n", false},
+                                           DriverRow{"DepthAveraged", "F 68 3\n", false},
+                                           DriverRow{"Hydrostatic", "F 68 1\n", false}),
                          [](const ::testing::TestParamInfo<DriverRow>& i) { return std::string(i.param.name); });
 
 class Timeo : public WaterSolveCase {

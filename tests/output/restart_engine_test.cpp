@@ -330,6 +330,37 @@ TEST(RestartEngineUnsteady, TextResultGoesOnAtItsTime) {
     }
 }
 
+// A run that makes no step writes the unsteady state back at the time and
+// step count it read; a time that is not one refuses the restart, so that a
+// `timei` series is not started again from 0.
+TEST(RestartEngineUnsteady, RunWithoutAStepKeepsTheTimeAndADamagedTimeIsRefused) {
+    const std::string unsteady = "F 17 2.0\nF 33 2.0 2\nK 1 4\n";
+    ProjectDir dir;
+    const EngineRun first = RunLetters(dir, "UW", unsteady);
+    ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const std::string written = dir.read("result");
+    ASSERT_GT(ResultTime(written), 5.0) << SplitLines(written).at(0);
+    const EngineRun again = RunLetters(dir, "URM", unsteady);
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    // The residuals line aside, which a run without a step has none for.
+    const std::vector<std::string> back = SplitLines(dir.read("result")), read = SplitLines(written);
+    EXPECT_EQ(back.at(0), read.at(0));
+    EXPECT_EQ(back.at(1), read.at(1));
+    EXPECT_EQ(From(dir.read("result"), 4), From(written, 4));
+
+    std::vector<std::string> lines = SplitLines(written);
+    lines[0] = " nan seconds";
+    std::string damaged;
+    for (const std::string& line : lines) damaged += line + "\n";
+    dir.write("result", damaged);
+    const EngineRun refused = RunLetters(dir, "URW", unsteady);
+    EXPECT_EQ(refused.status, kRestartRefusedStatus) << JoinLines(refused.boogie);
+    EXPECT_TRUE(HasLine(refused.boogie, "Error: no restart from 'result': line 1, ' nan seconds', does not give the "
+                                        "simulated time ('T seconds', T a number of 0 or more)"))
+        << JoinLines(refused.boogie);
+}
+
 // The depth-averaged drivers make every outer iteration they are given:
 // 40 settle the channel.
 const std::string kDepthAveragedRun = "K 1 40\n";
@@ -551,6 +582,33 @@ TEST(RestartEngineDepthAveraged, ShallowWaterBlockRestartsOnlyFromAResultThatHol
             EXPECT_TRUE(dir.read("resultb") == read);
         }
     }
+}
+
+// Under F 68 1 the depth-averaged block is the flow driver's too: once letter
+// W has computed it, the shallow-water depths read from letter L's `result`
+// are no longer its state. The result W writes holds none, and a later
+// letter L starts the block anew instead of going on from them.
+TEST(RestartEngineDepthAveraged, FlowOfLetterWDropsTheShallowWaterDepthsRead) {
+    const std::string control = "F 68 1\nF 311 1\nF 17 0.01\nK 1 2\n";
+    ProjectDir dir;
+    const EngineRun shallow = RunLetters(dir, "ULM", control);
+    ASSERT_EQ(shallow.status, 1) << JoinLines(shallow.boogie);
+    const auto depths = [](const std::string& result) {
+        int n = 0;
+        for (const std::string& line : SplitLines(result)) n += line.rfind("H ", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(depths(dir.read("result")), 24);
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const EngineRun flow = RunLetters(dir, "URWM", control);
+    ASSERT_TRUE(RanItsIterations(flow.status)) << flow.status << "\n" << JoinLines(flow.boogie);
+    EXPECT_EQ(depths(dir.read("result")), 0);
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const EngineRun again = RunLetters(dir, "URLM", control);
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    EXPECT_TRUE(HasLine(again.boogie, "'result' holds no water depths of the shallow-water block: letter L starts it "
+                                      "from its start state"))
+        << JoinLines(again.boogie);
 }
 
 // A depth-averaged block's records that do not fit the grid's block refuse

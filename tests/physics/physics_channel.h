@@ -59,6 +59,30 @@ inline ChannelSpec ExampleChannelSpec(const std::string& letters, const std::str
     return spec;
 }
 
+// The example channel cut to 8 x 3 columns of 1 m x 1 m with 6 grid lines in
+// z, for sediment runs of a few steps.
+inline ChannelSpec SmallExampleChannel(const std::string& letters, const std::string& extra) {
+    ChannelSpec spec = ExampleChannelSpec(letters, extra);
+    spec.columnsAlong = 8;
+    spec.columnsAcross = 3;
+    spec.gridLinesZ = 6;
+    spec.length = 8.0;
+    spec.width = 3.0;
+    return spec;
+}
+
+// Two sizes in four layers, 0.3 m of sediment over the fixed bed, under
+// 3 m3/s on the small example channel: the sand of the upper layer sorts
+// within a few steps of 60 s.
+inline ChannelSpec LayeredSedimentChannel(const std::string& letters, const std::string& extra) {
+    ChannelSpec spec = SmallExampleChannel(
+        letters, "G 1 10 5 6 2\nF 329 1 1 0 0 0 1 1 0 0 0 0 0 0 0 0 1\nS 1 0.001 0.1\nS 2 0.0002 0.02\n"
+                 "N 0 1 0.5\nN 0 2 0.5\nF 37 3\nF 134 4\nF 106 0.01\nF 41 0.3\nF 33 60 5\n" +
+                     extra);
+    spec.discharge = 3.0;
+    return spec;
+}
+
 // The bed cell of the column whose centre lies nearest to (x, y), after a run.
 inline int BedCellNear(double x, double y) {
     int best = 0;

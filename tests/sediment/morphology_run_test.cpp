@@ -22,13 +22,7 @@ ChannelSpec ExampleChannel(const std::string& control) {
 
 // A small channel for the checks that do not need the example's figures.
 ChannelSpec SmallChannel(const std::string& control) {
-    ChannelSpec spec = ExampleChannel(control);
-    spec.columnsAlong = 8;
-    spec.columnsAcross = 3;
-    spec.gridLinesZ = 6;
-    spec.length = 8.0;
-    spec.width = 3.0;
-    return spec;
+    return SmallExampleChannel("US", "F 329 1 1 0 0 0 1 1\n" + control);
 }
 
 const char* const kSediment = "S 1 0.0002 0.02\nN 0 1 1.0\n";

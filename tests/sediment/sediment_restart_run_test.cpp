@@ -25,17 +25,7 @@ namespace fs = std::filesystem;
 // 8 x 3 columns of 1 m x 1 m under 3 m3/s: the sand of the upper layer
 // sorts within a few steps of 60 s, and 0.3 m of sediment lie in four layers.
 ChannelSpec LayeredChannel(const std::string& letters, int steps) {
-    ChannelSpec spec = ExampleChannelSpec(
-        letters, "G 1 10 5 6 2\nF 329 1 1 0 0 0 1 1 0 0 0 0 0 0 0 0 1\nS 1 0.001 0.1\nS 2 0.0002 0.02\n"
-                 "N 0 1 0.5\nN 0 2 0.5\nF 37 3\nF 134 4\nF 106 0.01\nF 41 0.3\nF 33 60 5\nK 1 " +
-                     std::to_string(steps) + "\n");
-    spec.columnsAlong = 8;
-    spec.columnsAcross = 3;
-    spec.gridLinesZ = 6;
-    spec.length = 8.0;
-    spec.width = 3.0;
-    spec.discharge = 3.0;
-    return spec;
+    return LayeredSedimentChannel(letters, "K 1 " + std::to_string(steps) + "\n");
 }
 
 struct BedState {
