@@ -38,21 +38,17 @@ double KgPerVolume() { return 1000.0 * SedRelativeDensity * BedSolidFraction; }
 // the move, or came into it when the node rises: the node's whole area, so
 // that the balance of the bed volume closes whatever the edge does. No
 // node goes below its fixed bed (one already below it keeps its level): the
-// bed the fixed bed keeps is booked as the bed move it held, as the bed
-// change books the erosion its nodes' fixed bed holds.
+// move is booked as far as the fixed bed lets it go, as the holds book
+// theirs. What it keeps stays in the grid and is no mass of the balance;
+// booked at every step the edge asks again, the same bed would be counted
+// once a step.
 void PutNode(GridNode n, double level) {
     const double z = NodeBedLevel(n);
     const double held = std::max(level, std::min(z, NodeFixedLevel(n)));
-    const double area = NodeBedArea(n);
-    if (held != level) {
-        const double mass = (level - held) * area * KgPerVolume();
-        BedMoveDefect += mass;
-        BedMoveDefectAbs += std::fabs(mass);
-    }
     const double dz = held - z;
     if (dz == 0.0) return;
     SetNodeAndRecord(n, held);
-    BedOutflowDefect -= dz * area * KgPerVolume();
+    BedOutflowDefect -= dz * NodeBedArea(n) * KgPerVolume();
 }
 
 // The level each treated node is asked to take in one call: the lowest any

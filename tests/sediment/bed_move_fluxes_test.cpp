@@ -419,9 +419,8 @@ TEST_P(BedOutflowChange, NodeChangeFollowsItsBed) {
 
 // No mode takes a node below its fixed bed, here 0.1 m above the level
 // the nodes are cut or held to: they stop there, and node (i, j), already
-// below its fixed bed, keeps its level. What the fixed bed kept is booked
-// as the bed move it held (as the bed change books it); the move as the
-// outflow defect.
+// below its fixed bed, keeps its level. The move is booked as the outflow
+// defect as far as it went; what the fixed bed keeps stays in the grid.
 TEST_P(BedOutflowChange, NoNodeGoesBelowItsFixedBed) {
     const ChangeCase& k = GetParam();
     int i = 0, j = 0;
@@ -432,7 +431,7 @@ TEST_P(BedOutflowChange, NoNodeGoesBelowItsFixedBed) {
     ForEachNode([&before](int p, int q) { before[{p, q}] = Gridz[p][q][1]; });
     Binspace[BedCell(i, j)] = -1.0;
     const double volume = PlanBedVolume();
-    BedOutflowDefect = BedMoveDefect = BedMoveDefectAbs = 0.0;
+    BedOutflowDefect = 0.0;
     ComputeBedOutflowDefect();
     std::vector<std::pair<int, int>> treated = {{i, j}};
     ForEachNode([&](int p, int q) {
@@ -444,15 +443,12 @@ TEST_P(BedOutflowChange, NoNodeGoesBelowItsFixedBed) {
     });
     EXPECT_EQ(treated.size(), static_cast<size_t>(k.moved));
     EXPECT_EQ(Gridz[i][j][1], (before[{i, j}]));
+    // Booked: the move as far as the fixed bed let it go.
+    EXPECT_GT(BedOutflowDefect, 0.0);
     EXPECT_NEAR(BedOutflowDefect, BedMassOf(volume - PlanBedVolume()), 1e-6);
-    // The bed kept: the treated nodes' levels above the level they were
-    // cut or held to (the start level here).
-    const double after = PlanBedVolume();
-    for (const auto& [p, q] : treated) Gridz[p][q][1] = GridLevels[0][p][q];
-    const double kept = after - PlanBedVolume();
-    EXPECT_GT(kept, 0.0);
-    EXPECT_NEAR(BedMoveDefect, -BedMassOf(kept), 1e-5);
-    EXPECT_NEAR(BedMoveDefectAbs, BedMassOf(kept), 1e-5);
+    // Asked again, the edge moves and books nothing more.
+    ComputeBedOutflowDefect();
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(volume - PlanBedVolume()), 1e-6);
 }
 
 const ChangeCase kChange[] = {
