@@ -293,7 +293,6 @@ void RunLetterKeepingFailure(char letter, int pass) {
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
 }
 
-
 // A letter among the run letters that runs no task (F 2 UQ for UW) would pass
 // for a run of what was written. The letters are the words of the F 2 text
 // that hold a capital; a word of small letters only is a note, not letters.

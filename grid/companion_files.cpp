@@ -64,8 +64,6 @@ double NodeExtent() {
 // The step of a level written with six decimals.
 constexpr double kPrintedLevelStep = 1e-6;
 
-const char* FixedBedFileLabel() { return FixedBedFileKind == 2 ? "koomink" : "koomin"; }
-
 // One koomin-style file: points checked against the nodes. Its levels are
 // kept as read: they are compared with the bed once the run has it, which
 // a survey (letter V) or a restart (letter R) after the grid gives anew.
@@ -303,7 +301,7 @@ int ReadKoominFile() {
 void SettleFixedBed() {
     if (FixedBedSettleFlag == 0 || FixedBedFileKind == 0 || !FixedBedFileLevel.exists()) return;
     FixedBedSettleFlag = 0;
-    const char* label = FixedBedFileLabel();
+    const char* label = FixedBedFileName();
     const int ni = std::min(NoGridLinesX + 1, static_cast<int>(FixedBedFileLevel.extent1()) - 1);
     const int nj = std::min(NoGridLinesY + 1, static_cast<int>(FixedBedFileLevel.extent2()) - 1);
     for (int i = 0; i <= ni; ++i) {
@@ -333,7 +331,7 @@ int FixedBedFileNodes() {
     return static_cast<int>(std::count_if(z, z + FixedBedFileLevel.count(), [](double v) { return !std::isnan(v); }));
 }
 
-const char* FixedBedFileName() { return FixedBedFileLabel(); }
+const char* FixedBedFileName() { return FixedBedFileKind == 2 ? "koomink" : "koomin"; }
 
 void SetDefaultFixedBed() {
     DefaultFixedBedFlag = 1;
