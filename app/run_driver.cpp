@@ -21,6 +21,7 @@
 #include "base/stop_signals.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
+#include "grid/companion_files.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
 #include "input/input_services.h"
@@ -167,8 +168,19 @@ void RequireGridForRestart() {
                                        "computes it further\n");
 }
 
+constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
+
+bool IsTaskLetter(char c) { return c != '\0' && std::strchr(kTaskLetters, c) != nullptr; }
+
+// The letters that give the nodes their bed (the grid, a survey, a
+// restart) and those that neither read nor change it.
+bool LeavesFixedBedWaiting(char letter) { return std::strchr("UVRYO", letter) != nullptr; }
+
 // Runs one letter.
 void RunLetter(char letter, int pass) {
+    // The levels of a `koomin` are compared with the bed the run computes
+    // on: the one the letters before this one gave.
+    if (IsTaskLetter(letter) && !LeavesFixedBedWaiting(letter)) SettleFixedBed();
     switch (letter) {
         case 'A': WriteKoosurfMpi(); break;
         case 'C':
@@ -282,10 +294,6 @@ void RunLetterKeepingFailure(char letter, int pass) {
     if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
 }
-
-constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
-
-bool IsTaskLetter(char c) { return c != '\0' && std::strchr(kTaskLetters, c) != nullptr; }
 
 // A letter among the run letters that runs no task (F 2 UQ for UW) would pass
 // for a run of what was written. The letters are the words of the F 2 text
@@ -471,6 +479,7 @@ void ReadProjectGrid() {
     for (int pos = 0; pos < kRunPositions; ++pos) {
         if (std::strchr("UVY", RunChoice[pos]) && RunChoice[pos] != '\0') RunLetter(RunChoice[pos], 1);
     }
+    SettleFixedBed();
 }
 
 void RunDriver() {

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -59,10 +61,19 @@ double NodeExtent() {
     return x1 < x0 ? 0.0 : std::max(x1 - x0, y1 - y0);
 }
 
-// One koomin-style file: points checked against the nodes, levels kept at or
-// below the bed unless F 249 allows them above.
+// The step of a level written with six decimals.
+constexpr double kPrintedLevelStep = 1e-6;
+
+// One koomin-style file: points checked against the nodes. Its levels are
+// kept as read: they are compared with the bed once the run has it, which
+// a survey (letter V) or a restart (letter R) after the grid gives anew.
 int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
     const std::string name = label;
+    if (!FixedBedFileLevel.allocate(static_cast<size_t>(NoGridLinesX) + 2, static_cast<size_t>(NoGridLinesY) + 2)) {
+        FailWithLog(-1, "Error: could not allocate memory for the levels of the %s file\n", label);
+    }
+    FixedBedFileLevel.fill(std::numeric_limits<double>::quiet_NaN());
+    FixedBedFileKind = sixValues ? 2 : 1;
     int i = 0, j = 0;
     double x = 0, y = 0, z = 0, unused = 0;
     for (long line = 0; line < LineLimit(); ++line) {
@@ -82,16 +93,9 @@ int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
             LogAppend("Y-values: grid: %lf, koomin: %lf\n", Gridy[i][j], y);
             return -58;
         }
-        if (z > Bed(i, j)) {
-            LogAppend("Warning, %s levels above koordina levels at grid line intersection (%d,%d).\n", label, i, j);
-            if (F249Option == 0) {
-                LogAppend("Lowering %s level from %lf m. to %lf m. at this point.\n", label, z, Bed(i, j));
-                z = Bed(i, j);
-            }
-        }
-        GridLevels[3][i][j] = z;
-        if (LayerBlockOption > 0) GridLevels[5][i][j] = z + 0.1;
+        FixedBedFileLevel[i][j] = z;
     }
+    FixedBedSettleFlag = 1;
     return 0;
 }
 
@@ -186,6 +190,52 @@ void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
               name.c_str(), LineLimit(), line);
 }
 
+// The nodes of the grid's own blocks, which a `koordina` gives whole: one
+// that gives only some of them (a file cut short, empty or blank) would
+// leave the others at the levels of `unstruc` without a word.
+class NodeTally {
+public:
+    NodeTally() : given_(Slots(), 0) {}
+    void give(int i, int j) { given_[Index(i, j)] = 1; }
+
+    // Refuses the file `name` when a node of the blocks is not in it.
+    void refuseMissing(const std::string& name) const {
+        int due = 0, given = 0, firstI = -1, firstJ = -1;
+        // Node lines iFirst - 1..iLast by jFirst - 1..jLast of every block
+        // of the base grid, each node once.
+        std::vector<char> seen(Slots(), 0);
+        for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+            const BlockRecord& r = BlockTable[b];
+            if (r.gridLevel != 0 || r.depthAveraged != 0) continue;
+            for (int i = std::max(r.iFirst - 1, 0); i <= std::min(r.iLast, NoGridLinesX + 1); ++i) {
+                for (int j = std::max(r.jFirst - 1, 0); j <= std::min(r.jLast, NoGridLinesY + 1); ++j) {
+                    if (seen[Index(i, j)] != 0) continue;
+                    seen[Index(i, j)] = 1;
+                    ++due;
+                    if (given_[Index(i, j)] != 0) {
+                        ++given;
+                    } else if (firstI < 0) {
+                        firstI = i;
+                        firstJ = j;
+                    }
+                }
+            }
+        }
+        if (given == due) return;
+        SetStatusText(" Error reading %s file ", name.c_str());
+        FailWithLog(kUnstrucBadFile,
+                    "Error reading the '%s' file: it gives %d of the %d nodes of the grid's blocks and lacks the "
+                    "other %d, from node (%d,%d) on; a file cut short would leave them at the levels of 'unstruc'\n",
+                    name.c_str(), given, due, due - given, firstI, firstJ);
+    }
+
+private:
+    static size_t Slots() { return static_cast<size_t>(NoGridLinesX + 2) * static_cast<size_t>(NoGridLinesY + 2); }
+    static size_t Index(int i, int j) { return static_cast<size_t>(i) * static_cast<size_t>(NoGridLinesY + 2) + j; }
+
+    std::vector<char> given_;
+};
+
 }  // namespace
 
 void ReadKoordinaFile() {
@@ -198,6 +248,7 @@ void ReadKoordinaFile() {
     int i = 0, j = 0;
     double x = 0, y = 0, z = 0, w = 0;
     long stop = -1;
+    NodeTally tally;
     for (long line = 0;; ++line) {
         const long at = std::ftell(fp.get());
         if (line >= LineLimit()) {
@@ -218,6 +269,7 @@ void ReadKoordinaFile() {
         if (!LevelInRange(z)) RefuseLevel(fp.get(), name, kUnstrucBadFile, z);
         if (!LevelInRange(w)) RefuseLevel(fp.get(), name, kUnstrucBadFile, w);
         if (!OnGrid(i, j)) continue;
+        tally.give(i, j);
         Gridx[i][j] = x;
         Gridy[i][j] = y;
         Gridz[i][j][1] = z;
@@ -226,6 +278,7 @@ void ReadKoordinaFile() {
         GridLevels[0][i][j] = z;
     }
     if (stop >= 0) CheckWhereRecordsStopped(fp.get(), name, stop, IsKoordinaLine);
+    tally.refuseMissing(name);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
         LogAppend("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
@@ -235,6 +288,8 @@ void ReadKoordinaFile() {
 
 int ReadKoominFile() {
     DefaultFixedBedFlag = 0;
+    FixedBedFileKind = 0;
+    FixedBedSettleFlag = 0;
     if (File fp = Open("koomink")) return ReadKoominLevels(fp.get(), "koomink", true, 1e-5 * NodeExtent());
     const std::string name = InputName("koomin", "koomin.mpi%d");
     if (File fp = Open(name)) return ReadKoominLevels(fp.get(), "koomin", false, 0.01);
@@ -242,6 +297,41 @@ int ReadKoominFile() {
     SetDefaultFixedBed();
     return 0;
 }
+
+void SettleFixedBed() {
+    if (FixedBedSettleFlag == 0 || FixedBedFileKind == 0 || !FixedBedFileLevel.exists()) return;
+    FixedBedSettleFlag = 0;
+    const char* label = FixedBedFileName();
+    const int ni = std::min(NoGridLinesX + 1, static_cast<int>(FixedBedFileLevel.extent1()) - 1);
+    const int nj = std::min(NoGridLinesY + 1, static_cast<int>(FixedBedFileLevel.extent2()) - 1);
+    for (int i = 0; i <= ni; ++i) {
+        for (int j = 0; j <= nj; ++j) {
+            double z = FixedBedFileLevel[i][j];
+            if (std::isnan(z)) continue;
+            // A level at the bed as `koomin.bed` writes it, to six
+            // decimals, lies up to half a micrometre above it: it is the bed.
+            if (z > Bed(i, j) && z - Bed(i, j) <= kPrintedLevelStep && F249Option == 0) z = Bed(i, j);
+            if (z > Bed(i, j)) {
+                LogAppend("Warning, %s levels above koordina levels at grid line intersection (%d,%d).\n", label, i,
+                          j);
+                if (F249Option == 0) {
+                    LogAppend("Lowering %s level from %lf m. to %lf m. at this point.\n", label, z, Bed(i, j));
+                    z = Bed(i, j);
+                }
+            }
+            GridLevels[3][i][j] = z;
+            if (LayerBlockOption > 0) GridLevels[5][i][j] = z + 0.1;
+        }
+    }
+}
+
+int FixedBedFileNodes() {
+    if (FixedBedFileKind == 0 || !FixedBedFileLevel.exists()) return 0;
+    const double* z = FixedBedFileLevel.data();
+    return static_cast<int>(std::count_if(z, z + FixedBedFileLevel.count(), [](double v) { return !std::isnan(v); }));
+}
+
+const char* FixedBedFileName() { return FixedBedFileKind == 2 ? "koomink" : "koomin"; }
 
 void SetDefaultFixedBed() {
     DefaultFixedBedFlag = 1;

@@ -4,8 +4,17 @@
 // `koordina`: node coordinates, bed and water level.
 void ReadKoordinaFile();
 // `koomink` or `koomin`, or the levels that replace them: 0, or -58 for a
-// file whose points do not match the grid nodes.
+// file whose points do not match the grid nodes. A file's levels wait in
+// FixedBedFileLevel until SettleFixedBed.
 int ReadKoominFile();
+// Puts the levels of the `koomin` or `koomink` file on their nodes, each
+// no higher than the node's bed unless F 249 allows it (and says so), when
+// they wait for it: the bed the run computes on, which a survey or a
+// restart after the grid may have given. Does nothing otherwise.
+void SettleFixedBed();
+// The nodes whose fixed bed the file gives, and the file's name; 0 without.
+int FixedBedFileNodes();
+const char* FixedBedFileName();
 // The fixed bed where no file gives it: F 41 below the bed, the F 42 level,
 // or 10 m below the bed. Marks it as such (DefaultFixedBedFlag), so that a
 // bed given later (geodata) takes its own fixed bed.

@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "base/text_format.h"
 #include "base/text_input.h"
+#include "grid/companion_files.h"
 #include "grid/grid_services.h"
 #include "output/bed_state_layout.h"
 #include "output/restart_files.h"
@@ -201,8 +202,18 @@ private:
             GridLevels[3][i][j] = v[3];
             GridLevels[1][i][j] = v[4];
         });
-        // The restart's fixed bed holds, whatever bed comes later.
+        // The restart's fixed bed holds, whatever bed comes later, but for
+        // the nodes a `koomin` or `koomink` of the project gives: that file
+        // is the fixed bed asked for now (a flow run's `bedres` holds only
+        // the default fixed bed 10 m below its bed). Its levels are compared
+        // with the bed read here.
         DefaultFixedBedFlag = 0;
+        if (const int given = FixedBedFileNodes(); given > 0) {
+            LogAppend("Fixed bed: the %d nodes that '%s' gives take its levels, and the others keep the fixed bed of "
+                      "'bedres' (its column 6)\n",
+                      given, FixedBedFileName());
+            FixedBedSettleFlag = 1;
+        }
         // A fixed bed asked for in `control` would otherwise be dropped without a word.
         if (KoominMode == 41 || KoominMode == 42) {
             LogAppend("Warning: F %d in control sets no fixed bed here: letter R takes the fixed bed from 'bedres' "

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -44,16 +46,77 @@ bool Holds(const Array2<double>& a, int row, int cell) {
     return a.exists() && static_cast<size_t>(row) < a.extent1() && static_cast<size_t>(cell) < a.extent2();
 }
 
+// One line of `fp` without its line end; false at the end of the file.
+bool ReadTextLine(FILE* fp, std::string& line) {
+    line.clear();
+    int ch = std::getc(fp);
+    if (ch == EOF) return false;
+    for (; ch != EOF && ch != '\n'; ch = std::getc(fp)) line.push_back(static_cast<char>(ch));
+    return true;
+}
+
+// The line the writer ends the file with: "t seconds".
+bool IsTimeLine(const std::string& text) {
+    std::vector<std::string_view> words;
+    double t = 0.0;
+    return SplitWords(text, words, 2) && words.size() == 2 && WholeReal(words[0], &t) && words[1] == "seconds";
+}
+
+[[noreturn]] void RefuseCompresLine(long line, const char* what, const std::string& text) {
+    SetStatusText("Error reading 'compres' file ");
+    FailWithLog(kReadBackRefusedStatus, "Error reading 'compres' file at line %ld: %s: '%s'\n", line, what,
+                ShownBytes(text.substr(0, 80)).c_str());
+}
+
+// The file is one line a cell, in cell order, then the line of the time the
+// values stand at (which is not used here). Read as a stream of numbers, a
+// cell line missing or doubled, or a value too many, would put every value
+// after it in the wrong cell, with the time as a value: each line must hold
+// its cell's values and the file its lines, no more and no fewer.
 void ReadComponents() {
     InputFile in("compres");
     if (!in) {
         SetStatusText("could not open 'compres' file ");
         return;
     }
-    const bool whole = ReadCellRows(in.get(), NoComponents, [](int k, int c, double value) {
-        if (Holds(Components, k, c)) Components[k][c] = value;
-    });
-    if (!whole) RefuseReadBack("compres", NoComponents);
+    std::string text;
+    std::vector<std::string_view> words;
+    const size_t due = static_cast<size_t>(NoComponents);
+    long line = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (!ReadTextLine(in.get(), text)) RefuseReadBack("compres", NoComponents);
+        ++line;
+        char what[160];
+        if (IsTimeLine(text)) {
+            std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
+                          NoCells);
+            RefuseCompresLine(line, what, text);
+        }
+        if (!SplitWords(text, words, due) || words.size() != due) {
+            std::snprintf(what, sizeof what, "the line of cell %d holds %s values than its %d", c,
+                          words.size() < due ? "fewer" : "more", NoComponents);
+            RefuseCompresLine(line, what, text);
+        }
+        for (size_t k = 0; k < due; ++k) {
+            double value = 0.0;
+            if (!WholeReal(words[k], &value)) RefuseCompresLine(line, "a value is not a finite number", text);
+            if (Holds(Components, static_cast<int>(k), c)) Components[static_cast<int>(k)][c] = value;
+        }
+    }
+    // Then the time line ("t seconds"), or the end of a file written without
+    // it; blank lines may close the file.
+    bool timeRead = false;
+    while (ReadTextLine(in.get(), text)) {
+        ++line;
+        if (SplitWords(text, words, 0)) continue;
+        if (timeRead || !IsTimeLine(text)) {
+            char what[120];
+            std::snprintf(what, sizeof what, "after the %d cell lines only the time line ('t seconds') may follow",
+                          NoCells);
+            RefuseCompresLine(line, what, text);
+        }
+        timeRead = true;
+    }
     SetStatusText("have read 'compres' file ");
 }
 

@@ -8,7 +8,10 @@
 // summed, is an amount the step makes or loses out of nothing. The two point
 // sweeps of a step leave a few parts in a thousand of a moving slug's amount
 // so, and steps add them up. Further sweeps follow until the sum is a
-// negligible part of what the cells hold.
+// negligible part of what the cells hold and what comes into them: cells held
+// at a fixed value are not solved, and what they feed their neighbours is
+// no source of those, so it counts as well (into a clean box it is all
+// there is).
 #include <algorithm>
 #include <cmath>
 
@@ -30,15 +33,26 @@ constexpr int kMostExtraSolves = 50;
 
 struct Balance {
     double imbalance = 0.0;  // the signed residual sum
-    double carried = 0.0;    // the sum of |Csource|
+    double carried = 0.0;    // the sum of |Csource| and of what fixed cells feed
 };
+
+// What the neighbours held at a fixed value feed cell c: |a_nb f_nb| over
+// its near neighbours whose diagonal holds them.
+double FedByFixedCells(const CellStencil& s, const double* f, int c) {
+    double fed = 0.0;
+    for (int d = 0; d < kDirections; ++d) {
+        const int nb = s.next[d][c];
+        if (nb > 0 && !(s.ap[nb] < kFixedValueDiagonal)) fed += std::fabs(s.a[d][c] * f[nb]);
+    }
+    return fed;
+}
 
 template <bool kFar, bool kSplit>
 Balance SumBalance(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last) {
     Balance b;
     ForEachCellResidual<kFar, kSplit>(s, sf, f, first, last, [&](int c, double r) {
         b.imbalance += r;
-        b.carried += std::fabs(s.source[c]);
+        b.carried += std::fabs(s.source[c]) + FedByFixedCells(s, f, c);
     });
     return b;
 }

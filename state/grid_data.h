@@ -104,6 +104,10 @@ extern Array3<double> Gridz;
 
 // Level planes per grid point: [plane][i][j], planes 0..4 (0..6 with a layer block).
 extern Array3<double> GridLevels;
+// The fixed-bed levels of a `koomin` or `koomink` file as read, per node
+// [i][j]; NaN where the file gives none. Kept until they are compared with
+// the bed the run computes on (SettleFixedBed).
+extern Array2<double> FixedBedFileLevel;
 extern Array2<int> pointbed;
 extern Array2<int> GridRegion;
 extern Array2<int> GridOldBedCell;

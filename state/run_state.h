@@ -2,7 +2,10 @@
 // computing subsystems change during the run. CyclicFileFlag, NoInflowPoints
 // and NoInflowLevels tell whether the `cyclic` and `inflow` files were read;
 // `stime` is the simulated time (s). BedresLayersReadFlag is 1 once letter R
-// read bed layers holding sediment from `bedres`.
+// read bed layers holding sediment from `bedres`. FixedBedFileKind says which
+// file gave FixedBedFileLevel (0 none, 1 `koomin`, 2 `koomink`);
+// FixedBedSettleFlag is 1 while its levels wait for the bed they are
+// compared with.
 #pragma once
 
 #include "base/param_macros.h"
@@ -42,6 +45,8 @@
     X(int, GridLevel, 0)                            \
     X(int, GridRegeneratedFlag, 0)                  \
     X(int, DefaultFixedBedFlag, 0)                  \
+    X(int, FixedBedFileKind, 0)                     \
+    X(int, FixedBedSettleFlag, 0)                   \
     X(int, iPres2, 0)                               \
     X(int, jPres2, 0)                               \
     X(int, ReadUnstrucVersion, 0)                   \

@@ -257,6 +257,13 @@ std::string CompresWithCell5(const std::string& line) {
     return out;
 }
 
+// `cells` lines of one component, then the time line.
+std::string CompresOfLines(int cells) {
+    std::string out;
+    for (int c = 1; c <= cells; ++c) out += "1.000000e-01 \n";
+    return out + "12.000000 seconds\n";
+}
+
 // Every failing row's last line on standard output is checked (CheckLastLine).
 // Ends that no file of a project can provoke have their last line checked in
 // failing_end_test.cpp: memory that cannot be had (-3, in process under an
@@ -388,8 +395,19 @@ const Damage kDamages[] = {
      "Error reading 'compres' file: it stops before the 1 values of each of the 36 cells", false, {},
      [](const ProjectDir& dir) { dir.write("compres", "1.000000e-01 \n"); }},
     {"CompresNotANumber", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file: it stops before", false, {},
+     "Error reading 'compres' file at line 5: a value is not a finite number: 'nan'", false, {},
      [](const ProjectDir& dir) { dir.write("compres", CompresWithCell5("nan")); }},
+    // Each line is its cell's: one line too few, too many or a value too
+    // many would shift every value after it by a cell.
+    {"CompresCellLineMissing", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
+     "Error reading 'compres' file at line 36: the time line stands where the line of cell 36 of 36 is due", false,
+     {}, [](const ProjectDir& dir) { dir.write("compres", CompresOfLines(35)); }},
+    {"CompresCellLineDoubled", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
+     "Error reading 'compres' file at line 37: after the 36 cell lines only the time line ('t seconds') may follow",
+     false, {}, [](const ProjectDir& dir) { dir.write("compres", CompresOfLines(37)); }},
+    {"CompresValueTooMany", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
+     "Error reading 'compres' file at line 5: the line of cell 5 holds more values than its 1", false, {},
+     [](const ProjectDir& dir) { dir.write("compres", CompresWithCell5("1.000000e-01 2.000000e-01 ")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,
      "Error in fracres, i=500,j=500: the position lies outside the grid\n", false, {},
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},

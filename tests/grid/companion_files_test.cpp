@@ -20,25 +20,46 @@ protected:
         std::snprintf(line, sizeof line, "2 2 %.6f %.6f %.6f\n", Gridx[2][2] + dx, Gridy[2][2], level);
         WriteHere("koomin", line);
     }
-    static EngineCall ReadKoomin() { return CallEngine([] { return ReadKoominFile(); }); }
+    // The file read, and its levels compared with the bed as the first
+    // letter after the grid's does.
+    static EngineCall ReadKoomin() {
+        return CallEngine([] {
+            const int result = ReadKoominFile();
+            SettleFixedBed();
+            return result;
+        });
+    }
 };
 
 // `koordina` ends at the first line that is not a node line. Anything after
 // it is named in `boogie`, and a file whose node lines go on after it is
-// refused: a byte-order mark would otherwise leave every node unread.
+// refused: a byte-order mark would otherwise leave every node unread. It
+// gives every node of the blocks (i = 1..5, j = 1..4): one cut short, empty
+// or blank is refused, naming what it lacks.
 TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFollow) {
     auto nodes = [](const std::string& third) {
         std::string text;
-        for (int j = 1; j <= 4; ++j) {
-            char line[160];
-            std::snprintf(line, sizeof line, "2 %d %.6f %.6f 9.5 11.0\n", j, Gridx[2][j], Gridy[2][j]);
-            text += j == 3 && !third.empty() ? third : line;
+        int n = 0;
+        for (int i = 1; i <= 5; ++i) {
+            for (int j = 1; j <= 4; ++j) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%d %d %.6f %.6f 9.5 11.0\n", i, j, Gridx[i][j], Gridy[i][j]);
+                text += ++n == 3 && !third.empty() ? third : line;
+            }
         }
         return text;
     };
     const std::string plain = nodes("");
     std::string beyondTheLimit;  // 160 lines: 5 NX NY is 150 for G 1 6 5
-    for (int k = 0; k < 40; ++k) beyondTheLimit += plain;
+    for (int k = 0; k < 8; ++k) beyondTheLimit += plain;
+    // The first 12 node lines, up to node (3,4).
+    std::string cut;
+    for (size_t at = 0, n = 0; n < 12; ++n) {
+        const size_t end = plain.find('\n', at) + 1;
+        cut += plain.substr(at, end - at);
+        at = end;
+    }
+    const std::string lacks = "Error reading the 'koordina' file: it gives ";
     const struct {
         const char* row;
         std::string text;
@@ -46,15 +67,21 @@ TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFo
         std::vector<std::string> log;
     } rows[] = {
         {"a byte-order mark", "\xEF\xBB\xBF" + plain, -6,
-         {"Warning: the reading of 'koordina' stopped at line 1, before the end of the file: '\\xEF\\xBB\\xBF2 1 ",
+         {"Warning: the reading of 'koordina' stopped at line 1, before the end of the file: '\\xEF\\xBB\\xBF1 1 ",
           "Error reading the 'koordina' file at line 1: it cannot be read there, and the lines after it hold more "
           "points, which would be left out\n"}},
-        {"a byte 0xFF on line 3", nodes("2 3 \xFF" "1.0 1.0 9.5 11.0\n"), -6,
-         {"stopped at line 3, before the end of the file: '2 3 \\xFF1.0 1.0 9.5 11.0'\n",
+        {"a byte 0xFF on line 3", nodes("1 3 \xFF" "1.0 1.0 9.5 11.0\n"), -6,
+         {"stopped at line 3, before the end of the file: '1 3 \\xFF1.0 1.0 9.5 11.0'\n",
           "Error reading the 'koordina' file at line 3"}},
         {"a closing word", plain + "end of the nodes\n", 0,
-         {"Warning: the reading of 'koordina' stopped at line 5, before the end of the file: 'end of the nodes'\n"}},
+         {"Warning: the reading of 'koordina' stopped at line 21, before the end of the file: 'end of the nodes'\n"}},
         {"blank lines at the end", plain + "\n\n", 0, {}},
+        {"no line end at the end", plain.substr(0, plain.size() - 1), 0, {}},
+        {"cut at a line end", cut, -6,
+         {lacks + "12 of the 20 nodes of the grid's blocks and lacks the other 8, from node (4,1) on"}},
+        {"cut in a line", plain.substr(0, plain.size() / 2), -6, {lacks + "10 of the 20 nodes"}},
+        {"empty", "", -6, {lacks + "0 of the 20 nodes of the grid's blocks and lacks the other 20, from node (1,1) on"}},
+        {"blank", " \n\n", -6, {lacks + "0 of the 20 nodes"}},
         {"more lines than are read", beyondTheLimit, 0,
          {"Warning: 'koordina' has more than the 150 node lines (5 NX NY) that are read; line 151 and those after "
           "it are not read\n"}},

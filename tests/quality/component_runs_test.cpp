@@ -58,6 +58,7 @@ TEST(ComponentRuns, CompresAfterLetterEHoldsOneValuePerCell) {
 // A run that only reads `compres` back (letter O) and writes it again
 // (letter E) gives its cell lines byte for byte: nothing is lost in the round
 // trip. The time line after them is the new run's, which has not stepped.
+// Blank lines after the time line (an editor's) are no fault.
 TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ProjectDir first;
     ASSERT_TRUE(WriteChannelProject(first.path(), StillPool("UCE", kDecay)));
@@ -66,7 +67,7 @@ TEST(ComponentRuns, CompresReadBackByLetterOIsWrittenAgainUnchanged) {
     ASSERT_FALSE(written.empty());
     ProjectDir again;
     ASSERT_TRUE(WriteChannelProject(again.path(), StillPool("UOE", kDecay)));
-    again.write("compres", written);
+    again.write("compres", written + " \n\n");
     ASSERT_EQ(again.run().status, 1) << again.read("boogie");
     const std::string cells = written.substr(0, written.rfind("100.000000 seconds\n"));
     ASSERT_EQ(cells.size() + 19, written.size()) << written;

@@ -1,8 +1,10 @@
 // The bed-form and slope sub-steps of the bed change (F 144) and the
 // outflow edge (F 222) on a channel of 4 x 3 columns.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "tests/sediment/bed_node_channel.h"
 
@@ -374,7 +376,21 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& row, std::ostream* os) { *os << row.name; }
 
-class BedOutflowChange : public BedOutflow, public ::testing::WithParamInterface<ChangeCase> {};
+class BedOutflowChange : public BedOutflow, public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    // The row's mode, the start levels kept, and the four nodes of the east
+    // middle column, (i - 1..i, j - 1..j), 0.3 m above their read level.
+    void RaiseEastMiddleColumn(int* i, int* j) {
+        BedOutflowDefectOption = GetParam().mode;
+        const BlockRecord& r = Block();
+        *i = r.iLast;
+        *j = r.jFirst + 1;
+        KeepStartBedLevels();
+        for (int p = *i - 1; p <= *i; ++p) {
+            for (int q = *j - 1; q <= *j; ++q) Gridz[p][q][1] = GridLevels[0][p][q] + 0.3;
+        }
+    }
+};
 
 // Whatever F 222 does to a node's bed shows in the node's cumulative change,
 // the bed state's change column that a restart reads back: the four nodes
@@ -382,13 +398,8 @@ class BedOutflowChange : public BedOutflow, public ::testing::WithParamInterface
 // level (and above the cut), on a change a restart brought along.
 TEST_P(BedOutflowChange, NodeChangeFollowsItsBed) {
     const ChangeCase& k = GetParam();
-    BedOutflowDefectOption = k.mode;
-    const BlockRecord& r = Block();
-    const int i = r.iLast, j = r.jFirst + 1;
-    KeepStartBedLevels();
-    for (int p = i - 1; p <= i; ++p) {
-        for (int q = j - 1; q <= j; ++q) Gridz[p][q][1] = GridLevels[0][p][q] + 0.3;
-    }
+    int i = 0, j = 0;
+    RaiseEastMiddleColumn(&i, &j);
     std::map<std::pair<int, int>, std::pair<double, double>> before;
     ForEachNode([&before](int p, int q) {
         GridLevels[1][p][q] = 0.05;
@@ -404,6 +415,40 @@ TEST_P(BedOutflowChange, NodeChangeFollowsItsBed) {
         EXPECT_NEAR(GridLevels[1][p][q] - change, dz, 1e-12) << "node " << p << " " << q;
     });
     EXPECT_EQ(moved, k.moved);
+}
+
+// No mode takes a node below its fixed bed, here 0.1 m above the level
+// the nodes are cut or held to: they stop there, and node (i, j), already
+// below its fixed bed, keeps its level. The move is booked as the outflow
+// defect as far as it went; what the fixed bed keeps stays in the grid.
+TEST_P(BedOutflowChange, NoNodeGoesBelowItsFixedBed) {
+    const ChangeCase& k = GetParam();
+    int i = 0, j = 0;
+    RaiseEastMiddleColumn(&i, &j);
+    ForEachNode([](int p, int q) { GridLevels[3][p][q] = GridLevels[0][p][q] + 0.1; });
+    GridLevels[3][i][j] = GridLevels[0][i][j] + 0.5;
+    std::map<std::pair<int, int>, double> before;
+    ForEachNode([&before](int p, int q) { before[{p, q}] = Gridz[p][q][1]; });
+    Binspace[BedCell(i, j)] = -1.0;
+    const double volume = PlanBedVolume();
+    BedOutflowDefect = 0.0;
+    ComputeBedOutflowDefect();
+    std::vector<std::pair<int, int>> treated = {{i, j}};
+    ForEachNode([&](int p, int q) {
+        const double bed = before[{p, q}];
+        EXPECT_GE(Gridz[p][q][1], std::min(bed, GridLevels[3][p][q])) << "node " << p << " " << q;
+        if (Gridz[p][q][1] == bed) return;
+        EXPECT_NEAR(Gridz[p][q][1], GridLevels[3][p][q], 1e-12) << "node " << p << " " << q;
+        treated.push_back({p, q});
+    });
+    EXPECT_EQ(treated.size(), static_cast<size_t>(k.moved));
+    EXPECT_EQ(Gridz[i][j][1], (before[{i, j}]));
+    // Booked: the move as far as the fixed bed let it go.
+    EXPECT_GT(BedOutflowDefect, 0.0);
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(volume - PlanBedVolume()), 1e-6);
+    // Asked again, the edge moves and books nothing more.
+    ComputeBedOutflowDefect();
+    EXPECT_NEAR(BedOutflowDefect, BedMassOf(volume - PlanBedVolume()), 1e-6);
 }
 
 const ChangeCase kChange[] = {
