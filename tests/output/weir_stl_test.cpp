@@ -83,7 +83,7 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
                         "   vertex 2.000000 0.000000 0.000000\n   vertex 0.000000 0.000000 1.000000\n  endloop\n endfacet\n",
                         0),
               0u);
-    EXPECT_EQ(stl.substr(stl.size() - 26), "\nendsolid weir_construction");
+    EXPECT_EQ(stl.substr(stl.size() - 27), "\nendsolid weir_construction");
     std::map<std::string, double> v = CheckStl();
     if (v.count("status") && (v["status"] == 77 || v["status"] == 127)) GTEST_SKIP() << "no vtk in /usr/bin/python3";
     ASSERT_FALSE(v.count("status")) << v["status"];

@@ -102,9 +102,9 @@ TEST_P(InterFoamRuns, TenStepsWithTheUsersSetUp) {
     const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " + kFoamEnv +
-                                   " >/dev/null 2>&1; blockMesh >/dev/null && checkMesh && interFoam'");
+                                   " >/dev/null 2>&1; blockMesh >/dev/null && checkMesh >checkMesh.log && interFoam'");
     ASSERT_EQ(foam.status, 0) << foam.out;
-    EXPECT_NE(foam.out.find("Mesh OK."), std::string::npos) << foam.out;
+    EXPECT_NE(dir.read("openfoam/checkMesh.log").find("Mesh OK."), std::string::npos) << dir.read("openfoam/checkMesh.log");
     int steps = 0;
     for (size_t at = foam.out.find("\nTime = "); at != std::string::npos; at = foam.out.find("\nTime = ", at + 1)) ++steps;
     EXPECT_EQ(steps, 10) << foam.out;
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, InterFoamRuns,
                                            FoamRunCase{"channel, frictionless sides", "channel", "F 70 1\n"},
                                            FoamRunCase{"river", "river", ""},
                                            FoamRunCase{"river, patches from the groups", "river", "F 298 2 1e20 1e20\n"}),
-                         [](const ::testing::TestParamInfo<FoamRunCase>& info) {
+                         [](const ::testing::TestParamInfo<FoamRunCase>& row) {
                              std::string name;
-                             for (const char* p = info.param.row; *p; ++p) {
+                             for (const char* p = row.param.row; *p; ++p) {
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              }
                              return name;
