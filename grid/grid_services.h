@@ -108,6 +108,10 @@ void CleanWetColumns(int iFirst, int iLast, int jFirst, int jLast);
 // topology of the grid. A cell of no volume or with a column that is not
 // vertical ends the run with status -1.
 void metric();
+// The flow flags and the inflow groups' levels alone, from the discharge
+// groups as they now stand: after the groups are located on a regenerated
+// grid, whose metric flagged the surfaces of the groups of the grid before.
+void SetFlowFlags();
 // `Clink`: each cell of an overlapping block gets the nearest cell of the
 // blocks one overlap level below it (0 for none).
 void LinkBlockCells();

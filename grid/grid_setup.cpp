@@ -291,6 +291,9 @@ int SetUpAfterReadingGrid() {
         }
         if (BedNeighboursNeeded()) BuildBedNeighbours();
         UpdateWaterColumnsAfterRegrid();
+        // A regenerated grid's metric flagged the surfaces of the groups of
+        // the grid read; they are located on the new one only now.
+        if (regenerate) SetFlowFlags();
         LocateMonitors();
     }
     // The flag belongs on the whole-grid record, where the free-surface update

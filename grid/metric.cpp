@@ -494,6 +494,16 @@ int ColumnBottomCell(int i, int j) {
     return slot >= 1.0 && slot <= NoCells ? static_cast<int>(slot) : 0;
 }
 
+void SetFlowFlags() {
+    if (!Fflagflow.exists() || NoSurfaces < 1) return;
+    FlowFlags();
+    OpenPartitionEdges();
+    CutTinyFaces();
+    CloseBoundaryRecordSurfaces();
+    CloseGroupSurfaces();
+    InflowGroupLevels();
+}
+
 void metric() {
     if (!Cvol.exists() || !Farea.exists()) return;
     CellGeometry();
@@ -504,12 +514,7 @@ void metric() {
     TiltNearVerticalNormals();
     JoinEdgePairs();
     TimingMarks[44] = omp_get_wtime();
-    FlowFlags();
-    OpenPartitionEdges();
-    CutTinyFaces();
-    CloseBoundaryRecordSurfaces();
-    CloseGroupSurfaces();
-    InflowGroupLevels();
+    SetFlowFlags();
     TimingMarks[45] = omp_get_wtime();
     if (NoBoundaryCells > 1 && F126Flag < 1) FindBoundaryPartners();
     TimingMarks[46] = omp_get_wtime();

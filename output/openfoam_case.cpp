@@ -3,7 +3,9 @@
 // fields `alpha1` (also as `alpha.water`), `U`, `k`, `epsilon`, `nut` and `p_rgh`, and `levels`.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -403,6 +405,40 @@ double SideVelocity(double area) {
     return area != 0.0 ? q / area : 0.0;
 }
 
+// A coordinate as the mesher reads it back from `blockMeshDict`.
+double WrittenCoordinate(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", v);
+    return std::strtod(text, nullptr);
+}
+
+// The x part of the area of a patch's faces as the solver measures them,
+// from the points as written: half the sum of the cross products of each
+// face's edges, whatever point it is split around. With both ends' velocities
+// fixed, the solver refuses a case whose inflow and outflow differ by a part
+// in 1e8; the engine's own areas, or points rounded to six decimals, already
+// miss that on a surveyed bed.
+double WrittenAreaX(const Faces& faces) {
+    double sum = 0.0;
+    for (const Face& f : faces) {
+        for (size_t k = 0; k < f.size(); ++k) {
+            const int a = f[k] + 1, b = f[(k + 1) % f.size()] + 1;
+            const double ya = WrittenCoordinate(ValueAt(Py1, a)), za = WrittenCoordinate(ValueAt(Pz1, a));
+            const double yb = WrittenCoordinate(ValueAt(Py1, b)), zb = WrittenCoordinate(ValueAt(Pz1, b));
+            sum += ya * zb - za * yb;
+        }
+    }
+    return 0.5 * std::fabs(sum);
+}
+
+const Faces& PatchFaces(const std::vector<FoamPatch>& patches, const char* name) {
+    static const Faces none;
+    for (const FoamPatch& p : patches) {
+        if (std::string(p.name) == name) return p.faces;
+    }
+    return none;
+}
+
 // One entry of a field's boundaryField.
 struct PatchEntry {
     const char* patch;
@@ -456,20 +492,13 @@ void WriteField(FILE* fp, const FieldFile& f, bool freeSides) {
     std::fprintf(fp, "\n%s", kSeparator);
 }
 
-// Water below the middle of the channel's length, in the bed layer.
+// The water the engine computed: its grid ends at the water surface, the
+// lid of the case, so every cell lies below that surface and is water. (A
+// block of water in the upstream half of the bed layer, the rest air, would
+// start the solver on a twentieth of the water in a channel that is full.)
 void WriteWaterFraction(FILE* fp) {
-    double maxX = -1e30, maxZ = -1e30;
-    for (int c = 1; c <= NoCells; ++c) {
-        if (ValueAt(Ccellb, c) != 0) continue;
-        maxX = std::max(maxX, ValueAt(Cxcenter, c));
-        maxZ = std::max(maxZ, ValueAt(Czcenter, c));
-    }
     std::fprintf(fp, "internalField   nonuniform List<scalar>\n%d\n(", NoCells);
-    const double zLimit = maxZ + ValueAt(Ckdist, 1);
-    for (int c = 1; c <= NoCells; ++c) {
-        const bool water = ValueAt(Cxcenter, c) < 0.5 * maxX && ValueAt(Czcenter, c) < zLimit;
-        std::fprintf(fp, water ? "\n1" : "\n0");
-    }
+    for (int c = 1; c <= NoCells; ++c) std::fprintf(fp, "\n1");
     std::fprintf(fp, ")\n;\n\n");
 }
 
@@ -477,14 +506,14 @@ std::function<void(FILE*)> Uniform(const char* value) {
     return [value](FILE* fp) { std::fprintf(fp, "internalField   uniform %s;\n\n", value); };
 }
 
+// Every digit, for the same part in 1e8.
 std::string VelocityBody(double u) {
     char line[96];
-    std::snprintf(line, sizeof line, "        value           uniform (%lf 0 0);\n", u);
+    std::snprintf(line, sizeof line, "        value           uniform (%.17g 0 0);\n", u);
     return TypeLine("fixedValue") + line;
 }
 
-std::vector<FieldFile> FieldFiles() {
-    const SideAreas a = ComputeSideAreas();
+std::vector<FieldFile> FieldFiles(const std::vector<FoamPatch>& patches) {
     const std::string zeroGradient = TypeLine("zeroGradient"), symmetryPlane = TypeLine("symmetryPlane");
     const auto typed = [](const char* type, const char* value) { return TypeLine(type) + ValueLine(value); };
     const std::string fluxPressure = typed("fixedFluxPressure", "uniform 0");
@@ -502,8 +531,8 @@ std::vector<FieldFile> FieldFiles() {
         {"U", "volVectorField", "[0 1 -1 0 0 0 0]", Uniform("(0.01 0 0)"),
          {{"freeSurface", symmetryPlane},
           {"fixedBedSides", typed("fixedValue", "uniform (0 0 0)")},
-          {"inlet", VelocityBody(SideVelocity(a.inX))},
-          {"outlet1", VelocityBody(SideVelocity(a.out1X))},
+          {"inlet", VelocityBody(SideVelocity(WrittenAreaX(PatchFaces(patches, "inlet"))))},
+          {"outlet1", VelocityBody(SideVelocity(WrittenAreaX(PatchFaces(patches, "outlet1"))))},
           {"outlet2", typed("fixedValue", "uniform (0 0 0)")}}},
         {"k", "volScalarField", "[0 2 -2 0 0 0 0]", Uniform("0.375"),
          {{"fixedBedSides", typed("kqRWallFunction", "uniform 0.375")},
@@ -558,7 +587,7 @@ void WriteCase() {
     WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict",
                   [&patches](FILE* fp) { WriteBlockMeshDict(fp, patches); });
     const bool freeSides = HasPatch(patches, kFreeSides);
-    for (const FieldFile& f : FieldFiles()) {
+    for (const FieldFile& f : FieldFiles(patches)) {
         WriteCaseFile(CasePath("0/", f.name), f.name, [&f, freeSides](FILE* fp) { WriteField(fp, f, freeSides); });
     }
     WriteCaseFile(CasePath("", "levels"), "levels", WriteLevels);

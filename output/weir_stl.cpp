@@ -6,10 +6,12 @@
 // outline there and close the rings early, and a missing outline would give
 // an empty solid. Both are refused, naming the line, before anything is
 // written.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr char kOutlineFile[] = "weir,txt";
+constexpr char kSolidName[] = "weir_construction";
 constexpr int kMaxWeirLines = 499;
 // Six numbers need far less; a longer line is damage, not an outline.
 constexpr size_t kMaxLineBytes = 4096;
@@ -87,10 +90,30 @@ void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
     if (p.empty()) RefuseOutline(0, "it holds no outline (lines of six numbers, x1 y1 z1 x2 y2 z2)");
 }
 
-void WriteFacet(FILE* fp, const Vertex& a, const Vertex& b, const Vertex& c) {
-    std::fprintf(fp, " facet normal 0 0 0\n");
+using Triangle = std::array<Vertex, 3>;
+
+Vertex Minus(const Vertex& a, const Vertex& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Vertex Cross(const Vertex& a, const Vertex& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const Vertex& a, const Vertex& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The unit normal by the right-hand rule of the corners' order; 0 0 0 for a
+// triangle without area. Adding 0.0 writes a negative zero as 0.
+Vertex UnitNormal(const Triangle& t) {
+    const Vertex n = Cross(Minus(t[1], t[0]), Minus(t[2], t[0]));
+    const double length = std::sqrt(Dot(n, n));
+    if (!(length > 0.0) || !std::isfinite(length)) return {0.0, 0.0, 0.0};
+    return {n.x / length + 0.0, n.y / length + 0.0, n.z / length + 0.0};
+}
+
+void WriteFacet(FILE* fp, const Triangle& t) {
+    const Vertex n = UnitNormal(t);
+    std::fprintf(fp, " facet normal %.9g %.9g %.9g\n", n.x, n.y, n.z);
     std::fprintf(fp, "  outer loop\n");
-    for (const Vertex* v : {&a, &b, &c}) std::fprintf(fp, "   vertex %lf %lf %lf\n", v->x, v->y, v->z);
+    for (const Vertex& v : t) std::fprintf(fp, "   vertex %lf %lf %lf\n", v.x, v.y, v.z);
     std::fprintf(fp, "  endloop\n");
     std::fprintf(fp, " endfacet\n");
 }
@@ -112,18 +135,38 @@ Vertex Centroid(const std::vector<Vertex>& ring) {
 }
 
 // A band between the two rings and a fan closing each ring at its centroid.
-void WriteWeir(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q, const Vertex& pc, const Vertex& qc) {
-    std::fprintf(fp, "solid weir_construction\n");
+// The rings' turn follows the order of the lines and which ring lies above,
+// so the winding alone says nothing of the outside.
+std::vector<Triangle> Triangles(std::vector<Vertex>& p, std::vector<Vertex>& q, const Vertex& pc, const Vertex& qc) {
+    std::vector<Triangle> t;
     const size_t n = p.size();
     p.push_back(p[0]);
     q.push_back(q[0]);
     for (size_t k = 0; k < n; ++k) {
-        WriteFacet(fp, p[k], q[k], p[k + 1]);
-        WriteFacet(fp, p[k + 1], q[k], q[k + 1]);
+        t.push_back({p[k], q[k], p[k + 1]});
+        t.push_back({p[k + 1], q[k], q[k + 1]});
     }
-    for (size_t k = 0; k < n; ++k) WriteFacet(fp, p[k], p[k + 1], pc);
-    for (size_t k = 0; k < n; ++k) WriteFacet(fp, q[k + 1], q[k], qc);
-    std::fprintf(fp, "endsolid rivaxsurf");
+    for (size_t k = 0; k < n; ++k) t.push_back({p[k], p[k + 1], pc});
+    for (size_t k = 0; k < n; ++k) t.push_back({q[k + 1], q[k], qc});
+    return t;
+}
+
+// The volume the facets enclose, positive when they wind outward (counter-
+// clockwise seen from outside), as STL readers take the outside. Taken about
+// the centre of the caps, so that coordinates far from the origin lose no
+// digits to it.
+double SignedVolume(const std::vector<Triangle>& triangles, const Vertex& origin) {
+    double six = 0.0;
+    for (const Triangle& t : triangles) {
+        six += Dot(Minus(t[0], origin), Cross(Minus(t[1], origin), Minus(t[2], origin)));
+    }
+    return six / 6.0;
+}
+
+void WriteWeir(FILE* fp, const std::vector<Triangle>& triangles) {
+    std::fprintf(fp, "solid %s\n", kSolidName);
+    for (const Triangle& t : triangles) WriteFacet(fp, t);
+    std::fprintf(fp, "endsolid %s", kSolidName);
 }
 
 }  // namespace
@@ -136,7 +179,12 @@ int WriteWeirStl() {
         ReadOutline(in.get(), p, q);
     }
     const Vertex pc = Centroid(p), qc = Centroid(q);
-    if (!WriteOutputFile("weir.stl", [&](FILE* fp) { WriteWeir(fp, p, q, pc, qc); })) {
+    std::vector<Triangle> triangles = Triangles(p, q, pc, qc);
+    const Vertex middle{0.5 * (pc.x + qc.x), 0.5 * (pc.y + qc.y), 0.5 * (pc.z + qc.z)};
+    if (SignedVolume(triangles, middle) < 0.0) {
+        for (Triangle& t : triangles) std::swap(t[1], t[2]);
+    }
+    if (!WriteOutputFile("weir.stl", [&](FILE* fp) { WriteWeir(fp, triangles); })) {
         FailOutputFile("weir.stl", "weir.stl");
     }
     return 0;

@@ -164,23 +164,24 @@ TEST_F(OpenFoamCase, StartFields) {
     EXPECT_NE(u.find("/* Inlet area_x:       1.500000000000 m2, area_y:       0.000000000000 m2 */\n"),
               std::string::npos)
         << u;
+    // Every digit: six decimals would carry 0.9999995 m3/s.
     EXPECT_NE(u.find("    inlet\n    {\n        type            fixedValue;\n"
-                     "        value           uniform (0.666667 0 0);\n    }\n"),
+                     "        value           uniform (0.66666666666666663 0 0);\n    }\n"),
               std::string::npos)
         << u;
     EXPECT_NE(u.find("    outlet1\n    {\n        type            fixedValue;\n"
-                     "        value           uniform (0.666667 0 0);\n    }\n"),
+                     "        value           uniform (0.66666666666666663 0 0);\n    }\n"),
               std::string::npos)
         << u;
-    // Water in the bed layer of the upstream half: x < 0.5 x 5.5 m.
+    // The grid ends at the water surface the engine computed: all of it is water.
     const std::vector<std::string> alpha = SplitLines(ReadHere("alpha1"));
     int ones = 0, zeros = 0;
     for (const std::string& line : alpha) {
-        ones += line == "1";
-        zeros += line == "0" || line == "0)";  // the list closes on the last value's line
+        ones += line == "1" || line == "1)";  // the list closes on the last value's line
+        zeros += line == "0" || line == "0)";
     }
-    EXPECT_EQ(ones, 9);
-    EXPECT_EQ(zeros, 63);
+    EXPECT_EQ(ones, 72);
+    EXPECT_EQ(zeros, 0);
     const std::vector<std::string> levels = SplitLines(ReadHere("levels"));
     ASSERT_EQ(levels.size(), 73u);
     EXPECT_EQ(levels[0], "Cell no.     levels[m]");
@@ -189,7 +190,7 @@ TEST_F(OpenFoamCase, StartFields) {
     // No faces on the inlet side: a velocity of 0 rather than infinity.
     Export("F 298 0 -1 1e20\n");
     EXPECT_NE(ReadHere("U").find("    inlet\n    {\n        type            fixedValue;\n"
-                                 "        value           uniform (0.000000 0 0);\n"),
+                                 "        value           uniform (0 0 0);\n"),
               std::string::npos);
 }
 

@@ -1,5 +1,9 @@
 // The weir outline of `weir,txt` as a closed STL surface, checked with VTK.
+#include <array>
+#include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "tests/output/results_case.h"
@@ -25,8 +29,40 @@ std::map<std::string, double> CheckStl() {
 
 size_t Facets(const std::string& stl) {
     size_t n = 0;
-    for (size_t at = stl.find(" facet normal 0 0 0\n"); at != std::string::npos; at = stl.find(" facet normal", at + 1)) ++n;
+    for (size_t at = stl.find(" facet normal "); at != std::string::npos; at = stl.find(" facet normal ", at + 1)) ++n;
     return n;
+}
+
+struct Facet {
+    std::array<double, 3> normal;
+    std::array<std::array<double, 3>, 3> corners;
+};
+
+std::vector<Facet> ReadFacets(const std::string& stl) {
+    std::vector<Facet> facets;
+    int corner = 0;
+    for (const std::string& line : SplitLines(stl)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() == 5 && w[0] == "facet") {
+            facets.push_back({{std::stod(w[2]), std::stod(w[3]), std::stod(w[4])}, {}});
+            corner = 0;
+        } else if (w.size() == 4 && w[0] == "vertex" && !facets.empty() && corner < 3) {
+            facets.back().corners[corner++] = {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])};
+        }
+    }
+    return facets;
+}
+
+std::array<double, 3> Minus(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 EngineCall Export() { return CallEngine([] { return WriteWeirStl(); }); }
@@ -42,11 +78,12 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
     EXPECT_EQ(call.result, 0);
     const std::string stl = ReadHere("weir.stl");
     EXPECT_EQ(Facets(stl), 16u);
-    EXPECT_EQ(stl.rfind("solid weir_construction\n facet normal 0 0 0\n  outer loop\n   vertex 0.000000 0.000000 0.000000\n"
-                        "   vertex 0.000000 0.000000 1.000000\n   vertex 2.000000 0.000000 0.000000\n  endloop\n endfacet\n",
+    // The first band facet, its winding and normal turned out of the box.
+    EXPECT_EQ(stl.rfind("solid weir_construction\n facet normal 0 -1 0\n  outer loop\n   vertex 0.000000 0.000000 0.000000\n"
+                        "   vertex 2.000000 0.000000 0.000000\n   vertex 0.000000 0.000000 1.000000\n  endloop\n endfacet\n",
                         0),
               0u);
-    EXPECT_EQ(stl.substr(stl.size() - 19), "\nendsolid rivaxsurf");
+    EXPECT_EQ(stl.substr(stl.size() - 27), "\nendsolid weir_construction");
     std::map<std::string, double> v = CheckStl();
     if (v.count("status") && (v["status"] == 77 || v["status"] == 127)) GTEST_SKIP() << "no vtk in /usr/bin/python3";
     ASSERT_FALSE(v.count("status")) << v["status"];
@@ -58,6 +95,45 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
     EXPECT_EQ(v["points"] - v["edges"] + v["triangles"], 2);
     EXPECT_NEAR(v["volume"], 1.0, 1e-6);
     EXPECT_NEAR(v["area"], 7.0, 1e-6);
+}
+
+// Readers take the outside from the winding (counter-clockwise seen from
+// outside) and the normals: both point out of the weir whichever way round
+// the outline is given and whichever ring lies above.
+TEST(WeirStl, FacetsFaceOutwardForEveryOrderOfTheOutline) {
+    const struct {
+        const char* row;
+        const char* text;
+        double volume;
+    } rows[] = {
+        {"counter-clockwise from above", kBox, 1.0},
+        {"clockwise from above", "0 0.5 0 0 0.5 1\n2 0.5 0 2 0.5 1\n2 0 0 2 0 1\n0 0 0 0 0 1\n", 1.0},
+        {"upper ring first", "0 0 1 0 0 0\n2 0 1 2 0 0\n2 0.5 1 2 0.5 0\n0 0.5 1 0 0.5 0\n", 1.0},
+        {"the example's sill", "10.0 0.0 9.9 10.0 0.0 10.3\n10.5 0.0 9.9 10.5 0.0 10.3\n10.5 2.0 9.9 10.5 2.0 10.3\n"
+                               "10.0 2.0 9.9 10.0 2.0 10.3\n", 0.4},
+        {"the example's sill, lines reversed", "10.0 2.0 9.9 10.0 2.0 10.3\n10.5 2.0 9.9 10.5 2.0 10.3\n"
+                                               "10.5 0.0 9.9 10.5 0.0 10.3\n10.0 0.0 9.9 10.0 0.0 10.3\n", 0.4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        InProjectDir here;
+        WriteHere("weir,txt", row.text);
+        const EngineCall call = Export();
+        ASSERT_FALSE(call.ended) << call.log;
+        const std::vector<Facet> facets = ReadFacets(ReadHere("weir.stl"));
+        ASSERT_EQ(facets.size(), 16u);
+        double volume = 0.0;
+        for (const Facet& f : facets) {
+            const auto& [a, b, c] = f.corners;
+            volume += Dot(a, Cross(b, c)) / 6.0;
+            const std::array<double, 3> n = Cross(Minus(b, a), Minus(c, a));
+            const double length = std::sqrt(Dot(n, n));
+            ASSERT_GT(length, 0.0);
+            // The written normal is the unit normal of the winding.
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(f.normal[k], n[k] / length, 1e-8);
+        }
+        EXPECT_NEAR(volume, row.volume, 1e-6);
+    }
 }
 
 TEST(WeirStl, LineCounts) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,20 +76,35 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     EXPECT_NE(mesh.out.find("    cells:            3200\n"), std::string::npos) << mesh.out;
 }
 
-// The export as a user runs it: the example with frictionless sides, the
-// user's `constant/` and `system/` set-up put into the case first (the export
-// keeps them), then the mesh and ten steps of the two-phase solver.
-TEST(ExportTool, InterFoamRunsTheExampleWithTheUsersSetUp) {
+// The export as a user runs it: the user's `constant/` and `system/` set-up
+// put into the case first (the export keeps them), then the mesh, its check
+// and ten steps of the two-phase solver. With both ends' velocities fixed the
+// solver stops at once unless the inflow and the outflow agree to a part in
+// 1e8, and unless the ends are the inlet and outlet patches.
+struct FoamRunCase {
+    const char* row;
+    const char* example;
+    std::string control;  // data sets added to the example's
+};
+
+void PrintTo(const FoamRunCase& c, std::ostream* os) { *os << c.row; }
+
+class InterFoamRuns : public ::testing::TestWithParam<FoamRunCase> {};
+
+TEST_P(InterFoamRuns, TenStepsWithTheUsersSetUp) {
     if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the case is not run";
+    const FoamRunCase& c = GetParam();
     ProjectDir dir;
-    CopyExample(dir);
-    dir.write("control", dir.read("control") + "F 70 1\n");
+    fs::copy(std::string(RIVAX_EXAMPLES "/") + c.example, dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dir.write("control", dir.read("control") + c.control);
     fs::copy(RIVAX_FIXTURES "/interfoam_setup", dir.file("openfoam"), fs::copy_options::recursive);
     const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " +
-                                   kFoamEnv + " >/dev/null 2>&1; blockMesh >/dev/null && interFoam'");
+    const ShellRun foam = RunShell("cd '" + dir.file("openfoam") + "' && bash -c '. " + kFoamEnv +
+                                   " >/dev/null 2>&1; blockMesh >/dev/null && checkMesh >checkMesh.log && interFoam'");
     ASSERT_EQ(foam.status, 0) << foam.out;
+    EXPECT_NE(dir.read("openfoam/checkMesh.log").find("Mesh OK."), std::string::npos) << dir.read("openfoam/checkMesh.log");
     int steps = 0;
     for (size_t at = foam.out.find("\nTime = "); at != std::string::npos; at = foam.out.find("\nTime = ", at + 1)) ++steps;
     EXPECT_EQ(steps, 10) << foam.out;
@@ -98,6 +114,19 @@ TEST(ExportTool, InterFoamRunsTheExampleWithTheUsersSetUp) {
         EXPECT_TRUE(dir.exists(std::string("openfoam/0.01/") + f)) << f;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, InterFoamRuns,
+                         ::testing::Values(FoamRunCase{"channel", "channel", ""},
+                                           FoamRunCase{"channel, frictionless sides", "channel", "F 70 1\n"},
+                                           FoamRunCase{"river", "river", ""},
+                                           FoamRunCase{"river, patches from the groups", "river", "F 298 2 1e20 1e20\n"}),
+                         [](const ::testing::TestParamInfo<FoamRunCase>& row) {
+                             std::string name;
+                             for (const char* p = row.param.row; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             }
+                             return name;
+                         });
 
 // The written case as the mesher reads it: the hex blocks and, per patch,
 // its type and faces, each face by its sorted points.
@@ -268,6 +297,11 @@ const std::map<std::string, int> kWallSides = {
 const std::map<std::string, int> kFreeSides = {
     {"freeSurface", 320}, {"inlet", 80}, {"outlet1", 80}, {"fixedBedSides", 320}, {"freeSides", 800}};
 
+// The river: 60 x 16 columns of 5 or 6 layers, 90 faces on each end; the
+// faces of no area at the banks, which have no wall law, frictionless.
+const std::map<std::string, int> kRiver = {
+    {"freeSurface", 960}, {"inlet", 90}, {"outlet1", 90}, {"fixedBedSides", 1508}, {"freeSides", 34}};
+
 INSTANTIATE_TEST_SUITE_P(
     Example, ExportPatches,
     ::testing::Values(PatchCase{"side walls with a wall law", "", kWallSides},
@@ -275,11 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatchCase{"frictionless sides, lateral patch", "F 70 1\nF 298 1 1e20 1e20\n", kFreeSides},
                       PatchCase{"frictionless sides, patches from the groups", "F 70 1\nF 298 2 1e20 1e20\n", kFreeSides},
                       PatchCase{"no wall law but at the bed and lid", "F 70 5\n", kFreeSides},
-                      // Inflow and outflow surfaces that carry the wall flag as well.
-                      PatchCase{"river, patches from the groups", "F 298 2 1e20 1e20\n",
-                                {{"freeSurface", 960}, {"inlet", 90}, {"outlet1", 90}, {"fixedBedSides", 1494},
-                                 {"freeSides", 48}},
-                                "river", 5399}));
+                      // The river's grid is generated anew by letter Y: the whole
+                      // upstream end is inlet and the whole downstream end outlet,
+                      // from the block's end columns as from the discharge groups.
+                      PatchCase{"river", "", kRiver, "river", 5399},
+                      PatchCase{"river, patches from the groups", "F 298 2 1e20 1e20\n", kRiver, "river", 5399}));
 
 // A case directory the user has set up keeps the run settings written there.
 TEST(ExportTool, OwnCaseSettingsAreKept) {
