@@ -10,6 +10,7 @@
 #include "base/fatal.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "base/stop_signals.h"
 #include "base/log_tail.h"
 #include "base/text_input.h"
 
@@ -44,13 +45,19 @@ FILE* OpenLogFile(bool append) {
 }
 
 bool LogCreate() {
+    const StopsHeldBack held;
     g_created = false;
-    return Created(OpenLogFile(false));
+    if (!Created(OpenLogFile(false))) return false;
+    StopsMayLog();
+    return true;
 }
 
 bool LogStartEarly() {
+    const StopsHeldBack held;
     g_created = false;
-    return Created(OpenRegularNoFollow(kLogFileName, false));
+    if (!Created(OpenRegularNoFollow(kLogFileName, false))) return false;
+    StopsMayLog();
+    return true;
 }
 
 bool LogAppendQuietly(const char* fmt, ...) {

@@ -86,6 +86,20 @@ FILE* CreateExclusive(const std::string& path, const struct stat* target) {
 
 InPlaceOutputFaultHook InPlaceFaultHook = nullptr;
 
+// The set-user-ID, set-group-ID and sticky bits of the file that `fd`
+// replaces, `name`, set once the new file is written: a write by a user who
+// is not root clears the set-ID bits of the file it goes to. The system may
+// refuse them or clear them itself (a set-group-ID file of a group the user
+// is not in): the file then keeps its permission bits alone.
+void KeepSpecialBits(int fd, const std::string& name) {
+    constexpr mode_t kSpecial = S_ISUID | S_ISGID | S_ISVTX;
+    struct stat target, own;
+    if (lstat(name.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || (target.st_mode & kSpecial) == 0) return;
+    if (fstat(fd, &own) != 0) return;
+    const bool kept = fchmod(fd, (own.st_mode & 0777) | (target.st_mode & kSpecial)) == 0;
+    (void)kept;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
@@ -124,6 +138,7 @@ bool OutputFile::commit() {
     if (!fp_) return false;
     bool ok = !FaultHook || FaultHook(name_, fp_);
     ok = std::fflush(fp_) == 0 && !std::ferror(fp_) && ok;
+    if (ok) KeepSpecialBits(fileno(fp_), name_);
     ok = std::fclose(fp_) == 0 && ok;
     fp_ = nullptr;
     if (ok) ok = std::rename(temp_.c_str(), name_.c_str()) == 0;

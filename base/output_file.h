@@ -11,9 +11,11 @@ class OutputFile {
 public:
     // Opens the temporary file; test the object before writing. Temporary
     // files of `name` left by processes that no longer run are removed. The
-    // file that replaces an existing `name` gets its permission bits (and,
-    // where the user may give it, its owner); a `name` that its user may not
-    // write is not replaced: the object then tests false.
+    // file that replaces an existing `name` gets its permission bits, the
+    // set-user-ID, set-group-ID and sticky bits with them as far as the
+    // system lets the user give them (and, where the user may give it, its
+    // owner); a `name` that its user may not write is not replaced: the
+    // object then tests false.
     explicit OutputFile(std::string name);
     // Removes the temporary file unless it was committed.
     ~OutputFile();

@@ -6,11 +6,11 @@
 // Status of a run refused because another run is working in its project.
 inline constexpr int kProjectBusyStatus = -79;
 
-// The file the lock is taken on. The project directory itself cannot be
-// locked where its user may write but not read it (mode 0300); a file in it
-// can be, wherever the run can write its results. It stays: removing it at
-// the end would let a run that opened it just before lock a file that the
-// next run no longer finds.
+// The file the lock is taken on, beside the lock on the project directory.
+// The directory cannot be locked where its user may write but not read it
+// (mode 0300); a file in it can be, wherever the run can write its results.
+// It stays: removing it at the end would let a run that opened it just
+// before lock a file that the next run no longer finds.
 inline constexpr const char* kProjectLockFile = "rivax.lock";
 
 enum class ProjectLock {
@@ -19,9 +19,11 @@ enum class ProjectLock {
     kUnavailable,  // it cannot be had here; ProjectLockProblem says why
 };
 
-// Takes the project's lock for the life of the process: an advisory lock on
-// `rivax.lock`, which the kernel drops when the process ends, however it
-// ends (a run killed with -9 does not block the next).
+// Takes the project's lock for the life of the process: advisory locks on
+// the directory and on `rivax.lock`, which the kernel drops when the process
+// ends, however it ends (a run killed with -9 does not block the next). Busy
+// when another process holds either; unavailable only when neither can be
+// had.
 ProjectLock LockProject();
 
 // Why the last LockProject could not lock, or an empty text.

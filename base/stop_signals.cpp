@@ -226,6 +226,18 @@ void RestoreStopSignals() {
     g_installed = false;
 }
 
+StopsHeldBack::StopsHeldBack() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : kSignals) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+// A stop that came meanwhile is taken here, with the log as it now stands.
+StopsHeldBack::~StopsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void StopsMayLog() { g_log_owned.store(true, std::memory_order_release); }
+
 void GuardProcessExit() {
     on_exit(OnProcessExit, nullptr);
     at_quick_exit(OnQuickExit);

@@ -6,11 +6,14 @@
 // ends the same way, with status -77: never with the status of a normal end.
 #pragma once
 
+#include <signal.h>
+
 // Takes the stop signals for the whole process, from the first of its own
 // instructions to its exit, and ignores SIGPIPE: standard output carries
 // progress, and a reader that goes away (`rivax | head`) must not end the
-// run. Until InstallStopSignals is called a stop writes its line to standard
-// output only: `boogie` may still be another run's, or an earlier run's.
+// run. Until the run has emptied `boogie` (or InstallStopSignals is called) a
+// stop writes its line to standard output only: `boogie` may still be another
+// run's, or an earlier run's.
 void TakeStopSignalsEarly();
 
 // Installs the handlers for the run, if they are not in place yet, and lets a
@@ -19,6 +22,24 @@ void TakeStopSignalsEarly();
 // the engine in-process).
 bool InstallStopSignals();
 void RestoreStopSignals();
+
+// Held over the emptying of `boogie`: the stop signals wait until the log is
+// this run's and a stop may write its line into it (StopsMayLog). A stop
+// that came between the two would leave the log empty, the earlier run's
+// lines gone and nothing said of this one.
+class StopsHeldBack {
+public:
+    StopsHeldBack();
+    ~StopsHeldBack();
+    StopsHeldBack(const StopsHeldBack&) = delete;
+    StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// `boogie` is this run's now: a stop writes its line into it.
+void StopsMayLog();
 
 // The temporary files being written now, for the handler to remove. A name
 // is entered before its file is created and left after it was renamed or

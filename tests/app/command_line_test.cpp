@@ -24,7 +24,7 @@ struct Answer {
 // its standard error goes to a file outside it.
 Answer RunWithArguments(const ProjectDir& dir, const ProjectDir& aside, const std::string& args) {
     const std::string err = aside.file("stderr");
-    const std::string cmd = "cd '" + dir.path() + "' && ASAN_OPTIONS=exitcode=66:detect_leaks=0 '" RIVAX_BINARY "' " +
+    const std::string cmd = "cd '" + dir.path() + "' && " + SanitizerEnvironment() + "'" RIVAX_BINARY "' " +
                             args + " 2>'" + err + "'";
     FILE* p = popen(cmd.c_str(), "r");
     EXPECT_NE(p, nullptr);

@@ -46,7 +46,7 @@ EngineRun RunChild(const ProjectDir& dir, const std::string& stopAfter) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
         const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(4);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        SetSanitizerEnvironment();
         execl(RIVAX_BINARY, RIVAX_BINARY, static_cast<char*>(nullptr));
         _exit(5);
     }

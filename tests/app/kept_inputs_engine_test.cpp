@@ -209,7 +209,7 @@ TEST(StopSignal, EngineKilledDuringARunLeavesNoTemporaryFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        SetSanitizerEnvironment();
         execl(RIVAX_BINARY, RIVAX_BINARY, static_cast<char*>(nullptr));
         _exit(4);
     }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/log.h"
 #include "base/output_file.h"
 #include "base/project_lock.h"
 #include "base/stop_signals.h"
@@ -73,7 +74,7 @@ pid_t StartEngine(const ProjectDir& dir, int out, const std::vector<std::string>
         _exit(4);
     }
     for (int sig : {SIGINT, SIGHUP, SIGPIPE, SIGTERM}) signal(sig, SIG_DFL);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    SetSanitizerEnvironment();
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execl(RIVAX_BINARY, RIVAX_BINARY, static_cast<char*>(nullptr));
     _exit(5);
@@ -81,6 +82,17 @@ pid_t StartEngine(const ProjectDir& dir, int out, const std::vector<std::string>
 
 int OpenOut(const ProjectDir& dir, const std::string& name) {
     return open(dir.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Forks a child that works in `dir` with `stdout.txt` there as its standard
+// output: 0 in the child, as fork.
+pid_t ForkInProject(const ProjectDir& dir) {
+    const int out = OpenOut(dir, "stdout.txt");
+    if (out < 0) return -1;
+    const pid_t child = fork();
+    if (child == 0 && (chdir(dir.path().c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0)) _exit(3);
+    close(out);
+    return child;
 }
 
 // The system refuses the threads of F 206: a thread's stack larger than the
@@ -124,12 +136,9 @@ TEST_P(ExitGuard, OnlyTheEnginesOwnEndPassesAndTheFilesAsTheyWereAreKept) {
     ProjectDir dir;
     dir.write("result", "kept\n");
     dir.write("boogie", "Iter: 3\n");
-    const int out = OpenOut(dir, "stdout.txt");
-    ASSERT_GE(out, 0);
-    const pid_t child = fork();
+    const pid_t child = ForkInProject(dir);
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (chdir(dir.path().c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0) _exit(3);
         TakeStopSignalsEarly();
         GuardProcessExit();
         InstallStopSignals();
@@ -140,7 +149,6 @@ TEST_P(ExitGuard, OnlyTheEnginesOwnEndPassesAndTheFilesAsTheyWereAreKept) {
         c.end();
         _exit(5);
     }
-    close(out);
     EXPECT_EQ(Reaped(child), c.status);
     EXPECT_EQ(dir.read("result"), "kept\n");
     const std::vector<std::string> log = dir.boogieLines();
@@ -170,6 +178,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "error)"},
         ExitCase{"EnginesOwnEnd", [] { EngineEnds(); std::exit(1); }, 1, nullptr}),
     [](const ::testing::TestParamInfo<ExitCase>& i) { return std::string(i.param.name); });
+
+// A stop that comes the instant after the run emptied an earlier `boogie`
+// (raised from inside the emptying) says why in the emptied log: the
+// earlier run's lines are gone, and the new log must not be left blank.
+struct EmptiedLogCase {
+    const char* name;
+    bool (*empty)();
+};
+
+void PrintTo(const EmptiedLogCase& c, std::ostream* os) { *os << c.name; }
+
+class StopAfterLogEmptied : public ::testing::TestWithParam<EmptiedLogCase> {};
+
+TEST_P(StopAfterLogEmptied, PutsTheStopLineIntoTheEmptiedLog) {
+    ProjectDir dir;
+    dir.write("boogie", "An earlier run\nSolution converged\n");
+    const pid_t child = ForkInProject(dir);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TakeStopSignalsEarly();
+        SetInPlaceOutputFaultHook([](const char* name) {
+            if (std::string(name) == kLogFileName) raise(SIGTERM);
+            return false;
+        });
+        GetParam().empty();
+        _exit(5);
+    }
+    EXPECT_EQ(Reaped(child), kStoppedBySignalStatus);
+    EXPECT_EQ(dir.read("boogie"), StopLine() + "\n");
+    EXPECT_EQ(dir.read("stdout.txt"), StopLine() + " (exit status -1; see 'boogie')\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, StopAfterLogEmptied,
+                         ::testing::Values(EmptiedLogCase{"AtTheRunsStart", LogStartEarly},
+                                           EmptiedLogCase{"AtTheReadingOfControl", LogCreate}),
+                         [](const ::testing::TestParamInfo<EmptiedLogCase>& i) { return std::string(i.param.name); });
 
 // Standard output carries progress only: a run that cannot write it goes on
 // to its end and writes its files.
@@ -289,15 +333,22 @@ TEST(StopAtStart, RunStoppedInMainEndsMinusOneAndLeavesTheRunningRunsLog) {
 // SIGTERM at a table of delays from the moment the process catches it (its
 // own code has started) and from its last line: every stop that comes
 // before the process has ended ends -1 with its line, none by the signal's
-// default action.
+// default action. The early stops come to a run that cannot end within the
+// delays, and find an earlier run's `boogie`: a stop either leaves it as it
+// was or puts its line into the log the run emptied, never an empty log.
 TEST(StopAtStart, EarlyAndLateStopsEndMinusOneWithTheirLine) {
-    ProjectDir dir;
-    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel("K 1 3\n")));
+    ProjectDir quick, endless;
+    ASSERT_TRUE(WriteChannelProject(quick.path(), SmallChannel("K 1 3\n")));
+    ASSERT_TRUE(WriteChannelProject(endless.path(),
+                                    SmallChannel("K 1 1000000\nK 3 0.01 0.01 0.01 0.01 0.01 0.01\n")));
+    const std::string earlierLog = "An earlier run\nSolution converged\n";
     std::map<std::string, int> outcomes;
     const double delaysMs[] = {0, 0.2, 0.5, 1, 2, 3};
     for (const bool late : {false, true}) {
+        const ProjectDir& dir = late ? quick : endless;
         for (int round = 0; round < 2; ++round) {
             for (const double delay : delaysMs) {
+                if (!late) dir.write("boogie", earlierLog);
                 int fds[2];
                 ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
                 const pid_t child = StartEngine(dir, fds[1]);
@@ -323,9 +374,16 @@ TEST(StopAtStart, EarlyAndLateStopsEndMinusOneWithTheirLine) {
                     ++outcomes["killed"];
                 } else if (status == kStoppedBySignalStatus) {
                     const std::string last = LastLine(out);
-                    EXPECT_TRUE(last == StopLine() + " (exit status -1; see 'boogie')" ||
-                                last == StopLine() + " (exit status -1)")
-                        << where << ": " << out;
+                    const bool logged = last == StopLine() + " (exit status -1; see 'boogie')";
+                    EXPECT_TRUE(logged || last == StopLine() + " (exit status -1)") << where << ": " << out;
+                    if (!late) {
+                        const std::string log = dir.read("boogie");
+                        if (logged) {
+                            EXPECT_EQ(LastLine(log), StopLine()) << where << ": " << log;
+                        } else {
+                            EXPECT_EQ(log, earlierLog) << where << ": the earlier log was emptied";
+                        }
+                    }
                     ++outcomes[late ? "late -1" : "early -1"];
                 } else {
                     // The run had ended before the signal came (only a late one can).

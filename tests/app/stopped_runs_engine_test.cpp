@@ -56,23 +56,78 @@ ChannelSpec Channel(bool endless, const std::string& extraControl = "") {
 // The engine started in `dir` as a shell starts a foreground job (SIGINT and
 // SIGHUP as the engine gets them from a terminal), or with `ignored` ignored
 // as nohup leaves it. Its standard output goes to `out`.
-// With `user` not -1 the engine runs as that user (the test as root).
-pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0, uid_t user = static_cast<uid_t>(-1),
-                  const char* binary = RIVAX_BINARY) {
+constexpr uid_t kSameUser = static_cast<uid_t>(-1);
+
+// Becomes `user` for good (a child process of a test that runs as root).
+bool BecomeUser(uid_t user) {
+    return user == kSameUser || (setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0);
+}
+
+// With `user` the engine runs as that user (the test as root), under `mask`
+// as its umask.
+pid_t StartEngine(const ProjectDir& dir, const std::string& out, int ignored = 0, uid_t user = kSameUser,
+                  const char* binary = RIVAX_BINARY, mode_t mask = 022) {
     const pid_t child = fork();
     if (child != 0) return child;
     if (chdir(dir.path().c_str()) != 0) _exit(3);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(4);
-    if (user != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
-        _exit(6);
-    }
+    if (!BecomeUser(user)) _exit(6);
+    umask(mask);
     signal(SIGINT, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
     if (ignored != 0) signal(ignored, SIG_IGN);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    SetSanitizerEnvironment();
     execl(binary, binary, static_cast<char*>(nullptr));
     _exit(5);
+}
+
+// A shell command run as `user` (kSameUser: as the test), with its status
+// as the shell shows it and its output and standard error.
+ShellRun RunShellAs(uid_t user, const std::string& command) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (dup2(fds[1], STDOUT_FILENO) < 0 || dup2(fds[1], STDERR_FILENO) < 0 || !BecomeUser(user)) _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    ShellRun r;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        r.out.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int wstatus = 0;
+    if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    return r;
+}
+
+// The build tree may lie where another user cannot reach (a checkout in a
+// 0700 directory): other users run copies of the engine and the export.
+class EnginesForEveryUser {
+public:
+    EnginesForEveryUser() {
+        fs::copy_file(RIVAX_BINARY, engine());
+        fs::copy_file(RIVAX_EXPORT_BINARY, exporter());
+        for (const std::string& path : {engine(), exporter(), bin_.path()}) chmod(path.c_str(), 0755);
+    }
+    std::string engine() const { return bin_.file("rivax"); }
+    std::string exporter() const { return bin_.file("rivax-export"); }
+
+private:
+    ProjectDir bin_;
+};
+
+// The project and every file in it become `user`'s.
+void GiveProject(const ProjectDir& dir, uid_t user) {
+    for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(lchown(e.path().c_str(), user, user), 0);
+    ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
 }
 
 // Waits (a minute at most) until `done` holds.
@@ -221,38 +276,99 @@ void ExpectLogWhole(const std::string& before, const std::string& after) {
     EXPECT_EQ(after.find("RIVAX 2 2013 output file."), after.rfind("RIVAX 2 2013 output file."));
 }
 
-// A project its user may write but not read (0300): the directory itself
-// cannot be opened, and the second run must be refused all the same.
-TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as another user (65534) in its own project";
-    constexpr uid_t kUser = 65534;
-    ProjectDir dir, outside;
-    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
-    for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(chown(e.path().c_str(), kUser, kUser), 0);
-    ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
-    // The build tree may lie where the other user cannot reach (a checkout in
-    // a 0700 directory): the user runs a copy of the engine.
-    ProjectDir bin;
-    const std::string engine = bin.file("rivax");
-    fs::copy_file(RIVAX_BINARY, engine);
-    ASSERT_EQ(chmod(engine.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(bin.path().c_str(), 0755), 0);
-    const pid_t first = StartEngine(dir, outside.file("first"), 0, kUser, engine.c_str());
-    ASSERT_GE(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
-    const std::string logBefore = dir.read("boogie");
+// The run `run`, whose standard output is `out` in `outside`, was refused at
+// once (a run let in would compute for minutes: it is cut short).
+void ExpectRefused(pid_t run, const ProjectDir& outside, const std::string& out) {
+    EXPECT_EQ(ReapedWithin(run, 30), kProjectBusyStatus) << outside.read(out);
+    EXPECT_EQ(LastLine(outside.read(out)), "Error: another run of rivax is working in this directory: this run is "
+                                           "refused and has written nothing (exit status -79)");
+}
 
-    const pid_t second = StartEngine(dir, outside.file("second"), 0, kUser, engine.c_str());
-    ASSERT_GE(second, 0);
-    EXPECT_EQ(ReapedWithin(second, 30), kProjectBusyStatus) << outside.read("second");
-    EXPECT_EQ(LastLine(outside.read("second")), "Error: another run of rivax is working in this directory: this run is "
-                                                "refused and has written nothing (exit status -79)");
-    ExpectLogWhole(logBefore, dir.read("boogie"));
+// The first run, still running, is stopped for good.
+void EndStillRunning(pid_t first) {
     int wstatus = 0;
     EXPECT_EQ(waitpid(first, &wstatus, WNOHANG), 0) << "the running run was stopped";
     ASSERT_EQ(kill(first, SIGKILL), 0);
     EXPECT_EQ(Reaped(first), 1000 + SIGKILL);
+}
+
+// Users the test (as root) runs the engine as.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kSecondUser = 65533;
+
+// Where the lock file cannot be had (here a link) the directory's lock
+// still turns the second run away, and the first run has nothing to warn of.
+TEST(BusyProject, DirectoryRefusesASecondRunWhereTheLockFileCannotBeHad) {
+    ProjectDir dir, outside;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+    fs::create_symlink(outside.file("elsewhere"), dir.file(kProjectLockFile));
+    const pid_t first = StartEngine(dir, outside.file("first"));
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
+    const std::string logBefore = dir.read("boogie");
+    EXPECT_EQ(logBefore.find("Warning: the project's lock"), std::string::npos) << logBefore;
+
+    const pid_t second = StartEngine(dir, outside.file("second"));
+    ASSERT_GE(second, 0);
+    ExpectRefused(second, outside, "second");
+    ExpectLogWhole(logBefore, dir.read("boogie"));
+    EXPECT_FALSE(fs::exists(outside.file("elsewhere")));
+    EndStillRunning(first);
+}
+
+// Two users share a project, and the first one's umask (077) would make the
+// lock file its own alone: the second user's run is refused all the same,
+// whether it may lock the directory (it may read it) or only the file (it
+// may write and search the directory but not read it).
+TEST(BusyProject, SecondUsersRunIsRefusedWhateverTheFirstUsersUmask) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as two other users";
+    const EnginesForEveryUser bin;
+    const struct {
+        const char* row;
+        mode_t mode;
+    } rows[] = {{"a directory both users may read", 0777}, {"a directory only its owner may read", 0733}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir, outside;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+        GiveProject(dir, kOtherUser);
+        ASSERT_EQ(chmod(dir.path().c_str(), row.mode), 0);
+        const pid_t first = StartEngine(dir, outside.file("first"), 0, kOtherUser, bin.engine().c_str(), 077);
+        ASSERT_GE(first, 0);
+        ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
+        const std::string logBefore = dir.read("boogie");
+        struct stat st;
+        ASSERT_EQ(stat(dir.file(kProjectLockFile).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << std::oct << (st.st_mode & 0777);
+
+        const pid_t second = StartEngine(dir, outside.file("second"), 0, kSecondUser, bin.engine().c_str());
+        ASSERT_GE(second, 0);
+        ExpectRefused(second, outside, "second");
+        ExpectLogWhole(logBefore, dir.read("boogie"));
+        EndStillRunning(first);
+    }
+}
+
+// A project its user may write but not read (0300): the directory itself
+// cannot be opened, and the second run must be refused all the same.
+TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as another user (65534) in its own project";
+    ProjectDir dir, outside;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+    GiveProject(dir, kOtherUser);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
+    const EnginesForEveryUser bin;
+    const std::string engine = bin.engine();
+    const pid_t first = StartEngine(dir, outside.file("first"), 0, kOtherUser, engine.c_str());
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
+    const std::string logBefore = dir.read("boogie");
+
+    const pid_t second = StartEngine(dir, outside.file("second"), 0, kOtherUser, engine.c_str());
+    ASSERT_GE(second, 0);
+    ExpectRefused(second, outside, "second");
+    ExpectLogWhole(logBefore, dir.read("boogie"));
+    EndStillRunning(first);
 }
 
 struct ExportCase {
@@ -277,7 +393,7 @@ TEST_P(ExportDuringARun, IsRefusedAndLeavesTheRunsLogWhole) {
     ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }));
     const std::string logBefore = dir.read("boogie");
 
-    const ShellRun exported = RunShell("ASAN_OPTIONS=detect_leaks=0 timeout 30 '" RIVAX_EXPORT_BINARY "' " +
+    const ShellRun exported = RunShell(SanitizerEnvironment() + "timeout 30 '" RIVAX_EXPORT_BINARY "' " +
                                        std::string(c.what) + " '" + dir.path() + "'");
     EXPECT_EQ(exported.status, 256 + kProjectBusyStatus) << exported.out;
     EXPECT_EQ(exported.out, "rivax-export: a run of rivax or another export is working in '" + dir.path() +
@@ -295,10 +411,15 @@ INSTANTIATE_TEST_SUITE_P(Exports, ExportDuringARun,
                                            ExportCase{"Stl", "stl", "weir.stl"}),
                          [](const ::testing::TestParamInfo<ExportCase>& i) { return std::string(i.param.name); });
 
-// Where the lock cannot be had the run goes on, as it would on a file system
-// without locks, and its log says that a second run would not be refused;
-// the OpenFOAM export says so in its log and on standard error.
+// Where neither lock can be had the run goes on, as it would on a file
+// system without locks, and its log says that a second run would not be
+// refused; the OpenFOAM export says so in its log and on standard error. The
+// project is one its user may write but not read (0300), so that its
+// directory cannot be locked either: root, who may read it all the same,
+// runs the engine as another user.
 TEST(ProjectLockUnavailable, RunAndExportGoOnAndSaySo) {
+    const uid_t user = geteuid() == 0 ? kOtherUser : kSameUser;
+    const EnginesForEveryUser bin;
     const struct {
         const char* row;
         std::function<void(const ProjectDir&)> make;
@@ -314,23 +435,29 @@ TEST(ProjectLockUnavailable, RunAndExportGoOnAndSaySo) {
         ProjectDir dir;
         ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
         row.make(dir);
+        if (user != kSameUser) GiveProject(dir, user);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
         const std::string warning = std::string("Warning: the project's lock 'rivax.lock' cannot be taken (") + row.why +
                                     "): a second run started in this directory would not be refused, and the two "
                                     "would write over each other's files";
-        const EngineRun r = dir.run({"timeout 30 env"});
+        const ShellRun r = RunShellAs(user, "cd " + ShellQuoted(dir.path()) + " && " + SanitizerEnvironment() +
+                                                "timeout 30 " + ShellQuoted(bin.engine()));
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(HasLine(r.boogie, "Solution converged")) << JoinLines(r.boogie);
-        EXPECT_TRUE(HasLine(r.boogie, warning)) << JoinLines(r.boogie);
+        EXPECT_TRUE(HasLine(dir.boogieLines(), "Solution converged")) << dir.read("boogie");
+        EXPECT_TRUE(HasLine(dir.boogieLines(), warning)) << dir.read("boogie");
         EXPECT_FALSE(dir.exists("elsewhere"));
 
-        const ShellRun exported = RunShell("ASAN_OPTIONS=detect_leaks=0 timeout 30 '" RIVAX_EXPORT_BINARY
-                                           "' openfoam '" + dir.path() + "'");
+        const ShellRun exported = RunShellAs(user, SanitizerEnvironment() + "timeout 30 " +
+                                                       ShellQuoted(bin.exporter()) + " openfoam " +
+                                                       ShellQuoted(dir.path()));
         EXPECT_EQ(exported.status, 0) << exported.out;
         EXPECT_NE(exported.out.find(std::string("rivax-export: warning: the project's lock 'rivax.lock' cannot be "
                                                 "taken (") + row.why + "): a run started now would not be refused\n"),
                   std::string::npos)
             << exported.out;
         EXPECT_TRUE(HasLine(dir.boogieLines(), warning)) << dir.read("boogie");
+        // The directory is listed again so that it can be removed.
+        ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
     }
 }
 

@@ -112,9 +112,10 @@ const InPlaceCase kInPlaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, InPlaceOutput, ::testing::ValuesIn(kInPlaceCases),
                          [](const ::testing::TestParamInfo<InPlaceCase>& i) { return i.param.name; });
 
-// A file replaced by a new output keeps its permission bits; one that its
-// user may not write is not replaced. Root may write a read-only file (its
-// open for writing would succeed), so a 0444 file is replaced for root only.
+// A file replaced by a new output keeps its permission bits, its set-ID and
+// sticky bits with them; one that its user may not write is not replaced.
+// Root may write a read-only file (its open for writing would succeed), so a
+// 0444 file is replaced for root only.
 struct ModeCase {
     std::string name;
     mode_t mode;  // of the existing file; 0 for none
@@ -123,23 +124,50 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
-class ReplacedMode : public ::testing::TestWithParam<ModeCase> {};
-
-TEST_P(ReplacedMode, BitsKeptAndUnwritableFileRefused) {
-    const ModeCase& c = GetParam();
-    InProjectDir here;
+// What is wrong after `result`, made as the row says, is replaced by its
+// user; empty when nothing is.
+std::string ReplaceFault(const ModeCase& c) {
+    std::remove("result");
     const mode_t umaskBefore = umask(022);
     if (c.mode != 0) {
         WriteHere("result", "old");
-        ASSERT_EQ(chmod("result", c.mode), 0);
+        if (chmod("result", c.mode) != 0) return "cannot make the file\n";
     }
     const bool replaced = c.mode != 0444 || geteuid() == 0;
-    EXPECT_EQ(WriteOutputFile("result", [](FILE* fp) { std::fputs("new", fp); }), replaced);
+    std::string fault;
+    if (WriteOutputFile("result", [](FILE* fp) { std::fputs("new", fp); }) != replaced) fault += "written: wrong\n";
     umask(umaskBefore);
-    EXPECT_EQ(ReadHere("result"), replaced ? "new" : "old");
+    if (ReadHere("result") != (replaced ? "new" : "old")) fault += "contents: " + ReadHere("result") + "\n";
     struct stat st;
-    ASSERT_EQ(stat("result", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+    if (stat("result", &st) != 0) return fault + "no result\n";
+    if ((st.st_mode & 07777) != c.after) {
+        char bits[64];
+        std::snprintf(bits, sizeof bits, "mode %04o, not %04o\n", st.st_mode & 07777, c.after);
+        fault += bits;
+    }
+    return fault;
+}
+
+class ReplacedMode : public ::testing::TestWithParam<ModeCase> {};
+
+// Tried as the test's user and, where that is root (who keeps set-ID bits
+// through a write), as a user who is not.
+TEST_P(ReplacedMode, BitsKeptAndUnwritableFileRefused) {
+    const ModeCase& c = GetParam();
+    InProjectDir here;
+    EXPECT_EQ(ReplaceFault(c), "");
+    if (geteuid() != 0) return;
+    EXPECT_EXIT(
+        {
+            if (chown(".", 65534, 65534) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                setuid(65534) != 0) {
+                std::_Exit(3);
+            }
+            const std::string fault = ReplaceFault(c);
+            std::fputs(fault.c_str(), stderr);
+            std::_Exit(fault.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 const ModeCase kModeCases[] = {
@@ -147,6 +175,8 @@ const ModeCase kModeCases[] = {
     {"PrivateFileStaysPrivate", 0600, 0600},
     {"GroupReadable", 0640, 0640},
     {"ReadOnlyFile", 0444, 0444},
+    {"SetGroupId", 02755, 02755},
+    {"SetUserIdAndSticky", 05744, 05744},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacedMode, ::testing::ValuesIn(kModeCases),

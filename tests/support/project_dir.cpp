@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_driver.h"
+#include "base/sanitizer_defaults.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,20 @@ std::string ShellQuoted(const std::string& word) {
     return q;
 }
 
+namespace {
+const std::string kAsanOptions = "exitcode=" + std::to_string(kSanitizerExitStatus) + ":detect_leaks=0";
+const std::string kUbsanOptions = "exitcode=" + std::to_string(kSanitizerExitStatus) + ":print_stacktrace=1";
+}  // namespace
+
+std::string SanitizerEnvironment() {
+    return "ASAN_OPTIONS=" + kAsanOptions + " UBSAN_OPTIONS=" + kUbsanOptions + " ";
+}
+
+void SetSanitizerEnvironment() {
+    setenv("ASAN_OPTIONS", kAsanOptions.c_str(), 1);
+    setenv("UBSAN_OPTIONS", kUbsanOptions.c_str(), 1);
+}
+
 std::string ProjectDir::read(const std::string& name) const { return ReadWholeFile(file(name)); }
 
 bool ProjectDir::exists(const std::string& name) const { return fs::exists(file(name)); }
@@ -79,9 +94,7 @@ std::vector<std::string> ProjectDir::boogieLines() const {
 EngineRun ProjectDir::run(const std::vector<std::string>& env, const std::string& arguments) const {
     std::string cmd = "cd '" + path_ + "' && ";
     for (const std::string& e : env) cmd += e + " ";
-    // Sanitizer reports get their own exit code, so they cannot pass for an
-    // engine status.
-    cmd += "ASAN_OPTIONS=exitcode=66:detect_leaks=0 UBSAN_OPTIONS=exitcode=66:print_stacktrace=1 ";
+    cmd += SanitizerEnvironment();
     cmd += "'" RIVAX_BINARY "' " + arguments + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) throw std::runtime_error("popen failed");

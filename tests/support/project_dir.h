@@ -54,6 +54,13 @@ struct ShellRun {
 };
 ShellRun RunShell(const std::string& command);
 
+// The sanitizer options of an engine a test starts, as shell words: no leak
+// report (the engine keeps its arrays to its end) and the sanitizers' own
+// exit code, which no engine status uses. SetSanitizerEnvironment sets the
+// same in a child process that is about to start one.
+std::string SanitizerEnvironment();
+void SetSanitizerEnvironment();
+
 // `word` quoted for the shell, whatever it holds.
 std::string ShellQuoted(const std::string& word);
 

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sanitizer reports get a status of their own, so they cannot pass for a refusal.
-constexpr char kSanitizerStatus[] = "ASAN_OPTIONS=exitcode=66:detect_leaks=0 UBSAN_OPTIONS=exitcode=66 ";
-
 // Every entry under `dir`, links not followed: a file's bytes, a link's
 // target, a directory's mark.
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
@@ -94,7 +91,8 @@ Setup FileLink(const std::string& name, bool hard = false) {
 void Nothing(const Dirs&) {}
 
 std::string Command(const ToolCase& c, const std::string& dir) {
-    std::string cmd = std::string("cd / && ") + kSanitizerStatus;
+    // Sanitizer reports get a status of their own, so they cannot pass for a refusal.
+    std::string cmd = "cd / && " + SanitizerEnvironment();
     if (c.command == "channel") {
         cmd += "'" RIVAX_CHANNEL_BINARY "' " + ShellQuoted(dir);
     } else {

@@ -24,8 +24,7 @@ constexpr char kFoamEnv[] = "/usr/share/openfoam/etc/bashrc";
 
 // The tool with these arguments, from another directory than the project's.
 ShellRun Export(const std::string& args) {
-    return RunShell("cd / && ASAN_OPTIONS=exitcode=66:detect_leaks=0 UBSAN_OPTIONS=exitcode=66 '" RIVAX_EXPORT_BINARY
-                    "' " + args);
+    return RunShell("cd / && " + SanitizerEnvironment() + "'" RIVAX_EXPORT_BINARY "' " + args);
 }
 
 void CopyExample(const ProjectDir& dir) {
