@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/project_lock.h"
 #include "base/stop_signals.h"
+#include "base/written_outputs.h"
 #include "drivers/flow_drivers.h"
 #include "flow/flow_services.h"
 #include "grid/companion_files.h"
@@ -529,6 +530,21 @@ void ShowFailure(int status) {
     ShowLine(text);
 }
 
+// A run that fails after writing some of its outputs leaves them beside
+// those of an earlier run (a new `result` beside an old `bedres.t`): it names
+// its own, so that the old ones are not taken for its results.
+void TellOutputsOfThisRun() {
+    constexpr size_t kNamesShown = 12;
+    const std::vector<std::string> names = OutputsWrittenThisRun();
+    if (names.empty()) return;
+    std::string text = "Files written by this run before it failed: ";
+    for (size_t n = 0; n < names.size() && n < kNamesShown; ++n) text += (n == 0 ? "" : ", ") + names[n];
+    if (names.size() > kNamesShown) text += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    text += "; any other output here is not this run's\n";
+    LogAppendQuietly("%s", text.c_str());
+    ShowLine(text.c_str());
+}
+
 }  // namespace
 
 void ClearRunState() {
@@ -537,6 +553,7 @@ void ClearRunState() {
     GridChangedFlag = 0;
     ResetGlobals();
     ClearStopReason();
+    ForgetOutputsWritten();
     EngineStartedFlag = 1;
 }
 
@@ -569,7 +586,10 @@ int RunEngine() {
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();
-    if (stopped || (status != 0 && status != 1)) ShowFailure(status);
+    if (stopped || (status != 0 && status != 1)) {
+        TellOutputsOfThisRun();
+        ShowFailure(status);
+    }
     if (ownSignals) RestoreStopSignals();
     return status;
 }

@@ -8,12 +8,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "base/stop_signals.h"
+#include "base/written_outputs.h"
 
 namespace {
 
@@ -100,6 +103,23 @@ void KeepSpecialBits(int fd, const std::string& name) {
     (void)kept;
 }
 
+struct WrittenOutputs {
+    std::mutex lock;
+    std::vector<std::string> names;
+    std::unordered_set<std::string> known;
+};
+
+WrittenOutputs& Written() {
+    static WrittenOutputs written;
+    return written;
+}
+
+void NoteWritten(const std::string& name) {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    if (w.known.insert(name).second) w.names.push_back(name);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
@@ -144,6 +164,7 @@ bool OutputFile::commit() {
     if (ok) ok = std::rename(temp_.c_str(), name_.c_str()) == 0;
     if (!ok) unlink(temp_.c_str());
     release();
+    if (ok) NoteWritten(name_);
     return ok;
 }
 
@@ -220,6 +241,19 @@ void CloseSideLog(FILE* fp, const char* name) {
     const bool written = std::fflush(fp) == 0 && !std::ferror(fp);
     const bool closed = std::fclose(fp) == 0;
     if (!written || !closed) FailSideLog("write", name);
+}
+
+std::vector<std::string> OutputsWrittenThisRun() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    return w.names;
+}
+
+void ForgetOutputsWritten() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    w.names.clear();
+    w.known.clear();
 }
 
 void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }

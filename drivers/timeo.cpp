@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/text_format.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int kTimeoOpenStatus = -3;
 constexpr int kLastReferenceGroup = 7;
 
 // The last record whose start time has been reached, so that each record
@@ -197,8 +195,7 @@ void WriteTimeo() {
     AppendFormat(line.text, "%10.4e ", stime);
     for (int k = 0; k < std::min(rec.noItems, kTimeoItems); ++k) line.item(rec, k);
     line.text += "\n";
-    FILE* fp = OpenPlainOutput("timeo", true);
-    if (!fp) EndRun(kTimeoOpenStatus);
+    FILE* fp = OpenSideLog("timeo", true);
     std::fputs(line.text.c_str(), fp);
     CloseSideLog(fp, "timeo");
 }

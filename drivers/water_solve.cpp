@@ -96,11 +96,7 @@ void ZeroStressCounters() {
     for (int c = FirstCell; c <= LastHeld(CstressRatio, LastCell); ++c) CstressRatio[c] = 0.0;
 }
 
-void CreateEmptyTimeo() {
-    FILE* fp = OpenPlainOutput("timeo", false);
-    if (!fp) EndRun(-3);
-    std::fclose(fp);
-}
+void CreateEmptyTimeo() { CloseSideLog(OpenSideLog("timeo", false), "timeo"); }
 
 int OuterIterationBound() {
     if (NoGridLevels >= 1) return kGridLevelOuterBound;

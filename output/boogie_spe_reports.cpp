@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "base/output_file.h"
@@ -92,26 +93,43 @@ bool WriteSlopingAreaReport() {
     });
 }
 
-// Through the cross-section of the east faces at the middle of block 1. The
-// halves of a narrow block (one or two columns) would fall outside it, where
-// no cell is and the report would show nothing: they are held to the block.
+// Through the cross-section of the east faces of column line i at the middle
+// of block 1. The halves of a narrow block (one or two columns) would fall
+// outside it, where no cell is and the report would show nothing: they are
+// held to the block. The line is taken from its middle column south to its
+// end, then north column by column, every cell of each. Where that column
+// has no cells (G 13 or the drying of the grid took them) or the line is
+// broken, the line's other wet stretches carry the water: each is taken the
+// same way, once.
 bool WriteDischargeReport() {
     const BlockRecord& r = BlockTable[1];
     const int i = std::clamp(r.iLast / 2 - 1, std::min(r.iFirst, r.iLast), r.iLast);
-    const int j = std::clamp(r.jLast / 2 - 1, std::min(r.jFirst, r.jLast), r.jLast);
-    int top = ColumnTopCell(NodeColumnBottomCell(i, j));
-    top = Walk(top, [](int n) { return Ccells[n]; });
+    const int jFirst = std::min(r.jFirst, r.jLast);
+    const int middle = std::clamp(r.jLast / 2 - 1, jFirst, r.jLast);
+    std::vector<char> counted(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0);
     double flux = 0.0, area = 0.0;
-    int columns = 0;
-    for (int t = top; t > 0 && columns < NoCells; t = Ccelln[t], ++columns) {
-        int cells = 0;
-        for (int c = t; c > 0 && cells < NoCells; c = Ccellb[c], ++cells) {
-            const int s = Csurfe[c];
-            flux += Fflux[s];
-            area += Cu[c] * Farea[s];
+    bool wet = false;
+    auto stretchFrom = [&](int j) {
+        int top = ColumnTopCell(NodeColumnBottomCell(i, j));
+        if (top <= 0 || counted[static_cast<size_t>(top)]) return;
+        wet = true;
+        top = Walk(top, [](int n) { return Ccells[n]; });
+        for (int t = top; t > 0 && t <= NoCells && !counted[static_cast<size_t>(t)]; t = Ccelln[t]) {
+            for (int c = t; c > 0 && c <= NoCells && !counted[static_cast<size_t>(c)]; c = Ccellb[c]) {
+                counted[static_cast<size_t>(c)] = 1;
+                const int s = Csurfe[c];
+                flux += Fflux[s];
+                area += Cu[c] * Farea[s];
+            }
         }
-    }
+    };
+    stretchFrom(middle);
+    for (int j = jFirst; j <= r.jLast; ++j) stretchFrom(j);
     return WriteReport(kReportFile, [&](FILE* fp) {
+        if (!wet) {
+            std::fprintf(fp, "Discharge (l/s): no water: column line i = %d of block 1 has no cells\n", i);
+            return;
+        }
         std::fprintf(fp, "Discharge (l/s): flux: %lf, velocity*area: %lf\n", flux, 1000.0 * area);
     });
 }

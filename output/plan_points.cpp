@@ -47,10 +47,17 @@ int PlanCell(int i, int j) { return CellUp(NodeColumnBottomCell(i, j), PlanCellL
 
 // The shallow-water block of letter L carries the water in its own cells,
 // not in the grid's levels: its depth and level are those of the solver,
-// the level over the bed the point stands on.
+// the level over the bed the point stands on. A column without cells (G 13
+// or the drying of the grid took them) holds no water, though the levels of
+// its nodes, shared with the wet columns beside it or left as they were
+// read, stand above its bed: it is dry, its level that of its bed.
 double PlanNodeLetterValue(char letter, const PlanPoint& p) {
-    double depth = 0.0;
-    if ((letter == 'v' || letter == 'y') && ShallowWaterDepth(NodeColumnBottomCell(p.ci, p.cj), &depth)) {
+    if (letter == 'v' || letter == 'y') {
+        const int bottom = NodeColumnBottomCell(p.ci, p.cj);
+        double depth = 0.0;
+        if (bottom != 0 && !ShallowWaterDepth(bottom, &depth)) {
+            return PlanNodeMean(p, [letter](int i, int j) { return PlotNodeValue(letter, i, j); });
+        }
         return letter == 'y' ? depth : PlanNodeMean(p, [](int i, int j) { return PlotNodeValue('z', i, j); }) + depth;
     }
     return PlanNodeMean(p, [letter](int i, int j) { return PlotNodeValue(letter, i, j); });

@@ -21,18 +21,51 @@ std::string Vtk3DName() {
     return MpiPart != 0 ? PartitionName("ParaView3U") + ".dat" : "ParaView3U.vtk";
 }
 
-void WriteGrid(FILE* fp) {
+// The points the file shows: those that a cell has as a corner, in their own
+// order and numbered from 0 in it. A point of no cell (a node of columns that
+// G 13 or the drying of the grid emptied) would show a level, a depth and a
+// velocity of 0 that no water has, and is left out.
+class ShownPoints {
+public:
+    ShownPoints() : index_(static_cast<size_t>(NoPoints) + 1, -1) {
+        const Array1<int>* corners[8] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4,
+                                         &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+        for (int c = 1; c <= NoCells; ++c) {
+            for (const Array1<int>* corner : corners) {
+                const int p = (*corner)[c];
+                if (p >= 1 && p <= NoPoints) index_[static_cast<size_t>(p)] = 0;
+            }
+        }
+        for (int p = 1; p <= NoPoints; ++p) {
+            if (index_[static_cast<size_t>(p)] < 0) continue;
+            index_[static_cast<size_t>(p)] = static_cast<int>(points_.size());
+            points_.push_back(p);
+        }
+    }
+    // The engine's numbers of the points shown, in the file's order.
+    const std::vector<int>& points() const { return points_; }
+    int count() const { return static_cast<int>(points_.size()); }
+    // The file's number of engine point p.
+    int index(int p) const { return p >= 1 && p <= NoPoints ? index_[static_cast<size_t>(p)] : p - 1; }
+
+private:
+    std::vector<int> index_;
+    std::vector<int> points_;
+};
+
+void WriteGrid(FILE* fp, const ShownPoints& shown) {
     std::fprintf(fp, "# vtk DataFile Version 2.0\n");
     std::fprintf(fp, "RIVAX 2 %s %lf seconds\n", Title + 1, stime);
     std::fprintf(fp, "ASCII\n");
     std::fprintf(fp, "DATASET UNSTRUCTURED_GRID\n");
-    std::fprintf(fp, "POINTS %d float\n", NoPoints);
-    for (int p = 1; p <= NoPoints; ++p) std::fprintf(fp, "%lf %lf %lf\n", Px1[p], Py1[p], Pz1[p]);
+    std::fprintf(fp, "POINTS %d float\n", shown.count());
+    for (int p : shown.points()) std::fprintf(fp, "%lf %lf %lf\n", Px1[p], Py1[p], Pz1[p]);
     std::fprintf(fp, "\n");
     std::fprintf(fp, "CELLS %d %d\n", NoCells, 9 * NoCells);
     for (int c = 1; c <= NoCells; ++c) {
-        std::fprintf(fp, "8 %d %d %d %d %d %d %d %d\n", Cpoint1[c] - 1, Cpoint2[c] - 1, Cpoint3[c] - 1,
-                     Cpoint4[c] - 1, Cpoint5[c] - 1, Cpoint6[c] - 1, Cpoint7[c] - 1, Cpoint8[c] - 1);
+        std::fprintf(fp, "8 %d %d %d %d %d %d %d %d\n", shown.index(Cpoint1[c]), shown.index(Cpoint2[c]),
+                     shown.index(Cpoint3[c]), shown.index(Cpoint4[c]), shown.index(Cpoint5[c]),
+                     shown.index(Cpoint6[c]), shown.index(Cpoint7[c]), shown.index(Cpoint8[c]));
     }
     std::fprintf(fp, "CELL_TYPES %d\n", NoCells);
     for (int c = 1; c <= NoCells; ++c) std::fprintf(fp, "%d\n", kHexahedron);
@@ -52,11 +85,11 @@ double PointMean(const std::vector<int>& cells, CellValue value) {
     return sum / (static_cast<double>(cells.size()) + 1e-20);
 }
 
-void WriteFields(FILE* fp) {
+void WriteFields(FILE* fp, const ShownPoints& shown) {
     const std::vector<std::vector<int>> cells = CellsAtPoints();
-    std::fprintf(fp, "POINT_DATA %d\n", NoPoints);
+    std::fprintf(fp, "POINT_DATA %d\n", shown.count());
     std::fprintf(fp, "VECTORS Velocity float\n");
-    for (int p = 1; p <= NoPoints; ++p) {
+    for (int p : shown.points()) {
         const std::vector<int>& at = cells[static_cast<size_t>(p)];
         std::fprintf(fp, "%lf %lf %lf\n", PointMean(at, [](int c) { return Cu[c]; }),
                      PointMean(at, [](int c) { return Cv[c]; }), PointMean(at, [](int c) { return Cw[c]; }));
@@ -67,7 +100,7 @@ void WriteFields(FILE* fp) {
         const std::string name = PlotVariableName(r, PlotWriter::kVtk3D);
         std::fprintf(fp, "\nSCALARS %s float\n", name.c_str());
         std::fprintf(fp, "LOOKUP_TABLE default\n");
-        for (int p = 1; p <= NoPoints; ++p) {
+        for (int p : shown.points()) {
             if (IsNodeLetter(r.letter)) {
                 std::fprintf(fp, "%lf\n", PlotNodeValue(r.letter, Pkooi[p], Pkooj[p]));
                 continue;
@@ -86,9 +119,10 @@ void WriteParaView3U(int) {
     RequirePointCellCounts(name);
     SetPointGridNodes();
     SetPointMerges(1, NoPoints);
-    const bool written = WriteOutputFile(name, [](FILE* fp) {
-        WriteGrid(fp);
-        WriteFields(fp);
+    const ShownPoints shown;
+    const bool written = WriteOutputFile(name, [&shown](FILE* fp) {
+        WriteGrid(fp, shown);
+        WriteFields(fp, shown);
     });
     if (!written) FailOutputFile(name, name);
 }

@@ -53,6 +53,14 @@ EngineCall SolveOnce() {
     return CallEngine([] { return WaterSolve(); });
 }
 
+// A monitored run starts its monitor file afresh.
+EngineCall SolveMonitored() {
+    ClearTimeoRecords();
+    NoTimeoRecords = 1;
+    FlagTSC = 0;
+    return SolveOnce();
+}
+
 EngineCall TraceOnce() {
     return Call([] {
         int header = 0;
@@ -156,6 +164,9 @@ TEST_P(SideLogUnopened, EndsTheRunNamingTheLog) {
 
 const SideLogCase kUnopened[] = {
     {"ResidualHistoryRow", "quorva", 0, SolveOnce},
+    // Ended -3 with the last words of the log before it as the reason.
+    {"MonitorSeries", "timeo", 0, [] { return Call(WriteMonitorLine); }},
+    {"MonitorSeriesStart", "timeo", 0, SolveMonitored},
     {"FreeSurfaceTrace", "boogie-t", 0, TraceOnce},
     // Was taken for a survey without points: the roughness was skipped.
     {"BedLogOfTheRoughness", "boogie.bed", 0, [] { return CallEngine(ComputeBedRoughness); }},

@@ -2,6 +2,7 @@
 // each item letter, items that name nothing of the grid, the record in force
 // and a file that cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,24 @@ TEST_F(Timeo, LastRecordWhoseStartHasBeenReached) {
     for (const auto& row : rows) {
         stime = row.time;
         EXPECT_EQ(Written(), Time(row.time) + row.tail) << row.time;
+    }
+}
+
+// The run's last line and its log name the monitor file it could not open,
+// whatever stands there in its place.
+TEST(TimeoRun, MonitorFileThatCannotBeOpenedIsNamed) {
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "directory");
+        ProjectDir dir;
+        const std::string timeo = dir.file("timeo");
+        ASSERT_EQ(pipe ? mkfifo(timeo.c_str(), 0600) : mkdir(timeo.c_str(), 0700), 0);
+        const EngineRun r = RunChannelWater(dir, "K 1 3\nF 17 10\n", {{"timei", "O 5 2 u 5 h 2 2\n"}});
+        EXPECT_EQ(r.status, -3);
+        ASSERT_FALSE(r.boogie.empty());
+        EXPECT_EQ(r.boogie.back(), "Error, cannot open file 'timeo'");
+        const std::vector<std::string> out = SplitLines(r.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_NE(out.back().find("cannot open file 'timeo'"), std::string::npos) << r.out;
     }
 }
 

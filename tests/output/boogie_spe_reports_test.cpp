@@ -1,5 +1,8 @@
 // The reports of the results dispatcher in `boogie.spe`.
 #include <cmath>
+#include <filesystem>
+
+#include "app/run_driver.h"
 
 #include "tests/output/results_case.h"
 
@@ -79,6 +82,58 @@ TEST_F(SpeReports, LaterReportReplacesTheEarlierOne) {
     const std::vector<std::string> lines = SplitLines(ReadHere("boogie.spe"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Discharge (l/s): flux: ", 0), 0u);
+}
+
+// The channel with columns emptied by G 13, its cells built by the engine
+// (letter U on a version-4 grid). The section of block 1 runs along i = 3
+// from (3, 2); every east face carries 1 l/s.
+class SpeBrokenSection : public SpeReports {
+protected:
+    void StartEmptied(const std::string& g13) {
+        ChannelSpec spec = ResultsChannel(g13);
+        spec.version = 4;
+        spec.letters = "U";
+        ASSERT_TRUE(WriteChannelProject(std::filesystem::current_path().string(), spec));
+        ASSERT_EQ(RunEngine(), 1) << ReadHere("boogie");
+        for (int c = 1; c <= NoCells; ++c) Fflux[Csurfe[c]] = 1.0;
+        Select(1);
+    }
+
+    // The cells of the columns of line i = 3, found through the grid.
+    static int WetCellsOfTheLine() {
+        int cells = 0;
+        for (int j = 2; j <= 7; ++j) {
+            for (int c = static_cast<int>(Gridz[3][j][0]); c > 0; c = Ccellt[c]) ++cells;
+        }
+        return cells;
+    }
+};
+
+TEST_F(SpeBrokenSection, WaterThroughTheWetCellsOfTheLine) {
+    const struct {
+        const char* g13;
+        const char* what;
+    } rows[] = {
+        {"G 13 0 3 4 2 3 2 4\n", "the first column of the section emptied"},
+        {"G 13 0 3 3 4 5 2 4\n", "an island in the section"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StartEmptied(row.g13);
+        const int cells = WetCellsOfTheLine();
+        ASSERT_GT(cells, 0);
+        ASSERT_LT(cells, 12);
+        ASSERT_FALSE(Call(WriteResults).ended);
+        const std::string report = ReadHere("boogie.spe");
+        EXPECT_EQ(report.rfind("Discharge (l/s): flux: " + Fixed(cells) + ", ", 0), 0u) << report;
+    }
+}
+
+TEST_F(SpeBrokenSection, LineWithoutCellsSaysSo) {
+    StartEmptied("G 13 0 3 3 2 7 2 4\n");
+    ASSERT_EQ(WetCellsOfTheLine(), 0);
+    ASSERT_FALSE(Call(WriteResults).ended);
+    EXPECT_EQ(ReadHere("boogie.spe"), "Discharge (l/s): no water: column line i = 3 of block 1 has no cells\n");
 }
 
 class SpeProfile : public SpeReports {

@@ -1,5 +1,7 @@
 // The plot files of a channel run through the built engine, loaded by VTK's
 // own legacy and Tecplot readers.
+#include <algorithm>
+
 #include "tests/output/results_case.h"
 #include "tests/support/project_dir.h"
 
@@ -34,6 +36,65 @@ TEST(PlotFilesEngine, ChannelPlotsLoadInTheRealReaders) {
     if (load.status == 77 || load.status == 127) {
         GTEST_SKIP() << "Debian's /usr/bin/python3 cannot import vtk (install python3-vtk9): " << load.out;
     }
+    EXPECT_EQ(load.status, 0) << load.out;
+}
+
+// The values of the SCALARS entry `name` of a VTK file's lines.
+std::vector<double> ScalarsOf(const std::vector<std::string>& lines, const std::string& name, size_t count) {
+    std::vector<double> values;
+    size_t n = 0;
+    while (n < lines.size() && lines[n] != "SCALARS " + name + " float") ++n;
+    for (n += 2; n < lines.size() && values.size() < count; ++n) {
+        for (const std::string& w : Words(lines[n])) values.push_back(std::stod(w));
+    }
+    return values;
+}
+
+// Columns (2..4, 2..3) emptied by G 13 (column 2 goes with the two the
+// region names): no water stands there in the plan file, and the 3D file
+// holds only points that cells use, none of them at a level of 0.
+TEST(PlotFilesEngine, EmptiedColumnsAreDryAndHoldNoPoints) {
+    ProjectDir dir;
+    ChannelSpec spec = ResultsChannel("G 13 0 3 4 2 3 2 4\nG 24 3 v 0 0 y 0 0 z 0 0\nF 329 1 1 0 0 0 1 1\n");
+    spec.version = 4;
+    spec.bedLevel = 10.0;
+    spec.letters = "UMX";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun run = dir.run();
+    ASSERT_EQ(run.status, 0) << JoinLines(run.boogie);
+
+    // 10 x 8 points, rows j outer: the ring and the emptied columns.
+    const std::vector<std::string> plan = SplitLines(dir.read("pav2_00000.vtk"));
+    const std::vector<double> depth = ScalarsOf(plan, "Depth", 80), level = ScalarsOf(plan, "Water_level", 80),
+                              bed = ScalarsOf(plan, "Bed_level", 80);
+    ASSERT_EQ(depth.size(), 80u);
+    ASSERT_EQ(level.size(), 80u);
+    ASSERT_EQ(bed.size(), 80u);
+    for (size_t n = 0; n < 80; ++n) {
+        const bool emptied = n / 10 <= 2 && n % 10 <= 3;
+        EXPECT_EQ(depth[n], emptied ? 0.0 : 1.0) << n;
+        EXPECT_EQ(level[n], emptied ? bed[n] : 11.0) << n;
+    }
+
+    const std::vector<std::string> grid = SplitLines(dir.read("ParaView3U.vtk"));
+    ASSERT_GT(grid.size(), 5u);
+    const std::vector<std::string> head = Words(grid[4]);
+    ASSERT_EQ(head.size(), 3u);
+    const size_t points = std::stoul(head[1]);
+    std::vector<bool> used(points, false);
+    size_t n = 5 + points + 1;
+    ASSERT_EQ(Words(grid[n])[0], "CELLS");
+    const size_t cells = std::stoul(Words(grid[n])[1]);
+    for (size_t c = 1; c <= cells; ++c) {
+        const std::vector<std::string> w = Words(grid[n + c]);
+        for (size_t k = 1; k < w.size(); ++k) used.at(std::stoul(w[k])) = true;
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    for (const double v : ScalarsOf(grid, "Water_level", points)) EXPECT_EQ(v, 11.0);
+
+    const LoadResult load = LoadWithVtk(dir.path(), {"legacy", "ParaView3U.vtk", std::to_string(points),
+                                                     std::to_string(cells), "Water_level=11:11", "Depth=1:1"});
+    if (VtkMissing(load)) GTEST_SKIP() << "Debian's /usr/bin/python3 cannot import vtk (install python3-vtk9): " << load.out;
     EXPECT_EQ(load.status, 0) << load.out;
 }
 

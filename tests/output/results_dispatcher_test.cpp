@@ -207,4 +207,27 @@ TEST_F(ResultsDispatcher, BedStateFileLayout) {
     }
 }
 
+// An output that fails after `result` is written leaves the new result
+// beside the files of an earlier run: the run's last words name its own.
+TEST(ResultsDispatcherEngine, FailingLaterOutputNamesTheFilesOfThisRun) {
+    ProjectDir dir;
+    ChannelSpec spec = ResultsChannel("F 329 1 1 0 0 0 1\n");
+    spec.letters = "UMX";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("bedres.t", "from an earlier run\n");
+    std::filesystem::create_directory(dir.file("ParaView3U.vtk"));
+    const EngineRun run = dir.run();
+    ASSERT_EQ(run.status, -3) << JoinLines(run.boogie);
+    EXPECT_EQ(dir.read("bedres.t"), "from an earlier run\n");
+    EXPECT_NE(dir.read("result"), "");
+    const std::string told = "Files written by this run before it failed: result; any other output here is not this run's";
+    ASSERT_FALSE(run.boogie.empty());
+    EXPECT_EQ(run.boogie.back(), told) << JoinLines(run.boogie);
+    EXPECT_NE(run.out.find(told + "\n"), std::string::npos) << run.out;
+    // The reason stays the last line.
+    const std::vector<std::string> out = SplitLines(run.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.back().find("ParaView3U.vtk"), std::string::npos) << run.out;
+}
+
 }  // namespace

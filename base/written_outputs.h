@@ -1,0 +1,11 @@
+// The record of the files a run has written whole, kept by OutputFile.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The files committed since ForgetOutputsWritten, each once, in the order of
+// their first write: a run that fails after writing some of its results
+// tells them from those an earlier run left beside them.
+std::vector<std::string> OutputsWrittenThisRun();
+void ForgetOutputsWritten();
