@@ -27,6 +27,7 @@
 #include "output/result_format.h"
 #include "state/globals.h"
 #include "state/run_state_extra.h"
+#include "surface/surface_services.h"
 
 namespace {
 
@@ -751,7 +752,14 @@ ResultRead ReadTextResult(const std::string& name) {
 }  // namespace
 
 void readres() {
-    ReadBedStateFile();
+    // The surface updates to come hold the water at the reference level of
+    // the grid the run was given, as the run restarted from did. The levels
+    // of `bedres` are a surface that its updates moved: the reference column
+    // stands off that level by the pressure head the flow puts there (a
+    // tenth of a millimetre in a river reach), and taken as the reference it
+    // would move the converged surface by as much at every restart.
+    const double givenReference = GridReferenceLevel();
+    if (ReadBedStateFile()) KeepReferenceLevel(givenReference);
     const bool binary = OutputSelector == kBinaryResultSelector;
     const std::string name = binary ? "resultb" : RestartFileName("result");
     // The binary form carries no time: a run restarted from it starts at 0.

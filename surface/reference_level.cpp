@@ -213,7 +213,7 @@ SurfaceReference FindSurfaceReference(double& level) {
     const bool series = LevelSeriesExists();
     if (FreeSurfaceOption == 3) {
         level = Gridz[iPres][jPres][NoGridLinesZ];
-    } else if (series || ReferenceCell2 != 0 || ReferenceCellGroup != 0 || level < -1e10) {
+    } else if (series || ReferenceCell2 != 0 || ReferenceCellGroup != 0 || level < kNoReferenceLevel) {
         level = CellLevel(ref.top);
     }
     ref.pressure = (SurfaceVariant == 6 || SurfaceVariant == 7) ? ColumnMeanPressure(ref.top) : Pres[ref.top];
@@ -278,3 +278,14 @@ void SetGroupLevelsTo(double level) {
 }
 
 void SetGroupLevelsToZRef() { SetGroupLevelsTo(ZRef); }
+
+double GridReferenceLevel() {
+    const int top = ReferenceTopCell();
+    return top != 0 ? CellLevel(top) : kNoReferenceLevel;
+}
+
+void KeepReferenceLevel(double level) {
+    if (!(level > kNoReferenceLevel) || !std::isfinite(level)) return;
+    if (ZRef < kNoReferenceLevel) ZRef = level;
+    if (SurfaceZRef < kNoReferenceLevel) SurfaceZRef = level;
+}

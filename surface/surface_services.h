@@ -20,6 +20,14 @@ void FindReferenceCell();
 void FixReferenceLevel();
 // The nodes around the open sides of the reference group's columns take ZRef.
 void SetGroupLevelsToZRef();
+// A reference level below this is none: the first update takes its own.
+inline constexpr double kNoReferenceLevel = -1e10;
+// The reference level the present grid gives: the level of the reference
+// column's top cell, kNoReferenceLevel when the column is dry.
+double GridReferenceLevel();
+// Takes `level` as the reference level of the surface updates to come (ZRef
+// and SurfaceZRef) where none was taken yet.
+void KeepReferenceLevel(double level);
 
 // The node pressure method of F 36 = 0 and 2 on the option route.
 void SolveSurfaceFromPressure();

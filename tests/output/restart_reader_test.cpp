@@ -10,6 +10,7 @@
 
 #include "output/restart_files.h"
 #include "output/results_writers.h"
+#include "surface/surface_services.h"
 #include "tests/output/results_case.h"
 
 namespace {
@@ -257,6 +258,48 @@ TEST_F(RestartReader, WithoutBedresTheFlowIsReadOntoThePresentGrid) {
     EXPECT_EQ(Broughness[1], -99.0);
     EXPECT_DOUBLE_EQ(Pres[cells], 9810.0 * cells);
     EXPECT_DOUBLE_EQ(Fflux[NoSurfaces], 0.5 * NoSurfaces - 7.25);
+}
+
+// The bed state holds a surface that the updates of the run it comes from
+// moved; the surface updates of the restart keep the reference level of the
+// grid they were given (the level of the reference column's top cell before
+// the restart), as that run did, and not the level the moved surface puts
+// there. A reference already taken stays, and without a bed state the grid,
+// and so the reference to be taken, is the run's own.
+TEST_F(RestartReader, SurfaceUpdatesKeepTheReferenceLevelOfTheGridGiven) {
+    const struct {
+        const char* name;
+        bool bedres;
+        double before;  // the reference levels before the restart
+        double kept;    // NaN: the level of the grid given
+    } rows[] = {{"moved surface read", true, -1e20, std::nan("")},
+                {"reference already taken", true, 0.25, 0.25},
+                {"no bed state", false, -1e20, -1e20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start();
+        const int k = NoGridLinesZ;
+        iPres = 4;
+        jPres = 3;
+        const double given = 0.25 * (Gridz[3][2][k] + Gridz[4][2][k] + Gridz[3][3][k] + Gridz[4][3][k]);
+        for (int i = 0; i <= NoGridLinesX; ++i) {
+            for (int j = 0; j <= NoGridLinesY; ++j) Gridz[i][j][k] += 0.002 * i;
+        }
+        WriteRestartFiles();
+        for (int i = 0; i <= NoGridLinesX; ++i) {
+            for (int j = 0; j <= NoGridLinesY; ++j) Gridz[i][j][k] -= 0.002 * i;
+        }
+        if (!row.bedres) fs::remove("bedres");
+        ZRef = SurfaceZRef = row.before;
+        const EngineCall call = Call(readres);
+        ASSERT_FALSE(call.ended) << call.log;
+        const double kept = std::isnan(row.kept) ? given : row.kept;
+        EXPECT_NEAR(ZRef, kept, 1e-12);
+        EXPECT_NEAR(SurfaceZRef, kept, 1e-12);
+        if (row.bedres) {
+            EXPECT_NEAR(Gridz[4][3][k], given + 0.008, 1e-9) << "the moved surface was read";
+        }
+    }
 }
 
 // A missing result file is a warning: what the bed state brought stays, and

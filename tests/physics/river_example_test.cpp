@@ -484,6 +484,45 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
                 slope, friction, bedChange, inflow, totalChange, settled);
 }
 
+// The converged flow restarted twice in a chain (result, and bedres.t as
+// bedres, under F 2 URW) is still converged: each restart ends within a few
+// surface updates, holds the water at the reference level the flow stage was
+// given (11 m, the level of the plan grid's nodes) and leaves every water
+// level where the flow stage left it. Taken from the restored surface, whose
+// reference column stands a tenth of a millimetre above it, the reference
+// lifted the whole surface by as much at every restart.
+TEST_F(RiverExample, ConvergedFlowRestartedStaysWhereItConverged) {
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    const double reference = SurfaceZRef;
+    EXPECT_NEAR(reference, 11.0, 1e-9);
+    auto waterLevels = [] {
+        std::vector<double> levels;
+        for (int i = 1; i < NoGridLinesX; ++i) {
+            for (int j = 1; j < NoGridLinesY; ++j) levels.push_back(Gridz[i][j][NoGridLinesZ]);
+        }
+        return levels;
+    };
+    const std::vector<double> converged = waterLevels();
+    std::string control;
+    for (const std::string& l : Lines(ReadWholeFile(dir_.file("control")))) {
+        control += (l.rfind("F 2 ", 0) == 0 ? "F 2 URW" : l) + "\n";
+    }
+    dir_.write("control", control);
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        fs::copy_file(dir_.file("bedres.t"), dir_.file("bedres"), fs::copy_options::overwrite_existing);
+        ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+        EXPECT_NE(dir_.read("boogie").find("\nSolution converged\n"), std::string::npos);
+        EXPECT_LE(Iter, 50);
+        EXPECT_NEAR(SurfaceZRef, reference, 1e-9);
+        const std::vector<double> levels = waterLevels();
+        ASSERT_EQ(levels.size(), converged.size());
+        double moved = 0.0;
+        for (size_t n = 0; n < levels.size(); ++n) moved = std::max(moved, std::fabs(levels[n] - converged[n]));
+        EXPECT_LT(moved, 1e-5);
+    }
+}
+
 // What the bed levels gained is what the balance booked into the bed less
 // what the outflow edge cut off and carried out of the grid: with the cut
 // (F 222 1, the default) and without it, with no sediment coming in, where
