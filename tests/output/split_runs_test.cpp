@@ -251,9 +251,7 @@ const Route kRoutes[] = {
      kUnsteadyComponent + Steps(2), kUnsteadyComponent + Steps(2), 1e-5, Clock::kTime, true, false, nullptr},
     // Converged whole, converged in its first half: the restart must stay where it is.
     {"ConvergedFreeSurface", Converging, "UWM", "UWM", "URM", "URWM", kFreeSurface, kFreeSurface, kFreeSurface, 1e-3,
-     Clock::kTime, false, true,
-     "a converged free surface (F 36 2) restarted still moves: its first level update lifts the levels by 3.2e-5 m "
-     "and the pressure by 0.4 %; to be run once the restart keeps the converged levels"},
+     Clock::kTime, false, true, nullptr},
     {"SedimentWithSizes", LayeredSedimentChannel, "US", "US", "UROMF", "UROS", Steps(4), Steps(2), Steps(2), 1e-4, Clock::kNone,
      false, true, nullptr},
     {"ShallowWater", ShallowWaterFlume, "ULM", "ULM", "URM", "URLM", kShallowWater + Steps(100), kShallowWater + Steps(50),
