@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/project_lock.h"
 #include "base/stop_signals.h"
 #include "base/written_outputs.h"
 #include "drivers/flow_drivers.h"
+#include "drivers/flow_failure.h"
 #include "flow/flow_services.h"
 #include "grid/companion_files.h"
 #include "grid/grid_services.h"
@@ -123,7 +125,22 @@ void RunWaterFlowDriver() {
         SolveFlow3DHydrostatic();
     } else if (Hydrostatic == 3) {
         SolveFlow2D();
+    } else {
+        NoteTaskShort("F 68 %d selects no water-flow driver for it, so no flow is computed (F 68 0, 1 and 3 "
+                      "compute the flow; 2 and 4 are modes of the sediment run, letter S)",
+                      Hydrostatic);
     }
+}
+
+// The time step of letter L carries the shallow-water block in time; without
+// one its K 1 steps would be steps of no time, its start state the result.
+// Without F 311 or its block the solver's own refusal says what is missing.
+void RefuseShallowWaterWithoutTimeStep() {
+    if (TimeStep > 1e-8 || ShallowWaterOption == 0) return;
+    if (NoBlocks < 1 || NoBlocks > kMaxBlocks || !ShallowWaterBlockUsable(BlockTable[NoBlocks])) return;
+    LogAppend("Error in control file. To compute the shallow-water equations (letter L) you have\n");
+    LogAppend("to include a time step in the control file, for example by using the \n");
+    FailWithLog(-7, "F 17 data set\n\n");
 }
 
 // A grid that cannot be read leaves nothing to compute on: the run ends with
@@ -183,17 +200,33 @@ void RunLetter(char letter, int pass) {
     // on: the one the letters before this one gave.
     if (IsTaskLetter(letter) && !LeavesFixedBedWaiting(letter)) SettleFixedBed();
     switch (letter) {
-        case 'A': WriteKoosurfMpi(); break;
+        case 'A':
+            if (MpiPart < 1) {
+                NoteTaskShort("it writes the grid-surface files of the partitions of F 308, and F 308 gives none");
+            } else if (NoBlocks < 1) {
+                NoteTaskShort("it writes the grid-surface files of the partitions, and no grid has been read before it");
+            } else {
+                WriteKoosurfMpi();
+            }
+            break;
         case 'C':
             ReadTimeiIfTransient();
             ComponentsActiveFlag = 1;
             ComputeComponents();
             ComponentsActiveFlag = 0;
             break;
-        case 'D': SolveFlowLastBlock(); break;
+        case 'D':
+            if (SolveFlowLastBlock() < 0) {
+                NoteTaskShort("it computes the flow of the layer block (F 236), and the grid has none");
+            }
+            break;
         case 'E':
             WritingFilesFlag = 1;
-            WriteCompresFile();
+            if (WriteCompresFile() == 0) {
+                NoteTaskEnd(TaskEnd::kTask);
+            } else {
+                NoteTaskShort("there are no water-quality components (F 50), so 'compres' is not written");
+            }
             WritingFilesFlag = 0;
             break;
         case 'F':
@@ -203,6 +236,8 @@ void RunLetter(char letter, int pass) {
             break;
         case 'G':
             ReadTimeiIfTransient();
+            // Without F 262 1 there is no task here, and the start of the run
+            // has said so: the groundwater of F 262 2 goes with the flow.
             if (GroundwaterOption == 1) ComputeGroundwater();
             break;
         case 'H': WriteUnstrucOrFail(); break;
@@ -211,7 +246,10 @@ void RunLetter(char letter, int pass) {
             if (FlagTSC > 0) CopyConcentrationsToOld();
             break;
         case 'K': ComputeBedRoughness(); break;
-        case 'L': SolveShallowWater(); break;
+        case 'L':
+            RefuseShallowWaterWithoutTimeStep();
+            if (SolveShallowWater() == 1) NoteTaskEnd(TaskEnd::kTask);
+            break;
         case 'M':
             WritingFilesFlag = 1;
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from initial");
@@ -226,6 +264,7 @@ void RunLetter(char letter, int pass) {
                 InitialiseFlowRun();
                 ComputeSandSlide();
             }
+            // Without F 248 N has no task, as its row of the manual says.
             break;
         case 'O':
             ReadingFilesFlag = 1;
@@ -288,13 +327,51 @@ void RunLetter(char letter, int pass) {
     }
 }
 
+// The end the task of a letter must note to have done its work; none for
+// the letters whose task either does it or ends the run itself.
+const TaskEnd* EndOfWork(char letter) {
+    static constexpr TaskEnd kFlow = TaskEnd::kFlow, kTask = TaskEnd::kTask;
+    switch (letter) {
+        case 'D':
+        case 'W': return &kFlow;
+        case 'C':
+        case 'E':
+        case 'L':
+        case 'S': return &kTask;
+        default: return nullptr;
+    }
+}
+
+// A task that returned before its work was done, without a failure of its
+// own, fails as a flow computation does: the later letters run, and the run
+// ends failing with the letter and why as its last line. A letter whose
+// options leave it nothing to do says why as well.
+void CheckLetterDidItsWork(char letter) {
+    const TaskEnd* end = EndOfWork(letter);
+    std::string why = TaskShortReason();
+    if (FlowFailedFlag == 1) return;
+    if (why.empty() && (end == nullptr || TaskEndNoted(*end))) return;
+    if (why.empty() && *end == TaskEnd::kFlow) {
+        why = "its flow computation returned in iteration " + std::to_string(Iter) +
+              ", before it converged, failed or reached its iteration limit (K 1) or end time, and wrote no final "
+              "result";
+    } else if (why.empty()) {
+        why = "its task returned before its end";
+    }
+    LogFlowFailure("Error: letter %c of F 2 did not do its work: %s", letter, why.c_str());
+    SetStatusText(" Error: letter %c did not do its work ", letter);
+    NoteLetterFellShort();
+}
+
 // A flow computation that failed (diverged, lost its water, a 2D block it
 // could not build) lets the later letters run; its driver said why in the
 // status text where it stopped, unless it gave the reason itself.
 void RunLetterKeepingFailure(char letter, int pass) {
     const int failedBefore = FlowFailedFlag;
     const unsigned reasonsBefore = StopReasonSerial();
+    BeginLetterRecord();
     RunLetter(letter, pass);
+    CheckLetterDidItsWork(letter);
     if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
 }
@@ -440,6 +517,28 @@ void CheckSteadySurfaceOption() {
     FailWithLog(kControlRefusedStatus, "In a steady run the surface moves with %s\n\n", kSteadySurfaceOptions);
 }
 
+// F 36 6 moves the surface inside the pressure correction of the last pass
+// and ends the flow computation there. In a time step of the sediment run
+// (letter S, F 37) that ends the step's flow, and the run goes on with its
+// next step; in a flow computation of its own (letters W and D) it ends the
+// whole computation in its first iteration, without a result. F 36 5 moves
+// the surface by the same column fluxes and lets the flow go on.
+void RefuseColumnFluxSixOutsideSediment() {
+    if (FreeSurfaceOption != 6 || FlagTSC != 0) return;
+    const char* letter = static_cast<const char*>(std::memchr(RunChoice, 'W', kRunPositions));
+    if (letter == nullptr) letter = static_cast<const char*>(std::memchr(RunChoice, 'D', kRunPositions));
+    if (letter == nullptr) return;
+    LogAppend("Error for F 36 in control\n");
+    LogAppend("F 36 6 moves the water surface inside the flow of a sediment time step (letter S, F 37) and ends that "
+              "flow there: letter %c would end its flow computation in the first iteration, without a result\n",
+              *letter);
+    SetStatusText(" Error for F 36 in control ");
+    FailWithLog(kControlRefusedStatus,
+                "With a time step (F 17), F 36 5 moves the surface by the same column fluxes and lets letter %c "
+                "compute all its steps\n\n",
+                *letter);
+}
+
 // The threads of F 206 are started once the arrays are held and before any
 // result is written; the runtime keeps them for the run's parallel loops.
 // A system that refuses one (a memory or process limit) makes the runtime
@@ -490,6 +589,7 @@ void RunDriver() {
     StartRun();
     RefuseOpenTopFluxes();
     CheckSteadySurfaceOption();
+    RefuseColumnFluxSixOutsideSediment();
     WarnWhenLevelsRelaxInTime();
 
     for (int pass = 1; pass <= NoRunPasses; ++pass) {
@@ -500,7 +600,7 @@ void RunDriver() {
     }
     // A flow computation that failed let the later letters run: the run has
     // not finished well, and its last line says why (RunEngine).
-    if (FlowFailedFlag != 1) SetStatusText(" Initial run finished       ");
+    if (FlowFailedFlag != 1 && !LetterFellShort()) SetStatusText(" Initial run finished       ");
     CheckSedimentInflowSources();
 }
 
@@ -554,6 +654,7 @@ void ClearRunState() {
     ResetGlobals();
     ClearStopReason();
     ForgetOutputsWritten();
+    ClearLetterRecord();
     EngineStartedFlag = 1;
 }
 
@@ -583,6 +684,8 @@ int RunEngine() {
     // A flow computation that diverged or stopped on an error must not end
     // with the status of a normal end, or a script would take its results.
     if (FlowFailedFlag == 1 && (status == 0 || status == 1)) status = kFlowFailedStatus;
+    // Nor a letter that did not do its work.
+    if (LetterFellShort() && (status == 0 || status == 1)) status = kFlowFailedStatus;
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
     StatusFlush();

@@ -4,6 +4,7 @@
 // water-quality components, runs no groundwater and cuts no time step.
 #include <omp.h>
 
+#include "base/letter_record.h"
 #include "base/status.h"
 #include "drivers/convergence.h"
 #include "drivers/flow_drivers.h"
@@ -142,6 +143,7 @@ int SolveFlowBlockParallel() {
         FreeSurfaceSchedules(largest);
     }
     if (MpiPart > 0) {
+        NoteTaskEnd(TaskEnd::kFlow);
         if (F316Option == 8) ClipPressureToReference();
         if (FlagTSC == 0) {
             WriteResults();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
@@ -109,11 +110,12 @@ void SolveStep(int step, const std::vector<double>& baseCap) {
 int ComputeComponents() {
     LogAppend("Started components\n");
     if (NoCells <= 0 || !Cap.exists()) {
-        LogAppend("Error: the component computation has no cells, so no component is computed\n");
+        NoteTaskShort("the component computation has no cells (no grid before it, letter U), so no component is "
+                      "computed");
         return 0;
     }
     if (NoComponents > 0 && !ComponentRowsHeld()) {
-        LogAppend("Error: the component arrays do not hold %d components of %d cells\n", NoComponents, NoCells);
+        NoteTaskShort("the component arrays do not hold %d components of %d cells", NoComponents, NoCells);
         return 0;
     }
     metric();
@@ -121,8 +123,8 @@ int ComputeComponents() {
     // Without a flow computation before it the active range is not set yet.
     SetActiveCellRange();
     if (FirstCell < 1 || LastCell < FirstCell || LastCell > NoCells) {
-        LogAppend("Error: the component computation has no active cells (first cell %d, last cell %d)\n", FirstCell,
-                  LastCell);
+        NoteTaskShort("the component computation has no active cells (first cell %d, last cell %d)", FirstCell,
+                      LastCell);
         return 0;
     }
     if (FlowInitialisedFlag == 0) {
@@ -146,8 +148,12 @@ int ComputeComponents() {
     if (Unsteady() && NoTimeoRecords > 0) CreateEmptyMonitorFile();
 
     const int steps = Unsteady() ? iterGlobalMax : 1;
-    if (NoComponents <= 0) return 0;
+    if (NoComponents <= 0) {
+        NoteTaskShort("F 50 gives no water-quality component to compute");
+        return 0;
+    }
     const std::vector<double> baseCap(Cap.data(), Cap.data() + NoCells + 1);
     for (int step = 0; step < steps; ++step) SolveStep(step, baseCap);
+    NoteTaskEnd(TaskEnd::kTask);
     return 0;
 }

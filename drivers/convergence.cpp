@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/guarded_read.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
@@ -273,6 +274,7 @@ int CheckConvergence(int pass) {
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
         FlowConvergedFlag = 1;
+        NoteTaskEnd(TaskEnd::kFlow);
         std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver due to convergence");
         WriteResults();
         return 1;
@@ -319,6 +321,7 @@ const char* EquationName(int equation) {
 }  // namespace
 
 void EndAtIterationLimit(int iterations) {
+    NoteTaskEnd(TaskEnd::kFlow);
     if (FlagTSC != 0 || MpiPart != 0) return;
     if (FlowFailedFlag == 1 || FlowConvergedFlag == 1) return;
     // An unsteady run that has made its steps ends normally: its last state

@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/guarded_read.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "drivers/convergence.h"
@@ -237,6 +238,7 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
         FlowConvergedFlag = 1;
+        NoteTaskEnd(TaskEnd::kFlow);
         WriteResults();
         return PassEnd::kReturn;
     }

@@ -7,7 +7,9 @@
 inline constexpr int kSplitFaceCombinationStatus = -5;
 
 int WaterSolve();
+// -1 when the grid has no layer block to compute.
 int SolveFlowLastBlock();
+// 1 when it made all its K 1 steps.
 int SolveShallowWater();
 int SolveFlowBlockParallel();
 int watersolve_fast();

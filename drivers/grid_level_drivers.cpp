@@ -166,7 +166,7 @@ int SolveFlowLastBlock() {
     for (int k = 1; k <= std::min(NoBlocks, kMaxBlocks); ++k) {
         if (BlockTable[k].layerBlock > 0) b = k;
     }
-    if (b == 0) return 0;
+    if (b == 0) return -1;
     const double keptTime = stime, keptStep = TimeStep;
     const BlockRecord& r = BlockTable[b];
     if (FlagTSC == 0) {

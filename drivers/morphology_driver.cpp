@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
@@ -312,7 +313,10 @@ bool TimeStepOfRun() {
     if (DebugOption == 'P') TimingMarks[34] = omp_get_wtime();
     if (Bmorphology.exists()) AddToBmorphology(1.0);
     CopyConcentrations();
-    if (SolveSuspendedSedimentStep() != 0) return false;
+    if (SolveSuspendedSedimentStep() != 0) {
+        NoteTaskShort("its suspended-sediment step stopped in time step %d, as the line before says", Iter);
+        return false;
+    }
     if (DebugOption == 'P') TimingMarks[35] = omp_get_wtime();
     Cf.release();
     UpdateBedLayers();
@@ -345,5 +349,6 @@ int morphology_tsc() {
         ++Iter;
     }
     EndMorphologyRun();
+    NoteTaskEnd(TaskEnd::kTask);
     return 0;
 }

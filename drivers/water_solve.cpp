@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
@@ -293,6 +294,7 @@ int WaterSolve() {
         if (stime > EndTime) break;
     }
     if (MpiPart >= 1) {
+        NoteTaskEnd(TaskEnd::kFlow);
         if (F316Option == 8) ClipPressureToReference();
         if (FlagTSC == 0) {
             WriteResults();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
@@ -106,10 +107,12 @@ int ComputeBedRoughness() {
     if (NoGeodataPoints == 0 && ReadGeodataFile() == kGeodataLogUnavailable) FailSideLogUnavailable(kGeodataLogName);
     if (NoGeodataPoints == 0) {
         LogAppend("Bed roughness: no bed points, so 'bedrough.new' is not written\n");
+        NoteTaskShort("it computes the bed roughness from the bed points of 'geodata', and there are none");
         return 0;
     }
     if (!GridArraysHeld() || NoBlocks < 1) {
         LogAppend("Bed roughness: no grid to compute it on\n");
+        NoteTaskShort("it computes the bed roughness on the grid, and no grid has been read before it (letter U)");
         return 0;
     }
     HoldAllBedCells();

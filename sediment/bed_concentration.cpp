@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "sediment/sediment_services.h"
 #include "state/cell_lookup.h"
@@ -441,9 +442,14 @@ void AdjustInflowBedCells() {
 void concRijn() {
     if (NoSizes < 1) {
         LogAppend("No bed concentration: the G 1 data set gives no sediment size\n");
+        NoteTaskShort("the G 1 data set gives no sediment size, so no bed concentration is computed");
         return;
     }
-    if (!Bcellt.exists() || !BSedDistrib.exists() || !BpotentialConc.exists()) return;
+    if (!Bcellt.exists() || !BSedDistrib.exists() || !BpotentialConc.exists()) {
+        NoteTaskShort("the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
+                      "U, before it)");
+        return;
+    }
     if (InflowBedCellOption > 0) AdjustInflowBedCells();
     for (int k = 1; k <= std::min(NoBlocks, kMaxBlocks); ++k) {
         const BlockRecord& r = BlockTable[k];

@@ -54,10 +54,14 @@ const EngineCase kRunDriverCases[] = {
       "when computing only water flow (F 2 W)\n\n"},
      {kFlowWithoutCells}},
     {"F37ZeroRunsTheFlow", "F 37 0\nF 2 W\n", -1, {kFlowWithoutCells}},
-    {"LettersRunInOrderAndOnlyTenPositions", "F 2 ABCDEFGNIX\n", 1,
-     {kComponents, kNoComponentsToWrite},
+    // C (no grid), D (no layer block) and E (no components) do not do their
+    // work: each says so and the run ends failing once the letters have run.
+    {"LettersRunInOrderAndOnlyTenPositions", "F 2 ABCDEFGNIX\n", -1,
+     {kComponents, "Error: letter C of F 2 did not do its work: the component computation has no cells",
+      "Error: letter D of F 2 did not do its work: it computes the flow of the layer block (F 236)",
+      kNoComponentsToWrite, "Error: letter E of F 2 did not do its work: there are no water-quality components"},
      {Ran("ComputeGroundwater"), Ran("concRijn"), Ran("WriteCon2resFile")}},
-    {"GridReadOncePerRunTaskEveryPass", "F 20 3\nF 2 UC\n", 1,
+    {"GridReadOncePerRunTaskEveryPass", "F 20 3\nF 50 1\nF 2 UC\n", 1,
      {kGridSetUp, kComponents, kComponents, kComponents},
      {kComponents + std::string("\n") + kGridSetUp, kComponents + std::string(kGridSetUp)},
      {{"unstruc", Fixture("unit_cube", "unstruc")}}},
@@ -90,6 +94,8 @@ const EngineCase kRunDriverCases[] = {
      {kFlowWithoutCells, Ran("SetActiveCellRange"), kGridSetUp, "Error: can not open 'unstruc'",
       "There was no 'control'"}},
     {"ValueRefusedEndsWithItsOwnStatus", "F 24 21\nF 2 W\n", kRefused, {"Error for F 24 in control"}, {kFlowWithoutCells}},
+    // Without F 248 letter N has no task: the manual says so, and it is no
+    // task left undone.
     {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1, {}, {Ran("InitialiseFlowRun")}},
     {"ResultsWrittenByLetterM", "F 48 2\nF 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
      {Ran("ReadCon2resFiles")}},
@@ -127,7 +133,8 @@ const EngineCase kRunDriverCases[] = {
      {"Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) does not "
       "read: the surface stays where it starts, a rigid lid; F 36 2, 4, 7, 8, 9 or 10 move it with the flow\n",
       kFlowWithoutCells}},
-    // Letter G computes the groundwater of F 262 1 only; otherwise it says so.
+    // Letter G computes the groundwater of F 262 1 only; otherwise it says so
+    // at the start (F 262 2's groundwater goes with the flow).
     {"LetterGWithoutF262RunsNothing", "F 262 2 0.1\nF 2 G\n", 1,
      {"Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task here\n"},
      {Ran("ComputeGroundwater")}},
@@ -160,7 +167,8 @@ TEST(RunDriver, EmptyDirectoryCreatesControlAndSaysThatItNamesNoTask) {
 
 TEST(RunDriver, LastStatusTextAfterAllPasses) {
     ProjectDir dir;
-    dir.write("control", "F 20 2\nF 2 D\n");
+    dir.write("control", "F 20 2\nF 50 1\nF 2 UC\n");
+    dir.write("unstruc", Fixture("unit_cube", "unstruc"));
     EngineRun r = dir.run();
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.out.empty());
@@ -250,9 +258,12 @@ TEST(RunDriver, LogThatCannotBeCreatedEndsWithMinusThree) {
 
 TEST(RunDriver, RunsTwiceInOneProcess) {
     ProjectDir first, second;
+    // The first run's letter C has no grid and fails; nothing of that
+    // reaches the second, whose C computes its component.
     first.write("control", "F 20 2\nF 24 3\nF 2 C\n");
-    second.write("control", "F 2 C\n");
-    EXPECT_EQ(first.runInProcess(), 1);
+    second.write("control", "F 50 1\nF 2 UC\n");
+    second.write("unstruc", Fixture("unit_cube", "unstruc"));
+    EXPECT_EQ(first.runInProcess(), -1);
     EXPECT_EQ(second.runInProcess(), 1);
     std::vector<std::string> log = second.boogieLines();
     EXPECT_TRUE(HasLine(log, "TurbulenceModel = 0 (F 24)"));

@@ -114,9 +114,10 @@ TEST_F(BedRoughness, ColumnsTakeTheMeanDeviationOfTheirPoints) {
     }
 }
 
+// Letter K without its bed points has not done its work: the run fails.
 TEST_F(BedRoughness, WithoutBedPointsNothingIsWritten) {
     Run("", false);
-    EXPECT_EQ(status_, 1);
+    EXPECT_EQ(status_, -1);
     EXPECT_FALSE(dir_.exists("bedrough.new"));
     EXPECT_NE(dir_.read("boogie").find("Bed roughness: no bed points, so 'bedrough.new' is not written\n"),
               std::string::npos);
