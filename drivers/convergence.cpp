@@ -92,13 +92,31 @@ constexpr double kSettledMove = 1e-4;
 constexpr double kSettledShare = 0.01;
 constexpr double kBalancedShare = 0.05;
 
-bool SurfaceStillSettling() {
+// The steady flow's convergence waits for the surface to settle.
+bool SurfaceHeldToSettle() {
     const bool byOption = SurfaceUpdateByOptionFlag > 0;
     const bool updates = FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && FreeSurfaceOption != 6 &&
                          SurfaceUpdateFlag == 1 && (byOption || Surface2DOption == 0);
-    if (!updates || FlagTSC != 0) return false;
-    if (byOption && SurfaceEquationImbalance > kBalancedShare) return true;
-    return !(SurfaceLevelMismatch < std::max(kSettledMove, kSettledShare * SurfaceLevelSpan));
+    return updates && FlagTSC == 0;
+}
+
+double SettledMismatch() { return std::max(kSettledMove, kSettledShare * SurfaceLevelSpan); }
+
+bool SurfaceStillSettling() {
+    if (!SurfaceHeldToSettle()) return false;
+    if (SurfaceUpdateByOptionFlag > 0 && SurfaceEquationImbalance > kBalancedShare) return true;
+    return !(SurfaceLevelMismatch < SettledMismatch());
+}
+
+// What "converged" vouches for under a free surface: the last update's move
+// and the step it asked for, against the bound the test held it to. A
+// converged surface may still creep by that move an update.
+void ReportSettledSurface() {
+    if (!SurfaceHeldToSettle() || NoSurfaceUpdates == 0) return;
+    LogAppend("Free surface: the last update (iteration %d) moved the levels by at most %.2g mm, a step of %.2g mm "
+              "before relaxation, below the %.2g mm allowed (0.1 mm or 1 %% of the %.1f mm span of the levels)\n",
+              SurfaceMoveIteration, 1000.0 * SurfaceLevelMove, 1000.0 * SurfaceLevelMismatch,
+              1000.0 * SettledMismatch(), 1000.0 * SurfaceLevelSpan);
 }
 
 }  // namespace
@@ -271,6 +289,7 @@ int CheckConvergence(int pass) {
     if (ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0 &&
         !SurfaceStillSettling() && !RigidLidContinuityBroken()) {
         LogAppend("Solution converged\n");
+        ReportSettledSurface();
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;
         FlowConvergedFlag = 1;

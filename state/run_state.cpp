@@ -20,6 +20,8 @@ double MaxResidual[kEquationTableSize];
 double ResidualScale[kEquationTableSize];
 double TimingMarks[kTimingMarks];
 double SurfaceEquationImbalance = 0.0;
+double SurfaceLevelMove = 0.0;
+int SurfaceMoveIteration = 0;
 double RestartTime = 0.0;
 bool FastDriverWarnedFlag = false;
 
@@ -36,6 +38,8 @@ void StoreRunStateStartValues() {
     std::memset(ResidualScale, 0, sizeof ResidualScale);
     std::memset(TimingMarks, 0, sizeof TimingMarks);
     SurfaceEquationImbalance = 0.0;
+    SurfaceLevelMove = 0.0;
+    SurfaceMoveIteration = 0;
     RestartTime = 0.0;
     FastDriverWarnedFlag = false;
     ActiveTaskCode = 0;

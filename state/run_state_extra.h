@@ -7,6 +7,11 @@
 // left unbalanced, as a share of the inflow; 0 after any other update.
 extern double SurfaceEquationImbalance;
 
+// The largest move of a node in the last free-surface update (m, as it
+// moved, after relaxation) and the outer iteration of that update.
+extern double SurfaceLevelMove;
+extern int SurfaceMoveIteration;
+
 // The simulated time of the `result` that letter R restarted from (s); the
 // next unsteady flow run starts there and clears it.
 extern double RestartTime;

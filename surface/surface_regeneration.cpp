@@ -11,6 +11,7 @@
 #include "output/output_services.h"
 #include "solver/solver_services.h"
 #include "state/flow_data.h"
+#include "state/run_state_extra.h"
 #include "state/surface_data.h"
 #include "surface/surface_levels.h"
 #include "surface/surface_services.h"
@@ -164,4 +165,6 @@ void MeasureSettling(const std::vector<double>& before, bool relaxed) {
     }
     SurfaceLevelMismatch = relaxed && SurfaceRelaxation < 1.0 ? move / SurfaceRelaxation : move;
     SurfaceLevelSpan = high - low;
+    SurfaceLevelMove = move;
+    SurfaceMoveIteration = Iter;
 }

@@ -47,5 +47,6 @@ bool SurfaceMovesWholeSteps();
 // of TopNodeLevels before the update), divided by the relaxation when the
 // update moved the nodes by `SurfaceRelaxation` times the step it found,
 // into `SurfaceLevelMismatch`, and the span of the levels into
-// `SurfaceLevelSpan`.
+// `SurfaceLevelSpan`; the move itself and the iteration of the update into
+// `SurfaceLevelMove` and `SurfaceMoveIteration`.
 void MeasureSettling(const std::vector<double>& before, bool relaxed);

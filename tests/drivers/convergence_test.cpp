@@ -302,6 +302,32 @@ TEST_F(ConvergenceCase, ConvergedResultsCarryTheirCaption) {
     ASSERT_GE(result.size(), 2u);
 }
 
+// Under a free surface the converged line is followed by what the surface
+// test vouched for: the last update's move, its unrelaxed step and the bound.
+// A rigid lid has no such line, nor a surface that was never updated.
+TEST_F(ConvergenceCase, ConvergedSurfaceSaysHowFarItsLastUpdateMoved) {
+    const char* const kLine =
+        "Free surface: the last update (iteration 1020) moved the levels by at most 0.058 mm, a step of 0.58 mm "
+        "before relaxation, below the 0.63 mm allowed (0.1 mm or 1 % of the 62.9 mm span of the levels)\n";
+    for (const bool surface : {true, false}) {
+        for (const int updates : {0, 51}) {
+            Start("");
+            FreeSurfaceOption = surface ? 2 : 0;
+            NoSurfaceUpdates = updates;
+            SurfaceMoveIteration = 1020;
+            SurfaceLevelMove = 0.58e-4;
+            SurfaceLevelMismatch = 0.58e-3;
+            SurfaceLevelSpan = 0.0629;
+            SetResiduals(1e-4);
+            const EngineCall call = Check(1);
+            ASSERT_EQ(call.result, 1) << call.log;
+            EXPECT_NE(call.log.find("Solution converged\n"), std::string::npos) << call.log;
+            EXPECT_EQ(call.log.find(kLine) != std::string::npos, surface && updates > 0) << call.log;
+            EXPECT_EQ(call.log.find("Free surface:") != std::string::npos, surface && updates > 0) << call.log;
+        }
+    }
+}
+
 // A continuity stop keeps its fields beside the `result` a restart reads, as
 // a diverged flow does, and the log says where they are.
 TEST_F(ConvergenceCase, ContinuityStopWritesItsFieldsBesideTheResult) {

@@ -391,3 +391,57 @@ INSTANTIATE_TEST_SUITE_P(FreeSurface, LevelEquationRuns, ::testing::ValuesIn(kLe
                          [](const ::testing::TestParamInfo<int>& i) { return "F36_" + std::to_string(i.param); });
 
 }  // namespace
+
+namespace {
+
+// A flat channel 0.1 m deep whose friction lowers the surface by 3 cm
+// towards the outlet. The generator gives a column one layer fewer of the
+// ten where its depth falls below 0.84 of the deepest (F 87 0.6): as the
+// surface settles, columns near the outlet cross that depth one update
+// after the other and every crossing rebuilds the cells. The slow-case
+// advice, F 87 0.1 with the smoothing of F 154 3 0.2, keeps the ten layers
+// down to 0.35 of the deepest, so the cells stay as they are, and the
+// surface settles to the same levels.
+class LayersUnderASettlingSurface : public FreeSurface {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "two runs of minutes under the sanitizers: run them in the release build";
+#endif
+        FreeSurface::SetUp();
+    }
+
+    static ChannelSpec Channel() {
+        ChannelSpec spec = SurfaceChannel(40, 2, 4.0, 0.2, 0.1, 0.0);
+        spec.gridLinesZ = 12;
+        spec.discharge = 0.005;
+        return spec;
+    }
+};
+
+TEST_F(LayersUnderASettlingSurface, SmallExponentKeepsTheCellsAndTheLevels) {
+    const std::string control =
+        "W 1 30 1 0.1\nF 24 0\nF 36 2\nF 91 40 2\nF 105 10\nK 1 3000\nK 3 0.8 0.8 0.8 0.3 0.8 0.8\n"
+        "K 4 2 2 2 5 3 3\nK 5 0 0 0 1 0 0\n";
+    const int cells = 40 * 2 * 10;
+    Run(Channel(), control);
+    ASSERT_EQ(status_, 1) << log_;
+    EXPECT_LT(NoCells, cells);
+    std::vector<double> levels;
+    for (int i = 1; i <= 41; ++i) {
+        for (int j = 1; j <= 3; ++j) levels.push_back(Gridz[i][j][NoGridLinesZ]);
+    }
+    EXPECT_GT(levels.front() - levels.back(), 0.02);
+
+    Run(Channel(), control + "F 87 0.1\nF 154 3 0.2\n");
+    ASSERT_EQ(status_, 1) << log_;
+    EXPECT_EQ(NoCells, cells);
+    size_t n = 0;
+    for (int i = 1; i <= 41; ++i) {
+        for (int j = 1; j <= 3; ++j, ++n) EXPECT_NEAR(Gridz[i][j][NoGridLinesZ], levels[n], 0.002) << i << " " << j;
+    }
+    // The converged line says what the surface's last update moved.
+    EXPECT_NE(log_.find("Solution converged\nFree surface: the last update (iteration "), std::string::npos) << log_;
+}
+
+}  // namespace
