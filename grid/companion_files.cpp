@@ -190,9 +190,11 @@ void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
               name.c_str(), LineLimit(), line);
 }
 
-// The nodes of the grid's own blocks, which a `koordina` gives whole: one
-// that gives only some of them (a file cut short, empty or blank) would
-// leave the others at the levels of `unstruc` without a word.
+// The nodes of the grid's own blocks, which a `koordina` gives block by block:
+// one that gives no node at all (empty or blank) or only some nodes of a block
+// (a file cut short) would leave the others at the levels of `unstruc`
+// without a word. A block it leaves out whole keeps the levels of `unstruc`:
+// the file of a grid before a refined window was added knows nothing of it.
 class NodeTally {
 public:
     NodeTally() : given_(Slots(), 0) {}
@@ -200,28 +202,42 @@ public:
 
     // Refuses the file `name` when a node of the blocks is not in it.
     void refuseMissing(const std::string& name) const {
-        int due = 0, given = 0, firstI = -1, firstJ = -1;
+        int due = 0, given = 0, firstI = -1, firstJ = -1, allDue = 0, allGiven = 0;
         // Node lines iFirst - 1..iLast by jFirst - 1..jLast of every block
         // of the base grid, each node once.
         std::vector<char> seen(Slots(), 0);
         for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
             const BlockRecord& r = BlockTable[b];
             if (r.gridLevel != 0 || r.depthAveraged != 0) continue;
+            int blockDue = 0, blockGiven = 0, blockI = -1, blockJ = -1;
             for (int i = std::max(r.iFirst - 1, 0); i <= std::min(r.iLast, NoGridLinesX + 1); ++i) {
                 for (int j = std::max(r.jFirst - 1, 0); j <= std::min(r.jLast, NoGridLinesY + 1); ++j) {
                     if (seen[Index(i, j)] != 0) continue;
                     seen[Index(i, j)] = 1;
-                    ++due;
+                    ++blockDue;
                     if (given_[Index(i, j)] != 0) {
-                        ++given;
-                    } else if (firstI < 0) {
-                        firstI = i;
-                        firstJ = j;
+                        ++blockGiven;
+                    } else if (blockI < 0) {
+                        blockI = i;
+                        blockJ = j;
                     }
                 }
             }
+            allDue += blockDue;
+            allGiven += blockGiven;
+            if (blockGiven == 0 || blockGiven == blockDue || firstI >= 0) continue;
+            due = blockDue;
+            given = blockGiven;
+            firstI = blockI;
+            firstJ = blockJ;
         }
-        if (given == due) return;
+        if (firstI < 0 && allGiven > 0) return;
+        if (firstI < 0) {
+            due = allDue;
+            given = 0;
+            firstI = std::max(BlockTable[1].iFirst - 1, 0);
+            firstJ = std::max(BlockTable[1].jFirst - 1, 0);
+        }
         SetStatusText(" Error reading %s file ", name.c_str());
         FailWithLog(kUnstrucBadFile,
                     "Error reading the '%s' file: it gives %d of the %d nodes of the grid's blocks and lacks the "
