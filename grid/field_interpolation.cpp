@@ -437,8 +437,15 @@ void KeepAsOld(const Fields& F) {
 
 }  // namespace
 
+namespace {
+long g_field_carries = 0;
+}  // namespace
+
+long FieldCarryCount() { return g_field_carries; }
+
 void InterpolateToNewGrid() {
     if (!Cu_old.exists() || !CinvAp_old.exists()) return;
+    ++g_field_carries;
     const Fields F;
     for (int s = 1; s <= F.sizes; ++s) {
         for (int c = 1; c <= NoCells; ++c) F.cn[s][c] = 0.0;

@@ -146,6 +146,10 @@ void FindDischargeGroupSurfaces(int group);
 // cells before the last regeneration to its new cells, fills the columns
 // that became wet, and makes the results the new old fields.
 void InterpolateToNewGrid();
+// How many times the fields were carried onto new cells in this process: a
+// caller that compares the count before and after a regeneration knows
+// whether the cell values it holds still belong to their cells.
+long FieldCarryCount();
 // Fill the columns that were dry before the regeneration and are wet now
 // from their wet neighbours: A from the old fields of the neighbour columns
 // (and, with F 147 third integer 1, from columns filled in earlier passes),

@@ -108,6 +108,7 @@ std::vector<int> CellNeighbourTable() {
 void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     CopyFieldsToOld(how);
     const std::vector<int> cellsBefore = CellNeighbourTable();
+    const long carriesBefore = FieldCarryCount();
     if (how.layerBlock) {
         AppendColumnLayerBlock(1);
     } else {
@@ -115,12 +116,15 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     }
     metric();
     UpdateWaterColumnsAfterRegrid();
-    // Where cells came or went, the factors of 1/aP belong to other cells and
-    // the new fluxes come from the interpolated velocities alone. Where every
-    // cell stayed, they are kept: without them the fluxes lose their pressure
-    // smoothing, the continuity defect that leaves kicks the flow at every
-    // update, and a flow under a settled surface never converges.
-    if (CellNeighbourTable() != cellsBefore) {
+    // Where cells came or went, the factors of 1/aP were carried onto the new
+    // cells with the velocities, column by column, and are kept. Cleared, they
+    // would take the pressure smoothing out of every flux of the next pass,
+    // over the whole grid, each time one column gains or loses a cell: under
+    // a surface that keeps crossing a layer's threshold that kick returns
+    // with the updates and the flow never settles. Only a regeneration that
+    // renumbered the cells without carrying the fields (the layer block's)
+    // leaves factors that belong to other cells.
+    if (FieldCarryCount() == carriesBefore && CellNeighbourTable() != cellsBefore) {
         for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
     }
     ComputeSurfaceFluxes(FirstSurface, LastSurface);

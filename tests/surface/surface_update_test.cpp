@@ -98,34 +98,42 @@ TEST_F(SurfaceUpdate, PressureLevelsRegenerateTheCellsUnderTheNewSurface) {
     EXPECT_EQ(GridChangedFlag, 1);
 }
 
-// The fluxes after a regeneration keep their pressure smoothing where every
-// cell stayed, and lose it where the cells changed: 1/aP of a cell number then
-// belongs to another cell.
-TEST_F(SurfaceUpdate, VelocityFactorsSurviveARegenerationThatKeepsEveryCell) {
+// The fluxes after a regeneration keep their pressure smoothing: the factors
+// of 1/aP go with their columns, also when a column falls dry and the cells
+// after it take other numbers.
+TEST_F(SurfaceUpdate, VelocityFactorsGoWithTheirColumnsThroughARegeneration) {
     struct Row {
         const char* name;
         double corner;  // the level of the nodes around column (5, 4)
-        bool kept;
+        bool sameCells;
     };
     const Row rows[] = {{"SurfaceRises", 1.2, true}, {"ColumnFallsDry", -0.5, false}};
+    // A surface that moves the grid: the fields have their old copies to be
+    // carried through.
+    control_ = "F 36 3\n";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
-        FreeSurfaceOption = 3;
+        ASSERT_EQ(FreeSurfaceOption, 3);
+        ASSERT_TRUE(CinvAp_old.exists());
         // The cells read from `unstruc` are not those the generation makes:
         // a first update brings the grid to its own cells.
         ASSERT_FALSE(Update().ended);
-        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 2e-4;
+        const auto factorOf = [](int column) { return 1e-4 * (1.0 + column); };
+        for (int c = 1; c <= NoCells; ++c) CinvAp[c] = factorOf(Cbedcell[c]);
         const int cells = NoCells;
         for (int i : {4, 5}) {
             for (int j : {3, 4}) Node(i, j) = row.corner;
         }
         EngineCall call = Update();
         ASSERT_FALSE(call.ended) << call.log;
-        EXPECT_EQ(NoCells == cells, row.kept) << NoCells;
-        int kept = 0;
-        for (int c = 1; c <= NoCells; ++c) kept += CinvAp[c] == 2e-4 ? 1 : 0;
-        EXPECT_EQ(kept, row.kept ? NoCells : 0);
+        EXPECT_EQ(NoCells == cells, row.sameCells) << NoCells;
+        int wrong = 0;
+        for (int c = 1; c <= NoCells; ++c) {
+            const double want = factorOf(Cbedcell[c]);
+            wrong += std::fabs(CinvAp[c] - want) <= 1e-12 * want ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << NoCells << " cells";
     }
 }
 
