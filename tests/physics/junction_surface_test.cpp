@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "state/globals.h"
+#include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -44,13 +45,6 @@ std::string Point(double x, double y) {
     return line;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
@@ -61,7 +55,7 @@ std::vector<std::string> Words(const std::string& line) {
 // The channel's `unstruc` with its first three discharge groups put at the
 // main inflow (x = 0), the outflow (x = L) and the branch's far end.
 std::string JunctionUnstruc(const Junction& g, const std::string& channel) {
-    const std::vector<std::string> in = Lines(channel);
+    const std::vector<std::string> in = SplitLines(channel);
     std::vector<std::string> out = {in.at(0), in.at(1)};
     size_t pos = 2;
     std::vector<std::vector<std::string>> groups;
@@ -113,7 +107,7 @@ void WriteJunction(const ProjectDir& dir, const Junction& g, const std::string& 
     dir.write("unstruc", JunctionUnstruc(g, p.unstruc));
 
     std::string control = "T Side branch at 90 deg\nF 2 UW\n";
-    for (const std::string& l : Lines(p.control)) {
+    for (const std::string& l : SplitLines(p.control)) {
         if (l.rfind("G 1 ", 0) == 0 || l.rfind("F 65", 0) == 0) control += l + "\n";
     }
     const int branchFirst = 2 + g.up * g.across, branchLast = 1 + (g.up + 1) * g.across;
@@ -130,7 +124,7 @@ void WriteJunction(const ProjectDir& dir, const Junction& g, const std::string& 
 // The epsilon residual of each "Iter:" line of the log.
 std::vector<std::pair<int, double>> EpsilonResiduals(const std::string& log) {
     std::vector<std::pair<int, double>> r;
-    for (const std::string& l : Lines(log)) {
+    for (const std::string& l : SplitLines(log)) {
         if (l.rfind("Iter: ", 0) != 0) continue;
         const std::vector<std::string> w = Words(l);
         if (w.size() < 9) continue;
