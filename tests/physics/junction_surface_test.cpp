@@ -8,6 +8,8 @@
 // the cells: the flow under them must go on from where it stood.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -147,6 +149,19 @@ protected:
         log_ = dir_.read("boogie");
     }
 
+    // The water level of every node of the main channel and the branch.
+    static std::vector<double> Levels(const Junction& g) {
+        std::vector<double> z;
+        const int n = g.across;
+        for (int i = 1; i <= g.columnsAlong() + 1; ++i) {
+            for (int j = 1; j <= n + 1; ++j) z.push_back(Gridz[i][j][NoGridLinesZ]);
+        }
+        for (int i = 1 + g.up * n; i <= 1 + (g.up + 1) * n; ++i) {
+            for (int j = n + 2; j <= g.columnsAcross() + 1; ++j) z.push_back(Gridz[i][j][NoGridLinesZ]);
+        }
+        return z;
+    }
+
     std::string Tail() const { return log_.substr(log_.size() > 3000 ? log_.size() - 3000 : 0); }
 
     ProjectDir dir_;
@@ -183,6 +198,38 @@ TEST_F(JunctionSurface, UnsmoothedSurfaceKeepsTheFlowFromSettling) {
     const auto residuals = EpsilonResiduals(log_);
     ASSERT_FALSE(residuals.empty());
     EXPECT_GT(residuals.back().second, 0.01);
+}
+
+// The smoothing settles the surface where the unsmoothed updates had it
+// before their swings grew (iteration 1,800, the epsilon residual near
+// 6e-3): 0.27 mm apart on the mean, 3.1 mm at the most, beside the branch's
+// downstream corner. A finer grid moves the levels more than that (the
+// reach above this junction stands 1.6 mm lower at 24 columns across than
+// at 12), so the smoothing is held against the same grid.
+TEST_F(JunctionSurface, SmoothingKeepsTheLevelsOfTheSameGrid) {
+    const Junction g;
+    Run(g, "K 1 1800\n");
+    ASSERT_EQ(status_, -76) << Tail();
+    const auto residuals = EpsilonResiduals(log_);
+    ASSERT_FALSE(residuals.empty());
+    ASSERT_LT(residuals.back().second, 0.02) << "the unsmoothed surface had not come near its levels";
+    const std::vector<double> unsmoothed = Levels(g);
+
+    Run(g, "K 1 3000\nF 154 3 0.2\n");
+    ASSERT_EQ(status_, 1) << Tail();
+    const std::vector<double> smoothed = Levels(g);
+    ASSERT_EQ(smoothed.size(), unsmoothed.size());
+    double sum = 0.0, largest = 0.0;
+    size_t within = 0;
+    for (size_t n = 0; n < smoothed.size(); ++n) {
+        const double d = std::fabs(smoothed[n] - unsmoothed[n]);
+        sum += d;
+        largest = std::max(largest, d);
+        within += d <= 0.002 ? 1 : 0;
+    }
+    EXPECT_LT(sum / smoothed.size(), 0.0006);
+    EXPECT_GE(within, smoothed.size() * 99 / 100);
+    EXPECT_LT(largest, 0.005);
 }
 
 }  // namespace
