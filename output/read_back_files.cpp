@@ -18,20 +18,6 @@
 
 namespace {
 
-// Reads rows 1..NoCells of `rows` values each, row by row, until a value
-// cannot be read; `store(row, cell, value)`. True when every value was read.
-template <class Store>
-bool ReadCellRows(FILE* fp, int rows, Store store) {
-    for (int c = 1; c <= NoCells; ++c) {
-        for (int k = 0; k < rows; ++k) {
-            double value = 0.0;
-            if (!ReadFiniteReal(fp, &value)) return false;
-            store(k, c, value);
-        }
-    }
-    return true;
-}
-
 // A file that stops early or holds something that is not a number would
 // leave part of the field at its start values: the run cannot go on from it.
 [[noreturn]] void RefuseReadBack(const std::string& name, int rows) {
@@ -62,61 +48,68 @@ bool IsTimeLine(const std::string& text) {
     return SplitWords(text, words, 2) && words.size() == 2 && WholeReal(words[0], &t) && words[1] == "seconds";
 }
 
-[[noreturn]] void RefuseCompresLine(long line, const char* what, const std::string& text) {
-    SetStatusText("Error reading 'compres' file ");
-    FailWithLog(kReadBackRefusedStatus, "Error reading 'compres' file at line %ld: %s: '%s'\n", line, what,
+[[noreturn]] void RefuseLine(const std::string& name, long line, const char* what, const std::string& text) {
+    SetStatusText("Error reading '%s' file ", name.c_str());
+    FailWithLog(kReadBackRefusedStatus, "Error reading '%s' file at line %ld: %s: '%s'\n", name.c_str(), line, what,
                 ShownBytes(text.substr(0, 80)).c_str());
 }
 
-// The file is one line a cell, in cell order, then the line of the time the
-// values stand at (which is not used here). Read as a stream of numbers, a
-// cell line missing or doubled, or a value too many, would put every value
-// after it in the wrong cell, with the time as a value: each line must hold
-// its cell's values and the file its lines, no more and no fewer.
+// One line a cell, in cell order, `values` numbers on each; after the last
+// cell only blank lines, and where `timeLine` one line of the time the
+// values stand at ("t seconds", not used here). `line` counts the lines read
+// before the first cell's. Read as a stream of numbers, a cell line missing
+// or doubled, or a value too many, would put every value after it in the
+// wrong cell (with the time as a value): each line must hold its cell's
+// values and the file its lines, no more and no fewer.
+template <class Store>
+void ReadCellLines(FILE* fp, const std::string& name, int values, bool timeLine, long line, Store store) {
+    std::string text;
+    std::vector<std::string_view> words;
+    const size_t due = static_cast<size_t>(values);
+    char what[160];
+    for (int c = 1; c <= NoCells; ++c) {
+        if (!ReadTextLine(fp, text)) RefuseReadBack(name, values);
+        ++line;
+        if (timeLine && IsTimeLine(text)) {
+            std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
+                          NoCells);
+            RefuseLine(name, line, what, text);
+        }
+        if (!SplitWords(text, words, due) || words.size() != due) {
+            std::snprintf(what, sizeof what, "the line of cell %d holds %s values than its %d", c,
+                          words.size() < due ? "fewer" : "more", values);
+            RefuseLine(name, line, what, text);
+        }
+        for (size_t k = 0; k < due; ++k) {
+            double value = 0.0;
+            if (!WholeReal(words[k], &value)) RefuseLine(name, line, "a value is not a finite number", text);
+            store(static_cast<int>(k), c, value);
+        }
+    }
+    bool timeRead = false;
+    while (ReadTextLine(fp, text)) {
+        ++line;
+        if (SplitWords(text, words, 0)) continue;
+        if (!timeLine || timeRead || !IsTimeLine(text)) {
+            std::snprintf(what, sizeof what,
+                          timeLine ? "after the %d cell lines only the time line ('t seconds') may follow"
+                                   : "after the %d cell lines only blank lines may follow",
+                          NoCells);
+            RefuseLine(name, line, what, text);
+        }
+        timeRead = true;
+    }
+}
+
 void ReadComponents() {
     InputFile in("compres");
     if (!in) {
         SetStatusText("could not open 'compres' file ");
         return;
     }
-    std::string text;
-    std::vector<std::string_view> words;
-    const size_t due = static_cast<size_t>(NoComponents);
-    long line = 0;
-    for (int c = 1; c <= NoCells; ++c) {
-        if (!ReadTextLine(in.get(), text)) RefuseReadBack("compres", NoComponents);
-        ++line;
-        char what[160];
-        if (IsTimeLine(text)) {
-            std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
-                          NoCells);
-            RefuseCompresLine(line, what, text);
-        }
-        if (!SplitWords(text, words, due) || words.size() != due) {
-            std::snprintf(what, sizeof what, "the line of cell %d holds %s values than its %d", c,
-                          words.size() < due ? "fewer" : "more", NoComponents);
-            RefuseCompresLine(line, what, text);
-        }
-        for (size_t k = 0; k < due; ++k) {
-            double value = 0.0;
-            if (!WholeReal(words[k], &value)) RefuseCompresLine(line, "a value is not a finite number", text);
-            if (Holds(Components, static_cast<int>(k), c)) Components[static_cast<int>(k)][c] = value;
-        }
-    }
-    // Then the time line ("t seconds"), or the end of a file written without
-    // it; blank lines may close the file.
-    bool timeRead = false;
-    while (ReadTextLine(in.get(), text)) {
-        ++line;
-        if (SplitWords(text, words, 0)) continue;
-        if (timeRead || !IsTimeLine(text)) {
-            char what[120];
-            std::snprintf(what, sizeof what, "after the %d cell lines only the time line ('t seconds') may follow",
-                          NoCells);
-            RefuseCompresLine(line, what, text);
-        }
-        timeRead = true;
-    }
+    ReadCellLines(in.get(), "compres", NoComponents, true, 0, [](int k, int c, double value) {
+        if (Holds(Components, k, c)) Components[k][c] = value;
+    });
     SetStatusText("have read 'compres' file ");
 }
 
@@ -127,19 +120,22 @@ void ReadConcentrations() {
         SetStatusText("have not used file '%s' ", name.c_str());
         return;
     }
+    // The head line gives the counts the file was written for.
     int cells = 0;
     int sizes = 0;
-    const bool counted = std::fscanf(in.get(), "%d %d", &cells, &sizes) == 2;
+    std::string head;
+    std::vector<std::string_view> words;
+    const bool counted = ReadTextLine(in.get(), head) && SplitWords(head, words, 2) && words.size() == 2 &&
+                         WholeInt(words[0], &cells) && WholeInt(words[1], &sizes);
     if (!counted || cells != NoCells || sizes != NoSizes) {
         LogAppend("Error reading %s file\n", name.c_str());
         LogAppend("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
         FailWithLog(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     }
-    const bool whole = ReadCellRows(in.get(), NoSizes + 1, [](int s, int c, double value) {
+    ReadCellLines(in.get(), name, NoSizes + 1, false, 1, [](int s, int c, double value) {
         if (Holds(conc, s, c)) conc[s][c] = value;
         if (Holds(conc_old, s, c)) conc_old[s][c] = value;
     });
-    if (!whole) RefuseReadBack(name, NoSizes + 1);
     SetStatusText("have read '%s' file ", name.c_str());
 }
 

@@ -264,6 +264,15 @@ std::string CompresOfLines(int cells) {
     return out + "12.000000 seconds\n";
 }
 
+// `con2res` for the grid's 36 cells and one size: a head line of the counts,
+// then the total and the size's concentration a line; `cell5` in place of
+// cell 5's line when given.
+std::string Con2resOfLines(int cells, const std::string& cell5 = "") {
+    std::string out = "36 1\n";
+    for (int c = 1; c <= cells; ++c) out += c == 5 && !cell5.empty() ? cell5 + "\n" : "1.000000e-05 1.000000e-05 \n";
+    return out;
+}
+
 // Every failing row's last line on standard output is checked (CheckLastLine).
 // Ends that no file of a project can provoke have their last line checked in
 // failing_end_test.cpp: memory that cannot be had (-3, in process under an
@@ -408,6 +417,18 @@ const Damage kDamages[] = {
     {"CompresValueTooMany", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
      "Error reading 'compres' file at line 5: the line of cell 5 holds more values than its 1", false, {},
      [](const ProjectDir& dir) { dir.write("compres", CompresWithCell5("1.000000e-01 2.000000e-01 ")); }},
+    {"Con2resCellLineMissing", "UO", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file: it stops before the 2 values of each of the 36 cells", false, {},
+     [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(35)); }},
+    {"Con2resCellLineDoubled", "UO", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 38: after the 36 cell lines only blank lines may follow", false, {},
+     [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(37)); }},
+    {"Con2resValueTooMany", "UO", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 6: the line of cell 5 holds more values than its 2", false, {},
+     [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1.0e-05 1.0e-05 1.0e-05")); }},
+    {"Con2resNotANumber", "UO", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 6: a value is not a finite number: 'nan 1.0e-05'", false, {},
+     [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "nan 1.0e-05")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,
      "Error in fracres, i=500,j=500: the position lies outside the grid\n", false, {},
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},
