@@ -306,11 +306,14 @@ int ReadKoominFile() {
     DefaultFixedBedFlag = 0;
     FixedBedFileKind = 0;
     FixedBedSettleFlag = 0;
+    // A file may list some nodes only; the others take the fixed bed of a
+    // project without one, not what the grid's start left there (10 m below
+    // a placeholder bed at 0 m, above the bed of a river below that datum).
+    SetDefaultFixedBed();
     if (File fp = Open("koomink")) return ReadKoominLevels(fp.get(), "koomink", true, 1e-5 * NodeExtent());
     const std::string name = InputName("koomin", "koomin.mpi%d");
     if (File fp = Open(name)) return ReadKoominLevels(fp.get(), "koomin", false, 0.01);
     SetStatusText("Have not used %s file", name.c_str());
-    SetDefaultFixedBed();
     return 0;
 }
 
@@ -353,6 +356,8 @@ void SetDefaultFixedBed() {
     DefaultFixedBedFlag = 1;
     for (int i = 1; i <= NoGridLinesX; ++i) {
         for (int j = 1; j <= NoGridLinesY; ++j) {
+            // A node the fixed-bed file gives keeps its level.
+            if (FixedBedFileKind != 0 && FixedBedFileLevel.exists() && !std::isnan(FixedBedFileLevel[i][j])) continue;
             double level = Bed(i, j) - 10.0;
             if (KoominMode == 41) level = Bed(i, j) - KoominDepth;
             if (KoominMode == 42) level = KoominLevel;

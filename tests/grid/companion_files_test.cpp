@@ -161,6 +161,28 @@ TEST_F(CompanionFiles, WithoutKoominTheLevelLiesTenMetresBelowTheBed) {
     EXPECT_DOUBLE_EQ(GridLevels[3][3][3], Gridz[3][3][1] - 2.5);
 }
 
+// A file that lists some nodes gives those; the others take the fixed bed of
+// a project without one (here F 41's 2.5 m below the bed), also when the bed
+// is given anew after the file was read (letter V).
+TEST_F(CompanionFiles, NodesAKoominLeavesOutTakeTheDefaultFixedBed) {
+    KoominMode = 41;
+    KoominDepth = 2.5;
+    const double bed = Gridz[2][2][1];
+    WriteKoomin(0.0, bed - 1.0);
+    EngineCall call = ReadKoomin();
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_DOUBLE_EQ(GridLevels[3][2][2], bed - 1.0);
+    EXPECT_DOUBLE_EQ(GridLevels[3][3][3], Gridz[3][3][1] - 2.5);
+    // A new bed: the left-out node follows it, the listed one keeps its level.
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) Gridz[i][j][1] -= 20.0;
+    }
+    ASSERT_EQ(DefaultFixedBedFlag, 1);
+    SetDefaultFixedBed();
+    EXPECT_DOUBLE_EQ(GridLevels[3][3][3], Gridz[3][3][1] - 2.5);
+    EXPECT_DOUBLE_EQ(GridLevels[3][2][2], bed - 1.0);
+}
+
 TEST_F(CompanionFiles, BedroughOverridesInteriorNodesOnly) {
     WriteHere("bedrough", "B 3 3 0.25\nB 0 3 0.5\n");
     const double before = GridBedRough[2][3];
