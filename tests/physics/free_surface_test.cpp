@@ -398,10 +398,10 @@ namespace {
 // towards the outlet. The generator gives a column one layer fewer of the
 // ten where its depth falls below 0.84 of the deepest (F 87 0.6): as the
 // surface settles, columns near the outlet cross that depth one update
-// after the other and every crossing rebuilds the cells. The slow-case
-// advice, F 87 0.1 with the smoothing of F 154 3 0.2, keeps the ten layers
-// down to 0.35 of the deepest, so the cells stay as they are, and the
-// surface settles to the same levels.
+// after the other and every crossing rebuilds the cells. F 87 0.1 (with the
+// smoothing of F 154 3 0.2) keeps the ten layers down to 0.35 of the
+// deepest, so the cells stay as they are, and the surface settles to the
+// same levels.
 class LayersUnderASettlingSurface : public FreeSurface {
 protected:
     void SetUp() override {
