@@ -437,15 +437,8 @@ void KeepAsOld(const Fields& F) {
 
 }  // namespace
 
-namespace {
-long g_field_carries = 0;
-}  // namespace
-
-long FieldCarryCount() { return g_field_carries; }
-
-void InterpolateToNewGrid() {
-    if (!Cu_old.exists() || !CinvAp_old.exists()) return;
-    ++g_field_carries;
+bool InterpolateToNewGrid() {
+    if (!Cu_old.exists() || !CinvAp_old.exists()) return false;
     const Fields F;
     for (int s = 1; s <= F.sizes; ++s) {
         for (int c = 1; c <= NoCells; ++c) F.cn[s][c] = 0.0;
@@ -467,4 +460,5 @@ void InterpolateToNewGrid() {
     if (LayerBlockOption > 0) LayerBlockSettings();
     if (LayerBlockOption > 1 && F339Option > 0) MapAppendedBlockVelocities(F);
     KeepAsOld(F);
+    return true;
 }

@@ -131,8 +131,9 @@ void BuildBedNeighbours();
 
 // Numbers the water columns on the first call, then rebuilds each column's
 // bottom cell, cell count, depth and the cell-to-column table from the cells,
-// and finds the discharge-group surfaces again.
-void UpdateWaterColumnsAfterRegrid();
+// and finds the discharge-group surfaces again. True when it carried the
+// fields of a regenerated grid onto its new cells (InterpolateToNewGrid).
+bool UpdateWaterColumnsAfterRegrid();
 // The partner column of every column of a coupled block, and the child
 // nodes of every block.
 void ComputeColumnConnections();
@@ -144,12 +145,9 @@ void FindDischargeGroupSurfaces(int group);
 
 // Carries the flow fields and concentrations of each water column from the
 // cells before the last regeneration to its new cells, fills the columns
-// that became wet, and makes the results the new old fields.
-void InterpolateToNewGrid();
-// How many times the fields were carried onto new cells in this process: a
-// caller that compares the count before and after a regeneration knows
-// whether the cell values it holds still belong to their cells.
-long FieldCarryCount();
+// that became wet, and makes the results the new old fields. False, carrying
+// nothing, without the old fields.
+bool InterpolateToNewGrid();
 // Fill the columns that were dry before the regeneration and are wet now
 // from their wet neighbours: A from the old fields of the neighbour columns
 // (and, with F 147 third integer 1, from columns filled in earlier passes),

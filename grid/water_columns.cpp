@@ -89,8 +89,8 @@ void FillColumns() {
 
 }  // namespace
 
-void UpdateWaterColumnsAfterRegrid() {
-    if (!pointbed.exists() || !Bcellt.exists() || !Cbedcell.exists()) return;
+bool UpdateWaterColumnsAfterRegrid() {
+    if (!pointbed.exists() || !Bcellt.exists() || !Cbedcell.exists()) return false;
     PausePoint(5, "PauseFlag = 5, before interpolation");
     const bool numbering = NoBedCells == 0;
     if (numbering) NumberColumns();
@@ -106,9 +106,10 @@ void UpdateWaterColumnsAfterRegrid() {
     if (Blevelcorr.exists()) {
         for (int n = 1; n <= NoBedCells; ++n) Blevelcorr[n] = 0.0;
     }
+    bool carried = false;
     if (Bnocells.exists()) {
         TimingMarks[49] = omp_get_wtime();
-        if (GridRegeneratedFlag == 1 && Cu_old.exists()) InterpolateToNewGrid();
+        if (GridRegeneratedFlag == 1 && Cu_old.exists()) carried = InterpolateToNewGrid();
         TimingMarks[50] = omp_get_wtime();
         FindDischargeGroupsParallel();
     }
@@ -118,4 +119,5 @@ void UpdateWaterColumnsAfterRegrid() {
     } else if (F147Int2 == 2 && Ckdist_old.exists()) {
         for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
     }
+    return carried;
 }

@@ -108,14 +108,13 @@ std::vector<int> CellNeighbourTable() {
 void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     CopyFieldsToOld(how);
     const std::vector<int> cellsBefore = CellNeighbourTable();
-    const long carriesBefore = FieldCarryCount();
     if (how.layerBlock) {
         AppendColumnLayerBlock(1);
     } else {
         Unstructure();
     }
     metric();
-    UpdateWaterColumnsAfterRegrid();
+    const bool carried = UpdateWaterColumnsAfterRegrid();
     // Where cells came or went, the factors of 1/aP were carried onto the new
     // cells with the velocities, column by column, and are kept. Cleared, they
     // would take the pressure smoothing out of every flux of the next pass,
@@ -124,7 +123,7 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     // with the updates and the flow never settles. Only a regeneration that
     // renumbered the cells without carrying the fields (the layer block's)
     // leaves factors that belong to other cells.
-    if (FieldCarryCount() == carriesBefore && CellNeighbourTable() != cellsBefore) {
+    if (!carried && CellNeighbourTable() != cellsBefore) {
         for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
     }
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
