@@ -318,9 +318,6 @@ void RunLetter(char letter, int pass) {
             if (GridRegeneratedFlag == 1 && NoCells > 0) {
                 metric();
                 UpdateWaterColumnsAfterRegrid();
-                // The metric closed the surfaces of the groups of the grid
-                // before; the groups are located on this one only now.
-                SetFlowFlags();
             }
             break;
         default: break;

@@ -131,7 +131,8 @@ void BuildBedNeighbours();
 
 // Numbers the water columns on the first call, then rebuilds each column's
 // bottom cell, cell count, depth and the cell-to-column table from the cells,
-// and finds the discharge-group surfaces again. True when it carried the
+// and finds the discharge-group surfaces again (on a regenerated grid the
+// flow flags after them, SetFlowFlags). True when it carried the
 // fields of a regenerated grid onto its new cells (InterpolateToNewGrid).
 bool UpdateWaterColumnsAfterRegrid();
 // The partner column of every column of a coupled block, and the child

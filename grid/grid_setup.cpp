@@ -272,7 +272,8 @@ int SetUpAfterReadingGrid() {
     }
     // A file without cells that the generator did not fill has no columns to
     // count or monitor yet.
-    const bool hasCells = version != 4 || GridRegeneratedFlag == 1;
+    const bool rebuilt = GridRegeneratedFlag == 1;
+    const bool hasCells = version != 4 || rebuilt;
     // The depth-averaged drivers (F 68) solve on a block of one cell per
     // column behind the grid's own, which the generation appends; a grid
     // read as it stands gets it here, or they would have nothing to solve.
@@ -291,9 +292,10 @@ int SetUpAfterReadingGrid() {
         }
         if (BedNeighboursNeeded()) BuildBedNeighbours();
         UpdateWaterColumnsAfterRegrid();
-        // A regenerated grid's metric flagged the surfaces of the groups of
-        // the grid read; they are located on the new one only now.
-        if (regenerate) SetFlowFlags();
+        // The column update flags a rebuilt grid after finding its groups; a
+        // grid the generator left as read was flagged before they were
+        // located.
+        if (regenerate && !rebuilt) SetFlowFlags();
         LocateMonitors();
     }
     // The flag belongs on the whole-grid record, where the free-surface update

@@ -108,10 +108,14 @@ bool UpdateWaterColumnsAfterRegrid() {
     }
     bool carried = false;
     if (Bnocells.exists()) {
+        const bool regenerated = GridRegeneratedFlag == 1;
         TimingMarks[49] = omp_get_wtime();
-        if (GridRegeneratedFlag == 1 && Cu_old.exists()) carried = InterpolateToNewGrid();
+        if (regenerated && Cu_old.exists()) carried = InterpolateToNewGrid();
         TimingMarks[50] = omp_get_wtime();
         FindDischargeGroupsParallel();
+        // The metric of a regenerated grid flagged the surfaces of the groups
+        // of the grid before; they are located on this one only now.
+        if (regenerated) SetFlowFlags();
     }
     PausePoint(6, "PauseFlag = 6, after interpolation");
     if (F147Int2 == 0 && Czcenter_old.exists()) {
