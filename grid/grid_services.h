@@ -14,7 +14,8 @@ void WriteUnstrucSnapshot();
 
 // Letter K: the roughness height of every column of block 1 from the bed
 // points in it, columns without points smoothed from their neighbours,
-// written to `bedrough.new`. 0 when there are no bed points, else 1.
+// written to `bedrough.new`. 0 when there are no bed points or no grid, else
+// 1; a `bedrough.new` that cannot be written ends the run (-3).
 int ComputeBedRoughness();
 // 1 when bed point k lies strictly inside the plan quadrilateral of the
 // bottom corners of cell c (counter-clockwise), else 0.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
@@ -101,24 +102,27 @@ void ReadCellLines(FILE* fp, const std::string& name, int values, bool timeLine,
     }
 }
 
-void ReadComponents() {
+// False when there is no file to read.
+bool ReadComponents() {
     InputFile in("compres");
     if (!in) {
         SetStatusText("could not open 'compres' file ");
-        return;
+        return false;
     }
     ReadCellLines(in.get(), "compres", NoComponents, true, 0, [](int k, int c, double value) {
         if (Holds(Components, k, c)) Components[k][c] = value;
     });
     SetStatusText("have read 'compres' file ");
+    return true;
 }
 
-void ReadConcentrations() {
+// False when there is no file to read.
+bool ReadConcentrations() {
     const std::string name = PartitionName("con2res");
     InputFile in(name.c_str());
     if (!in) {
         SetStatusText("have not used file '%s' ", name.c_str());
-        return;
+        return false;
     }
     // The head line gives the counts the file was written for.
     int cells = 0;
@@ -137,13 +141,35 @@ void ReadConcentrations() {
         if (Holds(conc_old, s, c)) conc_old[s][c] = value;
     });
     SetStatusText("have read '%s' file ", name.c_str());
+    return true;
+}
+
+// A run told to go on from the files of an earlier one must not go on from
+// start values because a file is not there: the later letters would compute
+// from nothing and pass for the continued run.
+[[noreturn]] void RefuseMissingReadBack(const std::string& names) {
+    SetStatusText(" Error: letter O did not do its work ");
+    FailWithLog(kReadBackRefusedStatus,
+                "Error: letter O of F 2 did not do its work: it reads back %s, and there is no such file here, so "
+                "the run would go on from start values\n",
+                names.c_str());
 }
 
 }  // namespace
 
 int ReadCon2resFiles() {
-    if (NoComponents != 0) ReadComponents();
-    if (FlagTSC >= 1) ReadConcentrations();
+    if (NoComponents == 0 && FlagTSC < 1) {
+        NoteTaskShort("it reads back the water-quality components of F 50 ('compres') and the suspended sediment of "
+                      "F 37 ('con2res'), and this run has neither");
+        return 0;
+    }
+    std::string missing;
+    if (NoComponents != 0 && !ReadComponents()) missing = "'compres' (the water-quality components of F 50)";
+    if (FlagTSC >= 1 && !ReadConcentrations()) {
+        missing += (missing.empty() ? "'" : " and '") + PartitionName("con2res") +
+                   "' (the suspended sediment of F 37; an earlier run's 'con2res.new' renamed)";
+    }
+    if (!missing.empty()) RefuseMissingReadBack(missing);
     if (SkipFracresFlag > 0) return 0;
     const int fracres = ReadFracresFile();
     if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
