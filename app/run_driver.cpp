@@ -300,12 +300,12 @@ void RunLetter(char letter, int pass) {
                               StressComputationOption == 1 ? "stresses" : "sand slides", StressComputationOption);
                 break;
             }
+            InitialiseFlowRun();
             if (StressComputationOption == 2 && LayerBlockNumber(true) == 0) {
                 NoteTaskShort("it computes the sand slides of F 248 2 in the layer block (F 236), and the grid has "
                               "none");
                 break;
             }
-            InitialiseFlowRun();
             if (StressComputationOption == 1) {
                 ComputeElasticStresses();
             } else {
@@ -346,13 +346,9 @@ void RunLetter(char letter, int pass) {
             break;
         }
         case 'V':
-            if (NoBlocks < 1) {
-                NoteTaskShort("it interpolates the bed of the grid's nodes from 'geodata', and no grid has been read "
-                              "before it (letter U)");
-                break;
-            }
             InterpolateGeodata();
-            NoteTaskEnd(TaskEnd::kTask);
+            // Its return before the interpolation, on no grid, has noted why.
+            if (TaskShortReason().empty()) NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'W':
             ReadTimeiIfTransient();

@@ -37,6 +37,8 @@ int SetUpAfterReadingGrid();
 // Writes the companion files of the grid file; 1 when one cannot be written.
 int WriteGridCompanionFiles();
 
+// Letter V: the bed of the grid's nodes from the points of `geodata` (no
+// points end the run, -2); on no grid its letter is noted short.
 void InterpolateGeodata();
 
 // Builds the whole unstructured grid anew from the structured blocks and
