@@ -104,6 +104,8 @@ struct LetterCase {
     std::vector<std::pair<std::string, std::string>> files = {};  // written before the run, over the earlier outputs
     std::vector<std::string> written = {};  // files of the directory this run writes anew
     std::vector<std::string> removed = {};  // files of the project taken away before the run
+    // An earlier run in the directory, its letters and data sets, whose files the row's run finds.
+    std::pair<const char*, std::string> earlier = {nullptr, ""};
 };
 
 const std::string kSixUnsteady = "F 36 6\nF 91 30 5\nF 17 0.1\nK 1 10\n";
@@ -241,6 +243,25 @@ const LetterCase kCases[] = {
      "Error for F 2 in control: letter R restarts from 'result' on the grid", Project::kNoGrid},
     {"RestartWithoutResult", 'R', "URW", "", kRestartRefusedStatus, {"Error: no restart from 'result'"},
      "Error: no restart from 'result'", Project::kChannel, {}, {}, {"result"}},
+    // R before S without `bedres`: refused where the run goes on from a stage
+    // that stands at a time; allowed, with a warning, from the grid's bed.
+    {"SedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
+K 1 1
+", kRestartRefusedStatus,
+     {"Have not used 'bedres' file
+",
+      "Error: no restart from 'bedres': there is no such file, and this run goes on from a sediment stage (its "
+      "'result' stands at 0.1 s): letter S would start from the bed of the grid and lose the bed change of that "
+      "stage\n"},
+     "Error: no restart from 'bedres'", Project::kChannel, {}, {}, {}, {"UW", "F 17 0.1\nK 1 1\n"}},
+    {"FirstSedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
+K 1 1
+", 1,
+     {"Have not used 'bedres' file
+",
+      "Warning: no 'bedres' file was read (letter R): letter S starts from the bed of the grid, as a first sediment "
+      "stage after a flow run does\n"},
+     "", Project::kChannel, {}, kResults, {}, {"UW", "F 17 0.1\nK 1 0\n"}},
     // S: no time step, no grid.
     {"SedimentWithoutTimeStep", 'S', "US", kSediment, kNoTimeStep,
      {"Error in control file. To do a transient sediment computation you have\n"},
@@ -272,12 +293,19 @@ TEST_P(LetterWork, EndsOneOnlyWithItsWork) {
     const LetterCase& c = GetParam();
     ASSERT_NE(std::string(c.letters).find(c.letter), std::string::npos) << "the row does not run its letter";
     ProjectDir dir;
-    if (c.project == Project::kFlume) {
-        WriteFlume(dir, c.letters, c.control);
-    } else {
-        WriteExampleChannel(dir, c.letters, c.control, c.project == Project::kChannel);
-    }
+    const auto writeProject = [&](const char* letters, const std::string& control) {
+        if (c.project == Project::kFlume) {
+            WriteFlume(dir, letters, control);
+        } else {
+            WriteExampleChannel(dir, letters, control, c.project == Project::kChannel);
+        }
+    };
     for (const auto& [name, content] : kEarlierOutputs) dir.write(name, content);
+    if (c.earlier.first != nullptr) {
+        writeProject(c.earlier.first, c.earlier.second);
+        ASSERT_EQ(dir.run().status, 1) << dir.read("boogie");
+    }
+    writeProject(c.letters, c.control);
     for (const auto& [name, content] : c.files) dir.write(name, content);
     for (const std::string& name : c.removed) fs::remove(dir.file(name));
     const std::map<std::string, std::string> before = DirectoryFiles(dir);
