@@ -354,3 +354,49 @@ void RefuseLevel(FILE* fp, const std::string& name, int status, double z) {
     std::snprintf(what, sizeof what, "a level of %g m lies beyond %g m", z, kLevelLimit);
     RefuseValueAtLine(fp, name, status, what);
 }
+
+bool TextLines::next(std::string& line) {
+    line.clear();
+    if (!fault_.empty()) return false;
+    int c = std::getc(fp_);
+    if (c == EOF) return false;
+    ++line_;
+    ended_ = false;
+    for (; c != EOF; c = std::getc(fp_)) {
+        if (c == '\n') {
+            ended_ = true;
+            break;
+        }
+        if (c == '\r') {
+            // The CR of a CR LF, or of a last line without its LF.
+            const int after = std::getc(fp_);
+            if (after == '\n' || after == EOF) {
+                ended_ = after == '\n';
+                break;
+            }
+            std::ungetc(after, fp_);
+        }
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((b < 32 && b != '\t') || b == 127) {
+            char what[96];
+            std::snprintf(what, sizeof what, "it holds the control byte \\x%02X, byte %zu of the line", b,
+                          line.size() + 1);
+            fault_ = what;
+            break;
+        }
+        if (line.size() >= longest_) {
+            fault_ = "the line is longer than " + std::to_string(longest_) + " bytes";
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (fault_.empty()) return true;
+    if (status_ != 0) refuse(fault_);
+    return false;
+}
+
+void TextLines::refuse(const std::string& what, int status) const {
+    SetStatusText(" Error reading %s file ", name_.c_str());
+    FailWithLog(status != 0 ? status : status_, "Error reading the '%s' file at line %ld: %s\n", name_.c_str(),
+                line_, what.c_str());
+}
