@@ -151,6 +151,13 @@ int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_l
 // ends the run with `status`.
 [[noreturn]] void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status);
 
+// A word where a number is due that a formatted read would take for the
+// start of one (or for nan or inf), but that is not wholly a number: damage,
+// not the end of the records. NotWholeNumber says why, as RefuseNotWholeNumber
+// does ("'9,590' is not wholly a number of its kind").
+bool DamagedNumber(std::string_view word);
+std::string NotWholeNumber(std::string_view word);
+
 // A read of one real that refuses what is not wholly a finite number
 // (ReadNumberWord): such a value counts as not converted, its target keeps
 // what it had and the stream stays before it.
@@ -193,6 +200,9 @@ bool SplitWords(std::string_view line, std::vector<std::string_view>& words, siz
 // when `moreFollow` (entries after it that the scan would leave out) refuses
 // the file and ends the run with `status`. Returns the line.
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status);
+// The same for a reader of lines: the reading stopped at `line`, which holds
+// `text` (from its first word on).
+void ReportEarlyStopAt(const std::string& name, long line, std::string_view text, bool moreFollow, int status);
 
 // Levels (bed, water surface, fixed bed) in metres. One beyond this magnitude
 // is a damaged value whatever the datum of the project: it would stretch
