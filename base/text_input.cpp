@@ -409,6 +409,7 @@ bool TextLines::next(std::string& line) {
         }
         if (line.size() >= longest_) {
             fault_ = "the line is longer than " + std::to_string(longest_) + " bytes";
+            tooLong_ = true;
             break;
         }
         line.push_back(static_cast<char>(c));

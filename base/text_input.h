@@ -64,6 +64,9 @@ public:
     // Why the reading stopped before the end of the file ("" when it did
     // not): "it holds the control byte \x00, byte 7 of the line".
     const std::string& fault() const { return fault_; }
+    // The fault is a line longer than `longest` (the reader's own words may
+    // say so).
+    bool tooLong() const { return tooLong_; }
     const std::string& name() const { return name_; }
     // Refuses the file at the line last read, for `what`, and ends the run
     // with `status` (the reader's own when 0 is given).
@@ -76,6 +79,7 @@ private:
     size_t longest_;
     long line_ = 0;
     bool ended_ = false;
+    bool tooLong_ = false;
     std::string fault_;
 };
 
