@@ -488,24 +488,52 @@ void ReadBedangleFile() {
 void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
-    for (long n = 0; n < 100000; ++n) {
-        const int ch = std::getc(fp.get());
-        if (ch == EOF || ch == '>') break;
-    }
+    // A head (up to the '>' of "List<scalar>"), the cell count, "(", one
+    // value a cell, ")": the count says where the values end.
+    TextLines in(fp.get(), "alpha1", -90);
+    std::string text;
+    std::vector<std::string_view> words;
+    size_t next = 0;
+    bool head = true;
+    auto word = [&](std::string_view* w) {
+        while (next == words.size()) {
+            if (!in.next(text)) return false;
+            std::string_view rest = text;
+            if (head) {
+                const size_t gt = rest.find('>');
+                if (gt == std::string_view::npos) continue;
+                head = false;
+                rest.remove_prefix(gt + 1);
+            }
+            SplitWords(rest, words);
+            next = 0;
+        }
+        *w = words[next++];
+        return true;
+    };
+    std::string_view w;
     int count = 0;
-    if (std::fscanf(fp.get(), "\n%d\n", &count) != 1) {
+    if (!word(&w) || !WholeInt(w, &count)) {
         FailWithLog(-89, "Error in reading number of cells from alpha 1 file\n");
     }
     if (count != NoCells) {
         FailWithLog(-89, "Error in reading alpha 1 file: number of cells is %d, not %d\n", count, NoCells);
     }
-    std::fscanf(fp.get(), "(\n");
-    for (int c = 1; c <= NoCells; ++c) {
+    bool got = word(&w);
+    if (got && w == "(") got = word(&w);
+    for (int c = 1; c <= NoCells; ++c, got = word(&w)) {
         double a = 0;
-        if (std::fscanf(fp.get(), "%lf\n", &a) != 1 || !std::isfinite(a)) {
+        if (!got || !WholeReal(w, &a)) {
+            if (got) LogAppend("Error reading the 'alpha1' file at line %ld: '%s' is no value\n", in.line(),
+                               ShownBytes(w.substr(0, 40)).c_str());
             FailWithLog(-90, "Error in reading alpha 1 file at cell no. %d\n", c);
         }
         conc[0][c] = a;
+    }
+    if (!got || w != ")") {
+        in.refuse(got ? "the values of the " + std::to_string(NoCells) + " cells end here, where ')' is due, not '" +
+                            ShownBytes(w.substr(0, 40)) + "'"
+                      : "the file ends where ')' is due after the values of the " + std::to_string(NoCells) + " cells");
     }
     const BlockRecord& b = BlockTable[1];
     const int top = NoGridLinesZ, fresh = NoGridLinesZ + 1;

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ using Files = std::map<std::string, std::string>;
 
 // The grid-test channel (4 by 3 columns of 3 cells on G 1 6 5 5) in grid
 // version 3, with the letters and data sets given.
-Files Channel(const std::string& letters, const std::string& control) {
+Files ProjectOf(const std::string& letters, const std::string& control) {
     ChannelSpec spec = GridTestChannel(3);
     spec.letters = letters;
     spec.extraControl += control;
@@ -91,7 +92,7 @@ const char* const kSediment = "S 1 0.0002 0.01\nN 0 1 1\nF 37 2\n";
 const Files& RestartFiles() {
     static const Files files = [] {
         ProjectDir dir;
-        for (const auto& [name, text] : Channel("UM", "")) dir.write(name, text);
+        for (const auto& [name, text] : ProjectOf("UM", "")) dir.write(name, text);
         const EngineRun r = dir.run();
         EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
         return Files{{"result", dir.read("result")}, {"bedres", dir.read("bedres.t")}};
@@ -181,37 +182,37 @@ std::string Damaged(const std::string& text, Damage d, Target t) {
 }
 
 // One input file: the project that reads it and where it is damaged.
-struct InputFile {
+struct InputUnderTest {
     std::string name;
     std::function<Files()> project;  // with the file undamaged
     Target target;
 };
 
-const std::vector<InputFile>& InputFiles() {
-    static const std::vector<InputFile> files = {
-        {"control", [] { return Channel("U", ""); }, {2, 3, "-6", 3}},
-        {"unstruc", [] { return Channel("U", ""); }, {3, 0, "99999", 5, true}},
-        {"koordina", [] { return Channel("U", ""); }, {3, 2, "1e300", 12}},
-        {"geodata", [] { return With(Channel("UV", ""), "geodata", Geodata()); }, {3, 3, "1e300", 30}},
-        {"timei", [] { return With(Channel("UW", "F 17 1.0\nF 81 3\nK 1 2\n"), "timei", "I 0 0.25 0.25 1 1\nI 10 0.25 0.25 1 1\nI 20 0.25 0.25 1 1\n"); },
+const std::vector<InputUnderTest>& InputFiles() {
+    static const std::vector<InputUnderTest> files = {
+        {"control", [] { return ProjectOf("U", ""); }, {2, 3, "-6", 3}},
+        {"unstruc", [] { return ProjectOf("U", ""); }, {3, 0, "99999", 5, true}},
+        {"koordina", [] { return ProjectOf("U", ""); }, {3, 2, "1e300", 12}},
+        {"geodata", [] { return With(ProjectOf("UV", ""), "geodata", Geodata()); }, {3, 3, "1e300", 30}},
+        {"timei", [] { return With(ProjectOf("UW", "F 17 1.0\nF 81 3\nK 1 2\n"), "timei", "I 0 0.25 0.25 1 1\nI 10 0.25 0.25 1 1\nI 20 0.25 0.25 1 1\n"); },
          {2, 1, "-1e300", 2}},
-        {"cyclic", [] { return With(Channel("U", "F 174 1\n"), "cyclic", "1 0.5 0.001 0.0001\n2 0.5 0.001 0.0001\n3 0.5 0.001 0.0001\n4 0.5 0.001 0.0001\n5 0.5 0.001 0.0001\n"); },
+        {"cyclic", [] { return With(ProjectOf("U", "F 174 1\n"), "cyclic", "1 0.5 0.001 0.0001\n2 0.5 0.001 0.0001\n3 0.5 0.001 0.0001\n4 0.5 0.001 0.0001\n5 0.5 0.001 0.0001\n"); },
          {2, 1, "1e300", 3}},
-        {"inflow", [] { return With(Channel("U", ""), "inflow", Inflow()); }, {3, 3, "1e300", 10}},
-        {"inspace", [] { return With(Channel("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); }, {2, 2, "1e300", 1}},
-        {"koomin", [] { return Channel("U", ""); }, {3, 4, "1e300", 10}},
-        {"koomink", [] { return Channel("U", ""); }, {3, 4, "1e300", 10}},
-        {"bedrough", [] { return With(Channel("U", "F 90 1\n"), "bedrough", Bedrough()); }, {5, 3, "-1", 10}},
-        {"bedangle", [] { return Channel("U", "F 274 1\n"); }, {3, 2, "1e300", 5}},
-        {"wlinit", [] { return Channel("U", ""); }, {3, 2, "1e300", 5}},
-        {"interpol", [] { return With(Channel("UM", "F 48 4\n"), "interpol", "M 1.0 0.5\nM 2.0 0.75\nM 3.0 1.0\n"); }, {2, 1, "1e300", 1}},
-        {"vegdata", [] { return Channel("U", ""); }, {2, 3, "-1", 1}},
-        {"alpha1", [] { return Channel("U", "F 349 1\n"); }, {3, 0, "-1", 10}},
-        {"result", [] { Files f = Channel("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {12, 2, "1e300", 40}},
-        {"bedres", [] { Files f = Channel("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {5, 3, "1e300", 8}},
-        {"con2res", [] { return With(Channel("UO", kSediment), "con2res", std::to_string(kCells) + " 1\n" + CellLines(2)); }, {4, 1, "-5", 20}},
-        {"compres", [] { return With(Channel("UO", "F 50 2\n"), "compres", CellLines(2) + "0.000000 seconds\n"); }, {4, 1, "1e300", 20}},
-        {"fracres", [] { return Channel("UO", kSediment); }, {3, 2, "-1", 5}},
+        {"inflow", [] { return With(ProjectOf("U", ""), "inflow", Inflow()); }, {3, 3, "1e300", 10}},
+        {"inspace", [] { return With(ProjectOf("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); }, {2, 2, "1e300", 1}},
+        {"koomin", [] { return ProjectOf("U", ""); }, {3, 4, "1e300", 10}},
+        {"koomink", [] { return ProjectOf("U", ""); }, {3, 4, "1e300", 10}},
+        {"bedrough", [] { return With(ProjectOf("U", "F 90 1\n"), "bedrough", Bedrough()); }, {5, 3, "-1", 10}},
+        {"bedangle", [] { return ProjectOf("U", "F 274 1\n"); }, {3, 2, "1e300", 5}},
+        {"wlinit", [] { return ProjectOf("U", ""); }, {3, 2, "1e300", 5}},
+        {"interpol", [] { return With(ProjectOf("UM", "F 48 4\n"), "interpol", "M 1.0 0.5\nM 2.0 0.75\nM 3.0 1.0\n"); }, {2, 1, "1e300", 1}},
+        {"vegdata", [] { return ProjectOf("U", ""); }, {2, 3, "-1", 1}},
+        {"alpha1", [] { return ProjectOf("U", "F 349 1\n"); }, {3, 0, "-1", 10}},
+        {"result", [] { Files f = ProjectOf("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {12, 2, "1e300", 40}},
+        {"bedres", [] { Files f = ProjectOf("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {5, 3, "1e300", 8}},
+        {"con2res", [] { return With(ProjectOf("UO", kSediment), "con2res", std::to_string(kCells) + " 1\n" + CellLines(2)); }, {4, 1, "-5", 20}},
+        {"compres", [] { return With(ProjectOf("UO", "F 50 2\n"), "compres", CellLines(2) + "0.000000 seconds\n"); }, {4, 1, "1e300", 20}},
+        {"fracres", [] { return ProjectOf("UO", kSediment); }, {3, 2, "-1", 5}},
     };
     return files;
 }
@@ -230,8 +231,8 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.file << " " << DamageName(r.damage); }
 
-const InputFile& FileOf(const std::string& name) {
-    for (const InputFile& f : InputFiles()) {
+const InputUnderTest& FileOf(const std::string& name) {
+    for (const InputUnderTest& f : InputFiles()) {
         if (f.name == name) return f;
     }
     throw std::runtime_error("no input file " + name);
@@ -242,7 +243,7 @@ class InputFilesTable : public ::testing::TestWithParam<Row> {};
 TEST_P(InputFilesTable, DamageIsRefusedNamingFileAndLineOrIsHarmless) {
     const Row& row = GetParam();
     if (row.skip) GTEST_SKIP() << row.skip;
-    const InputFile& f = FileOf(row.file);
+    const InputUnderTest& f = FileOf(row.file);
     Files files = f.project();
     ASSERT_TRUE(files.count(row.file)) << row.file;
     files[row.file] = Damaged(files[row.file], row.damage, f.target);
@@ -308,7 +309,7 @@ TEST(InputFilesTable, EveryInputOfTheManualHasItsRows) {
     const std::set<std::string> manual = ManualInputs();
     ASSERT_GE(manual.size(), 15u);
     std::set<std::string> listed;
-    for (const InputFile& f : InputFiles()) listed.insert(f.name);
+    for (const InputUnderTest& f : InputFiles()) listed.insert(f.name);
     EXPECT_EQ(listed, manual);
     for (const std::string& name : manual) {
         std::set<Damage> kinds;
