@@ -489,7 +489,8 @@ void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
     // A head (up to the '>' of "List<scalar>"), the cell count, "(", one
-    // value a cell, ")": the count says where the values end.
+    // value a cell, ")" (or the end of the file): the count says where the
+    // values end.
     TextLines in(fp.get(), "alpha1", -90);
     std::string text;
     std::vector<std::string_view> words;
@@ -530,10 +531,11 @@ void ReadAlpha1File() {
         }
         conc[0][c] = a;
     }
-    if (!got || w != ")") {
-        in.refuse(got ? "the values of the " + std::to_string(NoCells) + " cells end here, where ')' is due, not '" +
-                            ShownBytes(w.substr(0, 40)) + "'"
-                      : "the file ends where ')' is due after the values of the " + std::to_string(NoCells) + " cells");
+    // A value more than the count would be a file of another grid, or one
+    // whose values are out of step.
+    if (got && w != ")") {
+        in.refuse("the values of the " + std::to_string(NoCells) + " cells end here, where ')' is due, not '" +
+                  ShownBytes(w.substr(0, 40)) + "'");
     }
     const BlockRecord& b = BlockTable[1];
     const int top = NoGridLinesZ, fresh = NoGridLinesZ + 1;
