@@ -485,6 +485,8 @@ void ReadBedangleFile() {
     BedAngleFileOption = 2;
 }
 
+constexpr double kAlpha1Slack = 1e-3;
+
 void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
@@ -525,9 +527,22 @@ void ReadAlpha1File() {
     for (int c = 1; c <= NoCells; ++c, got = word(&w)) {
         double a = 0;
         if (!got || !WholeReal(w, &a)) {
-            if (got) LogAppend("Error reading the 'alpha1' file at line %ld: '%s' is no value\n", in.line(),
-                               ShownBytes(w.substr(0, 40)).c_str());
+            if (got) {
+                LogAppend("Error reading the 'alpha1' file at line %ld: '%s' is no value\n", in.line(),
+                          ShownBytes(w.substr(0, 40)).c_str());
+            } else {
+                LogAppend("Error reading the 'alpha1' file at line %ld: the file ends where the value of cell %d is "
+                          "due\n",
+                          in.line() + 1, c);
+            }
             FailWithLog(-90, "Error in reading alpha 1 file at cell no. %d\n", c);
+        }
+        // A volume fraction; the solver that wrote it may leave it a little
+        // outside 0 to 1, never by much.
+        if (a < -kAlpha1Slack || a > 1.0 + kAlpha1Slack) {
+            char what[120];
+            std::snprintf(what, sizeof what, "the volume fraction %g of cell %d lies outside 0 to 1", a, c);
+            in.refuse(what);
         }
         conc[0][c] = a;
     }

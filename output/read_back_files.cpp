@@ -59,7 +59,11 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
     const size_t due = static_cast<size_t>(values);
     char what[160];
     for (int c = 1; c <= NoCells; ++c) {
-        if (!in.next(text)) RefuseReadBack(name, values);
+        if (!in.next(text)) {
+            LogAppend("Error reading '%s' file at line %ld: the file ends where the line of cell %d of %d is due\n",
+                      name.c_str(), in.line() + 1, c, NoCells);
+            RefuseReadBack(name, values);
+        }
         const long line = in.line();
         if (timeLine && IsTimeLine(text)) {
             std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "tests/grid/layer_channel.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
@@ -188,31 +189,104 @@ struct InputUnderTest {
     Target target;
 };
 
+// A koomin (or with `value` a koomink) of the project's nodes, 2 m below
+// their bed.
+std::string KoominOf(const Files& project, bool value) {
+    std::string text;
+    char line[200];
+    for (const std::string& l : Lines(project.at("koordina"))) {
+        const std::vector<std::string> w = Words(l);
+        if (w.size() != 6) continue;
+        std::snprintf(line, sizeof line, "%s %s %s %s %f%s\n", w[0].c_str(), w[1].c_str(), w[2].c_str(),
+                      w[3].c_str(), std::stod(w[4]) - 2.0, value ? " 1.0" : "");
+        text += line;
+    }
+    return text;
+}
+
+// One line per column (i 2..5, j 2..4) of `values`.
+std::string ColumnLines(const std::string& lead, const std::string& values) {
+    std::string text;
+    for (int i = 2; i <= 5; ++i) {
+        for (int j = 2; j <= 4; ++j) text += lead + std::to_string(i) + " " + std::to_string(j) + " " + values + "\n";
+    }
+    return text;
+}
+
+Files Restart() {
+    Files f = ProjectOf("UR", "");
+    for (const auto& [n, t] : RestartFiles()) f[n] = t;
+    return f;
+}
+
+// The groundwater channel (a soil block beside the water) and its start
+// levels of 12 soil columns.
+Files Groundwater() {
+    ChannelSpec spec = LayerChannel("UYGM", 14);
+    spec.extraControl = "G 1 12 14 11 1\nF 262 1 0.0001\nF 33 10 1\nK 1 2\nG 24 1 G 0 0\nF 329 1 0 0 0 0 0 1\n";
+    const ChannelProject p = MakeChannelProject(spec);
+    std::string wlinit;
+    for (int j = 9; j <= 10; ++j) {
+        for (int i = 2; i <= 7; ++i) wlinit += std::to_string(i) + " " + std::to_string(j) + " 0.5\n";
+    }
+    return {{"control", p.control}, {"unstruc", p.unstruc}, {"koordina", p.koordina}, {"wlinit", wlinit}};
+}
+
 const std::vector<InputUnderTest>& InputFiles() {
     static const std::vector<InputUnderTest> files = {
-        {"control", [] { return ProjectOf("U", ""); }, {2, 3, "-6", 3}},
+        {"control", [] { return ProjectOf("U", ""); }, {3, 2, "-6", 3}},
         {"unstruc", [] { return ProjectOf("U", ""); }, {3, 0, "99999", 5, true}},
         {"koordina", [] { return ProjectOf("U", ""); }, {3, 2, "1e300", 12}},
         {"geodata", [] { return With(ProjectOf("UV", ""), "geodata", Geodata()); }, {3, 3, "1e300", 30}},
-        {"timei", [] { return With(ProjectOf("UW", "F 17 1.0\nF 81 3\nK 1 2\n"), "timei", "I 0 0.25 0.25 1 1\nI 10 0.25 0.25 1 1\nI 20 0.25 0.25 1 1\n"); },
+        {"timei",
+         [] {
+             return With(ProjectOf("UW", "F 17 1.0\nF 81 3\nK 1 2\n"), "timei",
+                         "I 0 0.25 0.25 1 1\nI 10 0.25 0.25 1 1\nI 20 0.25 0.25 1 1\n");
+         },
          {2, 1, "-1e300", 2}},
-        {"cyclic", [] { return With(ProjectOf("U", "F 174 1\n"), "cyclic", "1 0.5 0.001 0.0001\n2 0.5 0.001 0.0001\n3 0.5 0.001 0.0001\n4 0.5 0.001 0.0001\n5 0.5 0.001 0.0001\n"); },
+        {"cyclic",
+         [] {
+             return With(ProjectOf("U", "F 174 1\n"), "cyclic",
+                         "1 0.5 0.001 0.0001\n2 0.5 0.001 0.0001\n3 0.5 0.001 0.0001\n4 0.5 0.001 0.0001\n"
+                         "5 0.5 0.001 0.0001\n");
+         },
          {2, 1, "1e300", 3}},
         {"inflow", [] { return With(ProjectOf("U", ""), "inflow", Inflow()); }, {3, 3, "1e300", 10}},
-        {"inspace", [] { return With(ProjectOf("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); }, {2, 2, "1e300", 1}},
-        {"koomin", [] { return ProjectOf("U", ""); }, {3, 4, "1e300", 10}},
-        {"koomink", [] { return ProjectOf("U", ""); }, {3, 4, "1e300", 10}},
+        {"inspace", [] { return With(ProjectOf("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); },
+         {2, 2, "1e300", 1}},
+        {"koomin", [] { Files f = ProjectOf("U", ""); return With(f, "koomin", KoominOf(f, false)); },
+         {3, 4, "1e300", 10}},
+        {"koomink", [] { Files f = ProjectOf("U", ""); return With(f, "koomink", KoominOf(f, true)); },
+         {3, 4, "1e300", 10}},
         {"bedrough", [] { return With(ProjectOf("U", "F 90 1\n"), "bedrough", Bedrough()); }, {5, 3, "-1", 10}},
-        {"bedangle", [] { return ProjectOf("U", "F 274 1\n"); }, {3, 2, "1e300", 5}},
-        {"wlinit", [] { return ProjectOf("U", ""); }, {3, 2, "1e300", 5}},
-        {"interpol", [] { return With(ProjectOf("UM", "F 48 4\n"), "interpol", "M 1.0 0.5\nM 2.0 0.75\nM 3.0 1.0\n"); }, {2, 1, "1e300", 1}},
-        {"vegdata", [] { return ProjectOf("U", ""); }, {2, 3, "-1", 1}},
-        {"alpha1", [] { return ProjectOf("U", "F 349 1\n"); }, {3, 0, "-1", 10}},
-        {"result", [] { Files f = ProjectOf("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {12, 2, "1e300", 40}},
-        {"bedres", [] { Files f = ProjectOf("UR", ""); for (const auto& [n, t] : RestartFiles()) f[n] = t; return f; }, {5, 3, "1e300", 8}},
-        {"con2res", [] { return With(ProjectOf("UO", kSediment), "con2res", std::to_string(kCells) + " 1\n" + CellLines(2)); }, {4, 1, "-5", 20}},
-        {"compres", [] { return With(ProjectOf("UO", "F 50 2\n"), "compres", CellLines(2) + "0.000000 seconds\n"); }, {4, 1, "1e300", 20}},
-        {"fracres", [] { return ProjectOf("UO", kSediment); }, {3, 2, "-1", 5}},
+        {"bedangle", [] { return With(ProjectOf("U", "F 274 1\n"), "bedangle", ColumnLines("", "30 30 1 30")); },
+         {3, 2, "1e300", 5}},
+        {"wlinit", Groundwater, {3, 2, "1e300", 5}},
+        {"interpol",
+         [] { return With(ProjectOf("UM", "F 48 4\n"), "interpol", "M 1.0 0.5\nM 2.0 0.75\nM 3.0 1.0\n"); },
+         {2, 1, "1e300", 1}},
+        {"vegdata",
+         [] {
+             return With(ProjectOf("UW", "F 115 1\nK 1 1\n"), "vegdata",
+                         ColumnLines("A ", "0 0.5 1 1.5 0.2 0.2 0.2 0.2"));
+         },
+         {3, 3, "-1", 5}},
+        {"alpha1",
+         [] {
+             std::string text = "FoamFile>\n" + std::to_string(kCells) + "\n(\n";
+             for (int c = 1; c <= kCells; ++c) text += "0.5\n";
+             return With(ProjectOf("U", "F 349 1\n"), "alpha1", text + ")\n");
+         },
+         {6, 0, "-1", 10}},
+        {"result", Restart, {12, 2, "1e300", 40}},
+        {"bedres", Restart, {5, 3, "1e300", 8}},
+        {"con2res",
+         [] { return With(ProjectOf("UO", kSediment), "con2res", std::to_string(kCells) + " 1\n" + CellLines(2)); },
+         {4, 1, "-5", 20}},
+        {"compres", [] { return With(ProjectOf("UO", "F 50 2\n"), "compres", CellLines(2) + "0.000000 seconds\n"); },
+         {4, 1, "1e300", 20}},
+        {"fracres", [] { return With(ProjectOf("UO", kSediment), "fracres", ColumnLines("", "0.02 1.0 0.3 1.0")); },
+         {3, 3, "0.5", 5}},
     };
     return files;
 }
@@ -252,7 +326,12 @@ TEST_P(InputFilesTable, DamageIsRefusedNamingFileAndLineOrIsHarmless) {
     const EngineRun r = dir.run();
     const std::string log = dir.read("boogie");
     if (row.status == kHarmless) {
-        EXPECT_EQ(r.status, 1) << row.message << "\n" << log;
+        // Harmless: the run ends as it does on the file undamaged, without an
+        // error.
+        ProjectDir sound;
+        for (const auto& [name, text] : f.project()) sound.write(name, text);
+        EXPECT_EQ(r.status, sound.run().status) << row.message << "\n" << log;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << row.message << "\n" << log;
         return;
     }
     EXPECT_EQ(r.status, row.status) << log;
