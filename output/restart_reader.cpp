@@ -286,22 +286,19 @@ public:
                                          inverseSeen_(cellSeen_.size(), 0), depthSeen_(cellSeen_.size(), 0),
                                          surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
-    // False when a U or D record did not fit the grid; the scan stopped
-    // there, and refusal() says why.
+    // False when a U or D record did not fit the grid, or a line holds what
+    // no line of text does (a NUL, a control byte); the scan stopped there,
+    // and refusal() says why.
     bool run() {
-        // One buffer for all lines, grown to the longest.
-        struct LineBuffer {
-            char* text = nullptr;
-            size_t capacity = 0;
-            ~LineBuffer() { std::free(text); }
-        } buffer;
-        for (;;) {
-            const ssize_t length = getline(&buffer.text, &buffer.capacity, fp_);
-            if (length < 0) break;
-            ++line_;
-            if (!handle(buffer.text, static_cast<size_t>(length))) return false;
+        TextLines lines(fp_, "result");
+        std::string text;
+        while (lines.next(text)) {
+            line_ = lines.line();
+            if (!handle(text.data(), text.size())) return false;
         }
-        return true;
+        if (lines.fault().empty()) return true;
+        refusal_ = "line " + std::to_string(lines.line()) + ": " + lines.fault();
+        return false;
     }
 
     const std::string& refusal() const { return refusal_; }
@@ -607,15 +604,19 @@ bool HeadSteps(std::string_view text, int* steps) {
 // The stream is put back to its start.
 ResultHead ReadResultHead(FILE* fp, const std::string& name) {
     ResultHead head;
-    char* text = nullptr;
-    size_t capacity = 0;
+    // Read as the scan after it reads them: a control byte in them is
+    // refused there, with its line.
+    TextLines in(fp, name);
     std::string lines[2];
     for (std::string& line : lines) {
-        const ssize_t length = getline(&text, &capacity, fp);
-        if (length <= 0) break;
-        line.assign(text, static_cast<size_t>(length));
+        if (!in.next(line)) break;
     }
-    std::free(text);
+    if (!in.fault().empty()) {
+        const std::string why = "line " + std::to_string(in.line()) + ": " + in.fault();
+        LogAppend("Error reading result file: %s\n", why.c_str());
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, why.c_str());
+    }
     std::rewind(fp);
     if (!HeadTime(lines[0], &head.time)) {
         RefuseHeadLine(name, 1, lines[0], "the simulated time ('T seconds', T a number of 0 or more)");
