@@ -47,3 +47,9 @@ void WriteBedStateFile() {
     const std::string name = NumberedOutputOn() ? NextNumberedName(base + ".", 4) : base + ".t";
     if (!WriteOutputFile(name, WriteBedState)) FailOutputFile(name, name);
 }
+
+std::string WriteNotConvergedBedStateFile() {
+    const std::string name = std::string("bedres") + kNotConvergedSuffix;
+    if (!WriteOutputFile(name, WriteBedState)) FailOutputFile(name, name);
+    return name;
+}

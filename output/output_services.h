@@ -2,9 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Writes the outputs selected by F 329, F 48 and F 212, captioned by ResultTitle.
 void WriteResults();
+// The state a steady flow reached at its iteration limit, under names of its
+// own so that the `result` and `bedres.t` of an earlier run stay as they
+// were: the result file and, where the grid has its bed columns, the bed
+// state (WriteNotConvergedResultFile and WriteNotConvergedBedStateFile).
+// Renamed `result` and `bedres`, letter R goes on from them. The names
+// written, in that order.
+std::vector<std::string> WriteNotConvergedState();
 // The result file `result`, `resultb`, `result.csh` or numbered; the argument
 // is ignored. A file that cannot be written ends the run with status -3.
 void WriteResultFile(int unused);
