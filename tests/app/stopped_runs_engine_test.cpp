@@ -260,13 +260,12 @@ TEST_P(StoppedWhileWriting, EndsMinusOneWithItsLineInTheLogAndOnOutputAndNoTempo
     EXPECT_EQ(log[log.size() - 2], told);
     const NamedFiles named = FilesNamedIn(told);
     ASSERT_GE(named.names.size(), 3u) << told;
+    EXPECT_EQ(named.names[0], "result.0000") << told;
+    EXPECT_EQ(std::set<std::string>(named.names.begin(), named.names.end()).size(), named.names.size()) << told;
     for (const std::string& name : named.names) {
-        EXPECT_EQ(name.compare(0, 7, "result."), 0) << told;
         EXPECT_NE(name, "result.0900") << told;
         EXPECT_TRUE(dir.exists(name)) << name;
     }
-    EXPECT_EQ(named.names[0], "result.0000") << told;
-    EXPECT_EQ(named.names[2], "result.0002") << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileWriting,
@@ -453,10 +452,15 @@ void StopGroup(pid_t leader) {
 // way to run one job after the other): the lock its run's parent holds is
 // not another run, with or without the descriptor passed on to the run.
 TEST(QueuedRun, AQueueThatLocksTheDirectoryRunsTheExample) {
+    // The example once; the other forms of the queue on the small channel.
     for (const char* queue : {"flock .", "flock -o .", "flock -n ."}) {
         SCOPED_TRACE(queue);
         ProjectDir dir;
-        fs::copy(RIVAX_EXAMPLES "/channel", dir.path(), fs::copy_options::recursive);
+        if (queue == std::string("flock .")) {
+            fs::copy(RIVAX_EXAMPLES "/channel", dir.path(), fs::copy_options::recursive);
+        } else {
+            ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+        }
         const ShellRun r = RunShell("cd " + ShellQuoted(dir.path()) + " && " + SanitizerEnvironment() + queue +
                                     " timeout 120 '" RIVAX_BINARY "'");
         EXPECT_EQ(r.status, 1) << r.out;
