@@ -695,15 +695,10 @@ void ShowFailure(int status) {
 // those of an earlier run (a new `result` beside an old `bedres.t`): it names
 // its own, so that the old ones are not taken for its results.
 void TellOutputsOfThisRun() {
-    constexpr size_t kNamesShown = 12;
-    const std::vector<std::string> names = OutputsWrittenThisRun();
-    if (names.empty()) return;
-    std::string text = "Files written by this run before it failed: ";
-    for (size_t n = 0; n < names.size() && n < kNamesShown; ++n) text += (n == 0 ? "" : ", ") + names[n];
-    if (names.size() > kNamesShown) text += " and " + std::to_string(names.size() - kNamesShown) + " more";
-    text += "; any other output here is not this run's\n";
-    LogAppendQuietly("%s", text.c_str());
-    ShowLine(text.c_str());
+    const std::string line = OutputsWrittenLine();
+    if (line.empty()) return;
+    LogAppendQuietly("%s\n", line.c_str());
+    ShowLine((line + "\n").c_str());
 }
 
 }  // namespace
