@@ -661,7 +661,11 @@ void RunDriver() {
     }
     // A flow computation that failed let the later letters run: the run has
     // not finished well, and its last line says why (RunEngine).
-    if (FlowFailedFlag != 1 && !LetterFellShort()) SetStatusText(" Initial run finished       ");
+    // A steady flow that ran out of iterations ends -76 (RunEngine): its
+    // last status text says so, not that the run finished.
+    if (FlowFailedFlag != 1 && !LetterFellShort()) {
+        SetStatusText(FlowNotConvergedFlag == 1 ? " Run finished, flow not converged (K 1) " : " Initial run finished       ");
+    }
     CheckSedimentInflowSources();
 }
 

@@ -425,7 +425,7 @@ TEST(StopAtStart, EarlyAndLateStopsEndMinusOneWithTheirLine) {
                 std::string out;
                 if (late) {
                     char c;
-                    while (out.find("Initial run finished") == std::string::npos && read(fds[0], &c, 1) == 1) {
+                    while (out.find("Run finished, flow not converged (K 1)") == std::string::npos && read(fds[0], &c, 1) == 1) {
                         out.push_back(c);
                     }
                 } else {

@@ -169,10 +169,10 @@ TEST(RunDriver, EmptyDirectoryCreatesControlAndSaysThatItNamesNoTask) {
     EXPECT_EQ(dir.read("control"), "no values given\n");
     ASSERT_GE(r.boogie.size(), 3u);
     EXPECT_EQ(r.boogie[0], "RIVAX 2 2013 output file.");
-    EXPECT_EQ(r.boogie[1], "In kread ");
+    EXPECT_EQ(r.boogie[1], "Reading 'control'");
     EXPECT_EQ(r.boogie[2], "");
     EXPECT_TRUE(HasLine(r.boogie, "TurbulenceModel = 0 (F 24)"));
-    EXPECT_TRUE(HasLine(r.boogie, "Number of threads: 0 (F 206)"));
+    EXPECT_TRUE(HasLine(r.boogie, "Number of threads: 1 (F 206)"));
 }
 
 TEST(RunDriver, LastStatusTextAfterAllPasses) {
@@ -220,6 +220,22 @@ TEST(RunDriver, FailingEndSaysWhyOnStandardOutput) {
         const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
         EXPECT_EQ(last, row.line + "\n") << r.out;
     }
+}
+
+// A steady flow that runs out of iterations ends -76: its last status text
+// says that, not that the run finished, before the line that says why.
+TEST(RunDriver, NotConvergedRunDoesNotSayItFinished) {
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UW";
+    spec.extraControl += "K 1 2\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    EXPECT_EQ(r.out.find("Initial run finished"), std::string::npos) << r.out;
+    const size_t text = r.out.rfind(" Run finished, flow not converged (K 1) \n");
+    ASSERT_NE(text, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Solution not converged after 2 iterations (K 1)", text), std::string::npos) << r.out;
 }
 
 // A run that ends normally ends on its last text, with no failure line.
