@@ -155,7 +155,8 @@ TEST_F(EdgeLimiter, EqualNodeAreasShareTheExcess) {
     MoveGridPointsFromBedChange();
     EXPECT_NEAR(Gridz[lowI_][j_][1], base_ + 0.1, 1e-12);
     EXPECT_NEAR(PlanBedVolume(), volume, 1e-12);
-    EXPECT_EQ(GridLevels[1][lowI_][j_], 0.0);  // the cumulative movement stays
+    // The cumulative movement, the bed state's change column, follows the bed.
+    ForEachNode([](int i, int j) { EXPECT_NEAR(GridLevels[1][i][j], Gridz[i][j][1] - GridLevels[0][i][j], 1e-12); });
 }
 
 // The higher node has 2 cm of sediment over its fixed bed: it drops only
@@ -253,6 +254,10 @@ TEST_F(LayeredEdgeLimiter, LayersAndNodesMoveTheSameVolume) {
     EXPECT_NEAR(LayerVolume(), layers, 1e-12);
     EXPECT_NEAR(SizeVolume(1), size1, 1e-12);
     EXPECT_NEAR(SizeVolume(2), size2, 1e-12);
+    // The cumulative movement follows the bed at every node, the copies too.
+    ForEachNode([](int i, int j) {
+        EXPECT_NEAR(GridLevels[1][i][j], Gridz[i][j][1] - GridLevels[0][i][j], 1e-12) << i << " " << j;
+    });
 }
 
 TEST_F(LayeredEdgeLimiter, NodesAtTheirFixedBedGiveNothing) {
@@ -294,6 +299,8 @@ TEST(SlopeBackToItsLimitRun, SedimentRunLimitsTheSlopeAndKeepsTheVolume) {
                 if (!fixed.empty()) {
                     EXPECT_GE(Gridz[i][j][1], GridLevels[0][i][j] - 0.1 - 1e-9);
                 }
+                // The bed change the bed state and the plots show is the bed's.
+                EXPECT_NEAR(GridLevels[1][i][j], Gridz[i][j][1] - GridLevels[0][i][j], 1e-9) << i << " " << j;
             }
         }
         // The bed volume of the node levels against the bed as read, and the
