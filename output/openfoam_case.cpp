@@ -43,7 +43,9 @@ CaseGrid FindCaseGrid() {
     CaseGrid g{NoCells, 0};
     for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
         const BlockRecord& r = BlockTable[b];
-        if (AppendedBlock(r) && r.firstCell >= 1 && r.firstCell <= r.lastCell) g.cells = std::min(g.cells, r.firstCell - 1);
+        if (AppendedBlock(r) && r.firstCell >= 1 && r.firstCell <= r.lastCell) {
+            g.cells = std::min(g.cells, r.firstCell - 1);
+        }
     }
     for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
         const BlockRecord& r = BlockTable[b];
@@ -90,7 +92,8 @@ double Corner1Level(int c) { return ValueAt(Pz1, ValueAt(Cpoint1, c)); }
 // dry column.
 std::vector<int> ColumnCells(int i, int j) {
     std::vector<int> cells;
-    for (int c = NodeColumnBottomCell(i, j); c > 0 && c <= CaseMesh.cells && static_cast<int>(cells.size()) < CaseMesh.cells;
+    const int last = CaseMesh.cells;
+    for (int c = NodeColumnBottomCell(i, j); c > 0 && c <= last && static_cast<int>(cells.size()) < last;
          c = ValueAt(Ccellt, c)) {
         cells.push_back(c);
     }
