@@ -117,7 +117,7 @@ int ExportOpenFoam(const std::string& dir) {
             return 1;
         }
     }
-    Report(stdout, "rivax-export: %d cells of '%s' written as the OpenFOAM case '%s/%s'\n", NoCells, dir.c_str(),
+    Report(stdout, "rivax-export: %d cells of '%s' written as the OpenFOAM case '%s/%s'\n", OpenFoamCaseCells(), dir.c_str(),
                 dir.c_str(), kCaseDirectory);
     return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 void WriteNodes(FILE* fp) {
     ForEachBedStateNode([fp](int i, int j) {
         std::fprintf(fp, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, Gridz[i][j][0], Gridz[i][j][1],
-                     Gridz[i][j][NoGridLinesZ], GridLevels[3][i][j], GridLevels[1][i][j]);
+                     BedStateWaterLevel(i, j), GridLevels[3][i][j], GridLevels[1][i][j]);
     });
 }
 

@@ -165,7 +165,12 @@ private:
     }
 
     void nodes() {
-        ForEachBedStateNode([this](int i, int j) {
+        struct HeldLevel {
+            int i, j;
+            double level;  // the node's water level before its line was read
+        };
+        std::vector<HeldLevel> levelsAtBed;
+        ForEachBedStateNode([this, &levelsAtBed](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
             expectLine(what);
@@ -185,14 +190,29 @@ private:
                     damaged("the level %g m of node (%d,%d) lies beyond %g m", v[k], i, j, kLevelLimit);
                 }
             }
+            // A water level at the bed may stand for a dry node, which is
+            // known only once every column's bottom cell is read.
+            const bool levelAtBed = v[2] == v[1];
             sameGrid_ = sameGrid_ && Gridz[i][j][0] == v[0] && SameLevel(Gridz[i][j][1], v[1]) &&
-                        SameLevel(Gridz[i][j][NoGridLinesZ], v[2]);
+                        (levelAtBed || SameLevel(Gridz[i][j][NoGridLinesZ], v[2]));
+            if (levelAtBed) levelsAtBed.push_back({i, j, Gridz[i][j][NoGridLinesZ]});
             Gridz[i][j][0] = v[0];
             Gridz[i][j][1] = v[1];
             Gridz[i][j][NoGridLinesZ] = v[2];
             GridLevels[3][i][j] = v[3];
             GridLevels[1][i][j] = v[4];
         });
+        // A dry node's line shows its bed as its water level: the file holds
+        // no level for it, and it keeps the one it had. Last line first: a
+        // node on the edge of two blocks has a line in each, and the level it
+        // had is the one held at its first.
+        for (auto n = levelsAtBed.rbegin(); n != levelsAtBed.rend(); ++n) {
+            if (!BedStateNodeWet(n->i, n->j)) {
+                Gridz[n->i][n->j][NoGridLinesZ] = n->level;
+                continue;
+            }
+            sameGrid_ = sameGrid_ && SameLevel(n->level, Gridz[n->i][n->j][NoGridLinesZ]);
+        }
         // The restart's fixed bed holds, whatever bed comes later, but for
         // the nodes a `koomin` or `koomink` of the project gives: that file
         // is the fixed bed asked for now (a flow run's `bedres` holds only

@@ -52,4 +52,7 @@ int WriteOpenFoamCase();
 // `0` directories must exist: `system/blockMeshDict`, the fields in `0/` and
 // `levels`.
 int WriteOpenFoamCaseIn(const std::string& caseDirectory);
+// The cells of the case written last: the grid's own, not those of a
+// depth-averaged block or a grid level appended behind them.
+int OpenFoamCaseCells();
 int WriteWeirStl();

@@ -782,6 +782,56 @@ TEST(RestartEngineDamaged, RefusalIsTheLastLineOfStandardOutput) {
     }
 }
 
+// A pier of 2 x 2 columns that G 13 empties: the nodes no column with cells
+// touches show their bed as their water level (the plan files show those
+// columns dry), the others the level of the water. A restart from that bed
+// state keeps the grid and writes the same bed state again.
+TEST(RestartEngineEmptiedColumns, NodesWithoutWaterShowTheirBedAndRestartAsTheyWere) {
+    ProjectDir dir;
+    const std::string pier = "G 13 0 4 5 2 3 2 5\n";
+    const EngineRun first = RunLetters(dir, "UM", pier);
+    ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+    const std::string bedres = dir.read("bedres.t");
+    // Node lines: i j bottom-cell bed level fixed-bed change; the bottom cell
+    // of a node line is that of the column (i, j).
+    std::map<std::pair<int, int>, std::vector<double>> nodes;
+    for (const std::string& line : From(bedres, 2)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() != 7) break;
+        std::vector<double> v;
+        for (const std::string& word : w) v.push_back(std::stod(word));
+        nodes[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = v;
+    }
+    ASSERT_EQ(nodes.size(), 9u * 4u);
+    const auto wetColumn = [&nodes](int i, int j) {
+        const auto at = nodes.find({i, j});
+        return at != nodes.end() && at->second[2] > 0.0;
+    };
+    int dry = 0, wet = 0;
+    for (const auto& [node, v] : nodes) {
+        const auto [i, j] = node;
+        const bool touched = wetColumn(i, j) || wetColumn(i + 1, j) || wetColumn(i, j + 1) || wetColumn(i + 1, j + 1);
+        if (touched) {
+            ++wet;
+            EXPECT_GT(v[4] - v[3], 0.3) << "node " << i << " " << j << " of a wet column shows no water";
+        } else {
+            ++dry;
+            EXPECT_EQ(v[4], v[3]) << "node " << i << " " << j << " without a wet column shows water";
+        }
+    }
+    // Inside the pier and on the bank beside it.
+    EXPECT_EQ(dry, 2);
+    EXPECT_EQ(wet, 34);
+
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const std::string result = dir.read("result");
+    const EngineRun again = RunLetters(dir, "URM", pier);
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    EXPECT_FALSE(HasLine(again.boogie, "Have not used 'bedres' file"));
+    EXPECT_EQ(From(dir.read("bedres.t"), 1), From(bedres, 1));
+    EXPECT_EQ(From(dir.read("result"), 2), From(result, 2));
+}
+
 // Files of another grid, cheaply made by letter M on the grid read.
 TEST(RestartEngineMismatch, FilesThatDoNotFitTheGrid) {
     const struct {
