@@ -661,16 +661,23 @@ private:
                     const int ni[3] = {i - 1, i, i - 1};
                     const int nj[3] = {j - 1, j - 1, j};
                     const int points[3] = {Cpoint1[c], Cpoint2[c], Cpoint4[c]};
+                    // In any order: the metric, not the reader, judges a
+                    // cell whose corners turn the wrong way.
+                    auto onANode = [&](int p) {
+                        for (int n = 0; n < 3; ++n) {
+                            if (nodeLine_[key(ni[n], nj[n])] == 0) return true;
+                            if (Near(Px1[p], Gridx[ni[n]][nj[n]]) && Near(Py1[p], Gridy[ni[n]][nj[n]])) return true;
+                        }
+                        return false;
+                    };
                     for (int k = 0; k < 3; ++k) {
-                        if (nodeLine_[key(ni[k], nj[k])] == 0) continue;
                         const int p = points[k];
-                        if (Near(Px1[p], Gridx[ni[k]][nj[k]]) && Near(Py1[p], Gridy[ni[k]][nj[k]])) continue;
+                        if (onANode(p)) continue;
                         return failAt(nodeLine_[key(i, j)],
-                                      "bottom cell %d of node (%d,%d) has a corner at x %g m, y %g m, but its node "
-                                      "(%d,%d) lies at x %g m, y %g m: a node line given twice, or one left out, "
-                                      "moves every node after it",
-                                      c, i, j, Px1[p], Py1[p], ni[k], nj[k], Gridx[ni[k]][nj[k]],
-                                      Gridy[ni[k]][nj[k]]);
+                                      "bottom cell %d of node (%d,%d) has a corner at x %g m, y %g m, on none of "
+                                      "the nodes (%d,%d), (%d,%d) and (%d,%d): a node line given twice, or one left "
+                                      "out, moves every node after it",
+                                      c, i, j, Px1[p], Py1[p], i - 1, j - 1, i, j - 1, i - 1, j);
                     }
                 }
             }
