@@ -625,7 +625,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          -3,
-         {"at line 3: expected the node line of i = 1, j = 1, followed by five numbers\n"},
+         {"at line 3: it holds the control byte \\x00, byte "},
          false},
         {"a NUL inside a bedres column value",
          [] {
@@ -636,7 +636,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          -3,
-         {"at line 66: expected the line of water column 1 with 9 numbers, found 9 words\n"},
+         {"at line 66: it holds the control byte \\x00, byte "},
          false},
         {"node line with a value missing",
          [] {
