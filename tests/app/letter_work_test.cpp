@@ -175,9 +175,14 @@ const LetterCase kCases[] = {
     // G: idle without F 262 1; with it, it needs its block and a time step.
     {"GroundwaterWithoutF262Idle", 'G', "UG", "", 1,
      {"Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task here\n"}},
-    {"GroundwaterWithoutTimeStep", 'G', "UG", "F 262 1 0.1\n", -9, {"GROUNDWATER"}, ""},
+    {"GroundwaterWithoutTimeStep", 'G', "UG", "F 262 1 0.1\n", -9,
+     {"Error in groundwater computation: the time step 1e-20 s is too small. Give the time step in F 33 (or F 17)\n"},
+     "Error in groundwater computation: the time step"},
     // H: no grid to write.
-    {"GridFileWithoutGrid", 'H', "H", "", -4, {"unstruc"}, "", Project::kNoGrid},
+    {"GridFileWithoutGrid", 'H', "H", "", -4,
+     {"Error: there is no grid to write: read it (letter U) or generate it (letter Y) before letter H; the unstruc "
+      "file as it was is kept\n"},
+     "Error: there is no grid to write", Project::kNoGrid},
     // I: no grid to compute the bed concentration on.
     {"BedConcentrationWithoutGrid", 'I', "I", kSediment, kFlowFailed,
      {Short('I') + "the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
@@ -210,7 +215,9 @@ const LetterCase kCases[] = {
     {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result"}},
     {"ShallowWaterWithNegativeSteps", 'L', "UL", "F 311 1\nF 17 0.01\nK 1 -1\n", kRefused,
      {"Input error for K 1 in control"}, "Input error for K 1 in control", Project::kFlume},
-    {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", -72, {"F 311"}, "", Project::kNoGrid},
+    {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", kShallowWaterRefusedStatus,
+     {"Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+     "Error in computation of Shallow Water Equations", Project::kNoGrid},
     // M: no grid to write the results of.
     {"ResultsWithoutGrid", 'M', "M", "", kFlowFailed,
      {Short('M') + "it writes the results of the grid, " + kNoGridBefore + ", so no result file is written\n"},
@@ -245,20 +252,14 @@ const LetterCase kCases[] = {
      "Error: no restart from 'result'", Project::kChannel, {}, {}, {"result"}},
     // R before S without `bedres`: refused where the run goes on from a stage
     // that stands at a time; allowed, with a warning, from the grid's bed.
-    {"SedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
-K 1 1
-", kRestartRefusedStatus,
-     {"Have not used 'bedres' file
-",
+    {"SedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1\nK 1 1\n", kRestartRefusedStatus,
+     {"Have not used 'bedres' file\n",
       "Error: no restart from 'bedres': there is no such file, and this run goes on from a sediment stage (its "
       "'result' stands at 0.1 s): letter S would start from the bed of the grid and lose the bed change of that "
       "stage\n"},
      "Error: no restart from 'bedres'", Project::kChannel, {}, {}, {}, {"UW", "F 17 0.1\nK 1 1\n"}},
-    {"FirstSedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
-K 1 1
-", 1,
-     {"Have not used 'bedres' file
-",
+    {"FirstSedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1\nK 1 1\n", 1,
+     {"Have not used 'bedres' file\n",
       "Warning: no 'bedres' file was read (letter R): letter S starts from the bed of the grid, as a first sediment "
       "stage after a flow run does\n"},
      "", Project::kChannel, {}, kResults, {}, {"UW", "F 17 0.1\nK 1 0\n"}},
@@ -266,14 +267,20 @@ K 1 1
     {"SedimentWithoutTimeStep", 'S', "US", kSediment, kNoTimeStep,
      {"Error in control file. To do a transient sediment computation you have\n"},
      "Error in control file. To do a transient sediment computation"},
-    {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed, {"S"}, "", Project::kNoGrid},
+    {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed,
+     {"Error for F 2 in control: letter S computes the sediment transport on the grid, and no grid has been read\n",
+      "before it. Read the grid first with letter U, as in F 2 US\n"},
+     "Error for F 2 in control: letter S computes the sediment transport", Project::kNoGrid},
     // U: no grid file.
-    {"GridWithoutItsFile", 'U', "UW", "", -2, {"unstruc"}, "", Project::kChannel, {}, {}, {"unstruc"}},
+    {"GridWithoutItsFile", 'U', "UW", "", -2, {"Error: can not open 'unstruc' file\n"},
+     "Error: can not open 'unstruc' file", Project::kChannel, {}, {}, {"unstruc"}},
     // V: no grid, no bed points.
     {"BedWithoutGrid", 'V', "V", "", kFlowFailed,
      {Short('V') + "it interpolates the bed of the grid's nodes from 'geodata', " + kNoGridBefore + "\n"},
      Short('V'), Project::kNoGrid, {{"geodata", Geodata()}}},
-    {"BedWithoutBedPoints", 'V', "UV", "", -2, {"geodata"}, ""},
+    {"BedWithoutBedPoints", 'V', "UV", "", -2,
+     {"Error, cannot open the geodata file; the bed levels are not interpolated\n"},
+     "Error, cannot open the geodata file"},
     // Y: no grid to generate the cells of.
     {"CellsWithoutGrid", 'Y', "Y", "", kFlowFailed,
      {Short('Y') + "it generates the cells from the nodes of the grid, " + kNoGridBefore + "\n"}, Short('Y'),

@@ -106,6 +106,13 @@ EngineRun ProjectDir::run(const std::vector<std::string>& env, const std::string
     int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.status = code > 127 && WIFEXITED(wstatus) ? code - 256 : code;
     r.boogie = boogieLines();
+    // A line that says Error comes with a failing end: what a run rightly
+    // goes on past is a warning.
+    if (r.status == 1 || r.status == 0) {
+        for (const std::string& line : r.boogie) {
+            EXPECT_NE(line.rfind("Error", 0), 0u) << "a normal end (" << r.status << ") logs: " << line;
+        }
+    }
     EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
     return r;
