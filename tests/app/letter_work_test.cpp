@@ -122,9 +122,7 @@ std::string SixAdvice(char letter) {
 }
 std::string Short(char letter) { return std::string("Error: letter ") + letter + " of F 2 did not do its work: "; }
 const std::string kNoGridBefore = "and no grid has been read before it (letter U)";
-std::string KRefused(const std::string& value) {
-    return "Error: line 22 of control, 'K 1 " + value + "', is refused";
-}
+std::string KRefused(const std::string& value) { return " of control, 'K 1 " + value + "', is refused\n"; }
 const std::string kSediment = "F 37 1\nS 1 0.0002 0.02\nN 0 1 1\n";
 const std::vector<std::string> kResults = {"result", "ParaView3U.vtk", "bedres.t"};
 
