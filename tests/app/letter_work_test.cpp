@@ -83,11 +83,11 @@ std::map<std::string, std::string> DirectoryFiles(const ProjectDir& dir) {
     return files;
 }
 
-// A staircase of 3 x 3 bed points over the channel, for letters V and K.
+// Bed points over the channel, for letters V and K.
 std::string Geodata() {
     std::string text;
     for (int i = 0; i <= 40; i += 5) {
-        for (int j = 0; j <= 8; j += 2) text += std::to_string(i) + " " + std::to_string(j) + " 10." + std::to_string(i % 3) + "\n";
+        for (int j = 0; j <= 8; j += 2) text += "E " + std::to_string(i) + " " + std::to_string(j) + " 10.0\n";
     }
     return text;
 }
@@ -140,10 +140,11 @@ const LetterCase kCases[] = {
     {"FlowWithoutADriver", 'W', "UWM", "F 68 2\n", kFlowFailed, {Short('W') + "F 68 2 selects no water-flow driver for it"},
      Short('W') + "F 68 2", Project::kChannel, {}, kResults},
     {"FlowWithoutGrid", 'W', "W", "", kFlowFailed,
-     {"Error: letter W computes the water flow, and no grid has been read"}, "", Project::kNoGrid},
+     {"Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n"},
+     "Error for F 2 in control: letter W computes the water flow", Project::kNoGrid},
     // K 1: a negative count is refused; none leaves a steady flow unconverged.
     {"FlowWithNegativeIterations", 'W', "UW", "F 17 0.1\nK 1 -1\n", kRefused,
-     {"Input error for K 1 in control", KRefused("-1")}, "Input error for K 1 in control"},
+     {"Input error for K 1 in control", KRefused("-1")}, "Error: line "},
     {"SteadyFlowWithoutIterations", 'W', "UW", "K 1 0\n", kNotConvergedStatus,
      {"Solution not converged after 0 iterations (K 1): no residual was computed"}, "Solution not converged"},
     // D: no layer block to compute.
@@ -157,7 +158,7 @@ const LetterCase kCases[] = {
                    "computed\n"},
      Short('C')},
     {"ComponentsWithNegativeSteps", 'C', "UC", "F 50 1\nF 17 0.1\nK 1 -1\n", kRefused, {KRefused("-1")},
-     "Input error for K 1 in control"},
+     "Error: line "},
     // E: nothing to write, or no grid to write it of.
     {"CompresWithoutComponents", 'E', "UE", "", kFlowFailed,
      {Short('E') + "there are no water-quality components (F 50), so 'compres' is not written\n"}, Short('E')},
@@ -209,10 +210,10 @@ const LetterCase kCases[] = {
       "to include a time step in the control file, for example by using the \nF 17 data set\n\n"},
      "Error in control file. To compute the shallow-water equations", Project::kFlume},
     {"ShallowWaterWithTimeStep", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 3\n", 1, {"Iter 2\n"}, "", Project::kFlume, {},
-     {"result"}},
-    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result"}},
+     {"result", "bedres.t"}},
+    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result", "bedres.t"}},
     {"ShallowWaterWithNegativeSteps", 'L', "UL", "F 311 1\nF 17 0.01\nK 1 -1\n", kRefused,
-     {"Input error for K 1 in control"}, "Input error for K 1 in control", Project::kFlume},
+     {"Input error for K 1 in control", KRefused("-1")}, "Error: line ", Project::kFlume},
     {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", kShallowWaterRefusedStatus,
      {"Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
      "Error in computation of Shallow Water Equations", Project::kNoGrid},
@@ -260,7 +261,8 @@ const LetterCase kCases[] = {
      {"Have not used 'bedres' file\n",
       "Warning: no 'bedres' file was read (letter R): letter S starts from the bed of the grid, as a first sediment "
       "stage after a flow run does\n"},
-     "", Project::kChannel, {}, kResults, {}, {"UW", "F 17 0.1\nK 1 0\n"}},
+     "", Project::kChannel, {}, {"result", "ParaView3U.vtk", "bedres.t", "con2res.new"}, {},
+     {"UW", "F 17 0.1\nK 1 0\n"}},
     // S: no time step, no grid.
     {"SedimentWithoutTimeStep", 'S', "US", kSediment, kNoTimeStep,
      {"Error in control file. To do a transient sediment computation you have\n"},
