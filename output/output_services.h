@@ -10,8 +10,9 @@ void WriteResults();
 void WriteResultFile(int unused);
 // Letter O: reads compres, con2res and fracres back; 0, 2 without fracres, 88 on a bad index.
 int ReadCon2resFiles();
-// Letter R: restart from bedres and result.
-void readres();
+// Letter R: restart from bedres and result. True when a bed state file
+// was read (the grid then stands on its levels).
+bool readres();
 void WriteFracresFile(int unused);
 
 // Plot files with the G 24 variables. A positive `block` only names the plan

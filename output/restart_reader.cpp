@@ -27,7 +27,6 @@
 #include "output/result_format.h"
 #include "state/globals.h"
 #include "state/run_state_extra.h"
-#include "surface/surface_services.h"
 
 namespace {
 
@@ -751,21 +750,14 @@ ResultRead ReadTextResult(const std::string& name) {
 
 }  // namespace
 
-void readres() {
-    // The surface updates to come hold the water at the reference level of
-    // the grid the run was given, as the run restarted from did. The levels
-    // of `bedres` are a surface that its updates moved: the reference column
-    // stands off that level by the pressure head the flow puts there (a
-    // tenth of a millimetre in a river reach), and taken as the reference it
-    // would move the converged surface by as much at every restart.
-    const double givenReference = GridReferenceLevel();
-    if (ReadBedStateFile()) KeepReferenceLevel(givenReference);
+bool readres() {
+    const bool bedState = ReadBedStateFile();
     const bool binary = OutputSelector == kBinaryResultSelector;
     const std::string name = binary ? "resultb" : RestartFileName("result");
     // The binary form carries no time: a run restarted from it starts at 0.
     if (binary) RestartTime = 0.0;
     const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name);
-    if (!r.complete) return;
+    if (!r.complete) return bedState;
     CopyFieldsToOld();
     LogAppend("Have read %d cell values from %s file\n", r.cells, name.c_str());
     if (ShallowWaterRecordsMissing()) {
@@ -774,4 +766,5 @@ void readres() {
     }
     FlowInitialisedFlag = 1;
     SetStatusText(" Have finished reading 'result'");
+    return bedState;
 }
