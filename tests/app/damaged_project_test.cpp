@@ -453,7 +453,7 @@ const Damage kDamages[] = {
      "Error reading 'con2res' file at line 6: the concentration -5 of size 1 in cell 5 lies outside 0 to 1 (a "
      "volume fraction)",
      false, {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1.0e-05 -5")); }},
-    {"Con2resConcentrationOf1e30", "UROS", Append(kSediment), kReadBackRefusedStatus,
+    {"Con2resConcentrationOf1e30", "UOS", Append(kSediment), kReadBackRefusedStatus,
      "Error reading 'con2res' file at line 6: the total concentration 1e+30 of cell 5 lies outside 0 to 1", false,
      {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1e30 1e30")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,

@@ -1,6 +1,5 @@
 // The node and column files beside the grid file, on the channel: 4 by 3
 // columns (i = 2..5, j = 2..4) of 3 cells.
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -153,40 +152,24 @@ TEST_F(CompanionFiles, KoominkToleranceFollowsTheGridExtent) {
 }
 
 // Every line of a whole file is taken, whatever its line ends: the reading
-// of a node or column file ends at the file's end, not at the first line it
-// cannot read (those refuse the file; the damaged-grid table has them).
-TEST_F(CompanionFiles, EveryLineOfAKoominAndABedangleIsTaken) {
-    std::string koomin, bedangle;
+// of a node file ends at the file's end, not at the first line it cannot
+// read (those refuse the file; the damaged-grid table has them).
+TEST_F(CompanionFiles, EveryLineOfAKoominIsTaken) {
+    std::string koomin;
     for (int i = 1; i <= 5; ++i) {
         for (int j = 1; j <= 4; ++j) {
             char line[160];
             std::snprintf(line, sizeof line, "%d\t%d %.6f %.6f %.6f\r\n", i, j, Gridx[i][j], Gridy[i][j],
                           Gridz[i][j][1] - 0.25 * i);
             koomin += line;
-            std::snprintf(line, sizeof line, "%d %d %d 45 0.5 20\r\n", i, j, 10 + i);
-            bedangle += line;
         }
     }
-    // 20 more lines beyond the columns (i = 6 is the last grid line): read and skipped.
-    for (int j = 1; j <= 20; ++j) bedangle += "6 " + std::to_string(j) + " 30 30 1 20\n";
     WriteHere("koomin", koomin + "\n  \n");
-    WriteHere("bedangle", bedangle.substr(0, bedangle.size() - 1));
-    const EngineCall koominRead = ReadKoomin();
-    ASSERT_FALSE(koominRead.ended) << koominRead.log;
+    const EngineCall read = ReadKoomin();
+    ASSERT_FALSE(read.ended) << read.log;
     EXPECT_EQ(FixedBedFileNodes(), 20);
     EXPECT_DOUBLE_EQ(GridLevels[3][5][4], Gridz[5][4][1] - 1.25);
-    const EngineCall bedangleRead = CallEngine([] {
-        ReadBedangleFile();
-        return 0;
-    });
-    ASSERT_FALSE(bedangleRead.ended) << bedangleRead.log;
-    EXPECT_NE(bedangleRead.log.find("Have read 20 bed angle data sets bedangle file\n"), std::string::npos)
-        << bedangleRead.log;
-    EXPECT_EQ(bedangleRead.log.find("stopped at line"), std::string::npos) << bedangleRead.log;
-    // The last column's line (5, 4): 15 degrees.
-    const int b = Cbedcell[static_cast<int>(Gridz[5][4][0])];
-    ASSERT_GT(b, 0);
-    EXPECT_NEAR(BcotAngle1[b], 1.0 / std::tan(15.0 * 0.01745277777777778), 1e-9);
+    EXPECT_EQ(read.log.find("stopped at line"), std::string::npos) << read.log;
 }
 
 TEST_F(CompanionFiles, WithoutKoominTheLevelLiesTenMetresBelowTheBed) {

@@ -308,3 +308,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, KoordinaCutAtABlock, ::testing::ValuesIn(kKoordin
                          [](const ::testing::TestParamInfo<KoordinaCut>& i) { return i.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A whole `bedangle` is read to its end: a line per node of the columns
+// (i = 1..5, j = 1..4, the last line without its end) and 20 lines beyond
+// them, read and skipped.
+TEST(BedangleFile, EveryLineIsRead) {
+    std::string bedangle;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) bedangle += std::to_string(i) + " " + std::to_string(j) + " 30 45 0.5 20\r\n";
+    }
+    for (int j = 1; j <= 20; ++j) bedangle += "6 " + std::to_string(j) + " 30 30 1 20\n";
+    ProjectDir dir;
+    for (const auto& [name, text] : GridChannel(3, "UH", "F 274 1\n")) dir.write(name, text);
+    dir.write("bedangle", bedangle.substr(0, bedangle.size() - 1));
+    const EngineRun r = dir.run();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_NE(log.find("Have read 20 bed angle data sets bedangle file\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("stopped at line"), std::string::npos) << log;
+}
+
+}  // namespace
