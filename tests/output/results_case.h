@@ -109,6 +109,12 @@ protected:
             return 0;
         });
     }
+    static EngineCall Call(bool (*fn)()) {
+        return CallEngine([fn] {
+            fn();
+            return 0;
+        });
+    }
 
     InProjectDir here_;
 };
