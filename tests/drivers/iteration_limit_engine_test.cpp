@@ -177,7 +177,7 @@ TEST(GridLevelsOnANarrowGrid, NameF152) {
 // ---- The converged line ---------------------------------------------------------------
 
 // The log shows the residuals of the first nine iterations, every tenth to
-// 99 and then every F 51-th (100): a flow that converges between them must
+// 99 and then every F 53-th (100): a flow that converges between them must
 // still name the iteration it converged at, the one its `result` holds,
 // with the residuals that count it converged, right above "Solution
 // converged", whichever driver computes it.
