@@ -42,7 +42,7 @@ constexpr char kUsage[] =
     "\n"
     "The defaults compute no flow: F 2 UHX reads the grid, writes it back and\n"
     "stops. For a flow give letters=UW and a discharge, as in\n"
-    "  rivax-channel DIR letters=UW discharge=1 \"control=W 1 50 1 11\" \"control=K 1 5000\"\n";
+    "  rivax-channel DIR letters=UW discharge=1\n";
 
 int Usage(FILE* to = stderr) {
     std::fputs(kUsage, to);
