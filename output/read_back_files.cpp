@@ -179,10 +179,18 @@ bool ReadConcentrations() {
 }  // namespace
 
 int ReadCon2resFiles() {
+    // The bed fractions of `fracres` are read back whatever F 50 and F 37
+    // say: a run with neither that reads them has done the letter's work.
     if (NoComponents == 0 && FlagTSC < 1) {
+        int fracres = 0;
+        if (SkipFracresFlag <= 0) {
+            fracres = ReadFracresFile();
+            if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
+            if (FracresReadFlag == 1) return fracres;
+        }
         NoteTaskShort("it reads back the water-quality components of F 50 ('compres') and the suspended sediment of "
                       "F 37 ('con2res'), and this run has neither");
-        return 0;
+        return fracres;
     }
     std::string missing;
     bool read = false;

@@ -47,6 +47,10 @@ std::string StopLine() {
     return "Run stopped by signal 15; the files being written are removed, the files as they were are kept";
 }
 
+std::string StopLineAfterWriting() {
+    return "Run stopped by signal 15; the files being written are removed, the files written whole are kept";
+}
+
 // The exit status as the engine returned it; 1000 + N for death by signal N.
 int Reaped(pid_t child) {
     int wstatus = 0;
@@ -441,9 +445,12 @@ TEST(StopAtStart, EarlyAndLateStopsEndMinusOneWithTheirLine) {
                     ADD_FAILURE() << "killed by SIGTERM, " << where;
                     ++outcomes["killed"];
                 } else if (status == kStoppedBySignalStatus) {
+                    // A late stop comes after the -76 end wrote the state it reached,
+                    // so its line says that the files written whole are kept.
+                    const std::string stop = late ? StopLineAfterWriting() : StopLine();
                     const std::string last = LastLine(out);
-                    const bool logged = last == StopLine() + " (exit status -1; see 'boogie')";
-                    EXPECT_TRUE(logged || last == StopLine() + " (exit status -1)") << where << ": " << out;
+                    const bool logged = last == stop + " (exit status -1; see 'boogie')";
+                    EXPECT_TRUE(logged || last == stop + " (exit status -1)") << where << ": " << out;
                     if (!late) {
                         const std::string log = dir.read("boogie");
                         if (logged) {
