@@ -1,6 +1,6 @@
 // The example project is the channel tool's output for the command the
-// README gives: the test takes the command from the README itself, so that
-// neither can change without the other.
+// manual gives: the test takes the command from the manual's page of the
+// examples itself, so that neither can change without the other.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,11 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The words of the README's `rivax-channel` command that writes
+// The words of the manual's `rivax-channel` command that writes
 // examples/channel, joined over its continuation lines, with the shell's
-// double quotes taken off. Empty when the README has no such command.
-std::vector<std::string> ReadmeChannelCommand() {
-    const std::string readme = ReadWholeFile(RIVAX_README);
+// double quotes taken off. Empty when the manual has no such command.
+std::vector<std::string> ManualChannelCommand() {
+    const std::string readme = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "examples.md").string());
     const size_t at = readme.find("rivax-channel examples/channel ");
     if (at == std::string::npos) return {};
     std::string command;
@@ -66,8 +66,8 @@ int RunTool(const std::vector<std::string>& args) {
 }
 
 TEST(ChannelExample, ShippedFilesAreWhatTheReadmeCommandWrites) {
-    std::vector<std::string> words = ReadmeChannelCommand();
-    ASSERT_GE(words.size(), 2u) << "no rivax-channel command for examples/channel in the README";
+    std::vector<std::string> words = ManualChannelCommand();
+    ASSERT_GE(words.size(), 2u) << "no rivax-channel command for examples/channel in docs/examples.md";
     ASSERT_EQ(words[0], "rivax-channel");
     ASSERT_EQ(words[1], "examples/channel");
     ProjectDir scratch;
