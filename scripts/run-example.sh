@@ -109,7 +109,7 @@ for f in "$work"/ParaView3U.vtk "$work"/pav2_*.vtk "$work"/result "$work"/bedres
     [ -e "$f" ] || continue
     case $f in
         */ParaView3U.vtk) what="the 3D flow field (open it in ParaView)" ;;
-        */pav2_*.vtk) what="a plan view at the end of a stage (open it in ParaView)" ;;
+        */pav2_*.vtk) what="the plan view (open it in ParaView)" ;;
         */result) what="velocities, k, epsilon and pressure per cell (text)" ;;
         */bedres.t) what="the bed state per column (text)" ;;
     esac
