@@ -20,15 +20,15 @@ namespace fs = std::filesystem;
 // examples/channel, joined over its continuation lines, with the shell's
 // double quotes taken off. Empty when the manual has no such command.
 std::vector<std::string> ManualChannelCommand() {
-    const std::string readme = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "examples.md").string());
-    const size_t at = readme.find("rivax-channel examples/channel ");
+    const std::string page = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "examples.md").string());
+    const size_t at = page.find("rivax-channel examples/channel ");
     if (at == std::string::npos) return {};
     std::string command;
     size_t pos = at;
-    while (pos < readme.size()) {
-        size_t end = readme.find('\n', pos);
-        if (end == std::string::npos) end = readme.size();
-        std::string line = readme.substr(pos, end - pos);
+    while (pos < page.size()) {
+        size_t end = page.find('\n', pos);
+        if (end == std::string::npos) end = page.size();
+        std::string line = page.substr(pos, end - pos);
         const bool more = !line.empty() && line.back() == '\\';
         if (more) line.pop_back();
         command += line + " ";
