@@ -61,7 +61,8 @@ void Report(FILE* to, const char* fmt, ...) {
 int Usage(bool asked = false) {
     std::fprintf(asked ? stdout : stderr,
                  "usage: rivax-export openfoam DIR   the grid of the project in DIR as the OpenFOAM case DIR/%s\n"
-                 "       rivax-export stl DIR        the outline DIR/weir,txt as the surface DIR/weir.stl\n",
+                 "       rivax-export stl DIR        the outline DIR/weir,txt as the surface DIR/weir.stl\n"
+                 "       rivax-export --version      the version\n",
                  kCaseDirectory);
     return asked ? 0 : kUsageStatus;
 }
@@ -116,7 +117,7 @@ int ExportOpenFoam(const std::string& dir) {
             return 1;
         }
     }
-    Report(stdout, "rivax-export: %d cells of '%s' written as the OpenFOAM case '%s/%s'\n", NoCells, dir.c_str(),
+    Report(stdout, "rivax-export: %d cells of '%s' written as the OpenFOAM case '%s/%s'\n", OpenFoamCaseCells(), dir.c_str(),
                 dir.c_str(), kCaseDirectory);
     return 0;
 }

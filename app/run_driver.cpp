@@ -32,6 +32,7 @@
 #include "output/output_services.h"
 #include "output/shallow_water_records.h"
 #include "quality/quality_services.h"
+#include "sediment/sand_slides.h"
 #include "sediment/sediment_services.h"
 #include "state/allocation.h"
 #include "state/globals.h"
@@ -186,9 +187,7 @@ void RequireGridForRestart() {
                                        "computes it further\n");
 }
 
-constexpr char kTaskLetters[] = "ACDEFGHIKLMNORSUVWXY";
-
-bool IsTaskLetter(char c) { return c != '\0' && std::strchr(kTaskLetters, c) != nullptr; }
+bool IsTaskLetter(char c) { return c != '\0' && std::strchr(RunLetters(), c) != nullptr; }
 
 // The letters that give the nodes their bed (the grid, a survey, a
 // restart) and those that neither read nor change it.
@@ -205,8 +204,8 @@ void RunLetter(char letter, int pass) {
                 NoteTaskShort("it writes the grid-surface files of the partitions of F 308, and F 308 gives none");
             } else if (NoBlocks < 1) {
                 NoteTaskShort("it writes the grid-surface files of the partitions, and no grid has been read before it");
-            } else {
-                WriteKoosurfMpi();
+            } else if (WriteKoosurfMpi() == 0) {
+                NoteTaskEnd(TaskEnd::kTask);
             }
             break;
         case 'C':
@@ -221,6 +220,12 @@ void RunLetter(char letter, int pass) {
             }
             break;
         case 'E':
+            // A `compres` of no cells would stand in for the last good one.
+            if (NoComponents > 0 && NoCells < 1) {
+                NoteTaskShort("it writes the water-quality components of the grid's cells, and no grid has been read "
+                              "before it (letter U), so 'compres' is not written");
+                break;
+            }
             WritingFilesFlag = 1;
             if (WriteCompresFile() == 0) {
                 NoteTaskEnd(TaskEnd::kTask);
@@ -230,46 +235,89 @@ void RunLetter(char letter, int pass) {
             WritingFilesFlag = 0;
             break;
         case 'F':
+            // A `con2res.new` of no cells would stand in for the last good one.
+            if (NoCells < 1) {
+                NoteTaskShort("it writes the concentrations of the grid's cells, and no grid has been read before it "
+                              "(letter U), so 'con2res.new' is not written");
+                break;
+            }
             WritingFilesFlag = 1;
             if (WriteCon2resFile() != 0) EndRun(kOutputUnwritableStatus);
             WritingFilesFlag = 0;
+            NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'G':
             ReadTimeiIfTransient();
             // Without F 262 1 there is no task here, and the start of the run
             // has said so: the groundwater of F 262 2 goes with the flow.
-            if (GroundwaterOption == 1) ComputeGroundwater();
+            if (GroundwaterOption != 1) {
+                NoteTaskEnd(TaskEnd::kIdle);
+            } else if (ComputeGroundwater() == 0) {
+                NoteTaskEnd(TaskEnd::kTask);
+            }
             break;
-        case 'H': WriteUnstrucOrFail(); break;
+        case 'H':
+            WriteUnstrucOrFail();
+            NoteTaskEnd(TaskEnd::kTask);
+            break;
         case 'I':
             concRijn();
+            // Its every return before the bed concentrations has noted why.
+            if (!TaskShortReason().empty()) break;
             if (FlagTSC > 0) CopyConcentrationsToOld();
+            NoteTaskEnd(TaskEnd::kTask);
             break;
-        case 'K': ComputeBedRoughness(); break;
+        case 'K':
+            if (ComputeBedRoughness() == 1) NoteTaskEnd(TaskEnd::kTask);
+            break;
         case 'L':
             RefuseShallowWaterWithoutTimeStep();
             if (SolveShallowWater() == 1) NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'M':
+            // Results of no cells would replace those of the last run.
+            if (NoCells < 1) {
+                NoteTaskShort("it writes the results of the grid, and no grid has been read before it (letter U), so "
+                              "no result file is written");
+                break;
+            }
             WritingFilesFlag = 1;
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from initial");
             WriteResults();
             WritingFilesFlag = 0;
+            NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'N':
+            // Without F 248 N has no task, as its row of the manual says, and
+            // the start of the run has said so.
+            if (StressComputationOption != 1 && StressComputationOption != 2) {
+                NoteTaskEnd(TaskEnd::kIdle);
+                break;
+            }
+            if (NoCells < 1) {
+                NoteTaskShort("it computes the %s of F 248 %d on the grid, and no grid has been read before it "
+                              "(letter U)",
+                              StressComputationOption == 1 ? "stresses" : "sand slides", StressComputationOption);
+                break;
+            }
+            InitialiseFlowRun();
+            if (StressComputationOption == 2 && LayerBlockNumber(true) == 0) {
+                NoteTaskShort("it computes the sand slides of F 248 2 in the layer block (F 236), and the grid has "
+                              "none");
+                break;
+            }
             if (StressComputationOption == 1) {
-                InitialiseFlowRun();
                 ComputeElasticStresses();
-            } else if (StressComputationOption == 2) {
-                InitialiseFlowRun();
+            } else {
                 ComputeSandSlide();
             }
-            // Without F 248 N has no task, as its row of the manual says.
+            NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'O':
             ReadingFilesFlag = 1;
             ReadCon2resFiles();
             ReadingFilesFlag = 0;
+            if (TaskShortReason().empty()) NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'R':
             RequireGridForRestart();
@@ -287,14 +335,21 @@ void RunLetter(char letter, int pass) {
             ActiveTaskCode = 0;
             break;
         case 'U': {
-            if (pass != 1) break;
-            ReadingFilesFlag = 1;
-            int result = ReadUnstructure();
-            if (result < 0) FailGridRead(result);
-            ReadingFilesFlag = 0;
+            // The grid of the first pass stands for the later ones.
+            if (pass == 1) {
+                ReadingFilesFlag = 1;
+                int result = ReadUnstructure();
+                if (result < 0) FailGridRead(result);
+                ReadingFilesFlag = 0;
+            }
+            NoteTaskEnd(TaskEnd::kTask);
             break;
         }
-        case 'V': InterpolateGeodata(); break;
+        case 'V':
+            InterpolateGeodata();
+            // Its return before the interpolation, on no grid, has noted why.
+            if (TaskShortReason().empty()) NoteTaskEnd(TaskEnd::kTask);
+            break;
         case 'W':
             ReadTimeiIfTransient();
             CheckNoF37ForWaterFlow();
@@ -310,7 +365,14 @@ void RunLetter(char letter, int pass) {
             break;
         case 'X': EndRun(0);
         case 'Y':
-            Unstructure();
+            if (NoBlocks < 1) {
+                NoteTaskShort("it generates the cells from the nodes of the grid, and no grid has been read before it "
+                              "(letter U)");
+                break;
+            }
+            // The generator has said why in `boogie`; a later letter must not
+            // compute on arrays that were never held.
+            if (Unstructure() < 0) EndRun(kAllocationFailedStatus);
             // The new grid numbers its cells and surfaces afresh: the geometry,
             // the columns and the discharge groups' surfaces must follow it, or
             // the boundary discharges land on whatever cells now hold the old
@@ -319,24 +381,19 @@ void RunLetter(char letter, int pass) {
                 metric();
                 UpdateWaterColumnsAfterRegrid();
             }
+            NoteTaskEnd(TaskEnd::kTask);
             break;
         default: break;
     }
 }
 
-// The end the task of a letter must note to have done its work; none for
-// the letters whose task either does it or ends the run itself.
+// The end the task of a letter must note to have done its work: its flow
+// computation's for W and D, its whole task's for every other run letter;
+// none for a byte that runs no task.
 const TaskEnd* EndOfWork(char letter) {
     static constexpr TaskEnd kFlow = TaskEnd::kFlow, kTask = TaskEnd::kTask;
-    switch (letter) {
-        case 'D':
-        case 'W': return &kFlow;
-        case 'C':
-        case 'E':
-        case 'L':
-        case 'S': return &kTask;
-        default: return nullptr;
-    }
+    if (!IsTaskLetter(letter)) return nullptr;
+    return letter == 'D' || letter == 'W' ? &kFlow : &kTask;
 }
 
 // A task that returned before its work was done, without a failure of its
@@ -347,7 +404,8 @@ void CheckLetterDidItsWork(char letter) {
     const TaskEnd* end = EndOfWork(letter);
     std::string why = TaskShortReason();
     if (FlowFailedFlag == 1) return;
-    if (why.empty() && (end == nullptr || TaskEndNoted(*end))) return;
+    const bool done = end == nullptr || TaskEndNoted(*end) || TaskEndNoted(TaskEnd::kIdle);
+    if (why.empty() && done) return;
     if (why.empty() && *end == TaskEnd::kFlow) {
         why = "its flow computation returned in iteration " + std::to_string(Iter) +
               ", before it converged, failed or reached its iteration limit (K 1) or end time, and wrote no final "
@@ -398,6 +456,10 @@ void WarnLettersWithoutTask() {
                 LogAppend("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task "
                           "here\n");
             }
+            if (c == 'N' && StressComputationOption != 1 && StressComputationOption != 2) {
+                LogAppend("Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) "
+                          "only with F 248: it runs no task here\n");
+            }
         }
         pos = end;
     }
@@ -428,6 +490,8 @@ void CheckRunLetters() {
 }
 
 }  // namespace
+
+const char* RunLetters() { return "ACDEFGHIKLMNORSUVWXY"; }
 
 // Sizes 1..NoSizes only: size 0 holds the total, which the transient
 // sediment computation forms anew.
@@ -597,7 +661,11 @@ void RunDriver() {
     }
     // A flow computation that failed let the later letters run: the run has
     // not finished well, and its last line says why (RunEngine).
-    if (FlowFailedFlag != 1 && !LetterFellShort()) SetStatusText(" Initial run finished       ");
+    // A steady flow that ran out of iterations ends -76 (RunEngine): its
+    // last status text says so, not that the run finished.
+    if (FlowFailedFlag != 1 && !LetterFellShort()) {
+        SetStatusText(FlowNotConvergedFlag == 1 ? " Run finished, flow not converged (K 1) " : " Initial run finished       ");
+    }
     CheckSedimentInflowSources();
 }
 
@@ -631,15 +699,10 @@ void ShowFailure(int status) {
 // those of an earlier run (a new `result` beside an old `bedres.t`): it names
 // its own, so that the old ones are not taken for its results.
 void TellOutputsOfThisRun() {
-    constexpr size_t kNamesShown = 12;
-    const std::vector<std::string> names = OutputsWrittenThisRun();
-    if (names.empty()) return;
-    std::string text = "Files written by this run before it failed: ";
-    for (size_t n = 0; n < names.size() && n < kNamesShown; ++n) text += (n == 0 ? "" : ", ") + names[n];
-    if (names.size() > kNamesShown) text += " and " + std::to_string(names.size() - kNamesShown) + " more";
-    text += "; any other output here is not this run's\n";
-    LogAppendQuietly("%s", text.c_str());
-    ShowLine(text.c_str());
+    const std::string line = OutputsWrittenLine();
+    if (line.empty()) return;
+    LogAppendQuietly("%s\n", line.c_str());
+    ShowLine((line + "\n").c_str());
 }
 
 }  // namespace

@@ -7,6 +7,10 @@ int RunEngine();
 
 void RunDriver();
 
+// The letters of F 2 that run a task, in alphabetical order. Every one of
+// them notes the end its task reached (base/letter_record.h).
+const char* RunLetters();
+
 // The run flags cleared and every global array emptied, as at the start of a run.
 void ClearRunState();
 

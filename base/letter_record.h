@@ -9,8 +9,9 @@
 
 // The ends a task notes. A flow driver's end: converged, at its iteration
 // limit (K 1) or at its end time, for letters W and D. A whole task's end,
-// for the letters whose task is more than one flow computation (L, S, C, E).
-enum class TaskEnd { kFlow = 1, kTask = 2 };
+// for every other letter. Idle: the options leave the letter nothing to do,
+// which the run has said in `boogie` (G without F 262 1, N without F 248).
+enum class TaskEnd { kFlow = 1, kTask = 2, kIdle = 4 };
 
 // Empties the note for the next letter.
 void BeginLetterRecord();

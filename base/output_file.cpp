@@ -114,10 +114,29 @@ WrittenOutputs& Written() {
     return written;
 }
 
+// At most a dozen names, and no more text than a stop can show.
+constexpr size_t kNamesShown = 12;
+constexpr size_t kNamesRoom = 2000;
+
+std::string WrittenLine(const std::vector<std::string>& names) {
+    if (names.empty()) return "";
+    std::string text = "Files written by this run before it failed: ";
+    size_t shown = 0;
+    for (; shown < names.size() && shown < kNamesShown; ++shown) {
+        if (shown > 0 && text.size() + names[shown].size() > kNamesRoom) break;
+        text += (shown == 0 ? "" : ", ") + names[shown];
+    }
+    if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text + "; any other output here is not this run's";
+}
+
+// The line is kept ready for a stop, which may not build it.
 void NoteWritten(const std::string& name) {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
-    if (w.known.insert(name).second) w.names.push_back(name);
+    if (!w.known.insert(name).second) return;
+    w.names.push_back(name);
+    SetWrittenFilesLine(WrittenLine(w.names).c_str());
 }
 
 }  // namespace
@@ -249,11 +268,18 @@ std::vector<std::string> OutputsWrittenThisRun() {
     return w.names;
 }
 
+std::string OutputsWrittenLine() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    return WrittenLine(w.names);
+}
+
 void ForgetOutputsWritten() {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
     w.names.clear();
     w.known.clear();
+    SetWrittenFilesLine("");
 }
 
 void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }

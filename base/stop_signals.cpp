@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -59,6 +60,31 @@ std::atomic<bool> g_engine_end{false};
 std::atomic<int> g_thread_start{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free flags");
 
+// The files line in two buffers: the one being filled is never the one a
+// handler reads, and a handler that sees the count move while it copies
+// (two lines set on another thread meanwhile) copies again.
+constexpr size_t kFilesLineSize = 3000;
+char g_files_line[2][kFilesLineSize];
+std::atomic<int> g_files_current{-1};
+std::atomic<unsigned> g_files_sets{0};
+
+// The files line as it stands into `buf` (size kFilesLineSize); its length.
+size_t CopyFilesLine(char* buf) {
+    size_t n = 0;
+    for (int tries = 0; tries < 8; ++tries) {
+        const unsigned before = g_files_sets.load(std::memory_order_acquire);
+        const int current = g_files_current.load(std::memory_order_acquire);
+        if (current < 0) return 0;
+        n = 0;
+        while (n < kFilesLineSize - 1 && g_files_line[current][n] != '\0') {
+            buf[n] = g_files_line[current][n];
+            ++n;
+        }
+        if (g_files_sets.load(std::memory_order_acquire) == before) break;
+    }
+    return n;
+}
+
 size_t Put(char* buf, size_t n, size_t size, const char* text) {
     for (const char* p = text; *p && n < size; ++p) buf[n++] = *p;
     return n;
@@ -77,16 +103,24 @@ size_t PutNumber(char* buf, size_t n, size_t size, int value) {
     return n;
 }
 
+// The end of a stop's line: a run that has written files whole has not left
+// the files as they were.
+const char* KeptFiles(bool wroteSome) {
+    return wroteSome ? "the files being written are removed, the files written whole are kept"
+                     : "the files being written are removed, the files as they were are kept";
+}
+
 // "Run stopped by signal N; ..." without printf.
-size_t StopLine(int sig, char* buf, size_t size) {
+size_t StopLine(int sig, bool wroteSome, char* buf, size_t size) {
     size_t n = Put(buf, 0, size, "Run stopped by signal ");
     n = PutNumber(buf, n, size, sig > 0 ? sig : 0);
-    return Put(buf, n, size, "; the files being written are removed, the files as they were are kept");
+    n = Put(buf, n, size, "; ");
+    return Put(buf, n, size, KeptFiles(wroteSome));
 }
 
 // Why a library's exit ended the run. `code` is the status it gave exit,
 // INT_MIN where it is not known (quick_exit).
-size_t LibraryExitLine(int code, char* buf, size_t size) {
+size_t LibraryExitLine(int code, bool wroteSome, char* buf, size_t size) {
     size_t n = 0;
     const int threads = g_thread_start.load(std::memory_order_relaxed);
     if (threads > 0) {
@@ -102,7 +136,8 @@ size_t LibraryExitLine(int code, char* buf, size_t size) {
         }
         n = Put(buf, n, size, "its message is on standard error)");
     }
-    return Put(buf, n, size, ": the files being written are removed, the files as they were are kept");
+    n = Put(buf, n, size, ": ");
+    return Put(buf, n, size, KeptFiles(wroteSome));
 }
 
 void WriteAll(int fd, const char* buf, size_t len) {
@@ -116,18 +151,25 @@ void WriteAll(int fd, const char* buf, size_t len) {
 }
 
 // True when the log, as the run opens it (a regular file of one name only),
-// took the whole line.
-bool LogLine(const char* line, size_t len) {
+// took the whole line, and the files line before it where there is one.
+bool LogLine(const char* files, size_t filesLen, const char* line, size_t len) {
     if (!g_log_owned.load(std::memory_order_acquire)) return false;
     const int fd = open(kLogFileName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     bool whole = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-        char text[kLineSize + 1];
-        std::memcpy(text, line, len);
-        text[len] = '\n';
-        whole = write(fd, text, len + 1) == static_cast<ssize_t>(len + 1);
+        char text[kFilesLineSize + kLineSize + 2];
+        size_t n = 0;
+        if (filesLen > 0) {
+            std::memcpy(text, files, filesLen);
+            n = filesLen;
+            text[n++] = '\n';
+        }
+        std::memcpy(text + n, line, len);
+        n += len;
+        text[n++] = '\n';
+        whole = write(fd, text, n) == static_cast<ssize_t>(n);
     }
     close(fd);
     return whole;
@@ -136,20 +178,22 @@ bool LogLine(const char* line, size_t len) {
 // The end of a run stopped from outside the engine, async-signal-safe: the
 // temporary files go, the line goes to `boogie` and, with the status, to
 // standard output, and the process ends with `status`.
-[[noreturn]] void EndFromOutside(const char* line, size_t len, int status) {
+[[noreturn]] void EndFromOutside(const char* files, size_t filesLen, const char* line, size_t len, int status) {
     for (TempSlot& slot : g_slots) {
         if (slot.state.load(std::memory_order_acquire) == kInUse) unlink(slot.name);
     }
-    const bool logged = LogLine(line, len);
+    const bool logged = LogLine(files, filesLen, line, len);
     // The terminal may be gone (SIGHUP) or the reader of a pipe: the status
     // must stay, not become a SIGPIPE death.
     signal(SIGPIPE, SIG_IGN);
-    // A reader that takes nothing more must not hold the end: the line is
-    // written only when it fits at once (it is shorter than PIPE_BUF).
+    // A reader that takes nothing more must not hold the end: the lines are
+    // written only when they fit at once (they are shorter than PIPE_BUF).
     struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
     if (poll(&out, 1, kStdoutWaitMs) == 1 && (out.revents & POLLOUT) != 0) {
-        char shown[kLineSize + 64];
+        char shown[kFilesLineSize + kLineSize + 64];
         size_t n = Put(shown, 0, sizeof shown, TakeOpenProgressLine() ? "\n" : "");
+        for (size_t k = 0; k < filesLen && n < sizeof shown; ++k) shown[n++] = files[k];
+        if (filesLen > 0) n = Put(shown, n, sizeof shown, "\n");
         for (size_t k = 0; k < len && n < sizeof shown; ++k) shown[n++] = line[k];
         n = Put(shown, n, sizeof shown, " (exit status ");
         n = PutNumber(shown, n, sizeof shown, status);
@@ -162,8 +206,10 @@ bool LogLine(const char* line, size_t len) {
 extern "C" void OnStopSignal(int sig) {
     // Another end is on its way out on another thread: its status stands.
     if (g_ending.exchange(true)) return;
+    char files[kFilesLineSize];
+    const size_t filesLen = CopyFilesLine(files);
     char line[kLineSize];
-    EndFromOutside(line, StopLine(sig, line, sizeof line), kStoppedBySignalStatus);
+    EndFromOutside(files, filesLen, line, StopLine(sig, filesLen > 0, line, sizeof line), kStoppedBySignalStatus);
 }
 
 void EndOnLibraryExit(int code) {
@@ -173,8 +219,11 @@ void EndOnLibraryExit(int code) {
     if (g_ending.exchange(true)) {
         for (;;) pause();
     }
+    char files[kFilesLineSize];
+    const size_t filesLen = CopyFilesLine(files);
     char line[kLineSize];
-    EndFromOutside(line, LibraryExitLine(code, line, sizeof line), kLibraryExitStatus);
+    EndFromOutside(files, filesLen, line, LibraryExitLine(code, filesLen > 0, line, sizeof line),
+                   kLibraryExitStatus);
 }
 
 extern "C" void OnProcessExit(int code, void*) { EndOnLibraryExit(code); }
@@ -244,6 +293,20 @@ void GuardProcessExit() {
 }
 
 void EngineEnds() { g_engine_end.store(true, std::memory_order_release); }
+
+void SetWrittenFilesLine(const char* line) {
+    if (line == nullptr || line[0] == '\0') {
+        g_files_current.store(-1, std::memory_order_release);
+        g_files_sets.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    const int next = g_files_current.load(std::memory_order_acquire) == 0 ? 1 : 0;
+    const size_t len = std::min(std::strlen(line), kFilesLineSize - 1);
+    std::memcpy(g_files_line[next], line, len);
+    g_files_line[next][len] = '\0';
+    g_files_current.store(next, std::memory_order_release);
+    g_files_sets.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void ExpectThreadStart(int threads) { g_thread_start.store(threads, std::memory_order_relaxed); }
 

@@ -48,6 +48,14 @@ void StopsMayLog();
 int RegisterTempFile(const char* name);
 void UnregisterTempFile(int slot);
 
+// The line that names the files this run has written whole ("Files written
+// by this run before it failed: ..."), without its line end, or an empty
+// text for none. A stop shows it before its own line, in `boogie` and on
+// standard output, as a failing end does, and its own line then no longer
+// says that the files are as they were. Kept by the record of written
+// outputs; lines longer than the handler's room are cut.
+void SetWrittenFilesLine(const char* line);
+
 // Status of a run stopped by a signal.
 inline constexpr int kStoppedBySignalStatus = -1;
 // Status of a run that a library ended with its own exit.

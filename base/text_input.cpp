@@ -291,17 +291,35 @@ int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_l
 
 bool ReadFiniteReal(FILE* fp, double* value) { return ReadNumberWord(fp, value) == NumberWord::Number; }
 
+namespace {
+
+// Why `word` (its first bytes, `cut` when it is longer) is no number where
+// one is due.
+std::string NotWholeNumberWhat(const std::string& word, bool cut) {
+    // 1e999 is written as a number, but as none that the engine can hold.
+    if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
+        return "a value is not a finite number";
+    }
+    return "'" + ShownBytes(word) + (cut ? "...' is" : "' is") + " not wholly a number of its kind";
+}
+
+}  // namespace
+
 void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status) {
     long length = 0;
     bool cut = false;
     const std::string word = WordAt(fp, "", &length, &cut);
     SetBackBy(fp, length);
-    // 1e999 is written as a number, but as none that the engine can hold.
-    if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
-        RefuseNotFiniteValue(fp, name, status);
-    }
-    const std::string shown = ShownBytes(word);
-    RefuseValueAtLine(fp, name, status, "'" + shown + (cut ? "...' is" : "' is") + " not wholly a number of its kind");
+    RefuseValueAtLine(fp, name, status, NotWholeNumberWhat(word, cut));
+}
+
+bool DamagedNumber(std::string_view word) {
+    return StartsLikeNumber(word) || NonFiniteSpelling(word.substr(0, kLongestNumberWord));
+}
+
+std::string NotWholeNumber(std::string_view word) {
+    const bool cut = word.size() > kLongestNumberWord;
+    return NotWholeNumberWhat(std::string(word.substr(0, kLongestNumberWord)), cut);
 }
 
 std::string ShownBytes(std::string_view bytes) {
@@ -321,14 +339,20 @@ std::string ShownBytes(std::string_view bytes) {
 
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {
     const long line = LineAtOffset(fp, offset);
-    // What stands there, with the bytes that are not plain text in hex (a
-    // byte-order mark, a stray 0xFF).
     std::string bytes;
     for (int k = 0; k < 40; ++k) {
         const int c = std::getc(fp);
         if (c == EOF || c == '\n') break;
         bytes += static_cast<char>(c);
     }
+    ReportEarlyStopAt(name, line, bytes, moreFollow, status);
+    return line;
+}
+
+void ReportEarlyStopAt(const std::string& name, long line, std::string_view text, bool moreFollow, int status) {
+    // What stands there, with the bytes that are not plain text in hex (a
+    // byte-order mark, a stray 0xFF).
+    const std::string bytes(text.substr(0, 40));
     LogAppend("Warning: the reading of '%s' stopped at line %ld, before the end of the file: '%s'\n", name.c_str(),
               line, ShownBytes(bytes).c_str());
     if (moreFollow) {
@@ -336,7 +360,6 @@ long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFo
         FailWithLog(status, "Error reading the '%s' file at line %ld: it cannot be read there, and the lines after it "
                     "hold more points, which would be left out\n", name.c_str(), line);
     }
-    return line;
 }
 
 void RefuseValueAtLine(FILE* fp, const std::string& name, int status, const std::string& what) {
@@ -353,4 +376,51 @@ void RefuseLevel(FILE* fp, const std::string& name, int status, double z) {
     char what[120];
     std::snprintf(what, sizeof what, "a level of %g m lies beyond %g m", z, kLevelLimit);
     RefuseValueAtLine(fp, name, status, what);
+}
+
+bool TextLines::next(std::string& line) {
+    line.clear();
+    if (!fault_.empty()) return false;
+    int c = std::getc(fp_);
+    if (c == EOF) return false;
+    ++line_;
+    ended_ = false;
+    for (; c != EOF; c = std::getc(fp_)) {
+        if (c == '\n') {
+            ended_ = true;
+            break;
+        }
+        if (c == '\r') {
+            // The CR of a CR LF, or of a last line without its LF.
+            const int after = std::getc(fp_);
+            if (after == '\n' || after == EOF) {
+                ended_ = after == '\n';
+                break;
+            }
+            std::ungetc(after, fp_);
+        }
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((b < 32 && b != '\t') || b == 127) {
+            char what[96];
+            std::snprintf(what, sizeof what, "it holds the control byte \\x%02X, byte %zu of the line", b,
+                          line.size() + 1);
+            fault_ = what;
+            break;
+        }
+        if (line.size() >= longest_) {
+            fault_ = "the line is longer than " + std::to_string(longest_) + " bytes";
+            tooLong_ = true;
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (fault_.empty()) return true;
+    if (status_ != 0) refuse(fault_);
+    return false;
+}
+
+void TextLines::refuse(const std::string& what, int status) const {
+    SetStatusText(" Error reading %s file ", name_.c_str());
+    FailWithLog(status != 0 ? status : status_, "Error reading the '%s' file at line %ld: %s\n", name_.c_str(),
+                line_, what.c_str());
 }

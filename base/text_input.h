@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Opens the input file `name` for reading (mode "r" or "rb"), but only a
@@ -33,6 +34,54 @@ FILE* OpenControlFile();
 // ("Error: 'timei' is a directory, not a file"), and the run ends with
 // status kInputNotAFileStatus.
 FILE* OpenInputFile(const char* name, const char* mode = "r");
+
+// The longest line a text input may hold. Far above any line the engine
+// writes (a cell record, a node line); a file of one endless line is damage,
+// and reading it whole would take all memory.
+inline constexpr size_t kLongestInputLine = 65536;
+
+// The lines of a text input, one at a time, each checked as it is read. A
+// line ends at LF, or CR LF, or the end of the file (a last line without its
+// end is taken). A line that holds a NUL or another control byte (any byte
+// below 32 but a tab, and 127), a CR not before a line end included, or one
+// longer than `longest`, is no line of a text file: with a `status` the file
+// is refused, naming the line and the byte ("Error reading the 'con2res'
+// file at line 4: it holds the control byte \x00, byte 7 of the line"),
+// and the run ends with it; with none (0) the reading stops there and
+// fault() says why, for the caller's own refusal.
+class TextLines {
+public:
+    TextLines(FILE* fp, std::string name, int status = 0, size_t longest = kLongestInputLine)
+        : fp_(fp), name_(std::move(name)), status_(status), longest_(longest) {}
+
+    // The next line, without its end; false at the end of the file, or when
+    // the line cannot be taken (fault()).
+    bool next(std::string& line);
+    // The number (from 1) of the line last read, or of the one refused.
+    long line() const { return line_; }
+    // The line last read ended with a line end (not the end of the file).
+    bool ended() const { return ended_; }
+    // Why the reading stopped before the end of the file ("" when it did
+    // not): "it holds the control byte \x00, byte 7 of the line".
+    const std::string& fault() const { return fault_; }
+    // The fault is a line longer than `longest` (the reader's own words may
+    // say so).
+    bool tooLong() const { return tooLong_; }
+    const std::string& name() const { return name_; }
+    // Refuses the file at the line last read, for `what`, and ends the run
+    // with `status` (the reader's own when 0 is given).
+    [[noreturn]] void refuse(const std::string& what, int status = 0) const;
+
+private:
+    FILE* fp_;
+    std::string name_;
+    int status_;
+    size_t longest_;
+    long line_ = 0;
+    bool ended_ = false;
+    bool tooLong_ = false;
+    std::string fault_;
+};
 
 // Closes its FILE* on every way out, including a run that ends.
 class InputFile {
@@ -106,6 +155,13 @@ int ReadRecord(FILE* fp, const std::string& name, int status, std::initializer_l
 // ends the run with `status`.
 [[noreturn]] void RefuseNotWholeNumber(FILE* fp, const std::string& name, int status);
 
+// A word where a number is due that a formatted read would take for the
+// start of one (or for nan or inf), but that is not wholly a number: damage,
+// not the end of the records. NotWholeNumber says why, as RefuseNotWholeNumber
+// does ("'9,590' is not wholly a number of its kind").
+bool DamagedNumber(std::string_view word);
+std::string NotWholeNumber(std::string_view word);
+
 // A read of one real that refuses what is not wholly a finite number
 // (ReadNumberWord): such a value counts as not converted, its target keeps
 // what it had and the stream stays before it.
@@ -148,6 +204,9 @@ bool SplitWords(std::string_view line, std::vector<std::string_view>& words, siz
 // when `moreFollow` (entries after it that the scan would leave out) refuses
 // the file and ends the run with `status`. Returns the line.
 long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status);
+// The same for a reader of lines: the reading stopped at `line`, which holds
+// `text` (from its first word on).
+void ReportEarlyStopAt(const std::string& name, long line, std::string_view text, bool moreFollow, int status);
 
 // Levels (bed, water surface, fixed bed) in metres. One beyond this magnitude
 // is a damaged value whatever the datum of the project: it would stretch

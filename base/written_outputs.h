@@ -9,3 +9,8 @@
 // tells them from those an earlier run left beside them.
 std::vector<std::string> OutputsWrittenThisRun();
 void ForgetOutputsWritten();
+
+// "Files written by this run before it failed: a, b and N more; any other
+// output here is not this run's", without its line end; empty when the run
+// has written none. A stop by a signal shows the same line.
+std::string OutputsWrittenLine();

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/guarded_read.h"
@@ -18,6 +21,7 @@
 #include "drivers/flow_failure.h"
 #include "drivers/log_lines.h"
 #include "grid/grid_services.h"
+#include "output/output_names.h"
 #include "output/output_services.h"
 #include "state/flow_data.h"
 #include "state/globals.h"
@@ -283,11 +287,16 @@ int CheckConvergence(int pass) {
     const int equation = LargestResidualEquation();
     ServeOutputRequest();
     OpenLogOrEnd();
-    if (ResidualLineDue(pass)) WriteResidualReport(pass);
+    const bool converged = ResMax < kConverged &&
+                           (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0 &&
+                           !SurfaceStillSettling() && !RigidLidContinuityBroken();
+    // The log shows only some iterations' residuals: the converged one's
+    // stands above "Solution converged", so that the log names the iteration
+    // its results hold.
+    if (ResidualLineDue(pass) || converged) WriteResidualReport(pass);
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
 
-    if (ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) && MpiPart == 0 &&
-        !SurfaceStillSettling() && !RigidLidContinuityBroken()) {
+    if (converged) {
         LogAppend("Solution converged\n");
         ReportSettledSurface();
         SetStatusText("Solution converged  ");
@@ -337,6 +346,27 @@ const char* EquationName(int equation) {
     return equation >= 1 && equation <= 6 ? kNames[equation] : "";
 }
 
+// A run given too few iterations must not start again from the beginning:
+// the state it reached goes beside the `result` and `bedres.t` of an earlier
+// run (perhaps the converged flow it restarted from), never over them, and
+// renamed it is what letter R goes on from.
+void KeepStateReached() {
+    if (NoCells < 1) return;
+    const std::vector<std::string> names = WriteNotConvergedState();
+    const auto restartName = [](const std::string& name) {
+        return name.substr(0, name.size() - std::strlen(kNotConvergedSuffix));
+    };
+    std::string written, renamed;
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string joint = n == 0 ? "" : " and ";
+        written += joint + "'" + names[n] + "'";
+        renamed += joint + "'" + restartName(names[n]) + "'";
+    }
+    LogAndShowLine("The state the flow reached at iteration %d is written to %s (not over '%s'): renamed %s, letter "
+                   "R (F 2 URW) goes on from it\n",
+                   Iter, written.c_str(), restartName(names.front()).c_str(), renamed.c_str());
+}
+
 }  // namespace
 
 void EndAtIterationLimit(int iterations) {
@@ -382,6 +412,9 @@ void EndAtIterationLimit(int iterations) {
                       kConverged);
     }
     if (cause[0] != '\0') LogAppend("%s\n", cause);
+    // The line stays on the terminal above the one that names the state.
+    StatusFlush();
+    if (made > 0) KeepStateReached();
     SetStopReason(true, "%s%s%s", TrimmedStatusText().c_str(), cause[0] != '\0' ? " " : "", cause);
     // The line stays on the terminal whatever the later letters show.
     StatusFlush();

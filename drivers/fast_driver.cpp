@@ -211,8 +211,8 @@ bool SurfaceDueInPass(int pass, double resMax) {
     return FlagTSC == 0 || (Iter != 0 && IsMultipleOf(Iter, SurfaceInterval));
 }
 
-void WriteReport(int pass) {
-    if (pass != NoIterPerStep || PrintSkip != 0) return;
+void WriteReport(int pass, bool converged) {
+    if (!converged && (pass != NoIterPerStep || PrintSkip != 0)) return;
     LogLines out;
     out.add("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
             MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
@@ -231,9 +231,11 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
     if (!LogAvailable()) FailLogUnavailable();
     const int equation = LargestResidualEquation();
     *resMax = ResMax;
-    WriteReport(pass);
+    const bool converged = ResMax < kConverged && TimeStep < kUnsteadyTimeStep && !RigidLidContinuityBroken();
+    // The converged iteration's residuals stand above "Solution converged".
+    WriteReport(pass, converged);
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
-    if (ResMax < kConverged && TimeStep < kUnsteadyTimeStep && !RigidLidContinuityBroken()) {
+    if (converged) {
         LogAppend("Solution converged\n");
         SetStatusText("Solution converged  ");
         WaterFlowActiveFlag = 0;

@@ -52,8 +52,12 @@ void CheckFlowDriverEntry() {
         FailWithLog(kQueryLetterStatus, "the grid. It is not used when running the program\n\n");
     }
     if (MpiPart > 0) {
-        LogAppend("Error for F 308 data set in the control file. The data set should not be \n");
-        LogAppend("used when computing the water flow in a RIVAX version that is not MPI enabled\n\n");
+        // The partition computes on its own grid alone: a run goes on, and
+        // the line is a warning, not an error under a normal end.
+        LogAppend("Warning for F 308 data set in the control file. The data set should not be \n");
+        LogAppend("used when computing the water flow in a RIVAX version that is not MPI enabled: partition %d "
+                  "computes its flow alone, without the other partitions\n\n",
+                  MpiPart);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/fatal.h"
 #include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
@@ -134,9 +135,12 @@ int ComputeBedRoughness() {
     const bool written = WriteOutputFile("bedrough.new", [](FILE* fp) {
         ForEachColumnOfBlock1([fp](int i, int j, int c) { std::fprintf(fp, "B %d %d %lf\n", i, j, Croughness[c]); });
     });
+    // Roughness that no file holds is no work done: the run ends as for
+    // every output that cannot be written.
     if (!written) {
-        SetStatusText("have not used 'bedrough.new' file ");
-        return 1;
+        LogAppend("Error: can not write the file 'bedrough.new'\n");
+        SetStatusText("cannot write file 'bedrough.new' ");
+        EndRun(kOutputUnwritableStatus);
     }
     ForEachColumnOfBlock1([](int i, int j, int c) {
         if (GridBedRough.exists() && static_cast<size_t>(i) < GridBedRough.extent1() &&

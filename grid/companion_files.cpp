@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -166,28 +167,10 @@ void CheckWhereRecordsStopped(FILE* fp, const std::string& name, long stop, bool
     ReportEarlyStop(fp, name, at, more, kUnstrucBadFile);
 }
 
-bool IsKoordinaLine(const char* text) {
-    int i = 0, j = 0;
-    double v[4];
-    return std::sscanf(text, "%d %d %lf %lf %lf %lf", &i, &j, &v[0], &v[1], &v[2], &v[3]) == 6;
-}
-
 bool IsBedroughLine(const char* text) {
     int i = 0, j = 0;
     double ks = 0.0;
     return std::sscanf(text, " B %d %d %lf", &i, &j, &ks) == 3;
-}
-
-// The node lines end at the line limit: a longer file (nodes given twice, a
-// file of a larger grid) is read up to it, as the other node files are, and
-// the log says where.
-void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
-    const long at = NextNonBlank(fp);
-    if (at < 0) return;
-    const long line = LineAtOffset(fp, at);
-    LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those after it "
-              "are not read\n",
-              name.c_str(), LineLimit(), line);
 }
 
 // The nodes of the grid's own blocks, which a `koordina` gives block by block:
@@ -252,6 +235,26 @@ private:
     std::vector<char> given_;
 };
 
+// A node line of `koordina`, `i j x y bed water`: true with its values.
+// A word that is damaged where a number is due refuses the file at the
+// line; a line of other words (a closing word) is no node line.
+bool KoordinaWords(const TextLines& in, const std::string& text, int* i, int* j, double v[4]) {
+    std::vector<std::string_view> words;
+    SplitWords(text, words);
+    for (size_t k = 0; k < words.size() && k < 6; ++k) {
+        double real = 0.0;
+        int whole = 0;
+        const bool number = k < 2 ? WholeInt(words[k], &whole) : WholeReal(words[k], &real);
+        if (!number && DamagedNumber(words[k])) in.refuse(NotWholeNumber(words[k]));
+        if (!number) return false;
+    }
+    if (words.size() != 6) return false;
+    WholeInt(words[0], i);
+    WholeInt(words[1], j);
+    for (size_t k = 0; k < 4; ++k) WholeReal(words[k + 2], &v[k]);
+    return true;
+}
+
 }  // namespace
 
 void ReadKoordinaFile() {
@@ -261,29 +264,45 @@ void ReadKoordinaFile() {
         SetStatusText("have not used %s file ", name.c_str());
         return;
     }
-    int i = 0, j = 0;
-    double x = 0, y = 0, z = 0, w = 0;
-    long stop = -1;
+    // One node a line, six whole numbers; a line that is no node line ends
+    // the nodes, and is refused when node lines follow it.
+    TextLines in(fp.get(), name, kUnstrucBadFile);
+    std::string text;
+    std::vector<std::string_view> words;
     NodeTally tally;
-    for (long line = 0;; ++line) {
-        const long at = std::ftell(fp.get());
-        if (line >= LineLimit()) {
-            WarnBeyondLineLimit(fp.get(), name);
+    long records = 0;
+    while (in.next(text)) {
+        if (SplitWords(text, words, 0)) continue;
+        if (records >= LineLimit()) {
+            LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those "
+                      "after it are not read\n",
+                      name.c_str(), LineLimit(), in.line());
             break;
         }
-        const int got = ReadRecord(fp.get(), name, kUnstrucBadFile, {&i, &j, &x, &y, &z, &w});
-        if (got != 6) {
-            if (got != EOF) stop = at;
+        int i = 0, j = 0;
+        double v[4] = {};
+        if (!KoordinaWords(in, text, &i, &j, v)) {
+            const long stop = in.line();
+            const std::string stopText = text.substr(text.find_first_not_of(" \t"));
+            bool more = false;
+            while (!more && in.next(text)) more = KoordinaWords(in, text, &i, &j, v);
+            ReportEarlyStopAt(name, stop, stopText, more, kUnstrucBadFile);
             break;
         }
+        ++records;
+        const double x = v[0], y = v[1], z = v[2], w = v[3];
         if (!CoordinatesInRange(x, y)) {
             char what[160];
             std::snprintf(what, sizeof what, "node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i,
                           j, x, y, kCoordinateLimit);
-            RefuseValueAtLine(fp.get(), name, kUnstrucBadFile, what);
+            in.refuse(what);
         }
-        if (!LevelInRange(z)) RefuseLevel(fp.get(), name, kUnstrucBadFile, z);
-        if (!LevelInRange(w)) RefuseLevel(fp.get(), name, kUnstrucBadFile, w);
+        for (const double level : {z, w}) {
+            if (LevelInRange(level)) continue;
+            char what[120];
+            std::snprintf(what, sizeof what, "a level of %g m lies beyond %g m", level, kLevelLimit);
+            in.refuse(what);
+        }
         if (!OnGrid(i, j)) continue;
         tally.give(i, j);
         Gridx[i][j] = x;
@@ -293,7 +312,6 @@ void ReadKoordinaFile() {
         Gridz[i][j][NoGridLinesZ + 1] = w;
         GridLevels[0][i][j] = z;
     }
-    if (stop >= 0) CheckWhereRecordsStopped(fp.get(), name, stop, IsKoordinaLine);
     tally.refuseMissing(name);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
@@ -467,27 +485,72 @@ void ReadBedangleFile() {
     BedAngleFileOption = 2;
 }
 
+constexpr double kAlpha1Slack = 1e-3;
+
 void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
-    for (long n = 0; n < 100000; ++n) {
-        const int ch = std::getc(fp.get());
-        if (ch == EOF || ch == '>') break;
-    }
+    // A head (up to the '>' of "List<scalar>"), the cell count, "(", one
+    // value a cell, ")" (or the end of the file): the count says where the
+    // values end.
+    TextLines in(fp.get(), "alpha1", -90);
+    std::string text;
+    std::vector<std::string_view> words;
+    size_t next = 0;
+    bool head = true;
+    auto word = [&](std::string_view* w) {
+        while (next == words.size()) {
+            if (!in.next(text)) return false;
+            std::string_view rest = text;
+            if (head) {
+                const size_t gt = rest.find('>');
+                if (gt == std::string_view::npos) continue;
+                head = false;
+                rest.remove_prefix(gt + 1);
+            }
+            SplitWords(rest, words);
+            next = 0;
+        }
+        *w = words[next++];
+        return true;
+    };
+    std::string_view w;
     int count = 0;
-    if (std::fscanf(fp.get(), "\n%d\n", &count) != 1) {
+    if (!word(&w) || !WholeInt(w, &count)) {
         FailWithLog(-89, "Error in reading number of cells from alpha 1 file\n");
     }
     if (count != NoCells) {
         FailWithLog(-89, "Error in reading alpha 1 file: number of cells is %d, not %d\n", count, NoCells);
     }
-    std::fscanf(fp.get(), "(\n");
-    for (int c = 1; c <= NoCells; ++c) {
+    bool got = word(&w);
+    if (got && w == "(") got = word(&w);
+    for (int c = 1; c <= NoCells; ++c, got = word(&w)) {
         double a = 0;
-        if (std::fscanf(fp.get(), "%lf\n", &a) != 1 || !std::isfinite(a)) {
+        if (!got || !WholeReal(w, &a)) {
+            if (got) {
+                LogAppend("Error reading the 'alpha1' file at line %ld: '%s' is no value\n", in.line(),
+                          ShownBytes(w.substr(0, 40)).c_str());
+            } else {
+                LogAppend("Error reading the 'alpha1' file at line %ld: the file ends where the value of cell %d is "
+                          "due\n",
+                          in.line() + 1, c);
+            }
             FailWithLog(-90, "Error in reading alpha 1 file at cell no. %d\n", c);
         }
+        // A volume fraction; the solver that wrote it may leave it a little
+        // outside 0 to 1, never by much.
+        if (a < -kAlpha1Slack || a > 1.0 + kAlpha1Slack) {
+            char what[120];
+            std::snprintf(what, sizeof what, "the volume fraction %g of cell %d lies outside 0 to 1", a, c);
+            in.refuse(what);
+        }
         conc[0][c] = a;
+    }
+    // A value more than the count would be a file of another grid, or one
+    // whose values are out of step.
+    if (got && w != ")") {
+        in.refuse("the values of the " + std::to_string(NoCells) + " cells end here, where ')' is due, not '" +
+                  ShownBytes(w.substr(0, 40)) + "'");
     }
     const BlockRecord& b = BlockTable[1];
     const int top = NoGridLinesZ, fresh = NoGridLinesZ + 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/region_fatal.h"
@@ -201,6 +202,11 @@ void InterpolateGeodata() {
     if (NoGeodataPoints == 0) {
         const double read = ReadGeodataFile();
         if (NoGeodataPoints == 0) ReportNoPoints(read);
+    }
+    if (NoBlocks < 1) {
+        NoteTaskShort("it interpolates the bed of the grid's nodes from 'geodata', and no grid has been read before "
+                      "it (letter U)");
+        return;
     }
     std::unique_ptr<FILE, int (*)(FILE*)> log(OpenPlainOutput(kGeodataLogName, true), std::fclose);
     if (!log) ReportNoPoints(kGeodataLogUnavailable);

@@ -14,7 +14,8 @@ void WriteUnstrucSnapshot();
 
 // Letter K: the roughness height of every column of block 1 from the bed
 // points in it, columns without points smoothed from their neighbours,
-// written to `bedrough.new`. 0 when there are no bed points, else 1.
+// written to `bedrough.new`. 0 when there are no bed points or no grid, else
+// 1; a `bedrough.new` that cannot be written ends the run (-3).
 int ComputeBedRoughness();
 // 1 when bed point k lies strictly inside the plan quadrilateral of the
 // bottom corners of cell c (counter-clockwise), else 0.
@@ -36,6 +37,8 @@ int SetUpAfterReadingGrid();
 // Writes the companion files of the grid file; 1 when one cannot be written.
 int WriteGridCompanionFiles();
 
+// Letter V: the bed of the grid's nodes from the points of `geodata` (no
+// points end the run, -2); on no grid its letter is noted short.
 void InterpolateGeodata();
 
 // Builds the whole unstructured grid anew from the structured blocks and

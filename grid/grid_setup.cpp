@@ -225,10 +225,46 @@ void LocateMonitors() {
     if (skipped > 0) LogAppend("Warning: %d timei monitor items name no cell of the grid; skipped\n", skipped);
 }
 
+// True when letter Y follows the first U among the run letters: it builds
+// the cells anew from the nodes, with the regions of G 13.
+bool RegeneratedByLetterY() {
+    const char* const letters = RunChoice;
+    const char* const end = letters + kRunPositions;
+    const char* const u = std::find(letters, end, 'U');
+    return u != end && std::find(u, end, 'Y') != end;
+}
+
+// G 13 empties its columns where the grid is generated. A grid file that
+// carries its own cells is read as it stands: a region over columns that
+// hold cells there would be kept wet without a word (a pier that is not
+// there). A region whose columns the file already left empty (a grid
+// written after such a generation) asks for nothing more.
+void RefuseRegionsOnCellsReadAsTheyStand(int version) {
+    if (version == 4 || RegenerateGridFlag == 1 || RegeneratedByLetterY()) return;
+    for (int r = 1; r <= std::min(NoG13Regions, kG13Capacity); ++r) {
+        const G13Region& g = G13Regions[r];
+        for (int i = std::max(g.iFirst, 0); i <= std::min(g.iLast, NoGridLinesX + 1); ++i) {
+            for (int j = std::max(g.jFirst, 0); j <= std::min(g.jLast, NoGridLinesY + 1); ++j) {
+                if (NoCellAt(i, j)) continue;
+                LogAppend("Error for G 13 in control: G 13 %d %d %d %d %d %d %d empties columns i %d to %d, j %d to %d "
+                          "where the grid is generated, and the grid of 'unstruc' (version %d) is read as it stands, "
+                          "with the cells of its file: column (%d, %d) holds cells\n",
+                          g.kind, g.iFirst, g.iLast, g.jFirst, g.jLast, g.kFirst, g.kLast, g.iFirst, g.iLast, g.jFirst,
+                          g.jLast, version, i, j);
+                SetStatusText(" Error for G 13 in control ");
+                FailWithLog(kControlRefusedStatus,
+                            "Generate the grid so that the region is emptied: give F 112 1, or letter Y after U "
+                            "(F 2 UYW), or write 'unstruc' as version 4\n");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int SetUpAfterReadingGrid() {
     const int version = ReadUnstrucVersion;
+    RefuseRegionsOnCellsReadAsTheyStand(version);
     ApplyGroupOverrides();
     const int passes = MarkRegions();
     if (version <= 2 && passes > 0) SmoothUnlocatedNodes(passes);

@@ -5,6 +5,7 @@
 // number is checked against the counts of the header, so a damaged or
 // hand-edited file is refused with the line it failed on instead of writing
 // outside an array or leaving a grid that points nowhere.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -13,6 +14,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -25,15 +29,20 @@
 
 namespace {
 
-// Whitespace-separated numbers with the line each stands on. A number must
-// fill its whole token, so text out of step is refused, not half read.
+// A group's list of faces or cells stands on one line: a million numbers.
+constexpr size_t kLongestUnstrucLine = size_t{1} << 24;
+
+// Whitespace-separated numbers with the line each stands on, taken from the
+// file's lines (so that a NUL or a control byte refuses the file with its
+// line). A number must fill its whole token, so text out of step is
+// refused, not half read.
 class NumberInput {
 public:
-    explicit NumberInput(FILE* fp) : fp_(fp) {}
+    NumberInput(FILE* fp, const std::string& name) : lines_(fp, name, 0, kLongestUnstrucLine) {}
 
     // Decimal only: a conversion of the C library would also take 0x10.
-    bool readInt(int* v) { return token() && WholeInt(buf_, v); }
-    bool readReal(double* v) { return token() && WholeReal(buf_, v); }
+    bool readInt(int* v) { return token() && WholeInt(word_, v); }
+    bool readReal(double* v) { return token() && WholeReal(word_, v); }
 
     // The character that ended the last number: a blank, a line end or EOF.
     int after() const { return after_; }
@@ -41,37 +50,47 @@ public:
     int line() const { return tokenLine_; }
     // True when the last read found the end of the file instead of a number.
     bool ended() const { return ended_; }
+    // Why a line could not be taken (a control byte, an endless line), or "".
+    const std::string& fault() const { return lines_.fault(); }
+    // The next word after the last number read, with its line (line()); ""
+    // when only blanks follow to the end of the file.
+    std::string_view nextWord() {
+        if (!token()) return {};
+        return word_;
+    }
+    // The text of the line of the last word.
+    const std::string& text() const { return text_; }
 
 private:
+    static bool Blank(char c) { return c == ' ' || c == '\t'; }
+
     bool token() {
-        int c;
-        while ((c = std::getc(fp_)) != EOF && std::isspace(c)) {
-            if (c == '\n') ++line_;
-        }
-        tokenLine_ = line_;
-        size_t n = 0;
-        bool fits = true;
-        // A token longer than any number is cut off after the buffer, so a
-        // file of one endless word ends the read instead of spinning in it.
-        while (c != EOF && !std::isspace(c)) {
-            if (n + 1 < sizeof buf_) {
-                buf_[n++] = static_cast<char>(c);
-            } else {
-                fits = false;
-                break;
+        for (;;) {
+            while (pos_ < text_.size() && Blank(text_[pos_])) ++pos_;
+            if (pos_ < text_.size()) break;
+            if (!lines_.next(text_)) {
+                // The end of the file stands after the last line end.
+                tokenLine_ = static_cast<int>(lines_.line()) + (lines_.fault().empty() && lines_.ended() ? 1 : 0);
+                word_ = {};
+                ended_ = lines_.fault().empty();
+                after_ = EOF;
+                return false;
             }
-            c = std::getc(fp_);
+            pos_ = 0;
         }
-        buf_[n] = '\0';
-        ended_ = n == 0;
-        after_ = c;
-        if (c == '\n') ++line_;
-        return n > 0 && fits;
+        tokenLine_ = static_cast<int>(lines_.line());
+        const size_t start = pos_;
+        while (pos_ < text_.size() && !Blank(text_[pos_])) ++pos_;
+        word_ = std::string_view(text_).substr(start, pos_ - start);
+        ended_ = false;
+        after_ = pos_ < text_.size() ? ' ' : lines_.ended() ? '\n' : EOF;
+        return true;
     }
 
-    FILE* fp_;
-    char buf_[64] = {};
-    int line_ = 1;
+    TextLines lines_;
+    std::string text_;
+    size_t pos_ = 0;
+    std::string_view word_;
     int tokenLine_ = 1;
     int after_ = EOF;
     bool ended_ = false;
@@ -123,7 +142,7 @@ constexpr int kBlockBeyondGridI = -55;
 
 class UnstrucReader {
 public:
-    UnstrucReader(FILE* fp, std::string name) : in_(fp), name_(std::move(name)) {}
+    UnstrucReader(FILE* fp, std::string name) : in_(fp, name), name_(std::move(name)) {}
 
     // 0, or the negative result of the read; ends the run where the file
     // format says so.
@@ -137,19 +156,43 @@ public:
         // Version 4 carries no block-boundary records; the generation that
         // rebuilds its cells rebuilds them too.
         if (version_ != 4 && !boundaryRecords()) return kBadFile;
-        return 0;
+        return endOfRecords() ? 0 : kBadFile;
     }
 
 private:
     // Logs "Error reading the file at line n: <text>" and refuses the file.
+    // A line that is no line of text (a control byte in it) is what stopped
+    // the reading, whatever was due there.
     bool fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        char text[300];
         va_list ap;
         va_start(ap, fmt);
-        std::vsnprintf(text, sizeof text, fmt, ap);
+        failWith(in_.line(), fmt, ap);
         va_end(ap);
-        LogAppend("Error reading the '%s' file at line %d: %s\n", name_.c_str(), in_.line(), text);
         return false;
+    }
+    // The same for a line read before.
+    bool failAt(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
+        va_list ap;
+        va_start(ap, fmt);
+        failWith(line, fmt, ap);
+        va_end(ap);
+        return false;
+    }
+    void failWith(int line, const char* fmt, va_list ap) __attribute__((format(printf, 3, 0))) {
+        char text[300];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        const char* why = in_.fault().empty() ? text : in_.fault().c_str();
+        LogAppend("Error reading the '%s' file at line %d: %s\n", name_.c_str(), line, why);
+    }
+
+    // The file ends with its last record; anything after it (a line given
+    // twice further up pushes the last one here) is refused with its line.
+    bool endOfRecords() {
+        const std::string_view word = in_.nextWord();
+        if (word.empty()) return in_.fault().empty() || fail("%s", "");
+        return fail("the file goes on after its last record, which the header's counts place before this line: "
+                    "'%s'",
+                    ShownBytes(in_.text().substr(0, 60)).c_str());
     }
 
     bool incomplete(const char* entity, int number) {
@@ -551,6 +594,7 @@ private:
                         return fail("node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i, j, x, y,
                                     kCoordinateLimit);
                     }
+                    if (version_ == 3 && !nodeOnItsCell(i, j, c, x, y)) return false;
                     Gridz[i][j][0] = c;
                     Gridz[i][j][1] = bed;
                     Gridz[i][j][nz] = water;
@@ -559,6 +603,105 @@ private:
                     Gridx[i][j] = x;
                     Gridy[i][j] = y;
                     ExtendExtremes(x, y);
+                }
+            }
+        }
+        return version_ != 3 || (cornersOnTheirNodes() && noCellLeftOut());
+    }
+
+    // A node line says nothing of its node but its place in the file: one
+    // given twice or left out moves every node after it onto the line of
+    // its neighbour, each line still sound in itself. The file's own cells
+    // tell: a bottom cell is that of one node, and it stands on the node (its
+    // third corner) and on the three nodes before it.
+    static constexpr double kCornerTolerance = 1e-3;  // m; far below any grid spacing
+
+    static bool Near(double a, double b) { return std::fabs(a - b) <= kCornerTolerance; }
+
+    size_t key(int i, int j) const {
+        return static_cast<size_t>(i) * static_cast<size_t>(NoGridLinesY + 2) + static_cast<size_t>(j);
+    }
+
+    bool nodeOnItsCell(int i, int j, int c, double x, double y) {
+        if (nodeLine_.empty()) {
+            nodeLine_.assign(key(NoGridLinesX + 2, 0), 0);
+            cellNode_.assign(static_cast<size_t>(NoCells) + 1, 0);
+        }
+        nodeLine_[key(i, j)] = in_.line();
+        if (c == 0) return true;
+        const size_t own = key(i, j) + 1;
+        const size_t other = cellNode_[static_cast<size_t>(c)];
+        if (other != 0 && other != own) {
+            const int oi = static_cast<int>((other - 1) / static_cast<size_t>(NoGridLinesY + 2));
+            const int oj = static_cast<int>((other - 1) % static_cast<size_t>(NoGridLinesY + 2));
+            return fail("bottom cell %d of node (%d,%d) is that of node (%d,%d) as well: a node line given twice, or "
+                        "one left out, moves every node after it",
+                        c, i, j, oi, oj);
+        }
+        cellNode_[static_cast<size_t>(c)] = own;
+        const int p = Cpoint3[c];
+        if (!Near(Px1[p], x) || !Near(Py1[p], y)) {
+            return fail("node (%d,%d) lies at x %g m, y %g m, but its bottom cell %d has that corner at x %g m, "
+                        "y %g m",
+                        i, j, x, y, c, Px1[p], Py1[p]);
+        }
+        return true;
+    }
+
+    // Every node with a bottom cell against the three other corners of the
+    // cell, once all node lines are read.
+    bool cornersOnTheirNodes() {
+        if (nodeLine_.empty()) return true;
+        for (int b = 1; b <= NoBlocks; ++b) {
+            const BlockRecord& r = BlockTable[b];
+            for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+                for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
+                    const int c = static_cast<int>(Gridz[i][j][0]);
+                    if (c <= 0 || i < 1 || j < 1) continue;
+                    const int ni[3] = {i - 1, i, i - 1};
+                    const int nj[3] = {j - 1, j - 1, j};
+                    const int points[3] = {Cpoint1[c], Cpoint2[c], Cpoint4[c]};
+                    for (int k = 0; k < 3; ++k) {
+                        if (nodeLine_[key(ni[k], nj[k])] == 0) continue;
+                        const int p = points[k];
+                        if (Near(Px1[p], Gridx[ni[k]][nj[k]]) && Near(Py1[p], Gridy[ni[k]][nj[k]])) continue;
+                        return failAt(nodeLine_[key(i, j)],
+                                      "bottom cell %d of node (%d,%d) has a corner at x %g m, y %g m, but its node "
+                                      "(%d,%d) lies at x %g m, y %g m: a node line given twice, or one left out, "
+                                      "moves every node after it",
+                                      c, i, j, Px1[p], Py1[p], ni[k], nj[k], Gridx[ni[k]][nj[k]],
+                                      Gridy[ni[k]][nj[k]]);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // A bottom cell that no node line names, standing on a node whose line
+    // gives none (0, a dry column): that line lost its cell.
+    bool noCellLeftOut() {
+        if (cellNode_.empty()) return true;
+        std::vector<std::pair<double, int>> left;  // x of the third corner, cell
+        for (int c = 1; c <= NoCells; ++c) {
+            if (Ccellb[c] == 0 && cellNode_[static_cast<size_t>(c)] == 0) left.emplace_back(Px1[Cpoint3[c]], c);
+        }
+        if (left.empty()) return true;
+        std::sort(left.begin(), left.end());
+        for (int b = 1; b <= NoBlocks; ++b) {
+            const BlockRecord& r = BlockTable[b];
+            for (int i = r.iFirst; i <= r.iLast; ++i) {
+                for (int j = r.jFirst; j <= r.jLast; ++j) {
+                    if (Gridz[i][j][0] != 0.0) continue;
+                    const double x = Gridx[i][j], y = Gridy[i][j];
+                    auto it = std::lower_bound(left.begin(), left.end(), std::make_pair(x - kCornerTolerance, 0));
+                    for (; it != left.end() && it->first <= x + kCornerTolerance; ++it) {
+                        if (!Near(Py1[Cpoint3[it->second]], y)) continue;
+                        return failAt(nodeLine_[key(i, j)],
+                                      "node (%d,%d) gives no bottom cell (0, a dry column), but cell %d, which no "
+                                      "node line gives, stands on it",
+                                      i, j, it->second);
+                    }
                 }
             }
         }
@@ -591,6 +734,8 @@ private:
     NumberInput in_;
     std::string name_;
     int version_ = 0;
+    std::vector<int> nodeLine_;     // per node, the line that gave it (0 for none)
+    std::vector<size_t> cellNode_;  // per cell, the node (key + 1) whose bottom cell it is
 };
 
 }  // namespace

@@ -381,7 +381,10 @@ void LogEnd() {
 int Unstructure() {
     if (stime < 0.001) LogAppend("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
     if (MpiPart > 0 && MaxGridDepth < 0.0) {
-        LogAppend("Error: the F 209 data set has to be used when generating mpi grids\n");
+        // Each partition then takes its layers from its own largest depth;
+        // the partitions of this engine compute apart, so the run goes on.
+        LogAppend("Warning: the F 209 data set has to be used when generating mpi grids: without it the layers of "
+                  "each partition follow its own largest depth, and those of neighbouring partitions do not meet\n");
     }
     const double allocated = Cu.exists() ? 0.0 : AllocateUnstructuredArrays();
     MaxPartnerBlock = 0;

@@ -1,5 +1,7 @@
 // Handlers of the data sets F 1 to F 49.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -32,15 +34,93 @@ void CheckNotBelow(int number, double v, double lo) {
     if (v < lo) RefuseF(number);
 }
 
+// The rest of the line from the stream's position; the stream stays where it
+// was, since the first pass reads on from there.
+std::string PeekRestOfLine(FILE* fp) {
+    std::string rest;
+    const long back = std::ftell(fp);
+    if (back < 0) return rest;
+    for (int c = std::getc(fp); c != EOF && c != '\n'; c = std::getc(fp)) rest.push_back(static_cast<char>(c));
+    std::fseek(fp, back, SEEK_SET);
+    return rest;
+}
+
+std::string ByteName(unsigned char c) {
+    if (c == '\t') return "a tab";
+    if (c == '\r') return "a carriage return";
+    char name[48];
+    std::snprintf(name, sizeof name, "the byte %d, which is no printable character,", c);
+    return name;
+}
+
+// Only the first ten characters of F 2 run (the blank after the number
+// among them), and its reading stops at the first byte that is no printable
+// character. Stored projects rely on that window, so it stays; a capital
+// that would be dropped by it is refused rather than silently not run. A word
+// of small letters only is a note, as inside the window.
+void RefuseLettersThatWouldNotRun(const std::string& text) {
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    size_t stop = text.size();
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (!Printable(static_cast<unsigned char>(text[k]))) {
+            stop = k;
+            break;
+        }
+    }
+    for (size_t pos = 0; pos < text.size();) {
+        const auto inWord = [&](size_t k) { return text[k] != ' ' && Printable(static_cast<unsigned char>(text[k])); };
+        if (!inWord(pos)) {
+            ++pos;
+            continue;
+        }
+        size_t end = pos;
+        bool capital = false;
+        for (; end < text.size() && inWord(end); ++end) capital = capital || isUpper(text[end]);
+        for (; capital && pos < end; ++pos) {
+            if (!isUpper(text[pos])) continue;
+            if (pos > stop) {
+                LogAppend("Error for F 2 in control: letter '%c' stands after %s, where the reading of the run "
+                          "letters stops, so it would not run\n",
+                          text[pos], ByteName(static_cast<unsigned char>(text[stop])).c_str());
+                FailWithLog(kControlRefusedStatus,
+                            "Write the letters of F 2 after one blank, with no tab or other control byte among them\n");
+            }
+            if (pos >= static_cast<size_t>(kRunPositions)) {
+                LogAppend("Error for F 2 in control: letter '%c' stands past the first %d characters of F 2 (the "
+                          "blank after the number counts among them), which are the letters that run, so it would "
+                          "not run\n",
+                          text[pos], kRunPositions);
+                FailWithLog(kControlRefusedStatus, "Write at most %d letters, after one blank: F 2 UVYWMH\n",
+                            kRunPositions - 1);
+            }
+        }
+        pos = end;
+    }
+}
+
 // F 2: the run letters, byte by byte from the byte right after the number.
 void ReadRunChoice(FILE* fp) {
     std::memset(RunChoice, ' ', sizeof RunChoice);
+    std::string text;
+    bool lineEnded = false;
     for (int k = 0; k < kRunChoiceSize; ++k) {
         int c = std::getc(fp);
-        if (c == EOF) break;
+        if (c == EOF) {
+            lineEnded = true;
+            break;
+        }
         RunChoice[k] = static_cast<char>(c);
+        if (c == '\n') {
+            lineEnded = true;
+            break;
+        }
+        text.push_back(static_cast<char>(c));
         if (!Printable(c)) break;
     }
+    if (!lineEnded) text += PeekRestOfLine(fp);
+    // A line end of CR LF is no byte among the letters.
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    RefuseLettersThatWouldNotRun(text);
 }
 
 // F 7: option letters into positions 1..8; each acts as it is stored.

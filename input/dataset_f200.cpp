@@ -102,6 +102,24 @@ void ReadElasticity(FILE* fp, int n) {
     LameLambda = YoungModulus * PoissonRatio / ((1.0 + PoissonRatio) * (1.0 - 2.0 * PoissonRatio));
 }
 
+constexpr int kInflowProfile = 202;
+
+// F 202 alone or with its option only is refused as any data set short of
+// its values is, but the refusal names the value a newcomer leaves out: the
+// logarithmic profile divides by its roughness height.
+void ReadInflowProfile(FILE* fp) {
+    const int given = ReadCount(fp, {AtLeast(&InflowProfileOption, 0), AtLeast(&InflowRoughness, 0.0)});
+    if (given < 2) {
+        LogAppend("Error for F 202 in control\n");
+        FailWithLog(kControlRefusedStatus,
+                    "F 202 takes two values: the inflow profile (0 none; 1 or more the logarithmic profile) and its "
+                    "roughness height in m, as in F 202 1 0.02\n");
+    }
+    if (!AllWithin({AtLeast(&InflowProfileOption, 0), AtLeast(&InflowRoughness, 0.0)})) {
+        RefuseF(kInflowProfile, kPlain);
+    }
+}
+
 }  // namespace
 
 bool ReadDataSetF200(int n, FILE* fp) {
@@ -112,7 +130,7 @@ bool ReadDataSetF200(int n, FILE* fp) {
         case 201:
             ReadF(fp, n, kPlain, {Within(&VegVariableCount, 1, 5), AtLeast(&VegLevelCount, 1), AtLeast(&VegTimeCount, 1)});
             break;
-        case 202: ReadF(fp, n, kPlain, {AtLeast(&InflowProfileOption, 0), AtLeast(&InflowRoughness, 0.0)}); break;
+        case kInflowProfile: ReadInflowProfile(fp); break;
         case 203: ReadF(fp, n, kPlain, {Any(&VerticalVelocityLimit)}); break;
         case 204: ReadF(fp, n, kPlain, {Any(&F204Value)}); break;
         case 205: ReadF(fp, n, kPlain, {Any(&BedChangeVariant)}); break;
@@ -178,6 +196,12 @@ bool ReadDataSetF200(int n, FILE* fp) {
 // The logarithmic inflow profile divides by its roughness, which F 16 may
 // also have set, before or after F 202.
 void RecheckDataSetsF200() {
-    if (InflowProfileOption > 0 && InflowRoughness <= 0.0) RefuseF(202, kPlain);
+    if (InflowProfileOption > 0 && InflowRoughness <= 0.0) {
+        LogAppend("Error for F 202 in control\n");
+        FailWithLog(kControlRefusedStatus,
+                    "F 202 %d gives the inflow a logarithmic profile, which needs a roughness height above 0 m: give "
+                    "it as the second value of F 202 (F 202 %d 0.02) or with F 16\n",
+                    InflowProfileOption, InflowProfileOption);
+    }
     if (BugtrapCell >= MaxCeller) RefuseF(kBugtrap, kPlain);
 }

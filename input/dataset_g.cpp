@@ -565,7 +565,8 @@ void RecheckDataSetsG() {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
         }
         if (r.letter == 'N' && FlagTSC != 3) {
-            LogAppend("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
+            LogAppend("Warning in G 24 data set. The N variable (the bed's solid fraction per layer) is computed with "
+                      "F 37 3 only: with another F 37 it shows 0 where no layer values are kept\n");
         }
     }
     for (int r = 0; r < NoRatingCurves; ++r) {

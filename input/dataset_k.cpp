@@ -52,7 +52,12 @@ void ReadEquationInts(FILE* fp, int n, int* table, int hi) {
 
 bool ReadDataSetK(int n, FILE* fp) {
     switch (n) {
-        case 1: ScanValues(fp, {&iterGlobalMax, &SurfaceUpdateInterval}); break;
+        case 1:
+            ScanValues(fp, {&iterGlobalMax, &SurfaceUpdateInterval});
+            // A negative count of steps would pass for a computation that
+            // made none and still wrote its start state as a result.
+            if (iterGlobalMax < 0) RefuseK(n);
+            break;
         case 2:
             ScanValues(fp, {&K2Int1, &SurfaceUpdateFlag});
             if (K2Int1 < 0 || K2Int1 > 1 || SurfaceUpdateFlag < 0 || SurfaceUpdateFlag > 1) RefuseK(n);

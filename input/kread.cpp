@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -407,7 +408,7 @@ void kread() {
         SetStatusText(" Reading data file    ");
         SetModuleName(" In kread         ");
         LogAppend("RIVAX 2 2013 output file.\n");
-        LogAppend("In kread \n\n");
+        LogAppend("Reading 'control'\n\n");
 
         StoreAllDefaults();
         FirstPass(control.get());
@@ -427,7 +428,8 @@ void kread() {
         omp_set_num_threads(1);
         omp_set_dynamic(0);
     }
-    LogAppend("Number of threads: %d (F 206)\n", NoThreads);
+    // F 206 0 (the default) runs one thread.
+    LogAppend("Number of threads: %d (F 206)\n", std::max(NoThreads, 1));
 
     CheckBeforeAllocation();
     if (AllocateStructuredArrays() != 0) FailWithLog(-3, "Could not allocate enough memory");
@@ -510,6 +512,6 @@ void CheckAfterAllocation() {
                         "F 266 data sets\n");
     }
     if (std::fabs(ArtificialViscosity) > 1e-20) LogAppend("Warning: using artificial viscosity of %e\n", ArtificialViscosity);
-    if (F23Value1 > 1e-10) LogAppend("Using accellertated deposition routine\n");
+    if (F23Value1 > 1e-10) LogAppend("Using accelerated deposition routine\n");
     CheckGrainFractionSum();
 }

@@ -15,6 +15,16 @@
 
 namespace {
 
+// A value of a profile: false where none stands (a letter, the end of the
+// file), for the record's own message. A word only partly a number (0.5x,
+// 0,5) would be taken half or passed for the end of the profile: refused with
+// its line.
+bool VegValue(FILE* fp, double* x, int status) {
+    const NumberWord got = ReadNumberWord(fp, x);
+    if (got == NumberWord::NotWhole) RefuseNotWholeNumber(fp, "vegdata", status);
+    return got == NumberWord::Number;
+}
+
 constexpr const char* kVegdataFile = "vegdata";
 constexpr double kDragDensity = 1000.0;
 
@@ -90,14 +100,14 @@ bool VegProfile(FILE* fp, int letter, VegdataScan& scan) {
     const int n = VegLevelCount;
     std::vector<double> levels(static_cast<size_t>(n), 0.0), values(static_cast<size_t>(n), 0.0);
     for (double& x : levels) {
-        if (!ReadFiniteReal(fp, &x)) {
+        if (!VegValue(fp, &x, -8)) {
             LogAppend("Error for cell (%d,%d) at time %d\n", i, j, iTime + 1);
             LogAppend("Have not read sufficient number of levels\n");
             break;
         }
     }
     for (double& x : values) {
-        if (!ReadFiniteReal(fp, &x)) {
+        if (!VegValue(fp, &x, -8)) {
             LogAppend("Error for cell (%d,%d) at time %d\n", i, j, iTime + 1);
             FailWithLog(-8, "Have not read sufficient number of vegparam values\n");
         }
@@ -129,7 +139,7 @@ bool VegComplete(FILE* fp, VegdataScan& scan) {
     for (int v = 0; v <= VegVariableCount; ++v) {
         for (int l = 0; l < VegLevelCount; ++l) {
             double x = 0.0;
-            if (!ReadFiniteReal(fp, &x)) {
+            if (!VegValue(fp, &x, -7)) {
                 FailWithLog(-7, "Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", i, j, iTime,
                             v, l);
             }

@@ -14,7 +14,7 @@ namespace {
 void WriteNodes(FILE* fp) {
     ForEachBedStateNode([fp](int i, int j) {
         std::fprintf(fp, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, Gridz[i][j][0], Gridz[i][j][1],
-                     Gridz[i][j][NoGridLinesZ], GridLevels[3][i][j], GridLevels[1][i][j]);
+                     BedStateWaterLevel(i, j), GridLevels[3][i][j], GridLevels[1][i][j]);
     });
 }
 
@@ -46,4 +46,10 @@ void WriteBedStateFile() {
     const std::string base = PartitionName("bedres");
     const std::string name = NumberedOutputOn() ? NextNumberedName(base + ".", 4) : base + ".t";
     if (!WriteOutputFile(name, WriteBedState)) FailOutputFile(name, name);
+}
+
+std::string WriteNotConvergedBedStateFile() {
+    const std::string name = std::string("bedres") + kNotConvergedSuffix;
+    if (!WriteOutputFile(name, WriteBedState)) FailOutputFile(name, name);
+    return name;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "output/results_writers.h"
 #include "state/globals.h"
 
 // Only blocks with water columns of their own carry node lines: not the
@@ -29,6 +30,20 @@ void ForEachBedStateNode(F f) {
             }
         }
     }
+}
+
+// A node that no column with cells touches (columns (i, j) to (i + 1, j + 1),
+// emptied by G 13 or by the drying of the grid) holds no water, whatever
+// level it kept: the file gives its bed as its water level, as the plan
+// files show such a column, and a restart keeps the level the node has.
+inline bool BedStateNodeWet(int i, int j) {
+    return NodeColumnBottomCell(i, j) != 0 || NodeColumnBottomCell(i + 1, j) != 0 ||
+           NodeColumnBottomCell(i, j + 1) != 0 || NodeColumnBottomCell(i + 1, j + 1) != 0;
+}
+
+// The water level the file shows at node (i, j).
+inline double BedStateWaterLevel(int i, int j) {
+    return BedStateNodeWet(i, j) ? Gridz[i][j][NoGridLinesZ] : Gridz[i][j][1];
 }
 
 // True when the bed columns hold all F 134 layers; otherwise layers 1 and 0.

@@ -40,29 +40,21 @@ constexpr double kRounding = 1e-6;
 // The file line by line, each split into its blank-separated words.
 class BedStateInput {
 public:
-    explicit BedStateInput(FILE* fp) : fp_(fp) {}
+    BedStateInput(FILE* fp, const std::string& name) : lines_(fp, name, 0, kMaxLineCharacters) {}
 
-    // Reads the next line; false at the end of the file. A line longer than
-    // kMaxLineCharacters is cut there (`cut()` says so).
+    // Reads the next line; false at the end of the file, or at a line that is
+    // no line of text (`fault()`): longer than kMaxLineCharacters (`cut()`),
+    // or holding a control byte.
     bool next() {
-        text_.clear();
-        cut_ = false;
-        int c = std::getc(fp_);
-        if (c == EOF) return false;
-        ++line_;
-        for (; c != EOF && c != '\n'; c = std::getc(fp_)) {
-            if (text_.size() >= kMaxLineCharacters) {
-                cut_ = true;
-                break;
-            }
-            text_.push_back(static_cast<char>(c));
-        }
+        words_.clear();
+        if (!lines_.next(text_)) return false;
         SplitWords(text_, words_);
         return true;
     }
 
-    int line() const { return line_; }
-    bool cut() const { return cut_; }
+    const std::string& fault() const { return lines_.fault(); }
+    int line() const { return static_cast<int>(lines_.line()); }
+    bool cut() const { return lines_.tooLong(); }
     const std::string& text() const { return text_; }
     size_t count() const { return words_.size(); }
     std::string_view word(size_t k) const { return words_[k]; }
@@ -80,16 +72,14 @@ public:
     }
 
 private:
-    FILE* fp_;
+    TextLines lines_;
     std::string text_;
     std::vector<std::string_view> words_;  // views into text_
-    int line_ = 0;
-    bool cut_ = false;
 };
 
 class BedStateReader {
 public:
-    BedStateReader(FILE* fp, std::string name) : in_(fp), name_(std::move(name)) {}
+    BedStateReader(FILE* fp, std::string name) : in_(fp, name), name_(std::move(name)) {}
 
     void read() {
         title();
@@ -121,11 +111,12 @@ private:
     // The next line, which must exist.
     void expectLine(const char* what) {
         if (!in_.next()) {
+            if (in_.cut()) damaged("the line is longer than %zu characters", kMaxLineCharacters);
+            if (!in_.fault().empty()) damaged("%s", in_.fault().c_str());
             LogAppend("Error in reading bedres file '%s': it ends after line %d, before %s\n", name_.c_str(),
                       in_.line(), what);
             EndRun(kBedStateFailureStatus);
         }
-        if (in_.cut()) damaged("the line is longer than %zu characters", kMaxLineCharacters);
     }
 
     void title() {
@@ -174,7 +165,12 @@ private:
     }
 
     void nodes() {
-        ForEachBedStateNode([this](int i, int j) {
+        struct HeldLevel {
+            int i, j;
+            double level;  // the node's water level before its line was read
+        };
+        std::vector<HeldLevel> levelsAtBed;
+        ForEachBedStateNode([this, &levelsAtBed](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
             expectLine(what);
@@ -194,14 +190,29 @@ private:
                     damaged("the level %g m of node (%d,%d) lies beyond %g m", v[k], i, j, kLevelLimit);
                 }
             }
+            // A water level at the bed may stand for a dry node, which is
+            // known only once every column's bottom cell is read.
+            const bool levelAtBed = v[2] == v[1];
             sameGrid_ = sameGrid_ && Gridz[i][j][0] == v[0] && SameLevel(Gridz[i][j][1], v[1]) &&
-                        SameLevel(Gridz[i][j][NoGridLinesZ], v[2]);
+                        (levelAtBed || SameLevel(Gridz[i][j][NoGridLinesZ], v[2]));
+            if (levelAtBed) levelsAtBed.push_back({i, j, Gridz[i][j][NoGridLinesZ]});
             Gridz[i][j][0] = v[0];
             Gridz[i][j][1] = v[1];
             Gridz[i][j][NoGridLinesZ] = v[2];
             GridLevels[3][i][j] = v[3];
             GridLevels[1][i][j] = v[4];
         });
+        // A dry node's line shows its bed as its water level: the file holds
+        // no level for it, and it keeps the one it had. Last line first: a
+        // node on the edge of two blocks has a line in each, and the level it
+        // had is the one held at its first.
+        for (auto n = levelsAtBed.rbegin(); n != levelsAtBed.rend(); ++n) {
+            if (!BedStateNodeWet(n->i, n->j)) {
+                Gridz[n->i][n->j][NoGridLinesZ] = n->level;
+                continue;
+            }
+            sameGrid_ = sameGrid_ && SameLevel(n->level, Gridz[n->i][n->j][NoGridLinesZ]);
+        }
         // The restart's fixed bed holds, whatever bed comes later, but for
         // the nodes a `koomin` or `koomink` of the project gives: that file
         // is the fixed bed asked for now (a flow run's `bedres` holds only

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fatal.h"
@@ -79,14 +80,18 @@ void WriteLines(FILE* fp) {
     }
 }
 
-// Reads the layers of one line into column b (nothing is stored for b = 0).
-// False when the line ends before its values.
-bool ReadLineLayers(FILE* fp, const std::vector<int>& layers, int i, int j, int b) {
+// Stores the layers of one line (its words after i and j, each wholly a
+// number) into column b (nothing is stored for b = 0).
+void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& words,
+                    const std::vector<int>& layers, int i, int j, int b) {
     const bool store = b > 0 && HoldsLayers(layers);
+    size_t w = 2;
     for (int layer : layers) {
         double values[kMaxSizes + 1] = {};
-        for (int s = 0; s <= NoSizes; ++s) {
-            if (!ReadFiniteReal(fp, &values[s])) return false;
+        for (int s = 0; s <= NoSizes; ++s, ++w) {
+            if (!WholeReal(words[w], &values[s])) {
+                in.refuse(DamagedNumber(words[w]) ? NotWholeNumber(words[w]) : "a value is not a number", -3);
+            }
             if (store) BSedDistrib[layer][s][b] = values[s];
         }
         double sum = 0.0;
@@ -103,7 +108,6 @@ bool ReadLineLayers(FILE* fp, const std::vector<int>& layers, int i, int j, int 
             FailWithLog(-3, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -131,18 +135,34 @@ int ReadFracresFile() {
     if (NoSizes > kMaxSizes) FailWithLog(-3, "Error in fracres: %d sediment sizes are more than %d\n", NoSizes, kMaxSizes);
     const std::vector<int> layers = LineLayers();
     const long long limit = 20LL * NoGridLinesX * NoGridLinesY + 1;
-    FILE* fp = in.get();
-    int i = 0;
-    int j = 0;
-    for (long long line = 0; line < limit && std::fscanf(fp, "%d %d", &i, &j) == 2; ++line) {
+    // One line a column, `i j` and its layers; blank lines are passed over.
+    // A line of other words would end a read of numbers there, the columns
+    // after it left at their start beds: the file is refused at it.
+    TextLines lines(in.get(), name, -3);
+    std::string text;
+    std::vector<std::string_view> words;
+    const size_t due = 2 + layers.size() * static_cast<size_t>(NoSizes + 1);
+    for (long long line = 0; line < limit && lines.next(text);) {
+        if (SplitWords(text, words, 0)) continue;
+        ++line;
+        const bool fits = SplitWords(text, words, due);
+        int i = 0;
+        int j = 0;
+        if (words.size() < 2 || !WholeInt(words[0], &i) || !WholeInt(words[1], &j)) {
+            lines.refuse("the line does not start with the column's i and j", -3);
+        }
         if (i < 0 || j < 0 || i > NoGridLinesX + 1 || j > NoGridLinesY + 1) {
+            LogAppend("Error reading the '%s' file at line %ld:\n", name.c_str(), lines.line());
             LogAppend("Error in fracres, i=%d,j=%d: the position lies outside the grid\n", i, j);
             return kFracresOutsideGrid;
         }
-        if (!ReadLineLayers(fp, layers, i, j, ColumnAt(i, j))) {
-            FailWithLog(-3, "Error in fracres, i=%d,j=%d: the line ends before its %zu layers of %d values\n", i, j,
-                        layers.size(), NoSizes + 1);
+        if (!fits || words.size() != due) {
+            char what[160];
+            std::snprintf(what, sizeof what, "the line of column (%d,%d) holds %s values than its %zu layers of %d",
+                          i, j, words.size() < due ? "fewer" : "more", layers.size(), NoSizes + 1);
+            lines.refuse(what, -3);
         }
+        ReadLineLayers(lines, words, layers, i, j, ColumnAt(i, j));
     }
     FracresReadFlag = 1;
     return 0;

@@ -34,12 +34,17 @@ void ReadInterpolFile(bool asked) {
         const int ch = std::getc(fp);
         if (ch == EOF) break;
         if (ch != 'M') continue;
-        // A point without two numbers keeps what could be read, 0 otherwise.
+        // A point without two numbers keeps what could be read, 0 otherwise;
+        // a word only partly a number (2.0x, 0,75) would be half read, at a
+        // place nobody asked for: refused.
         double xy[2] = {0.0, 0.0};
-        (void)std::fscanf(fp, "%lf %lf", &xy[0], &xy[1]);
-        // A point that is not a number would search the whole grid and
-        // report no cell, or a wrong one, at every result.
-        if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) RefuseNotFiniteValue(fp, "interpol", kUnstrucBadFile);
+        (void)ReadRecord(fp, "interpol", kUnstrucBadFile, {&xy[0], &xy[1]});
+        if (!CoordinatesInRange(xy[0], xy[1])) {
+            char what[160];
+            std::snprintf(what, sizeof what, "the point lies at x %g m, y %g m; a coordinate lies beyond %g m", xy[0],
+                          xy[1], kCoordinateLimit);
+            RefuseValueAtLine(fp, "interpol", kUnstrucBadFile, what);
+        }
         InterpolX[count] = xy[0];
         InterpolY[count] = xy[1];
         ++count;

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/guarded_read.h"
 #include "base/output_file.h"
+#include "base/status.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/results_writers.h"
@@ -23,6 +25,60 @@ namespace {
 
 constexpr double kNoLevel = 1e10;  // a split level at or above this is not given
 constexpr char kSeparator[] = "// * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * //\n\n";
+
+// The cells and points the case holds: those of the blocks with water
+// columns of their own, cells 1 to `cells` and points 1 to `points`. The
+// depth-averaged block of F 68 1 and 3 (or F 311 1) and the coarser grid
+// levels of F 152 are appended behind them and hold the same water a second
+// time: written too, they would lie on top of the 3D cells.
+struct CaseGrid {
+    int cells = 0;
+    int points = 0;
+};
+CaseGrid CaseMesh;
+
+bool AppendedBlock(const BlockRecord& r) { return r.depthAveraged != 0 || r.gridLevel != 0; }
+
+CaseGrid FindCaseGrid() {
+    CaseGrid g{NoCells, 0};
+    for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (AppendedBlock(r) && r.firstCell >= 1 && r.firstCell <= r.lastCell) {
+            g.cells = std::min(g.cells, r.firstCell - 1);
+        }
+    }
+    for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (!AppendedBlock(r) && r.firstCell <= r.lastCell && r.lastCell > g.cells) {
+            SetStatusText(" Blocks out of order for the export ");
+            FailWithLog(kOutputUnwritableStatus,
+                        "Error: block %d of the grid lies behind its depth-averaged block or a grid level: the "
+                        "OpenFOAM case would not hold its cells once\n",
+                        b);
+        }
+    }
+    // Where the shallow-water block of F 311 takes the place of each
+    // column's bottom cell, the columns lead to it and not to the 3D cells.
+    for (int i = 0; i <= NoGridLinesX + 1; ++i) {
+        for (int j = 0; j <= NoGridLinesY + 1; ++j) {
+            if (NodeColumnBottomCell(i, j) <= g.cells) continue;
+            SetStatusText(" Error for F 311 in control ");
+            FailWithLog(kControlRefusedStatus,
+                        "Error for F 311 in control: the grid's columns start on its shallow-water block, which is "
+                        "no 3D grid; the OpenFOAM case is not written. Export the project without F 311 1\n");
+        }
+    }
+    if (g.cells < 1) {
+        SetStatusText(" No 3D cells to export ");
+        FailWithLog(kOutputUnwritableStatus, "Error: the grid has no 3D cells to write as an OpenFOAM case\n");
+    }
+    const Array1<int>* const corners[8] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4,
+                                           &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+    for (int c = 1; c <= g.cells; ++c) {
+        for (const Array1<int>* corner : corners) g.points = std::max(g.points, ValueAt(*corner, c));
+    }
+    return g;
+}
 
 bool PatchesFromGroups() { return OpenFoamPatchOption == 2; }
 bool FreeSidesPatch() { return OpenFoamPatchOption == 1; }
@@ -36,7 +92,8 @@ double Corner1Level(int c) { return ValueAt(Pz1, ValueAt(Cpoint1, c)); }
 // dry column.
 std::vector<int> ColumnCells(int i, int j) {
     std::vector<int> cells;
-    for (int c = NodeColumnBottomCell(i, j); c > 0 && c <= NoCells && static_cast<int>(cells.size()) < NoCells;
+    const int last = CaseMesh.cells;
+    for (int c = NodeColumnBottomCell(i, j); c > 0 && c <= last && static_cast<int>(cells.size()) < last;
          c = ValueAt(Ccellt, c)) {
         cells.push_back(c);
     }
@@ -123,7 +180,7 @@ Faces InletFaces() {
 
 Faces FreeSurfaceFaces() {
     Faces faces;
-    for (int c = 1; c <= NoCells; ++c) {
+    for (int c = 1; c <= CaseMesh.cells; ++c) {
         if (ValueAt(Ccellt, c) == 0) faces.push_back(CellFace(c, 5, 6, 7, 8));
     }
     return faces;
@@ -234,7 +291,7 @@ struct CellSide {
 // cells have each (by its sorted points).
 std::vector<CellSide> AllCellSides(std::map<Face, int>& uses) {
     std::vector<CellSide> sides;
-    for (int c = 1; c <= NoCells; ++c) {
+    for (int c = 1; c <= CaseMesh.cells; ++c) {
         for (const auto& side : kCellSides) {
             const Face f = CellFace(c, side.corners[0], side.corners[1], side.corners[2], side.corners[3]);
             sides.push_back({f, SortedPoints(f), IsWall(ValueAt(*side.surface, c))});
@@ -305,6 +362,13 @@ std::vector<FoamPatch> CasePatches() {
     if (HasOutlet2()) patches.push_back({"        patch outlet2", "outlet2", OutletFaces(true)});
     patches.push_back({"        wall fixedBedSides ", kWalls, WallFaces()});
     if (FreeSidesPatch()) patches.push_back({kFreeSidesHeader, kFreeSides, FreeSideFaces()});
+    // The surfaces of the blocks left out (taken from the discharge groups
+    // or the wall flags) are no faces of the case.
+    for (FoamPatch& p : patches) {
+        std::erase_if(p.faces, [](const Face& f) {
+            return std::any_of(f.begin(), f.end(), [](int point) { return point < 0 || point >= CaseMesh.points; });
+        });
+    }
     // A face in two patches makes no mesh. From the discharge groups, the
     // inflow and outflow surfaces may carry the wall flag too: where the
     // water passes wins over the wall.
@@ -347,12 +411,12 @@ void WriteBlockMeshDict(FILE* fp, const std::vector<FoamPatch>& patches) {
     std::fprintf(fp, "%s", kSeparator);
     std::fprintf(fp, "convertToMeters 1.0;\n\n");
     std::fprintf(fp, "vertices        \n%c\n", '(');
-    for (int p = 1; p <= NoPoints; ++p) {
+    for (int p = 1; p <= CaseMesh.points; ++p) {
         std::fprintf(fp, "     %c%lf %lf %lf%c\n", '(', ValueAt(Px1, p), ValueAt(Py1, p), ValueAt(Pz1, p), ')');
     }
     std::fprintf(fp, "%c%c\n\n", ')', ';');
     std::fprintf(fp, "blocks      \n(\n");
-    for (int c = 1; c <= NoCells; ++c) {
+    for (int c = 1; c <= CaseMesh.cells; ++c) {
         int corner[9];
         for (int k = 1; k <= 8; ++k) corner[k] = ValueAt(*kCellCorners[k], c) - 1;
         std::fprintf(fp, "     hex (%d %d %d %d %d %d %d %d)  (1 1 1) simpleGrading (1 1 1)\n", corner[1], corner[2],
@@ -497,8 +561,8 @@ void WriteField(FILE* fp, const FieldFile& f, bool freeSides) {
 // block of water in the upstream half of the bed layer, the rest air, would
 // start the solver on a twentieth of the water in a channel that is full.)
 void WriteWaterFraction(FILE* fp) {
-    std::fprintf(fp, "internalField   nonuniform List<scalar>\n%d\n(", NoCells);
-    for (int c = 1; c <= NoCells; ++c) std::fprintf(fp, "\n1");
+    std::fprintf(fp, "internalField   nonuniform List<scalar>\n%d\n(", CaseMesh.cells);
+    for (int c = 1; c <= CaseMesh.cells; ++c) std::fprintf(fp, "\n1");
     std::fprintf(fp, ")\n;\n\n");
 }
 
@@ -565,7 +629,7 @@ std::vector<FieldFile> FieldFiles(const std::vector<FoamPatch>& patches) {
 
 void WriteLevels(FILE* fp) {
     std::fprintf(fp, "Cell no.     levels[m]\n");
-    for (int c = 1; c <= NoCells; ++c) std::fprintf(fp, "%d    %lf\n", c, ValueAt(Czcenter, c));
+    for (int c = 1; c <= CaseMesh.cells; ++c) std::fprintf(fp, "%d    %lf\n", c, ValueAt(Czcenter, c));
 }
 
 // Where the files go: all into the working directory, or laid out as an
@@ -583,6 +647,7 @@ void WriteCaseFile(const std::string& name, const std::string& shown, const std:
 }
 
 void WriteCase() {
+    CaseMesh = FindCaseGrid();
     const std::vector<FoamPatch> patches = CasePatches();
     WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict",
                   [&patches](FILE* fp) { WriteBlockMeshDict(fp, patches); });
@@ -609,3 +674,5 @@ int WriteOpenFoamCaseIn(const std::string& caseDirectory) {
     WriteCase();
     return 0;
 }
+
+int OpenFoamCaseCells() { return CaseMesh.cells; }

@@ -7,6 +7,10 @@
 // Numbers go from 0 up to this; when all are taken the last is written over.
 inline constexpr int kMaxOutputNumber = 999998;
 
+// The ending of the files that hold the state a steady flow reached when it
+// ran out of iterations: beside `result` and `bedres.t`, never over them.
+inline constexpr char kNotConvergedSuffix[] = ".notconverged";
+
 // True when P 10 or P 15 asks for a new numbered file per output and call.
 bool NumberedOutputOn();
 

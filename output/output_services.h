@@ -2,13 +2,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Writes the outputs selected by F 329, F 48 and F 212, captioned by ResultTitle.
 void WriteResults();
+// The state a steady flow reached at its iteration limit, under names of its
+// own so that the `result` and `bedres.t` of an earlier run stay as they
+// were: the result file and, where the grid has its bed columns, the bed
+// state (WriteNotConvergedResultFile and WriteNotConvergedBedStateFile).
+// Renamed `result` and `bedres`, letter R goes on from them. The names
+// written, in that order.
+std::vector<std::string> WriteNotConvergedState();
 // The result file `result`, `resultb`, `result.csh` or numbered; the argument
 // is ignored. A file that cannot be written ends the run with status -3.
 void WriteResultFile(int unused);
 // Letter O: reads compres, con2res and fracres back; 0, 2 without fracres, 88 on a bad index.
+// A file the run asks for (F 50, F 37) that is not there ends the run (-74);
+// a run with neither has its letter noted short.
 int ReadCon2resFiles();
 // Letter R: restart from bedres and result.
 void readres();
@@ -42,4 +52,7 @@ int WriteOpenFoamCase();
 // `0` directories must exist: `system/blockMeshDict`, the fields in `0/` and
 // `levels`.
 int WriteOpenFoamCaseIn(const std::string& caseDirectory);
+// The cells of the case written last: the grid's own, not those of a
+// depth-averaged block or a grid level appended behind them.
+int OpenFoamCaseCells();
 int WriteWeirStl();

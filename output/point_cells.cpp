@@ -90,6 +90,12 @@ void CellsAtPoint(int p, bool substitute, std::vector<int>* cells) {
     }
 }
 
+bool PointOnBedOfCell(int p, int c) {
+    if (c <= 0 || ValueAt(Ccellb, c) != 0) return false;
+    const int q = ValueAt(Pmerge, p);
+    return ValueAt(Cpoint1, c) == q || ValueAt(Cpoint2, c) == q || ValueAt(Cpoint3, c) == q || ValueAt(Cpoint4, c) == q;
+}
+
 void RequirePointCellCounts(const std::string& name) {
     const auto fits = [](int count, size_t size) { return count >= 0 && static_cast<size_t>(count) < size; };
     const bool fit = fits(NoPoints, Px1.size()) && fits(NoPoints, Py1.size()) && fits(NoPoints, Pz1.size()) &&

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
@@ -32,15 +33,6 @@ bool Holds(const Array2<double>& a, int row, int cell) {
     return a.exists() && static_cast<size_t>(row) < a.extent1() && static_cast<size_t>(cell) < a.extent2();
 }
 
-// One line of `fp` without its line end; false at the end of the file.
-bool ReadTextLine(FILE* fp, std::string& line) {
-    line.clear();
-    int ch = std::getc(fp);
-    if (ch == EOF) return false;
-    for (; ch != EOF && ch != '\n'; ch = std::getc(fp)) line.push_back(static_cast<char>(ch));
-    return true;
-}
-
 // The line the writer ends the file with: "t seconds".
 bool IsTimeLine(const std::string& text) {
     std::vector<std::string_view> words;
@@ -56,20 +48,24 @@ bool IsTimeLine(const std::string& text) {
 
 // One line a cell, in cell order, `values` numbers on each; after the last
 // cell only blank lines, and where `timeLine` one line of the time the
-// values stand at ("t seconds", not used here). `line` counts the lines read
-// before the first cell's. Read as a stream of numbers, a cell line missing
+// values stand at ("t seconds", not used here), read on from the lines `in`
+// has read. Read as a stream of numbers, a cell line missing
 // or doubled, or a value too many, would put every value after it in the
 // wrong cell (with the time as a value): each line must hold its cell's
 // values and the file its lines, no more and no fewer.
 template <class Store>
-void ReadCellLines(FILE* fp, const std::string& name, int values, bool timeLine, long line, Store store) {
+void ReadCellLines(TextLines& in, const std::string& name, int values, bool timeLine, Store store) {
     std::string text;
     std::vector<std::string_view> words;
     const size_t due = static_cast<size_t>(values);
     char what[160];
     for (int c = 1; c <= NoCells; ++c) {
-        if (!ReadTextLine(fp, text)) RefuseReadBack(name, values);
-        ++line;
+        if (!in.next(text)) {
+            LogAppend("Error reading '%s' file at line %ld: the file ends where the line of cell %d of %d is due\n",
+                      name.c_str(), in.line() + 1, c, NoCells);
+            RefuseReadBack(name, values);
+        }
+        const long line = in.line();
         if (timeLine && IsTimeLine(text)) {
             std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
                           NoCells);
@@ -87,8 +83,8 @@ void ReadCellLines(FILE* fp, const std::string& name, int values, bool timeLine,
         }
     }
     bool timeRead = false;
-    while (ReadTextLine(fp, text)) {
-        ++line;
+    while (in.next(text)) {
+        const long line = in.line();
         if (SplitWords(text, words, 0)) continue;
         if (!timeLine || timeRead || !IsTimeLine(text)) {
             std::snprintf(what, sizeof what,
@@ -101,49 +97,76 @@ void ReadCellLines(FILE* fp, const std::string& name, int values, bool timeLine,
     }
 }
 
-void ReadComponents() {
+// False when there is no file to read.
+bool ReadComponents() {
     InputFile in("compres");
     if (!in) {
         SetStatusText("could not open 'compres' file ");
-        return;
+        return false;
     }
-    ReadCellLines(in.get(), "compres", NoComponents, true, 0, [](int k, int c, double value) {
+    TextLines lines(in.get(), "compres", kReadBackRefusedStatus);
+    ReadCellLines(lines, "compres", NoComponents, true, [](int k, int c, double value) {
         if (Holds(Components, k, c)) Components[k][c] = value;
     });
     SetStatusText("have read 'compres' file ");
+    return true;
 }
 
-void ReadConcentrations() {
+// False when there is no file to read.
+bool ReadConcentrations() {
     const std::string name = PartitionName("con2res");
     InputFile in(name.c_str());
     if (!in) {
         SetStatusText("have not used file '%s' ", name.c_str());
-        return;
+        return false;
     }
     // The head line gives the counts the file was written for.
     int cells = 0;
     int sizes = 0;
     std::string head;
     std::vector<std::string_view> words;
-    const bool counted = ReadTextLine(in.get(), head) && SplitWords(head, words, 2) && words.size() == 2 &&
+    TextLines lines(in.get(), name, kReadBackRefusedStatus);
+    const bool counted = lines.next(head) && SplitWords(head, words, 2) && words.size() == 2 &&
                          WholeInt(words[0], &cells) && WholeInt(words[1], &sizes);
     if (!counted || cells != NoCells || sizes != NoSizes) {
         LogAppend("Error reading %s file\n", name.c_str());
         LogAppend("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
         FailWithLog(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     }
-    ReadCellLines(in.get(), name, NoSizes + 1, false, 1, [](int s, int c, double value) {
+    ReadCellLines(lines, name, NoSizes + 1, false, [](int s, int c, double value) {
         if (Holds(conc, s, c)) conc[s][c] = value;
         if (Holds(conc_old, s, c)) conc_old[s][c] = value;
     });
     SetStatusText("have read '%s' file ", name.c_str());
+    return true;
+}
+
+// A run told to go on from the files of an earlier one must not go on from
+// start values because a file is not there: the later letters would compute
+// from nothing and pass for the continued run.
+[[noreturn]] void RefuseMissingReadBack(const std::string& names) {
+    SetStatusText(" Error: letter O did not do its work ");
+    FailWithLog(kReadBackRefusedStatus,
+                "Error: letter O of F 2 did not do its work: it reads back %s, and there is no such file here, so "
+                "the run would go on from start values\n",
+                names.c_str());
 }
 
 }  // namespace
 
 int ReadCon2resFiles() {
-    if (NoComponents != 0) ReadComponents();
-    if (FlagTSC >= 1) ReadConcentrations();
+    if (NoComponents == 0 && FlagTSC < 1) {
+        NoteTaskShort("it reads back the water-quality components of F 50 ('compres') and the suspended sediment of "
+                      "F 37 ('con2res'), and this run has neither");
+        return 0;
+    }
+    std::string missing;
+    if (NoComponents != 0 && !ReadComponents()) missing = "'compres' (the water-quality components of F 50)";
+    if (FlagTSC >= 1 && !ReadConcentrations()) {
+        missing += (missing.empty() ? "'" : " and '") + PartitionName("con2res") +
+                   "' (the suspended sediment of F 37; an earlier run's 'con2res.new' renamed)";
+    }
+    if (!missing.empty()) RefuseMissingReadBack(missing);
     if (SkipFracresFlag > 0) return 0;
     const int fracres = ReadFracresFile();
     if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line

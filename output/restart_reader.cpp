@@ -9,19 +9,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
 #include "output/shallow_water_records.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
+#include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/restart_files.h"
 #include "output/result_format.h"
@@ -282,22 +286,19 @@ public:
                                          inverseSeen_(cellSeen_.size(), 0), depthSeen_(cellSeen_.size(), 0),
                                          surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
-    // False when a U or D record did not fit the grid; the scan stopped
-    // there, and refusal() says why.
+    // False when a U or D record did not fit the grid, or a line holds what
+    // no line of text does (a NUL, a control byte); the scan stopped there,
+    // and refusal() says why.
     bool run() {
-        // One buffer for all lines, grown to the longest.
-        struct LineBuffer {
-            char* text = nullptr;
-            size_t capacity = 0;
-            ~LineBuffer() { std::free(text); }
-        } buffer;
-        for (;;) {
-            const ssize_t length = getline(&buffer.text, &buffer.capacity, fp_);
-            if (length < 0) break;
-            ++line_;
-            if (!handle(buffer.text, static_cast<size_t>(length))) return false;
+        TextLines lines(fp_, "result");
+        std::string text;
+        while (lines.next(text)) {
+            line_ = lines.line();
+            if (!handle(text.data(), text.size())) return false;
         }
-        return true;
+        if (lines.fault().empty()) return true;
+        refusal_ = "line " + std::to_string(lines.line()) + ": " + lines.fault();
+        return false;
     }
 
     const std::string& refusal() const { return refusal_; }
@@ -603,15 +604,19 @@ bool HeadSteps(std::string_view text, int* steps) {
 // The stream is put back to its start.
 ResultHead ReadResultHead(FILE* fp, const std::string& name) {
     ResultHead head;
-    char* text = nullptr;
-    size_t capacity = 0;
+    // Read as the scan after it reads them: a control byte in them is
+    // refused there, with its line.
+    TextLines in(fp, name);
     std::string lines[2];
     for (std::string& line : lines) {
-        const ssize_t length = getline(&text, &capacity, fp);
-        if (length <= 0) break;
-        line.assign(text, static_cast<size_t>(length));
+        if (!in.next(line)) break;
     }
-    std::free(text);
+    if (!in.fault().empty()) {
+        const std::string why = "line " + std::to_string(in.line()) + ": " + in.fault();
+        LogAppend("Error reading result file: %s\n", why.c_str());
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, why.c_str());
+    }
     std::rewind(fp);
     if (!HeadTime(lines[0], &head.time)) {
         RefuseHeadLine(name, 1, lines[0], "the simulated time ('T seconds', T a number of 0 or more)");
@@ -749,6 +754,35 @@ ResultRead ReadTextResult(const std::string& name) {
     return {true, scan.cells() + scan.blockCells()};
 }
 
+// The bed of a sediment stage is in its `bedres` only: a restart without it
+// that goes on from such a stage (its `result` stands at a time, or letter O
+// reads its `con2res`) would start letter S from the grid's bed and lose the
+// stage's bed change. A first sediment stage after a flow run starts from
+// the grid's bed by right, and is told so.
+void RequireBedOfSedimentStage(bool bedRead, const std::string& resultName) {
+    if (bedRead || std::memchr(RunChoice, 'S', kRunPositions) == nullptr) return;
+    const std::string bedres = RestartFileName("bedres");
+    const std::string con2res = PartitionName("con2res");
+    const bool readsCon2res = FlagTSC >= 1 && std::memchr(RunChoice, 'O', kRunPositions) != nullptr &&
+                              access(con2res.c_str(), F_OK) == 0;
+    if (RestartTime > 0.0 || readsCon2res) {
+        char stage[200];
+        if (RestartTime > 0.0) {
+            std::snprintf(stage, sizeof stage, "its '%s' stands at %g s", resultName.c_str(), RestartTime);
+        } else {
+            std::snprintf(stage, sizeof stage, "letter O reads its '%s'", con2res.c_str());
+        }
+        SetStatusText(" Error reading bedres file ");
+        FailWithLog(kRestartRefusedStatus,
+                    "Error: no restart from '%s': there is no such file, and this run goes on from a sediment stage "
+                    "(%s): letter S would start from the bed of the grid and lose the bed change of that stage\n",
+                    bedres.c_str(), stage);
+    }
+    LogAppend("Warning: no '%s' file was read (letter R): letter S starts from the bed of the grid, as a first "
+              "sediment stage after a flow run does\n",
+              bedres.c_str());
+}
+
 }  // namespace
 
 void readres() {
@@ -759,13 +793,15 @@ void readres() {
     // tenth of a millimetre in a river reach), and taken as the reference it
     // would move the converged surface by as much at every restart.
     const double givenReference = GridReferenceLevel();
-    if (ReadBedStateFile()) KeepReferenceLevel(givenReference);
+    const bool bedRead = ReadBedStateFile();
+    if (bedRead) KeepReferenceLevel(givenReference);
     const bool binary = OutputSelector == kBinaryResultSelector;
     const std::string name = binary ? "resultb" : RestartFileName("result");
     // The binary form carries no time: a run restarted from it starts at 0.
     if (binary) RestartTime = 0.0;
     const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name);
     if (!r.complete) return;
+    RequireBedOfSedimentStage(bedRead, name);
     CopyFieldsToOld();
     LogAppend("Have read %d cell values from %s file\n", r.cells, name.c_str());
     if (ShallowWaterRecordsMissing()) {
@@ -774,4 +810,5 @@ void readres() {
     }
     FlowInitialisedFlag = 1;
     SetStatusText(" Have finished reading 'result'");
+    NoteTaskEnd(TaskEnd::kTask);
 }

@@ -77,11 +77,10 @@ void WriteBinary(FILE* fp) {
 
 }  // namespace
 
-void WriteResultFile(int) {
-    const std::string name = ResultFileName();
+namespace {
+
+void WriteResultNamed(const std::string& name, const std::string& shown) {
     const bool binary = BinaryForm();
-    // The debugging and binary names are reported under the text file's name.
-    const std::string shown = DebugFilesOption == kDebugResultFile || (binary && !NumberedOutputOn()) ? "result" : name;
     const AppendedBlock appended = DepthAveragedBlockOfGrid();
     const bool fits = binary ? ResultListsFitArrays(NoCells, NoSurfaces)
                              : ResultListsFitArrays(FileNoCells + appended.cells, FileNoSurfaces + appended.surfaces);
@@ -90,4 +89,19 @@ void WriteResultFile(int) {
         FailOutputFile(name, shown);
     }
     if (!WriteOutputFile(name, binary ? WriteBinary : WriteText)) FailOutputFile(name, shown);
+}
+
+}  // namespace
+
+void WriteResultFile(int) {
+    const std::string name = ResultFileName();
+    // The debugging and binary names are reported under the text file's name.
+    const bool shownAsText = DebugFilesOption == kDebugResultFile || (BinaryForm() && !NumberedOutputOn());
+    WriteResultNamed(name, shownAsText ? "result" : name);
+}
+
+std::string WriteNotConvergedResultFile() {
+    const std::string name = std::string(BinaryForm() ? "resultb" : "result") + kNotConvergedSuffix;
+    WriteResultNamed(name, name);
+    return name;
 }

@@ -1,6 +1,7 @@
 // The results dispatcher: every writer of results goes through here, and the
 // F 329 switches, F 48 and F 212 decide what one call writes.
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "output/output_services.h"
@@ -105,6 +106,14 @@ void WriteOutputs() {
 }
 
 }  // namespace
+
+std::vector<std::string> WriteNotConvergedState() {
+    WritingFilesFlag = 1;
+    std::vector<std::string> names{WriteNotConvergedResultFile()};
+    if (BedArraysReady()) names.push_back(WriteNotConvergedBedStateFile());
+    WritingFilesFlag = 0;
+    return names;
+}
 
 void WriteResults() {
     WritingFilesFlag = 1;

@@ -191,6 +191,14 @@ void WritePoint(FILE* fp, int p, const Zone& z, const NodeSearch* search, std::v
         v /= n;
         for (double& value : values) value /= n;
     }
+    // The bed shear stands on the bed's points only.
+    for (int e = 0; e < NoPlotVariables; ++e) {
+        const PlotVariableRecord& r = PlotVariables[e];
+        if (r.letter != 'm') continue;
+        MarkPlotEntry(r);
+        values[static_cast<size_t>(e)] =
+            BedPointMean(p, *cells, [&r](int c) { return PlotCellValue(r.letter, c, EntryLayer(r), r.size, 0); });
+    }
     if (search) SetNodeLetterValues(p, *search, &values);
     std::fprintf(fp, "%lf %lf %lf %lf %lf %d", Px1[p], Py1[p], Pz1[p], u, v, p > z.coupledAfter ? 1 : 0);
     for (double value : values) std::fprintf(fp, " %le", value);

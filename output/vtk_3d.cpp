@@ -71,6 +71,9 @@ void WriteGrid(FILE* fp, const ShownPoints& shown) {
     for (int c = 1; c <= NoCells; ++c) std::fprintf(fp, "%d\n", kHexahedron);
 }
 
+// The bed shear stands on the bed's points only.
+bool IsBedPointLetter(char letter) { return letter == 'm'; }
+
 // The cells around every point, gathered once for all the point fields.
 std::vector<std::vector<int>> CellsAtPoints() {
     std::vector<std::vector<int>> cells(static_cast<size_t>(NoPoints) + 1);
@@ -105,9 +108,9 @@ void WriteFields(FILE* fp, const ShownPoints& shown) {
                 std::fprintf(fp, "%lf\n", PlotNodeValue(r.letter, Pkooi[p], Pkooj[p]));
                 continue;
             }
-            std::fprintf(fp, "%lg\n", PointMean(cells[static_cast<size_t>(p)], [&r](int c) {
-                             return PlotCellValue(r.letter, c, EntryLayer(r), r.size, r.size);
-                         }));
+            const auto value = [&r](int c) { return PlotCellValue(r.letter, c, EntryLayer(r), r.size, r.size); };
+            const std::vector<int>& at = cells[static_cast<size_t>(p)];
+            std::fprintf(fp, "%lg\n", IsBedPointLetter(r.letter) ? BedPointMean(p, at, value) : PointMean(at, value));
         }
     }
 }

@@ -5,7 +5,7 @@
 // line read only in part (a decimal comma, a word) would otherwise end the
 // outline there and close the rings early, and a missing outline would give
 // an empty solid. Both are refused, naming the line, before anything is
-// written.
+// written, and so is an outline whose surface encloses no volume.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -163,6 +163,34 @@ double SignedVolume(const std::vector<Triangle>& triangles, const Vertex& origin
     return six / 6.0;
 }
 
+// The largest extent of the outline along x, y or z (infinite when the
+// coordinates are too far apart to be subtracted).
+double Extent(const std::vector<Vertex>& p, const std::vector<Vertex>& q) {
+    Vertex lo = p[0], hi = p[0];
+    for (const std::vector<Vertex>* ring : {&p, &q}) {
+        for (const Vertex& v : *ring) {
+            lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
+            hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
+        }
+    }
+    return std::fmax(hi.x - lo.x, std::fmax(hi.y - lo.y, hi.z - lo.z));
+}
+
+// A surface that encloses nothing (one line, lines that repeat one pair or
+// one point, rings that lie in one plane) is no structure: every facet would
+// have no area or face both ways. The volume is measured against the cube of
+// the outline's extent, far above the rounding of the sums.
+void RefuseEmptySolid(double volume, double extent) {
+    constexpr double kLeastRelativeVolume = 1e-10;
+    if (!std::isfinite(volume) || !std::isfinite(extent) || !std::isfinite(extent * extent * extent)) {
+        RefuseOutline(0, "its coordinates are too large for the volume it encloses to be computed");
+    }
+    if (!(std::fabs(volume) > kLeastRelativeVolume * extent * extent * extent)) {
+        RefuseOutline(0, "it encloses no volume: its lines give two rings that close no solid (one line, repeated "
+                         "lines or points, or all points in one plane)");
+    }
+}
+
 void WriteWeir(FILE* fp, const std::vector<Triangle>& triangles) {
     std::fprintf(fp, "solid %s\n", kSolidName);
     for (const Triangle& t : triangles) WriteFacet(fp, t);
@@ -179,9 +207,12 @@ int WriteWeirStl() {
         ReadOutline(in.get(), p, q);
     }
     const Vertex pc = Centroid(p), qc = Centroid(q);
+    const double extent = Extent(p, q);
     std::vector<Triangle> triangles = Triangles(p, q, pc, qc);
-    const Vertex middle{0.5 * (pc.x + qc.x), 0.5 * (pc.y + qc.y), 0.5 * (pc.z + qc.z)};
-    if (SignedVolume(triangles, middle) < 0.0) {
+    const Vertex middle{0.5 * pc.x + 0.5 * qc.x, 0.5 * pc.y + 0.5 * qc.y, 0.5 * pc.z + 0.5 * qc.z};
+    const double volume = SignedVolume(triangles, middle);
+    RefuseEmptySolid(volume, extent);
+    if (volume < 0.0) {
         for (Triangle& t : triangles) std::swap(t[1], t[2]);
     }
     if (!WriteOutputFile("weir.stl", [&](FILE* fp) { WriteWeir(fp, triangles); })) {

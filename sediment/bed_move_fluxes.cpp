@@ -57,15 +57,16 @@ double BedformRate(int c, const ColumnFlow& f) {
 
 // X moves bed from P to Q (X < 0: from Q to P when `directed` is false;
 // always from P to Q when it is true). The split by the node areas keeps
-// AP dzP = -AQ dzQ, so the bed volume does not change.
+// AP dzP = -AQ dzQ, so the bed volume does not change. The nodes' cumulative
+// movement follows their beds.
 void ExchangeAlongEdge(GridNode p, GridNode q, double x, bool directed) {
     const double ap = WetNodeArea(p.i, p.j);
     const double aq = WetNodeArea(q.i, q.j);
     if (ap + aq <= 0.0 || !std::isfinite(x)) return;
     const double r = ap / (ap + aq);
     const double move = directed ? std::fabs(x) : x;
-    NodeBedLevel(p) -= (1.0 - r) * move;
-    NodeBedLevel(q) += r * move;
+    MoveNodeAndRecord(p, -(1.0 - r) * move);
+    MoveNodeAndRecord(q, r * move);
 }
 
 // Options 1 and 3 over the column pairs of each block: first along i, then

@@ -2,7 +2,9 @@
 // bed plane is too steep is tilted back to the largest slope about its
 // mean level (options 200 and 201), or the two nodes of every too steep
 // column edge are moved towards each other (any other option, which is also
-// the number of sweeps) without changing the bed volume.
+// the number of sweeps) without changing the bed volume. Every move is
+// booked in the node's cumulative movement, as the bed change's own are, so
+// that the bed state's change column follows the bed.
 #include <algorithm>
 #include <cmath>
 
@@ -23,25 +25,16 @@ struct LimitedColumn {
 
 GridNode CornerNode(const LimitedColumn& col, int k) { return {col.i + kCornerDi[k], col.j + kCornerDj[k]}; }
 
-void MoveNode(GridNode n, double dz, bool record) {
-    if (record) {
-        MoveNodeAndRecord(n, dz);
-    } else {
-        NodeBedLevel(n) += dz;
-    }
-}
-
-// The copies of corner k in the neighbouring blocks move by dz; `record`
-// moves their cumulative movement too.
-void MoveCopies(const LimitedColumn& col, int k, double dz, bool record) {
+// The copies of corner k in the neighbouring blocks move by dz.
+void MoveCopies(const LimitedColumn& col, int k, double dz) {
     const NodeCopies copies = CornerCopies(col.i, col.j, col.c, {col.r.iFirst, col.r.iLast, col.r.jFirst, col.r.jLast}, k);
-    for (int n = 0; n < copies.count; ++n) MoveNode({copies.i[n], copies.j[n]}, dz, record);
+    for (int n = 0; n < copies.count; ++n) MoveNodeAndRecord({copies.i[n], copies.j[n]}, dz);
 }
 
 // Corner k of the column and its copies move alike.
-void MoveCorner(const LimitedColumn& col, int k, double dz, bool record) {
-    MoveNode(CornerNode(col, k), dz, record);
-    MoveCopies(col, k, dz, record);
+void MoveCorner(const LimitedColumn& col, int k, double dz) {
+    MoveNodeAndRecord(CornerNode(col, k), dz);
+    MoveCopies(col, k, dz);
 }
 
 // ---- Plane limiter ----------------------------------------------------------
@@ -99,12 +92,12 @@ void LimitPlane(const LimitedColumn& col, double cmax) {
     for (int m = 0; m < 4; ++m) {
         const GridNode g = k[m];
         const double level = std::max((d - a * Gridx[g.i][g.j] - bb * Gridy[g.i][g.j]) / cmax, NodeFixedLevel(g));
-        MoveCorner(col, kOrder[m], level - NodeBedLevel(g), true);
+        MoveCorner(col, kOrder[m], level - NodeBedLevel(g));
         newMean += 0.25 * level;
     }
     // A corner held at its fixed bed lifts the plane so the mean level stays.
     const double delta = mean.z - newMean;
-    for (const int corner : kOrder) MoveCorner(col, corner, delta, true);
+    for (const int corner : kOrder) MoveCorner(col, corner, delta);
 }
 
 void PlaneLimiter() {
@@ -206,8 +199,8 @@ void LimitEdgeGeometric(const LimitedColumn& col, const Neighbours& k, const Edg
     const double ah = NodeArea(col, k, hk), al = NodeArea(col, k, lk);
     if (ah <= 0.0 || al <= 0.0) return;
     const double drop = std::clamp(excess * al / (ah + al), 0.0, std::max(NodeBedLevel(h) - NodeFixedLevel(h), 0.0));
-    MoveCorner(col, hk, -drop, false);
-    MoveCorner(col, lk, drop * ah / al, false);
+    MoveCorner(col, hk, -drop);
+    MoveCorner(col, lk, drop * ah / al);
 }
 
 // Several sizes: half the excess per sweep, through the active layers.
@@ -223,9 +216,13 @@ void LimitEdgeThroughLayers(const LimitedColumn& col, int b, const EdgeColumns& 
     const int lSide = BedCellOf(pHigher ? e.qSide : e.pSide), lDiagonal = BedCellOf(pHigher ? e.qDiagonal : e.pDiagonal);
     const double hBefore = NodeBedLevel(h), lBefore = NodeBedLevel(l);
     UpdateActiveLayerForBedMove(b, BedCellOf(e.shared), hSide, hDiagonal, lSide, lDiagonal, h.i, h.j, l.i, l.j, amount);
-    // The transfer moves the column's own nodes; their copies follow.
-    MoveCopies(col, pHigher ? e.pk : e.qk, NodeBedLevel(h) - hBefore, false);
-    MoveCopies(col, pHigher ? e.qk : e.pk, NodeBedLevel(l) - lBefore, false);
+    // The transfer moves the column's own nodes; their movement is booked
+    // here, and their copies follow.
+    const double hMove = NodeBedLevel(h) - hBefore, lMove = NodeBedLevel(l) - lBefore;
+    GridLevels[1][h.i][h.j] += hMove;
+    GridLevels[1][l.i][l.j] += lMove;
+    MoveCopies(col, pHigher ? e.pk : e.qk, hMove);
+    MoveCopies(col, pHigher ? e.qk : e.pk, lMove);
 }
 
 void LimitColumnEdges(const LimitedColumn& col, int b, bool geometric) {

@@ -15,12 +15,52 @@
 
 namespace {
 
+// Every option with its unit and default, so that a number is never taken
+// in another unit than the user meant (discharge=78 is 78 m3/s).
+constexpr char kUsage[] =
+    "usage: rivax-channel DIR [key=value ...]\n"
+    "       rivax-channel -h, --help | --version\n"
+    "\n"
+    "Writes a straight rectangular channel as a project into DIR (made when it does\n"
+    "not exist): `control`, the grid `unstruc` and the nodes `koordina`.\n"
+    "\n"
+    "  along=N      grid columns along the channel (x)                 default 8\n"
+    "  across=N     grid columns across it (y)                         default 3\n"
+    "  z=N          vertical grid lines (G 1), N - 2 cell layers       default 5\n"
+    "  length=M     length along x, in m                               default 8\n"
+    "  width=M      width along y, in m                                default 3\n"
+    "  depth=M      water depth at every node, in m                    default 1\n"
+    "  bed=M        bed level at the upstream end (x0), in m           default 0\n"
+    "  slope=S      fall of the bed per metre along, in m/m            default 0\n"
+    "  x0=M, y0=M   coordinates of the first node, in m                default 0, 0\n"
+    "  version=3|4  3: the grid with its cells; 4: blocks and nodes     default 4\n"
+    "  discharge=Q  inflow at the upstream end, outflow at the          default 0\n"
+    "               downstream end, in m3/s (discharge=78 is 78 m3/s);\n"
+    "               0 writes no inflow and no outflow\n"
+    "  letters=F2   the letters of F 2                                 default UHX\n"
+    "  control=LINE a data set appended to `control` (repeatable)\n"
+    "\n"
+    "The defaults compute no flow: F 2 UHX reads the grid, writes it back and\n"
+    "stops. For a flow give letters=UW and a discharge, as in\n"
+    "  rivax-channel DIR letters=UW discharge=1 \"control=W 1 50 1 11\" \"control=K 1 5000\"\n";
+
 int Usage(FILE* to = stderr) {
-    std::fprintf(to,
-                 "usage: rivax-channel DIR [along=N] [across=N] [z=N] [length=M] [width=M] [depth=M]\n"
-                 "                     [bed=M] [slope=S] [x0=M] [y0=M] [version=3|4] [discharge=Q] [letters=F2]\n"
-                 "                     [control=LINE ...]\n");
+    std::fputs(kUsage, to);
     return 2;
+}
+
+// A project whose run computes nothing would pass for a channel to run:
+// the tool says what its run does instead.
+void TellWhenNoFlowIsComputed(const ChannelSpec& spec, const char* dir) {
+    if (spec.letters.find('W') == std::string::npos) {
+        std::printf("rivax-channel: the project in %s computes no flow: its F 2 %s has no letter W (letters=UW "
+                    "computes the flow)\n",
+                    dir, spec.letters.c_str());
+    } else if (!(spec.discharge > 0.0)) {
+        std::printf("rivax-channel: the project in %s has no inflow or outflow: the water stands still unless "
+                    "discharge=Q (m3/s) is given\n",
+                    dir);
+    }
 }
 
 enum class Parsed { Ok, UnknownKey, NotANumber };
@@ -60,8 +100,12 @@ Parsed Set(ChannelSpec& s, const std::string& key, const char* value) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     // An option is not a directory to write a project into.
-    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         Usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("rivax-channel %s\n", RIVAX_VERSION);
         return 0;
     }
     if (argv[1][0] == '-') return Usage();
@@ -99,5 +143,6 @@ int main(int argc, char** argv) {
                      spec.columnsAlong, spec.columnsAcross, spec.gridLinesZ - 2);
         return 1;
     }
+    TellWhenNoFlowIsComputed(spec, argv[1]);
     return 0;
 }

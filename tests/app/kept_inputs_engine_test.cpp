@@ -226,7 +226,7 @@ TEST(StopSignal, EngineKilledDuringARunLeavesNoTemporaryFile) {
     EXPECT_TRUE(TempFiles(dir).empty()) << Joined(TempFiles(dir));
     const std::vector<std::string> log = dir.boogieLines();
     EXPECT_TRUE(HasLine(log, "Run stopped by signal 15; the files being written are removed, "
-                             "the files as they were are kept"))
+                             "the files written whole are kept"))
         << JoinLines(log);
     EXPECT_FALSE(HasLine(log, "Solution converged"));
 }

@@ -25,6 +25,7 @@
 #include "base/output_file.h"
 #include "base/project_lock.h"
 #include "base/stop_signals.h"
+#include "base/written_outputs.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/small_channel.h"
 
@@ -178,6 +179,73 @@ INSTANTIATE_TEST_SUITE_P(
                  "error)"},
         ExitCase{"EnginesOwnEnd", [] { EngineEnds(); std::exit(1); }, 1, nullptr}),
     [](const ::testing::TestParamInfo<ExitCase>& i) { return std::string(i.param.name); });
+
+struct WrittenThenEndedCase {
+    const char* name;
+    std::function<void()> end;
+    int status;
+    const char* reason;  // the line's start, before "; " or ": "
+    const char* joint;
+};
+
+void PrintTo(const WrittenThenEndedCase& c, std::ostream* os) { *os << c.name; }
+
+class WrittenThenEnded : public ::testing::TestWithParam<WrittenThenEndedCase> {};
+
+// A run ended from outside after it had written files whole names them before
+// its last line, in `boogie` and on standard output, as a failing end does,
+// and its last line no longer says the files are as they were; the file it
+// was writing is removed, an earlier run's file beside them is not named. A
+// run that forgot them (a new run in the same process) says nothing of them.
+TEST_P(WrittenThenEnded, NamesTheFilesWrittenWholeBeforeItsLastLine) {
+    const WrittenThenEndedCase& c = GetParam();
+    for (const bool forgotten : {false, true}) {
+        SCOPED_TRACE(forgotten ? "written by an earlier run in the process" : "written by this run");
+        ProjectDir dir;
+        dir.write("result", "kept\n");
+        dir.write("bedres.0007", "an earlier run's\n");
+        dir.write("boogie", "Iter: 3\n");
+        const pid_t child = ForkInProject(dir);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TakeStopSignalsEarly();
+            GuardProcessExit();
+            InstallStopSignals();
+            for (const char* name : {"bedres.t", "result.0001", "bedres.t"}) {
+                if (!WriteOutputFile(name, [](FILE* fp) { std::fputs("written whole\n", fp); })) _exit(4);
+            }
+            if (forgotten) ForgetOutputsWritten();
+            OutputFile file("result");
+            if (!file) _exit(4);
+            std::fputs("C 1 0 0 0 0 0 0\n", file.get());
+            std::fflush(file.get());
+            c.end();
+            _exit(5);
+        }
+        EXPECT_EQ(Reaped(child), c.status);
+        EXPECT_EQ(dir.read("result"), "kept\n");
+        EXPECT_TRUE(TempFiles(dir).empty()) << TempFiles(dir)[0];
+        const std::string line = std::string(c.reason) + c.joint +
+                                 (forgotten ? "the files being written are removed, the files as they were are kept"
+                                            : "the files being written are removed, the files written whole are kept");
+        const std::string told =
+            "Files written by this run before it failed: bedres.t, result.0001; any other output here is not this "
+            "run's\n";
+        const std::string status = std::to_string(c.status);
+        EXPECT_EQ(dir.read("boogie"), "Iter: 3\n" + (forgotten ? "" : told) + line + "\n");
+        EXPECT_EQ(dir.read("stdout.txt"), (forgotten ? "" : told) + line + " (exit status " + status + "; see 'boogie')\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WrittenThenEnded,
+    ::testing::Values(WrittenThenEndedCase{"StoppedBySignal", [] { raise(SIGTERM); }, kStoppedBySignalStatus,
+                                           "Run stopped by signal 15", "; "},
+                      WrittenThenEndedCase{"LibraryExit", [] { std::exit(1); }, kLibraryExitStatus,
+                                           "Error: a library the engine uses ended the run with its own exit "
+                                           "(status 1; its message is on standard error)",
+                                           ": "}),
+    [](const ::testing::TestParamInfo<WrittenThenEndedCase>& i) { return std::string(i.param.name); });
 
 // A stop that comes the instant after the run emptied an earlier `boogie`
 // (raised from inside the emptying) says why in the emptied log: the
@@ -357,7 +425,7 @@ TEST(StopAtStart, EarlyAndLateStopsEndMinusOneWithTheirLine) {
                 std::string out;
                 if (late) {
                     char c;
-                    while (out.find("Initial run finished") == std::string::npos && read(fds[0], &c, 1) == 1) {
+                    while (out.find("Run finished, flow not converged (K 1)") == std::string::npos && read(fds[0], &c, 1) == 1) {
                         out.push_back(c);
                     }
                 } else {

@@ -96,9 +96,18 @@ const EngineCase kRunDriverCases[] = {
     {"ValueRefusedEndsWithItsOwnStatus", "F 24 21\nF 2 W\n", kRefused, {"Error for F 24 in control"}, {kFlowWithoutCells}},
     // Without F 248 letter N has no task: the manual says so, and it is no
     // task left undone.
-    {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1, {}, {Ran("InitialiseFlowRun")}},
-    {"ResultsWrittenByLetterM", "F 48 2\nF 2 MO\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
-     {Ran("ReadCon2resFiles")}},
+    {"StressOptionZeroLeavesLetterNIdle", "F 2 N\n", 1,
+     {"Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) only with F 248: it "
+      "runs no task here\n"},
+     {Ran("InitialiseFlowRun")}},
+    {"ResultsWrittenByLetterM", "F 48 2\nF 2 UM\n", 1, {"Warning: Have not been able to open interpol file\n\n"},
+     {Ran("ReadCon2resFiles")}, {{"unstruc", Fixture("unit_cube", "unstruc")}}},
+    // Results of no grid would replace those of an earlier run.
+    {"ResultsWithoutTheGrid", "F 48 2\nF 2 MO\n", -1,
+     {"Error: letter M of F 2 did not do its work: it writes the results of the grid, and no grid has been read "
+      "before it (letter U), so no result file is written\n",
+      "Error: letter O of F 2 did not do its work: it reads back the water-quality components of F 50"},
+     {"interpol"}},
     // R and W need the grid of U before them, and R comes before W.
     {"RestartWithoutTheGrid", "F 2 RW\n", kRestartRefusedStatus,
      {"Error for F 2 in control: letter R restarts from 'result' on the grid, and no grid has been read\n",
@@ -114,7 +123,8 @@ const EngineCase kRunDriverCases[] = {
      {kNoActiveCells, "have written result file"}},
     {"RemainingLettersReachTheirTasks", "F 2 KYL\n", kShallowWaterRefusedStatus,
      {"Bed roughness: no bed points, so 'bedrough.new' is not written\n",
-      "Generating grid with F 64 11 algorithm\n",
+      "Error: letter Y of F 2 did not do its work: it generates the cells from the nodes of the grid, and no grid "
+      "has been read before it (letter U)\n",
       "The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n"}},
     // In a steady run the column fluxes of F 36 5 and 6 cannot move the
     // surface: refused before the flow; with a time step they run.
@@ -159,10 +169,10 @@ TEST(RunDriver, EmptyDirectoryCreatesControlAndSaysThatItNamesNoTask) {
     EXPECT_EQ(dir.read("control"), "no values given\n");
     ASSERT_GE(r.boogie.size(), 3u);
     EXPECT_EQ(r.boogie[0], "RIVAX 2 2013 output file.");
-    EXPECT_EQ(r.boogie[1], "In kread ");
+    EXPECT_EQ(r.boogie[1], "Reading 'control'");
     EXPECT_EQ(r.boogie[2], "");
     EXPECT_TRUE(HasLine(r.boogie, "TurbulenceModel = 0 (F 24)"));
-    EXPECT_TRUE(HasLine(r.boogie, "Number of threads: 0 (F 206)"));
+    EXPECT_TRUE(HasLine(r.boogie, "Number of threads: 1 (F 206)"));
 }
 
 TEST(RunDriver, LastStatusTextAfterAllPasses) {
@@ -210,6 +220,22 @@ TEST(RunDriver, FailingEndSaysWhyOnStandardOutput) {
         const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
         EXPECT_EQ(last, row.line + "\n") << r.out;
     }
+}
+
+// A steady flow that runs out of iterations ends -76: its last status text
+// says that, not that the run finished, before the line that says why.
+TEST(RunDriver, NotConvergedRunDoesNotSayItFinished) {
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UW";
+    spec.extraControl += "K 1 2\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    EXPECT_EQ(r.out.find("Initial run finished"), std::string::npos) << r.out;
+    const size_t text = r.out.rfind(" Run finished, flow not converged (K 1) \n");
+    ASSERT_NE(text, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Solution not converged after 2 iterations (K 1)", text), std::string::npos) << r.out;
 }
 
 // A run that ends normally ends on its last text, with no failure line.

@@ -183,9 +183,47 @@ std::string LastLine(const std::string& text) {
     return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
-std::string StopLine(int sig) {
-    return "Run stopped by signal " + std::to_string(sig) +
-           "; the files being written are removed, the files as they were are kept";
+// The line of a stop; `wroteSome`: after the run had written files whole.
+std::string StopLine(int sig, bool wroteSome = false) {
+    return "Run stopped by signal " + std::to_string(sig) + "; the files being written are removed, " +
+           (wroteSome ? "the files written whole are kept" : "the files as they were are kept");
+}
+
+// The names a "Files written by this run before it failed: ..." line gives,
+// and how many more it counts; empty when `line` is no such line.
+struct NamedFiles {
+    std::vector<std::string> names;
+    int more = 0;
+};
+NamedFiles FilesNamedIn(const std::string& line) {
+    const std::string head = "Files written by this run before it failed: ";
+    const std::string tail = "; any other output here is not this run's";
+    NamedFiles named;
+    if (line.compare(0, head.size(), head) != 0 || line.size() < head.size() + tail.size() ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+        return named;
+    }
+    std::string list = line.substr(head.size(), line.size() - head.size() - tail.size());
+    const size_t andMore = list.find(" and ");
+    if (andMore != std::string::npos) {
+        named.more = std::stoi(list.substr(andMore + 5));
+        list.resize(andMore);
+    }
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = list.find(", ", start);
+        named.names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 2;
+    }
+    return named;
+}
+
+// The line before the last one.
+std::string LineBeforeLast(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    const size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? "" : LastLine(t.substr(0, nl));
 }
 
 struct StopCase {
@@ -198,11 +236,15 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 class StoppedWhileWriting : public ::testing::TestWithParam<StopCase> {};
 
 // The run writes numbered results at every iteration, so the signal comes
-// while a file is being written.
+// while a file is being written. The files it has written whole are named
+// before its last line, as a failing end names them, and that line does not
+// say that the files are as they were: an earlier run's numbered results
+// beside them are not this run's.
 TEST_P(StoppedWhileWriting, EndsMinusOneWithItsLineInTheLogAndOnOutputAndNoTemporaryFile) {
     const int sig = GetParam().sig;
     ProjectDir dir, outside;
     ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true, "P 10 1\n")));
+    dir.write("result.0900", "an earlier run's\n");
     const pid_t child = StartEngine(dir, outside.file("out"));
     ASSERT_GE(child, 0);
     ASSERT_TRUE(WaitFor([&] { return dir.exists("result.0003"); }));
@@ -210,8 +252,20 @@ TEST_P(StoppedWhileWriting, EndsMinusOneWithItsLineInTheLogAndOnOutputAndNoTempo
     EXPECT_EQ(Reaped(child), kStoppedBySignalStatus);
     EXPECT_TRUE(TempFiles(dir).empty()) << TempFiles(dir)[0];
     const std::vector<std::string> log = dir.boogieLines();
-    EXPECT_TRUE(HasLine(log, StopLine(sig))) << JoinLines(log);
-    EXPECT_EQ(LastLine(outside.read("out")), StopLine(sig) + " (exit status -1; see 'boogie')");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), StopLine(sig, true)) << JoinLines(log);
+    const std::string out = outside.read("out");
+    EXPECT_EQ(LastLine(out), StopLine(sig, true) + " (exit status -1; see 'boogie')") << out;
+    const std::string told = LineBeforeLast(out);
+    EXPECT_EQ(log[log.size() - 2], told);
+    const NamedFiles named = FilesNamedIn(told);
+    ASSERT_GE(named.names.size(), 3u) << told;
+    EXPECT_EQ(named.names[0], "result.0000") << told;
+    EXPECT_EQ(std::set<std::string>(named.names.begin(), named.names.end()).size(), named.names.size()) << told;
+    for (const std::string& name : named.names) {
+        EXPECT_NE(name, "result.0900") << told;
+        EXPECT_TRUE(dir.exists(name)) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedWhileWriting,
@@ -231,8 +285,8 @@ TEST(StoppedRun, StartedWithHangUpIgnoredOutlivesIt) {
     ASSERT_EQ(kill(child, SIGTERM), 0);
     EXPECT_EQ(Reaped(child), kStoppedBySignalStatus);
     const std::vector<std::string> log = dir.boogieLines();
-    EXPECT_TRUE(HasLine(log, StopLine(SIGTERM))) << JoinLines(log);
-    EXPECT_FALSE(HasLine(log, StopLine(SIGHUP))) << JoinLines(log);
+    EXPECT_TRUE(HasLine(log, StopLine(SIGTERM, true))) << JoinLines(log);
+    EXPECT_FALSE(HasLine(log, StopLine(SIGHUP, true))) << JoinLines(log);
 }
 
 // A second run in a project where one is running is turned away at once and
@@ -369,6 +423,197 @@ TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
     ExpectRefused(second, outside, "second");
     ExpectLogWhole(logBefore, dir.read("boogie"));
     EndStillRunning(first);
+}
+
+// A shell command started in `dir` as `user`, in a process group of its own
+// (so that a queue and the command it runs can be stopped together), with
+// its standard output and error in `out`.
+pid_t StartShell(const ProjectDir& dir, const std::string& out, const std::string& command,
+                 uid_t user = kSameUser) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    setpgid(0, 0);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(4);
+    if (chdir(dir.path().c_str()) != 0) _exit(3);
+    if (!BecomeUser(user)) _exit(6);
+    SetSanitizerEnvironment();
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(5);
+}
+
+// Stops the process group StartShell made, and reaps its leader.
+void StopGroup(pid_t leader) {
+    kill(-leader, SIGKILL);
+    Reaped(leader);
+}
+
+// A user's own queue locks the project directory (`flock . rivax`, a common
+// way to run one job after the other): the lock its run's parent holds is
+// not another run, with or without the descriptor passed on to the run.
+TEST(QueuedRun, AQueueThatLocksTheDirectoryRunsTheExample) {
+    // The example once; the other forms of the queue on the small channel.
+    for (const char* queue : {"flock .", "flock -o .", "flock -n ."}) {
+        SCOPED_TRACE(queue);
+        ProjectDir dir;
+        if (queue == std::string("flock .")) {
+            fs::copy(RIVAX_EXAMPLES "/channel", dir.path(), fs::copy_options::recursive);
+        } else {
+            ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+        }
+        const ShellRun r = RunShell("cd " + ShellQuoted(dir.path()) + " && " + SanitizerEnvironment() + queue +
+                                    " timeout 120 '" RIVAX_BINARY "'");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(HasLine(dir.boogieLines(), "Solution converged")) << dir.read("boogie");
+    }
+}
+
+// The queue's run holds the project all the same: a second run started
+// beside it, of the same user or (as root) of another, is refused.
+TEST(QueuedRun, ASecondRunBesideAQueuedRunIsRefused) {
+    ProjectDir dir, outside;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
+    const bool root = geteuid() == 0;
+    const EnginesForEveryUser bin;
+    if (root) {
+        GiveProject(dir, kOtherUser);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    }
+    const uid_t owner = root ? kOtherUser : kSameUser;
+    const pid_t queue = StartShell(dir, outside.file("queue"), "exec flock . " + ShellQuoted(bin.engine()), owner);
+    ASSERT_GE(queue, 0);
+    ASSERT_TRUE(WaitFor([&] { return dir.read("boogie").find("Iter: ") != std::string::npos; }))
+        << outside.read("queue");
+    const std::string logBefore = dir.read("boogie");
+    for (const uid_t second : {owner, root ? kSecondUser : kSameUser}) {
+        const pid_t run = StartEngine(dir, outside.file("second"), 0, second, bin.engine().c_str());
+        ASSERT_GE(run, 0);
+        ExpectRefused(run, outside, "second");
+    }
+    ExpectLogWhole(logBefore, dir.read("boogie"));
+    StopGroup(queue);
+}
+
+// A `rivax.lock` that is a hard link to a file outside the project (here
+// 0600, with text in it) is not the project's own: the run and the exports
+// put one of their own in its place and leave the file outside as it was,
+// its mode with it.
+TEST(HardLinkedLockFile, IsReplacedAndTheFileOutsideKeepsItsMode) {
+    const struct {
+        const char* row;
+        std::string command;
+        int status;
+    } rows[] = {
+        {"a run", SanitizerEnvironment() + "timeout 60 '" RIVAX_BINARY "'", 1},
+        {"the STL export", SanitizerEnvironment() + "timeout 60 '" RIVAX_EXPORT_BINARY "' stl .", 0},
+        {"the OpenFOAM export", SanitizerEnvironment() + "timeout 60 '" RIVAX_EXPORT_BINARY "' openfoam .", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir dir, outside;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+        fs::copy_file(RIVAX_EXAMPLES "/channel/weir,txt", dir.file("weir,txt"));
+        outside.write("private", "kept as it was\n");
+        ASSERT_EQ(chmod(outside.file("private").c_str(), 0600), 0);
+        ASSERT_EQ(link(outside.file("private").c_str(), dir.file(kProjectLockFile).c_str()), 0);
+
+        const ShellRun r = RunShell("cd " + ShellQuoted(dir.path()) + " && " + row.command);
+        EXPECT_EQ(r.status, row.status) << r.out;
+        struct stat kept, own;
+        ASSERT_EQ(stat(outside.file("private").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0600u) << std::oct << (kept.st_mode & 07777);
+        EXPECT_EQ(kept.st_nlink, 1u);
+        EXPECT_EQ(outside.read("private"), "kept as it was\n");
+        ASSERT_EQ(lstat(dir.file(kProjectLockFile).c_str(), &own), 0);
+        EXPECT_TRUE(S_ISREG(own.st_mode));
+        EXPECT_EQ(own.st_nlink, 1u);
+        EXPECT_NE(own.st_ino, kept.st_ino);
+        EXPECT_EQ(dir.read(kProjectLockFile), "");
+        EXPECT_TRUE(TempFiles(dir).empty()) << TempFiles(dir)[0];
+    }
+}
+
+// `sh -c` words that wait (two minutes at most) with the lock on `target`
+// held, once `flag` exists.
+std::string HoldLock(const std::string& target, const std::string& flag) {
+    return "exec flock -n " + ShellQuoted(target) + " sh -c " + ShellQuoted("touch " + ShellQuoted(flag) + "; exec sleep 120");
+}
+
+// A user who may only read a project (0755, its owner's) cannot hold its
+// owner's runs: the lock file opens to those who may write the project only,
+// an earlier `rivax.lock` that every user could open is closed to readers by
+// the owner's next run, and a reader's lock on the directory does not refuse
+// a run that holds the lock file.
+TEST(SharedProject, AReaderCannotHoldTheOwnersRuns) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine and a reader as two other users";
+    const EnginesForEveryUser bin;
+    ProjectDir dir, outside;
+    ASSERT_EQ(chmod(outside.path().c_str(), 0777), 0);
+    ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+    dir.write(kProjectLockFile, "");
+    ASSERT_EQ(chmod(dir.file(kProjectLockFile).c_str(), 0644), 0);
+    GiveProject(dir, kOtherUser);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string run = "cd " + ShellQuoted(dir.path()) + " && " + SanitizerEnvironment() + "timeout 60 " +
+                            ShellQuoted(bin.engine());
+
+    const ShellRun first = RunShellAs(kOtherUser, run);
+    EXPECT_EQ(first.status, 1) << first.out;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file(kProjectLockFile).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
+
+    const ShellRun onFile = RunShellAs(kSecondUser, "flock -n " + ShellQuoted(dir.file(kProjectLockFile)) + " true");
+    EXPECT_NE(onFile.status, 0) << "the reader locked the lock file: " << onFile.out;
+
+    const pid_t holder = StartShell(outside, outside.file("holder"), HoldLock(dir.path(), outside.file("held")),
+                                    kSecondUser);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(WaitFor([&] { return outside.exists("held"); })) << outside.read("holder");
+    const ShellRun second = RunShellAs(kOtherUser, run);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_TRUE(HasLine(dir.boogieLines(), "Solution converged")) << dir.read("boogie");
+    StopGroup(holder);
+}
+
+// Two users who may both write a project (0777): a `rivax.lock` that the
+// other user made theirs alone (0600) cannot be opened; held, it refuses the
+// run all the same, free, it is replaced by one of the run's own.
+TEST(SharedProject, ALockFileAnotherWriterClosedIsReplacedUnlessItIsHeld) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as two other users";
+    const EnginesForEveryUser bin;
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by the other user" : "free");
+        ProjectDir dir, outside;
+        ASSERT_EQ(chmod(outside.path().c_str(), 0777), 0);
+        ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
+        GiveProject(dir, kOtherUser);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        dir.write(kProjectLockFile, "");
+        ASSERT_EQ(chown(dir.file(kProjectLockFile).c_str(), kSecondUser, kSecondUser), 0);
+        ASSERT_EQ(chmod(dir.file(kProjectLockFile).c_str(), 0600), 0);
+        pid_t holder = -1;
+        if (held) {
+            holder = StartShell(outside, outside.file("holder"),
+                                HoldLock(dir.file(kProjectLockFile), outside.file("held")), kSecondUser);
+            ASSERT_GE(holder, 0);
+            ASSERT_TRUE(WaitFor([&] { return outside.exists("held"); })) << outside.read("holder");
+        }
+        const ShellRun r = RunShellAs(kOtherUser, "cd " + ShellQuoted(dir.path()) + " && " + SanitizerEnvironment() +
+                                                      "timeout 60 " + ShellQuoted(bin.engine()));
+        struct stat st;
+        ASSERT_EQ(stat(dir.file(kProjectLockFile).c_str(), &st), 0);
+        if (held) {
+            EXPECT_EQ(r.status, 256 + kProjectBusyStatus) << r.out;
+            EXPECT_EQ(st.st_uid, kSecondUser);
+            StopGroup(holder);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_EQ(st.st_uid, kOtherUser);
+            EXPECT_EQ(st.st_mode & 0777, 0644u) << std::oct << (st.st_mode & 0777);
+        }
+        EXPECT_TRUE(TempFiles(dir).empty()) << TempFiles(dir)[0];
+    }
 }
 
 struct ExportCase {

@@ -202,3 +202,71 @@ TEST(WholeNumbers, SplitWordsStopsAtItsLimit) {
 }
 
 }  // namespace
+
+// The lines of a text input: line ends of either kind, a last line without
+// its end, and what no text line holds, each for a table of files.
+struct LinesCase {
+    std::string name;
+    std::string text;
+    std::vector<std::string> lines;  // taken before the reading stopped
+    std::string fault;               // why it stopped, "" at the end of the file
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+const LinesCase kLinesCases[] = {
+    {"LfLines", "1 2\n3 4\n", {"1 2", "3 4"}, ""},
+    {"CrLfLines", "1 2\r\n3 4\r\n", {"1 2", "3 4"}, ""},
+    {"LastLineWithoutItsEnd", "1 2\n3 4", {"1 2", "3 4"}, ""},
+    {"LastLineEndingInCr", "1 2\n3 4\r", {"1 2", "3 4"}, ""},
+    {"BlankLinesKept", "\n\n5\n", {"", "", "5"}, ""},
+    {"TabsAreText", "1\t2\n", {"1\t2"}, ""},
+    {"NulInsideANumber", std::string("1 2\n10.2\0" "50000\n", 15), {"1 2"},
+     "it holds the control byte \\x00, byte 5 of the line"},
+    {"LoneCrInsideALine", "1 2\n3\r4\n", {"1 2"}, "it holds the control byte \\x0D, byte 2 of the line"},
+    {"EscapeByte", "\x1b[0m\n", {}, "it holds the control byte \\x1B, byte 1 of the line"},
+    {"DeleteByte", "1\x7f\n", {}, "it holds the control byte \\x7F, byte 2 of the line"},
+    {"LineBeyondTheCap", "12\n" + std::string(40, '7') + "\n", {"12"}, "the line is longer than 32 bytes"},
+};
+
+class LinesTable : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LinesTable, TakesTextLinesAndStopsAtWhatNoneHolds) {
+    const LinesCase& c = GetParam();
+    FILE* fp = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+    ASSERT_NE(fp, nullptr);
+    TextLines in(fp, "nodes", 0, 32);
+    std::vector<std::string> got;
+    std::string line;
+    while (in.next(line)) got.push_back(line);
+    std::fclose(fp);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(in.fault(), c.fault);
+    if (!c.fault.empty()) {
+        EXPECT_EQ(in.line(), static_cast<long>(c.lines.size()) + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinesTable, ::testing::ValuesIn(kLinesCases),
+                         [](const auto& i) { return i.param.name; });
+
+// With a status of its own the reader refuses the file itself, naming the
+// line and the byte, and ends the run with that status.
+TEST(LinesTable, ARefusingReaderEndsTheRunNamingFileLineAndByte) {
+    InProjectDir here;
+    WriteHere("wlinit", std::string("2 3 1.5\n2 4 1\0.5\n", 17));
+    InputFile file("wlinit");
+    TextLines in(file.get(), "wlinit", -6);
+    std::string line;
+    ASSERT_TRUE(in.next(line));
+    try {
+        in.next(line);
+        ADD_FAILURE() << "a NUL was taken";
+    } catch (const RunExit& e) {
+        EXPECT_EQ(e.status, -6);
+    }
+    EXPECT_NE(ReadHere("boogie").find("Error reading the 'wlinit' file at line 2: it holds the control byte \\x00, "
+                                      "byte 6 of the line\n"),
+              std::string::npos)
+        << ReadHere("boogie");
+}

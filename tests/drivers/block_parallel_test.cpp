@@ -208,10 +208,11 @@ TEST(BlockParallelRun, PartitionedRunEndsWithItsResults) {
     const EngineRun r = RunChannelWater(dir, "F 328 1\nF 308 1\nK 1 5\nF 206 2\n", {{"unstruc.mpi1", grid}});
     EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
     const int warning =
-        LineIndex(r.boogie, "Error for F 308 data set in the control file. The data set should not be ");
+        LineIndex(r.boogie, "Warning for F 308 data set in the control file. The data set should not be ");
     ASSERT_GE(warning, 0) << JoinLines(r.boogie);
     EXPECT_EQ(r.boogie[warning + 1],
-              "used when computing the water flow in a RIVAX version that is not MPI enabled");
+              "used when computing the water flow in a RIVAX version that is not MPI enabled: partition 1 computes its "
+              "flow alone, without the other partitions");
     EXPECT_EQ(JoinLines(r.boogie).find("Solution converged"), std::string::npos);
     // A partition names its result file after itself.
     const std::vector<std::string> result = SplitLines(dir.read("result.mpi1"));

@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "state/globals.h"
+#include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/small_channel.h"
 #include "tools/channel_project.h"
@@ -170,5 +173,41 @@ TEST(GridLevelsOnANarrowGrid, NameF152) {
         << log;
     EXPECT_EQ(log.find("the water flow computation has no active cells"), std::string::npos) << log;
 }
+
+// ---- The converged line ---------------------------------------------------------------
+
+// The log shows the residuals of the first nine iterations, every tenth to
+// 99 and then every F 51-th (100): a flow that converges between them must
+// still name the iteration it converged at, the one its `result` holds,
+// with the residuals that count it converged, right above "Solution
+// converged", whichever driver computes it.
+class ConvergedLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConvergedLine, NamesTheIterationOfTheResult) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", GetParam())));
+    const EngineRun r = dir.run();
+    ASSERT_EQ(r.status, 1) << JoinLines(r.boogie);
+    const int converged = LineIndex(r.boogie, "Solution converged");
+    ASSERT_GT(converged, 0) << JoinLines(r.boogie);
+    const std::vector<std::string> result = SplitLines(dir.read("result"));
+    ASSERT_GE(result.size(), 2u);
+    ASSERT_EQ(result[1].rfind("Results, iter = ", 0), 0u) << result[1];
+    const int iteration = std::stoi(result[1].substr(16));
+    // An iteration whose residual line the log shows anyway proves nothing.
+    ASSERT_TRUE(iteration > 9 && iteration % 10 != 0) << "converged at " << iteration;
+    const std::string& line = r.boogie[static_cast<size_t>(converged - 1)];
+    ASSERT_EQ(line.rfind("Iter: " + std::to_string(iteration) + ", Resid: ", 0), 0u) << JoinLines(r.boogie);
+    std::istringstream residuals(line.substr(line.find("Resid:") + 6));
+    int count = 0;
+    for (double value = 0.0; residuals >> value; ++count) EXPECT_LT(value, 0.001) << line;
+    EXPECT_EQ(count, 6) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ConvergedLine, ::testing::Values("", "F 170 1\n", "F 328 1\n"),
+                         [](const auto& row) {
+                             const std::string c = row.param;
+                             return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
+                         });
 
 }  // namespace

@@ -351,8 +351,9 @@ const EngineCase kEntryCases[] = {
     {"PartitionNumberWarnsAndGoesOn",
      "F 2 W\nF 308 1\n",
      -1,
-     {"Error for F 308 data set in the control file. The data set should not be \n",
-      "used when computing the water flow in a RIVAX version that is not MPI enabled\n",
+     {"Warning for F 308 data set in the control file. The data set should not be \n",
+      "used when computing the water flow in a RIVAX version that is not MPI enabled: partition 1 computes its flow "
+      "alone, without the other partitions\n",
       "Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n"}},
 };
 

@@ -7,6 +7,8 @@
 #include "flow/start_profiles.h"
 #include "state/quality_data.h"
 #include "tests/flow/group_case.h"
+#include "tests/support/grid_engine.h"
+#include "tests/support/project_dir.h"
 
 namespace {
 
@@ -352,11 +354,15 @@ TEST_F(RunStart, TimeAveragesResetOnlyAtTheFirstStart) {
 
 // --- letter N ---------------------------------------------------------------------
 
+// On a grid without a layer block the slides of F 248 2 have nothing to
+// work on: the flow values are started all the same, and the letter fails.
 TEST(RunStartLetterN, StressAndSlideStartTheFlowValuesFirst) {
     for (const char* option : {"1", "2"}) {
-        EngineCase c{std::string("F248_") + option, std::string("F 248 ") + option + "\nF 2 N\n", 1,
+        EngineCase c{std::string("F248_") + option, std::string("F 248 ") + option + "\nK 1 2\nF 2 UN\n",
+                     option[0] == '1' ? 1 : -1,
                      {"Relaxation: 0.800000 0.200000 0.500000 0.500000\n"},
-                     {"is not available in this build"}};
+                     {"is not available in this build"},
+                     {{"unstruc", Fixture("unit_cube", "unstruc")}}};
         CheckEngineCase(c);
     }
 }

@@ -320,10 +320,76 @@ const Damage kDamages[] = {
     {"NegativeNodeBottomCell", 46, "-1 0.000000 1.000000 0.000000 0.000000 ", "bottom cell -1 of node (1,1)"},
     {"NodeLineCut", 49, "1 0.000000 1.000000 1.000000",
      "the line of node (2,2) of block 1 is incomplete or holds something that is not a number"},
+    // A node line tells its node only by its place: its bottom cell must
+    // stand on it, and a column's cell must not be lost to a 0.
+    {"NodeOffItsBottomCell", 49, "1 0.000000 1.000000 1.000000 0.500000 ",
+     "line 49: node (2,2) lies at x 1 m, y 0.5 m, but its bottom cell 1 has that corner at x 1 m, y 1 m"},
+    {"NodeLineThatLostItsCell", 49, "0 0.000000 1.000000 1.000000 1.000000 ",
+     "line 49: node (2,2) gives no bottom cell (0, a dry column), but cell 1, which no node line gives, stands on "
+     "it"},
+    {"NodeLineGivenTwice", 46, "0 0.000000 1.000000 0.000000 0.000000 \n0 0.000000 1.000000 0.000000 0.000000 ",
+     "line 50: the file goes on after its last record, which the header's counts place before this line: "
+     "'1 0.000000 1.000000 1.000000 1.000000 '"},
+    {"TextAfterTheLastRecord", 49, "1 0.000000 1.000000 1.000000 1.000000 \n\n7",
+     "line 51: the file goes on after its last record"},
+    {"ControlByteInALine", 5, "0.000000 1.000000 0.000000\x1b", "line 5: it holds the control byte \\x1B, byte 27"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedCube, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+// A NUL inside a number ends the number for a conversion of the C library:
+// 10.2<NUL>50000 would be read as 10.2.
+TEST_F(UnstrucCase, ANulInsideANumberIsRefusedWithItsLine) {
+    Start(kCubeControl);
+    EngineCall read = Read(WithLine(CubeText(), 3, std::string("1.000000 10.2\0" "50000 0.000000", 28)));
+    EXPECT_FALSE(read.ended);
+    EXPECT_EQ(read.result, kUnstrucBadFile);
+    EXPECT_NE(read.log.find("Error reading the 'unstruc' file at line 3: it holds the control byte \\x00, byte 14 of "
+                            "the line\n"),
+              std::string::npos)
+        << read.log;
+}
+
+// Any node line of a version-3 channel given twice or left out moves the
+// nodes after it: refused, and at a line from the damage on.
+TEST_F(UnstrucCase, AVersionThreeNodeLineGivenTwiceOrLeftOutIsRefused) {
+    const ChannelProject channel = Channel(3);
+    const std::vector<std::string> lines = SplitLines(channel.unstruc);
+    const size_t nodes = 5 * 4;  // 4 by 3 columns
+    ASSERT_GT(lines.size(), nodes);
+    const size_t first = lines.size() - nodes;  // index of the first node line
+    for (size_t k = first; k < lines.size(); ++k) {
+        for (const bool twice : {true, false}) {
+            std::vector<std::string> damaged = lines;
+            if (twice) {
+                damaged.insert(damaged.begin() + static_cast<long>(k), lines[k]);
+            } else {
+                damaged.erase(damaged.begin() + static_cast<long>(k));
+            }
+            Start(channel.control);
+            const EngineCall read = Read(JoinText(damaged));
+            const std::string what = (twice ? "line given twice: " : "line left out: ") + lines[k];
+            EXPECT_FALSE(read.ended) << what;
+            EXPECT_EQ(read.result, kUnstrucBadFile) << what << "\n" << read.log;
+            const std::string lead = "Error reading the 'unstruc' file at line ";
+            const size_t at = read.log.find(lead);
+            ASSERT_NE(at, std::string::npos) << what << "\n" << read.log;
+            const long named = std::stol(read.log.substr(at + lead.size()));
+            EXPECT_GE(named, static_cast<long>(k) + 1) << what << "\n" << read.log;
+        }
+    }
+    // A line of a column given twice names its copy at once.
+    std::vector<std::string> damaged = lines;
+    const size_t wet = lines.size() - 1;  // node (5,4), the far corner of the last column
+    damaged.insert(damaged.begin() + static_cast<long>(wet), lines[wet - 1]);
+    Start(channel.control);
+    const EngineCall read = Read(JoinText(damaged));
+    EXPECT_NE(read.log.find("at line " + std::to_string(wet + 1) + ": bottom cell "), std::string::npos) << read.log;
+    EXPECT_NE(read.log.find(" as well: a node line given twice, or one left out, moves every node after it"),
+              std::string::npos)
+        << read.log;
+}
 
 TEST_F(UnstrucCase, SideEdgesPairsAndBoundaryRecordsAreCheckedToo) {
     // The cube with one side edge, one edge pair and one block-boundary record.

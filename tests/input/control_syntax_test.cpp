@@ -76,8 +76,9 @@ TEST(ControlSyntax, RunLettersKeepSeparatorAndLineEnd) {
 
 TEST(ControlSyntax, RunLettersStopAfterTwentyPositions) {
     InProjectDir here;
-    ReadFirstPass("F 2 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
-    EXPECT_EQ(std::string(RunChoice, 20), " ABCDEFGHIJKLMNOPQRS");
+    // Capitals past the first ten would be refused: small letters are kept.
+    ReadFirstPass("F 2 ABCDEFGHIjklmnopqrstuvwxyz\n");
+    EXPECT_EQ(std::string(RunChoice, 20), " ABCDEFGHIjklmnopqrs");
 }
 
 TEST(ControlSyntax, TitleIsRestOfLineWithBlank) {

@@ -85,6 +85,59 @@ const CheckCase kF1Checks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, F1Checks, ::testing::ValuesIn(kF1Checks));
 
+// F 2 runs its first ten characters, the blank after the number among them,
+// up to the first byte that is no printable character. A capital that this
+// leaves out would silently not run, and is refused by name.
+struct RunLetterCase {
+    const char* name;
+    std::string text;
+    std::string refusal;  // empty when accepted
+    std::string stored = "";  // the run letters kept, when accepted
+};
+
+void PrintTo(const RunLetterCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLetterWindow : public ::testing::TestWithParam<RunLetterCase> {};
+
+TEST_P(RunLetterWindow, LetterThatWouldNotRunIsRefusedByName) {
+    InProjectDir here;
+    const RunLetterCase& c = GetParam();
+    ReadOutcome out = ReadFirstPass(c.text + "\nF 24 2\n");
+    if (c.refusal.empty()) {
+        ASSERT_FALSE(out.ended) << out.log;
+        EXPECT_EQ(out.log, "");
+        EXPECT_EQ(std::string(RunChoice, c.stored.size()), c.stored);
+        EXPECT_EQ(TurbulenceModel, 2);  // the data sets after F 2 are read as before
+        return;
+    }
+    EXPECT_TRUE(out.ended);
+    EXPECT_EQ(out.status, kRefused);
+    EXPECT_EQ(out.log.rfind("Error for F 2 in control: " + c.refusal, 0), 0u) << out.log;
+    EXPECT_NE(out.log.find("Error: line 1 of control, 'F 2"), std::string::npos) << out.log;
+}
+
+const std::string k18Blanks(18, ' ');
+
+const RunLetterCase kRunLetterCases[] = {
+    {"NineLettersRun", "F 2 UWMMMMMMX", "", " UWMMMMMMX"},
+    {"TenthLetterPastTheWindow", "F 2 UWMMMMMMMV",
+     "letter 'V' stands past the first 10 characters of F 2 (the blank after the number counts among them)"},
+    {"DroppedEndLetter", "F 2 UWMMMMMMMX", "letter 'X' stands past the first 10 characters"},
+    {"LetterBeyondTheStoredText", "F 2 UW" + k18Blanks + "V", "letter 'V' stands past the first 10 characters"},
+    {"TabAmongTheLetters", "F 2 U\tW", "letter 'W' stands after a tab, where the reading of the run letters stops"},
+    {"TabBeforeTheLetters", "F 2\tUW", "letter 'U' stands after a tab"},
+    {"ControlByteAmongTheLetters", std::string("F 2 U\x01W"), "letter 'W' stands after the byte 1, which is no "
+                                                                "printable character,"},
+    {"NonAsciiByteAmongTheLetters", std::string("F 2 U\xc3\xa9W"), "letter 'W' stands after the byte 195"},
+    {"CarriageReturnLineEnd", "F 2 UW\r", "", " UW\r "},
+    {"NoteOfSmallLettersPastTheWindow", "F 2 UW run choice", "", " UW run ch"},
+    {"NoteAfterATab", "F 2 UW\t# flow only", "", " UW\t "},
+    {"BlanksPastTheWindow", "F 2 UW" + k18Blanks + "  ", "", " UW       "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunLetterWindow, ::testing::ValuesIn(kRunLetterCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 class InDir : public ::testing::Test {
 protected:
     InProjectDir here;

@@ -10,6 +10,16 @@ namespace {
 
 const std::string kF235Warning = "not used in combination with the F 206 data set\n\n";
 
+const std::string kF202Values =
+    "F 202 takes two values: the inflow profile (0 none; 1 or more the logarithmic profile) and its roughness height "
+    "in m, as in F 202 1 0.02\n";
+
+std::string NeedsRoughness(int option) {
+    const std::string o = std::to_string(option);
+    return "F 202 " + o + " gives the inflow a logarithmic profile, which needs a roughness height above 0 m: give it "
+           "as the second value of F 202 (F 202 " + o + " 0.02) or with F 16\n";
+}
+
 TEST(DataSetsF200, ValuesChecksAndMessages) {
     CheckReadCases({
         {"F 200 0 0.1 0.1", "Error for F 200 in control", kRefused},
@@ -24,8 +34,11 @@ TEST(DataSetsF200, ValuesChecksAndMessages) {
         {"F 202 2 -0.1", "Error for F 202 in control", kRefused},
         {"F 202 2 0.05", "", kAccepted, [] { return InflowProfileOption == 2 && InflowRoughness == 0.05; }},
         // The profile divides by the roughness, whichever of F 202 and F 16 set it last.
-        {"F 202 2 0", "Error for F 202 in control", kRefused},
-        {"F 202 1 0.05\nF 16 -2", "Error for F 202 in control", kRefused},
+        {"F 202 2 0", "Error for F 202 in control\n" + NeedsRoughness(2), kRefused},
+        {"F 202 1 0.05\nF 16 -2", "Error for F 202 in control\n" + NeedsRoughness(1), kRefused},
+        // The option alone leaves out the roughness, and the refusal says so.
+        {"F 202 1", "Error for F 202 in control\n" + kF202Values, kRefused},
+        {"F 202", "Error for F 202 in control\n" + kF202Values, kRefused},
         {"F 202 0 0", "", kAccepted, [] { return InflowProfileOption == 0; }},
         {"F 203", "Error for F 203 in control", kRefused},
         {"F 205 3", "", kAccepted, [] { return BedChangeVariant == 3; }},

@@ -132,7 +132,9 @@ TEST(DataSetsG, PlotVariablesAndBlockValues) {
         {"G 24 x", positive, kRefused},
         {"G 24 300", "Too many points in G 24 data set\n", kRefused},
         {"G 24 2 c 1 1 N 0 0",
-         "Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n", kAccepted,
+         "Warning in G 24 data set. The N variable (the bed's solid fraction per layer) is computed with F 37 3 only: "
+         "with another F 37 it shows 0 where no layer values are kept\n",
+         kAccepted,
          [] {
              return NoPlotVariables == 2 && PlotVariables[0].letter == 'c' && PlotVariables[1].letter == 'N' &&
                     PlotVariables[0].level == 1;

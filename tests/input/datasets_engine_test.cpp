@@ -23,7 +23,7 @@ const EngineCase kDataSetsEngineCases[] = {
      {"OMP_NUM_THREADS=2"}},
     {"F206NegativeRefused", "F 206 -1\n", kRefused, {"Error for F 206 in control"}, {"Max. number of threads"}},
     {"F206ZeroRunsOneThread", "F 206 0\nF 2 X\n", 0,
-     {"Max. number of threads: 2, value F 206: 0\n", "Number of threads: 0 (F 206)\n"}, {}, {},
+     {"Max. number of threads: 2, value F 206: 0\n", "Number of threads: 1 (F 206)\n"}, {}, {},
      {"OMP_NUM_THREADS=2"}},
     {"F329StopsAt150", "F 329 1 1 150\nF 2 X\n", 0, {"Have read 2 integers from the F 329 data set\n"}},
     {"F337WithoutF308", "F 337 1 3 0.5\n", -1,

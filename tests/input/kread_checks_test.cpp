@@ -132,7 +132,7 @@ TEST_F(KreadChecks, AcceptedCombinationsOnlyWarn) {
     GrainFractions[0][2] = 0.49995;
     ReadOutcome out = CaptureRunEnd(CheckAfterAllocation);
     EXPECT_FALSE(out.ended) << out.log;
-    EXPECT_EQ(out.log, "Warning: using artificial viscosity of 2.500000e+00\nUsing accellertated deposition routine\n");
+    EXPECT_EQ(out.log, "Warning: using artificial viscosity of 2.500000e+00\nUsing accelerated deposition routine\n");
 }
 
 TEST(KreadGeodata, LevelsFromBedPoints) {

@@ -313,6 +313,41 @@ TEST_F(Vtk3D, GridCellsAndPointAverages) {
     EXPECT_EQ(Pkooj[Point(4, 3, 1)], 3);
 }
 
+// The bed shear belongs to the bed: a bed point shows the mean of the bed
+// cells it stands on, every point above the bed 0, in both 3D files.
+TEST_F(Vtk3D, BedShearOnTheBedPointsOnly) {
+    StartWith("1 m 0 0");
+    ASSERT_FALSE(Call([] {
+                     WriteParaView3U(1);
+                     WriteTecplot3D(1);
+                 }).ended);
+    const std::vector<std::string> vtk = Lines("ParaView3U.vtk");
+    const size_t points = 189;
+    const size_t dataAt = 4 + 1 + points + 1 + 1 + 96 + 1 + 96;
+    const size_t shearAt = dataAt + 2 + points;
+    ASSERT_EQ(vtk[shearAt + 1], "SCALARS Bed_shear float");
+    const std::vector<std::string> tecplot = Lines("tecplfe.dat");
+    ASSERT_EQ(tecplot.size(), 3u + points + 96u);
+    const auto shown = [&](int p) {
+        return std::pair{std::stod(vtk[shearAt + 2 + static_cast<size_t>(p)]),
+                         std::stod(Words(tecplot[2 + static_cast<size_t>(p)]).at(6))};
+    };
+    // Node (2, 2): the bed cells of columns (2, 2), (3, 2), (2, 3) and (3, 3).
+    const double bed = 300.0 * (Ck[Cell(2, 2, 1)] + Ck[Cell(3, 2, 1)] + Ck[Cell(2, 3, 1)] + Ck[Cell(3, 3, 1)]) / 4.0;
+    ASSERT_GT(bed, 0.0);
+    EXPECT_NEAR(shown(Point(2, 2, 0)).first, bed, 1e-5 * bed);
+    EXPECT_NEAR(shown(Point(2, 2, 0)).second, bed, 1e-5 * bed);
+    // The corner of the channel: its one bed cell.
+    EXPECT_NEAR(shown(Point(1, 1, 0)).first, 300.0 * Ck[Cell(2, 2, 1)], 1e-5 * bed);
+    for (int i = 1; i <= 9; ++i) {
+        for (int j = 1; j <= 7; ++j) {
+            for (int k = 1; k <= 2; ++k) {
+                EXPECT_EQ(shown(Point(i, j, k)), (std::pair{0.0, 0.0})) << "point " << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
 // Two sides of a joined interface: the first surface's corners take the
 // second surface's points.
 TEST_F(Vtk3D, EdgePairsMergePoints) {

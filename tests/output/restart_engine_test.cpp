@@ -283,6 +283,71 @@ TEST(RestartEngineContinuation, ExampleRestartedAfter40IterationsEqualsTheUninte
     }
 }
 
+// A steady run that runs out of iterations (-76) keeps the state it reached
+// under names of its own, beside the converged `result` of an earlier run,
+// which it leaves as it was. Renamed, that state is what R goes on from: the
+// continued run's residuals are those of the same iterations of one long
+// run, it converges at the iteration the long run converged at, and its
+// field is the long run's. Restarted from its start values instead, it
+// would take all the long run's iterations again.
+TEST(RestartEngineContinuation, RunOutOfIterationsGoesOnFromTheStateItReached) {
+    const struct {
+        const char* row;
+        std::string form;
+        std::string result;  // the name a restart reads
+    } rows[] = {{"text", "", "result"}, {"binary", "F 48 15\n", "resultb"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        ProjectDir whole, parted;
+        const EngineRun cold = RunLetters(whole, "UW", row.form);
+        ASSERT_EQ(cold.status, 1) << JoinLines(cold.boogie);
+        const auto coldRows = ResidualsByIteration(cold.boogie);
+        ASSERT_FALSE(coldRows.empty());
+        const int converged = coldRows.rbegin()->first;
+        // Stopped at a tenth iteration, whose later tenths both logs show.
+        const int stopped = 10 * (converged / 20);
+        ASSERT_GE(stopped, 10) << "converged at " << converged;
+        ASSERT_GE(converged - stopped, 20) << "converged at " << converged;
+
+        // The converged result of an earlier run, kept byte for byte.
+        const std::string earlier = "an earlier run's converged result\n";
+        parted.write(row.result, earlier);
+        const EngineRun first = RunLetters(parted, "UW", row.form + "K 1 " + std::to_string(stopped) + "\n");
+        ASSERT_EQ(first.status, kNotConvergedStatus) << JoinLines(first.boogie);
+        EXPECT_EQ(parted.read(row.result), earlier);
+        EXPECT_FALSE(parted.exists("bedres.t"));
+        const std::string told = "The state the flow reached at iteration " + std::to_string(stopped) +
+                                 " is written to '" + row.result + ".notconverged' and 'bedres.notconverged' (not "
+                                 "over '" + row.result + "'): renamed '" + row.result +
+                                 "' and 'bedres', letter R (F 2 URW) goes on from it";
+        EXPECT_TRUE(HasLine(first.boogie, told)) << JoinLines(first.boogie);
+        EXPECT_NE(first.out.find(told + "\n"), std::string::npos) << first.out;
+
+        fs::rename(parted.file(row.result + ".notconverged"), parted.file(row.result));
+        fs::rename(parted.file("bedres.notconverged"), parted.file("bedres"));
+        const EngineRun warm = RunLetters(parted, "URW", row.form);
+        ASSERT_EQ(warm.status, 1) << JoinLines(warm.boogie);
+        const auto warmRows = ResidualsByIteration(warm.boogie);
+        ASSERT_FALSE(warmRows.empty());
+        EXPECT_NEAR(stopped + warmRows.rbegin()->first, converged, 1) << "the restart converged at its iteration "
+                                                                       << warmRows.rbegin()->first;
+        int compared = 0;
+        for (const auto& [iter, residuals] : warmRows) {
+            const auto same = coldRows.find(stopped + iter);
+            if (same == coldRows.end() || stopped + iter >= converged) continue;
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_NEAR(residuals[k], same->second[k], 0.05 * same->second[k] + 1e-12)
+                    << "equation " << k + 1 << " at restart iteration " << iter;
+            }
+            ++compared;
+        }
+        EXPECT_GE(compared, 2);
+        if (row.form.empty()) {
+            ExpectRecordsNear(ResultRecords(parted.read("result")), ResultRecords(whole.read("result")), 1e-4);
+        }
+    }
+}
+
 // The simulated time on the first line of a text result.
 double ResultTime(const std::string& result) {
     std::smatch m;
@@ -715,6 +780,56 @@ TEST(RestartEngineDamaged, RefusalIsTheLastLineOfStandardOutput) {
         EXPECT_EQ(LastOutputLine(again.out), row.reason + " (exit status -71; see 'boogie')\n") << again.out;
         EXPECT_EQ(JoinLines(again.boogie).find("cell values from"), std::string::npos);
     }
+}
+
+// A pier of 2 x 2 columns that G 13 empties: the nodes no column with cells
+// touches show their bed as their water level (the plan files show those
+// columns dry), the others the level of the water. A restart from that bed
+// state keeps the grid and writes the same bed state again.
+TEST(RestartEngineEmptiedColumns, NodesWithoutWaterShowTheirBedAndRestartAsTheyWere) {
+    ProjectDir dir;
+    const std::string pier = "G 13 0 4 5 2 3 2 5\n";
+    const EngineRun first = RunLetters(dir, "UM", pier);
+    ASSERT_EQ(first.status, 1) << JoinLines(first.boogie);
+    const std::string bedres = dir.read("bedres.t");
+    // Node lines: i j bottom-cell bed level fixed-bed change; the bottom cell
+    // of a node line is that of the column (i, j).
+    std::map<std::pair<int, int>, std::vector<double>> nodes;
+    for (const std::string& line : From(bedres, 2)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() != 7) break;
+        std::vector<double> v;
+        for (const std::string& word : w) v.push_back(std::stod(word));
+        nodes[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = v;
+    }
+    ASSERT_EQ(nodes.size(), 9u * 4u);
+    const auto wetColumn = [&nodes](int i, int j) {
+        const auto at = nodes.find({i, j});
+        return at != nodes.end() && at->second[2] > 0.0;
+    };
+    int dry = 0, wet = 0;
+    for (const auto& [node, v] : nodes) {
+        const auto [i, j] = node;
+        const bool touched = wetColumn(i, j) || wetColumn(i + 1, j) || wetColumn(i, j + 1) || wetColumn(i + 1, j + 1);
+        if (touched) {
+            ++wet;
+            EXPECT_GT(v[4] - v[3], 0.3) << "node " << i << " " << j << " of a wet column shows no water";
+        } else {
+            ++dry;
+            EXPECT_EQ(v[4], v[3]) << "node " << i << " " << j << " without a wet column shows water";
+        }
+    }
+    // Inside the pier and on the bank beside it.
+    EXPECT_EQ(dry, 2);
+    EXPECT_EQ(wet, 34);
+
+    fs::rename(dir.file("bedres.t"), dir.file("bedres"));
+    const std::string result = dir.read("result");
+    const EngineRun again = RunLetters(dir, "URM", pier);
+    ASSERT_EQ(again.status, 1) << JoinLines(again.boogie);
+    EXPECT_FALSE(HasLine(again.boogie, "Have not used 'bedres' file"));
+    EXPECT_EQ(From(dir.read("bedres.t"), 1), From(bedres, 1));
+    EXPECT_EQ(From(dir.read("result"), 2), From(result, 2));
 }
 
 // Files of another grid, cheaply made by letter M on the grid read.

@@ -558,7 +558,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
         {"a NUL inside a number",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = std::string("C 5 1\0.5 2 3 4 5 6", 18); }); },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 1?.5 2 3 4 5 6'\n"},
+         {"Error: no restart from 'result': line 11: it holds the control byte \\x00, byte 6 of the line\n"},
          false},
         {"a record given twice in place of another",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 5] = l[6 + 4]; }); },

@@ -1,7 +1,9 @@
 // The weir outline of `weir,txt` as a closed STL surface, checked with VTK.
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -137,8 +139,14 @@ TEST(WeirStl, FacetsFaceOutwardForEveryOrderOfTheOutline) {
 }
 
 TEST(WeirStl, LineCounts) {
+    // A 499-sided prism: points along one straight line would enclose nothing.
     std::string longFile;
-    for (int n = 0; n < 499; ++n) longFile += std::to_string(n) + " 0 0 " + std::to_string(n) + " 1 1\n";
+    for (int n = 0; n < 499; ++n) {
+        char line[96];
+        const double a = 2.0 * std::numbers::pi * n / 499.0;
+        std::snprintf(line, sizeof line, "%.9f %.9f 0 %.9f %.9f 1\n", std::cos(a), std::sin(a), std::cos(a), std::sin(a));
+        longFile += line;
+    }
     const struct {
         const char* row;
         std::string text;
@@ -193,6 +201,48 @@ TEST(WeirStl, DamagedOutlineIsRefused) {
         EXPECT_NE(call.log.find("Error reading the 'weir,txt' file" + row.says), std::string::npos) << call.log;
         EXPECT_FALSE(fs::exists("weir.stl"));
     }
+}
+
+// An outline whose surface encloses nothing would be written as facets
+// without area or normal (0 0 0), or facing both ways: refused, naming the
+// file, and nothing is written.
+TEST(WeirStl, OutlineWithoutVolumeIsRefused) {
+    const char kNoVolume[] = ": it encloses no volume";
+    const struct {
+        const char* row;
+        std::string text;
+        const char* says;
+    } rows[] = {
+        {"one line", "0 0 0 0 0 1\n", kNoVolume},
+        {"identical lines", "0 0 0 0 0 1\n0 0 0 0 0 1\n0 0 0 0 0 1\n", kNoVolume},
+        {"one point repeated", "3 4 5 3 4 5\n3 4 5 3 4 5\n3 4 5 3 4 5\n3 4 5 3 4 5\n", kNoVolume},
+        {"two lines", "0 0 0 0 0 1\n2 0 0 2 0 1\n", kNoVolume},
+        {"both rings in one plane", "0 0 0 0 0 0\n2 0 0 2 0 0\n2 0.5 0 2 0.5 0\n0 0.5 0 0 0.5 0\n", kNoVolume},
+        {"far from the origin, no height", "500000 6000000 9 500000 6000000 9\n500002 6000000 9 500002 6000000 9\n"
+                                           "500002 6000000.5 9 500002 6000000.5 9\n", kNoVolume},
+        {"coordinates of 1e308", "1e308 0 0 1e308 0 1\n-1e308 0 0 -1e308 0 1\n0 1e308 0 0 1e308 1\n",
+         ": its coordinates are too large for the volume it encloses to be computed"},
+        {"one line at 1e308", "1e308 1e308 1e308 1e308 1e308 1e308\n", kNoVolume},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        InProjectDir here;
+        WriteHere("weir,txt", row.text);
+        const EngineCall call = Export();
+        EXPECT_TRUE(call.ended);
+        EXPECT_EQ(call.status, -6);
+        EXPECT_NE(call.log.find(std::string("Error reading the 'weir,txt' file") + row.says), std::string::npos)
+            << call.log;
+        EXPECT_EQ(std::string(StatusText), " Error reading weir,txt file ");
+        EXPECT_FALSE(fs::exists("weir.stl"));
+    }
+    // A thin sill far from the origin still encloses its volume.
+    InProjectDir here;
+    WriteHere("weir,txt", "500000 6000000 9 500000 6000000 9.01\n500002 6000000 9 500002 6000000 9.01\n"
+                          "500002 6000000.01 9 500002 6000000.01 9.01\n500000 6000000.01 9 500000 6000000.01 9.01\n");
+    const EngineCall call = Export();
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_EQ(Facets(ReadHere("weir.stl")), 16u);
 }
 
 TEST(WeirStl, MissingOutlineOrUnwritableSurface) {

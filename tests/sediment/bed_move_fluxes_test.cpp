@@ -91,8 +91,15 @@ TEST_P(BedformExchange, KeepsTheVolumeAtABlockEdgeNode) {
     Gridz[i][j][1] += 0.2;
     const double bump = Gridz[i][j][1];
     const double volume = WetBedVolume();
+    std::map<std::pair<int, int>, std::pair<double, double>> before;
+    ForEachNode([&before](int p, int q) { before[{p, q}] = {Gridz[p][q][1], GridLevels[1][p][q]}; });
     ComputeBedMoveFromFluxes();
     EXPECT_NEAR(WetBedVolume(), volume, 1e-12);
+    // The cumulative movement, the bed state's change column, follows the bed.
+    ForEachNode([&before](int p, int q) {
+        const auto [bed, change] = before[{p, q}];
+        EXPECT_NEAR(GridLevels[1][p][q] - change, Gridz[p][q][1] - bed, 1e-12) << "node " << p << " " << q;
+    });
     if (k.bumpRises) {
         EXPECT_GT(Gridz[i][j][1], bump + 1e-9);
     } else {

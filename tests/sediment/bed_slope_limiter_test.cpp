@@ -49,6 +49,34 @@ Plane ColumnPlane(int i, int j) {
 
 double Tangent(const Plane& p) { return std::hypot(p.nx, p.ny) / p.nz; }
 
+// Calls f(i, j) for every node of the structured grid.
+template <class F>
+void ForEveryGridNode(F f) {
+    for (int i = 0; i <= NoGridLinesX + 1 && static_cast<size_t>(i) < GridLevels.extent2(); ++i) {
+        for (int j = 0; j <= NoGridLinesY + 1 && static_cast<size_t>(j) < GridLevels.extent3(); ++j) f(i, j);
+    }
+}
+
+// Every node's bed level and cumulative movement, in the order of ForEveryGridNode.
+std::vector<std::pair<double, double>> BedsAndChanges() {
+    std::vector<std::pair<double, double>> v;
+    ForEveryGridNode([&v](int i, int j) { v.emplace_back(Gridz[i][j][1], GridLevels[1][i][j]); });
+    return v;
+}
+
+// The cumulative movement, the bed state's change column, moved with the bed
+// at every node since `before`.
+void ExpectChangesFollowTheBeds(const std::vector<std::pair<double, double>>& before) {
+    size_t n = 0;
+    int moved = 0;
+    ForEveryGridNode([&before, &n, &moved](int i, int j) {
+        const auto [bed, change] = before.at(n++);
+        moved += Gridz[i][j][1] != bed;
+        EXPECT_NEAR(GridLevels[1][i][j] - change, Gridz[i][j][1] - bed, 1e-12) << "node " << i << " " << j;
+    });
+    EXPECT_GT(moved, 0);
+}
+
 // ---- Plane limiter ------------------------------------------------------------
 
 struct PlaneCase {
@@ -152,10 +180,11 @@ protected:
 // lower one again.
 TEST_F(EdgeLimiter, EqualNodeAreasShareTheExcess) {
     const double volume = PlanBedVolume();
+    const std::vector<std::pair<double, double>> before = BedsAndChanges();
     MoveGridPointsFromBedChange();
     EXPECT_NEAR(Gridz[lowI_][j_][1], base_ + 0.1, 1e-12);
     EXPECT_NEAR(PlanBedVolume(), volume, 1e-12);
-    EXPECT_EQ(GridLevels[1][lowI_][j_], 0.0);  // the cumulative movement stays
+    ExpectChangesFollowTheBeds(before);
 }
 
 // The higher node has 2 cm of sediment over its fixed bed: it drops only
@@ -247,12 +276,14 @@ TEST_F(LayeredEdgeLimiter, LayersAndNodesMoveTheSameVolume) {
     LoadLayered("");
     const double bed = PlanBedVolume(), layers = LayerVolume(), size1 = SizeVolume(1), size2 = SizeVolume(2);
     const double top = Gridz[Block().iFirst - 1][Block().jFirst][1];
+    const std::vector<std::pair<double, double>> before = BedsAndChanges();
     MoveGridPointsFromBedChange();
     EXPECT_LT(Gridz[Block().iFirst - 1][Block().jFirst][1], top - 1e-3);
     EXPECT_NEAR(PlanBedVolume(), bed, 1e-12);
     EXPECT_NEAR(LayerVolume(), layers, 1e-12);
     EXPECT_NEAR(SizeVolume(1), size1, 1e-12);
     EXPECT_NEAR(SizeVolume(2), size2, 1e-12);
+    ExpectChangesFollowTheBeds(before);
 }
 
 TEST_F(LayeredEdgeLimiter, NodesAtTheirFixedBedGiveNothing) {
@@ -294,6 +325,8 @@ TEST(SlopeBackToItsLimitRun, SedimentRunLimitsTheSlopeAndKeepsTheVolume) {
                 if (!fixed.empty()) {
                     EXPECT_GE(Gridz[i][j][1], GridLevels[0][i][j] - 0.1 - 1e-9);
                 }
+                // The bed change the bed state and the plots show is the bed's.
+                EXPECT_NEAR(GridLevels[1][i][j], Gridz[i][j][1] - GridLevels[0][i][j], 1e-9) << i << " " << j;
             }
         }
         // The bed volume of the node levels against the bed as read, and the

@@ -106,6 +106,7 @@ EngineRun ProjectDir::run(const std::vector<std::string>& env, const std::string
     int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.status = code > 127 && WIFEXITED(wstatus) ? code - 256 : code;
     r.boogie = boogieLines();
+    ExpectNoErrorAtNormalEnd(r.status, r.boogie);
     EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
     return r;
@@ -116,7 +117,17 @@ int ProjectDir::runInProcess() const {
     fs::current_path(path_);
     int status = RunEngine();
     fs::current_path(old);
+    ExpectNoErrorAtNormalEnd(status, boogieLines());
     return status;
+}
+
+void ExpectNoErrorAtNormalEnd(int status, const std::vector<std::string>& boogie) {
+    if (status != 1) return;
+    for (const std::string& line : boogie) {
+        EXPECT_NE(line.rfind("Error", 0), 0u) << "a line of 'boogie' says Error, and the run ended 1 (its normal "
+                                                 "end): either the run fails or the line is a warning\n"
+                                              << line;
+    }
 }
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& needle) {

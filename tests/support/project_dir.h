@@ -64,6 +64,10 @@ void SetSanitizerEnvironment();
 // `word` quoted for the shell, whatever it holds.
 std::string ShellQuoted(const std::string& word);
 
+// A run that ends 1 ended normally: no line of its `boogie` may begin with
+// "Error". ProjectDir::run and runInProcess check every run they make.
+void ExpectNoErrorAtNormalEnd(int status, const std::vector<std::string>& boogie);
+
 // True when `lines` holds `needle` as a whole line.
 bool HasLine(const std::vector<std::string>& lines, const std::string& needle);
 // Index of the first line equal to `needle`, or -1.

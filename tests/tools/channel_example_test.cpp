@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,17 +105,87 @@ TEST(ChannelTool, OptionsWriteNothing) {
     const struct {
         const char* argument;
         int status;
-    } rows[] = {{"--help", 0}, {"-h", 0}, {"--version", 2}, {"-x", 2}};
+    } rows[] = {{"--help", 0}, {"-h", 0}, {"--version", 0}, {"-x", 2}, {"--version extra", 2}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.argument);
         ProjectDir scratch;
         const std::string cmd = "cd " + ShellQuoted(scratch.path()) + " && '" RIVAX_CHANNEL_BINARY "' " +
-                                ShellQuoted(row.argument) + " >/dev/null 2>&1";
+                                row.argument + " >/dev/null 2>&1";
         const int wstatus = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(wstatus));
         EXPECT_EQ(WEXITSTATUS(wstatus), row.status);
         EXPECT_TRUE(fs::is_empty(scratch.path()));
     }
+}
+
+ShellRun Tool(const std::string& args) {
+    return RunShell(SanitizerEnvironment() + "'" RIVAX_CHANNEL_BINARY "' " + args);
+}
+
+// The tools answer --version as the engine does: their name and version, 0.
+TEST(ChannelTool, VersionIsAnAnswer) {
+    for (const char* tool : {RIVAX_CHANNEL_BINARY, RIVAX_EXPORT_BINARY}) {
+        SCOPED_TRACE(tool);
+        const ShellRun run = RunShell(SanitizerEnvironment() + "'" + std::string(tool) + "' --version");
+        EXPECT_EQ(run.status, 0) << run.out;
+        const std::string name = fs::path(tool).filename().string();
+        EXPECT_EQ(run.out.rfind(name + " ", 0), 0u) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+}
+
+// Each option of the help has its unit (a length in m, the discharge in
+// m3/s) and its default: a number given in l/s would be taken as m3/s.
+TEST(ChannelTool, HelpGivesEachOptionsUnitAndDefault) {
+    const ShellRun run = Tool("--help");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> v;
+        std::istringstream in(run.out);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }();
+    const struct {
+        const char* key;
+        const char* unit;  // "" for a count or a choice
+        const char* byDefault;
+    } rows[] = {{"along=", "", "default 8"},       {"across=", "", "default 3"},      {"z=", "", "default 5"},
+                {"length=", "in m ", "default 8"}, {"width=", "in m ", "default 3"},  {"depth=", "in m ", "default 1"},
+                {"bed=", "in m ", "default 0"},    {"slope=", "in m/m", "default 0"}, {"x0=", "in m ", "default 0, 0"},
+                {"version=", "", "default 4"},     {"discharge=", "", "default 0"},   {"letters=", "", "default UHX"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(std::string("  ") + row.key, 0) == 0; });
+        ASSERT_NE(line, lines.end()) << run.out;
+        EXPECT_NE(line->find(row.unit), std::string::npos) << *line;
+        EXPECT_EQ(line->substr(line->size() - std::strlen(row.byDefault)), row.byDefault) << *line;
+    }
+    EXPECT_NE(run.out.find("in m3/s (discharge=78 is 78 m3/s)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The defaults compute no flow"), std::string::npos) << run.out;
+}
+
+// A project whose run computes no flow says so when it is written; the flow
+// the help suggests instead runs and converges.
+TEST(ChannelTool, SaysWhenItsProjectComputesNoFlow) {
+    ProjectDir plain, still, flowing;
+    const ShellRun defaults = Tool(ShellQuoted(plain.path()));
+    ASSERT_EQ(defaults.status, 0) << defaults.out;
+    EXPECT_NE(defaults.out.find("computes no flow: its F 2 UHX has no letter W"), std::string::npos) << defaults.out;
+    const ShellRun noDischarge = Tool(ShellQuoted(still.path()) + " letters=UW");
+    ASSERT_EQ(noDischarge.status, 0) << noDischarge.out;
+    EXPECT_NE(noDischarge.out.find("has no inflow or outflow"), std::string::npos) << noDischarge.out;
+
+    const ShellRun help = Tool("--help");
+    const size_t at = help.out.find("  rivax-channel DIR letters=UW");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    const std::string suggested = help.out.substr(at + 19, help.out.find('\n', at) - at - 19);
+    const ShellRun flow = Tool(ShellQuoted(flowing.path()) + suggested);
+    ASSERT_EQ(flow.status, 0) << flow.out;
+    EXPECT_EQ(flow.out, "") << "a project that computes a flow needs no note";
+    const EngineRun run = flowing.run();
+    EXPECT_EQ(run.status, 1) << JoinLines(run.boogie);
+    EXPECT_TRUE(HasLine(run.boogie, "Solution converged")) << JoinLines(run.boogie);
 }
 
 }  // namespace

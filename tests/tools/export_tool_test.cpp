@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/project_dir.h"
+#include "tools/channel_project.h"
 
 namespace {
 
@@ -312,7 +313,77 @@ INSTANTIATE_TEST_SUITE_P(
                       // upstream end is inlet and the whole downstream end outlet,
                       // from the block's end columns as from the discharge groups.
                       PatchCase{"river", "", kRiver, "river", 5399},
-                      PatchCase{"river, patches from the groups", "F 298 2 1e20 1e20\n", kRiver, "river", 5399}));
+                      PatchCase{"river, patches from the groups", "F 298 2 1e20 1e20\n", kRiver, "river", 5399},
+                      // The depth-averaged block of F 68 covers the channel's water a
+                      // second time: the case holds the 3D cells once, whether the
+                      // block is added to a grid read (channel) or generated (river).
+                      PatchCase{"depth-averaged block of F 68 1", "F 68 1\n", kWallSides},
+                      PatchCase{"depth-averaged block of F 68 3", "F 68 3\n", kWallSides},
+                      PatchCase{"river, depth-averaged block of F 68 3", "F 68 3\n", kRiver, "river", 5399}));
+
+// A grid with the depth-averaged block of F 68 is written as the same case
+// as without it: the 3D cells once, their points and nothing else, so the
+// mesh holds one region of the channel's volume (40 m x 2 m x 0.3 m less
+// the cells of no depth). OpenFOAM's checkMesh confirms it where installed.
+TEST(ExportTool, DepthAveragedBlockIsNotWrittenOverTheGrid) {
+    ProjectDir plain, block;
+    CopyExample(plain);
+    CopyExample(block);
+    block.write("control", block.read("control") + "F 68 1\n");
+    const ShellRun plainRun = Export("openfoam '" + plain.path() + "'");
+    ASSERT_EQ(plainRun.status, 0) << plainRun.out;
+    const ShellRun run = Export("openfoam '" + block.path() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("rivax-export: 3200 cells of"), std::string::npos) << run.out;
+    for (const char* f : {"system/blockMeshDict", "0/alpha1", "0/alpha.water", "0/U", "levels"}) {
+        EXPECT_EQ(block.read(std::string("openfoam/") + f), plain.read(std::string("openfoam/") + f)) << f;
+    }
+    // Every vertex written is a corner of a written cell.
+    const std::string dict = block.read("openfoam/system/blockMeshDict");
+    const WrittenMesh mesh = ReadBlockMeshDict(dict);
+    std::set<int> used;
+    for (const auto& b : mesh.blocks) used.insert(b.begin(), b.end());
+    const size_t from = dict.find("\nvertices"), to = dict.find("\nblocks", from);
+    ASSERT_NE(from, std::string::npos);
+    const std::string vertices = dict.substr(from, to - from);
+    const size_t written = static_cast<size_t>(std::count(vertices.begin(), vertices.end(), '\n')) - 4;
+    EXPECT_EQ(used.size(), written);
+    EXPECT_EQ(*used.rbegin(), static_cast<int>(written) - 1);
+    if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the case is not meshed";
+    const ShellRun check = RunShell("cd '" + block.file("openfoam") + "' && bash -c '. " + kFoamEnv +
+                                    " >/dev/null 2>&1; blockMesh && checkMesh'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("Mesh OK."), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("    cells:            3200\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("Number of regions: 1 (OK)."), std::string::npos) << check.out;
+}
+
+// The shallow-water block of F 311 1 on a grid the engine generates takes
+// the place of each column's bottom cell: no 3D grid to write, and the
+// export says so and writes nothing.
+TEST(ExportTool, ShallowWaterBlockInPlaceOfTheColumnsIsRefused) {
+    ProjectDir dir;
+    ChannelSpec spec;
+    spec.discharge = 0.5;
+    spec.letters = "U";
+    spec.extraControl = "F 311 1\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const ShellRun run = Export("openfoam '" + dir.path() + "'");
+    EXPECT_EQ(run.status, 186) << run.out;
+    EXPECT_NE(run.out.find("Error for F 311 in control"), std::string::npos) << run.out;
+    EXPECT_NE(dir.read("boogie").find("Error for F 311 in control: the grid's columns start on its shallow-water block"),
+              std::string::npos)
+        << dir.read("boogie");
+    EXPECT_FALSE(dir.exists("openfoam/system/blockMeshDict"));
+    EXPECT_FALSE(dir.exists("openfoam/0/alpha1"));
+    // With F 68 1 the block is theirs, appended behind the 3D cells, which are written.
+    spec.extraControl = "F 311 1\nF 68 1\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const ShellRun written = Export("openfoam '" + dir.path() + "'");
+    ASSERT_EQ(written.status, 0) << written.out;
+    // 8 x 3 columns of 3 layers.
+    EXPECT_EQ(ReadBlockMeshDict(dir.read("openfoam/system/blockMeshDict")).blocks.size(), 72u);
+}
 
 // A case directory the user has set up keeps the run settings written there.
 TEST(ExportTool, OwnCaseSettingsAreKept) {
