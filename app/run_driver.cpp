@@ -321,9 +321,7 @@ void RunLetter(char letter, int pass) {
             break;
         case 'R':
             RequireGridForRestart();
-            ReadingFilesFlag = 1;
-            readres();
-            ReadingFilesFlag = 0;
+            RestartFromFiles();
             break;
         case 'S':
             ReadTimeiIfTransient();
@@ -755,4 +753,17 @@ int RunEngine() {
     }
     if (ownSignals) RestoreStopSignals();
     return status;
+}
+
+void RestartFromFiles() {
+    // The surface updates to come hold the water at the reference level of
+    // the grid the run was given, as the run restarted from did. The levels
+    // of `bedres` are a surface that its updates moved: the reference column
+    // stands off that level by the pressure head the flow puts there (a
+    // tenth of a millimetre in a river reach), and taken as the reference it
+    // would move the converged surface by as much at every restart.
+    const double givenReference = GridReferenceLevel();
+    ReadingFilesFlag = 1;
+    if (readres()) KeepReferenceLevel(givenReference);
+    ReadingFilesFlag = 0;
 }

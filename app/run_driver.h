@@ -19,6 +19,10 @@ void ClearRunState();
 // generates the cells) in their order, the others skipped.
 void ReadProjectGrid();
 
+// Letter R once a grid is there: the restart from `bedres` and `result`
+// (readres), and the reference level that the surface updates to come keep.
+void RestartFromFiles();
+
 // Ends the run (-6) when sediment inflow comes from both `timei` and M data sets.
 void CheckSedimentInflowSources();
 

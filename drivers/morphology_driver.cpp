@@ -127,6 +127,13 @@ void CheckInput() {
                     "Use F 134 2, F 37 3 or the F 137 multi-layer bed\n\n",
                     FlagTSC, NoBedLayers);
     }
+    // Its flow would otherwise find no grid and name letter W.
+    if (NoCells < 1) {
+        SetStatusText(" Error for F 2 in control: S needs the grid (U) first ");
+        LogAppend("Error for F 2 in control: letter S computes the sediment transport on the grid, and no grid has "
+                  "been read\n");
+        FailWithLog(-1, "before it. Read the grid first with letter U, as in F 2 US\n");
+    }
 }
 
 const char* FormulaLine() {

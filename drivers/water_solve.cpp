@@ -88,7 +88,15 @@ int LetterPosition(char letter) {
 // A range without cells would "converge" on nothing computed.
 void CheckActiveRange() {
     if (FirstCell >= 1 && LastCell >= FirstCell && LastCell <= NoCells) return;
-    if (NoCells <= 0) FailWithoutGrid();
+    if (NoCells <= 0 && NoBlocks < 1) FailWithoutGrid();
+    // A grid was read, and a regeneration (F 112, letter Y, a bed change)
+    // found no column with water above its bed.
+    if (NoCells <= 0) {
+        SetStatusText(" Error: the grid holds no cell      ");
+        FailWithLog(kNoActiveCellsStatus,
+                    "Error: the water flow computation has no cells: a grid was read, but every column of its "
+                    "blocks is dry (no water above its bed), so the grid holds none\n");
+    }
     FailWithLog(kNoActiveCellsStatus,
                 "Error: the water flow computation has no active cells (first cell %d, last cell %d, %d cells)\n",
                 FirstCell, LastCell, NoCells);

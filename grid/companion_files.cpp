@@ -13,6 +13,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
+#include "base/record_line.h"
 #include "base/status.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
@@ -64,41 +65,6 @@ double NodeExtent() {
 
 // The step of a level written with six decimals.
 constexpr double kPrintedLevelStep = 1e-6;
-
-// One koomin-style file: points checked against the nodes. Its levels are
-// kept as read: they are compared with the bed once the run has it, which
-// a survey (letter V) or a restart (letter R) after the grid gives anew.
-int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
-    const std::string name = label;
-    if (!FixedBedFileLevel.allocate(static_cast<size_t>(NoGridLinesX) + 2, static_cast<size_t>(NoGridLinesY) + 2)) {
-        FailWithLog(-1, "Error: could not allocate memory for the levels of the %s file\n", label);
-    }
-    FixedBedFileLevel.fill(std::numeric_limits<double>::quiet_NaN());
-    FixedBedFileKind = sixValues ? 2 : 1;
-    int i = 0, j = 0;
-    double x = 0, y = 0, z = 0, unused = 0;
-    for (long line = 0; line < LineLimit(); ++line) {
-        const int want = sixValues ? 6 : 5;
-        const int got = sixValues ? std::fscanf(fp, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &z, &unused)
-                                  : std::fscanf(fp, "%d %d %lf %lf %lf", &i, &j, &x, &y, &z);
-        if (got != want) break;
-        // A point that is not a number compares as equal to every node.
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(unused)) {
-            RefuseNotFiniteValue(fp, name, kUnstrucBadFile);
-        }
-        if (!LevelInRange(z)) RefuseLevel(fp, name, kUnstrucBadFile, z);
-        if (!OnGrid(i, j)) continue;
-        if (std::fabs(x - Gridx[i][j]) > tol || std::fabs(y - Gridy[i][j]) > tol) {
-            LogAppend("Error in %s file for point (%d,%d)\n", label, i, j);
-            LogAppend("X-values: grid: %lf, koomin: %lf\n", Gridx[i][j], x);
-            LogAppend("Y-values: grid: %lf, koomin: %lf\n", Gridy[i][j], y);
-            return -58;
-        }
-        FixedBedFileLevel[i][j] = z;
-    }
-    FixedBedSettleFlag = 1;
-    return 0;
-}
 
 // Node ranges of blocks not set up (no blocks yet) stay on the grid.
 int ClipI(int i) { return std::clamp(i, 0, NoGridLinesX + 1); }
@@ -173,19 +139,75 @@ bool IsBedroughLine(const char* text) {
     return std::sscanf(text, " B %d %d %lf", &i, &j, &ks) == 3;
 }
 
+// The node lines end at the line limit: a longer file (nodes given twice, a
+// file of a larger grid) is read up to it, as the other node files are, and
+// the log says where.
+void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
+    const long at = NextNonBlank(fp);
+    if (at < 0) return;
+    const long line = LineAtOffset(fp, at);
+    LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those after it "
+              "are not read\n",
+              name.c_str(), LineLimit(), line);
+}
+
+// One koomin-style file: points checked against the nodes. Its levels are
+// kept as read: they are compared with the bed once the run has it, which
+// a survey (letter V) or a restart (letter R) after the grid gives anew.
+int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
+    const std::string name = label;
+    if (!FixedBedFileLevel.allocate(static_cast<size_t>(NoGridLinesX) + 2, static_cast<size_t>(NoGridLinesY) + 2)) {
+        FailWithLog(-1, "Error: could not allocate memory for the levels of the %s file\n", label);
+    }
+    FixedBedFileLevel.fill(std::numeric_limits<double>::quiet_NaN());
+    FixedBedFileKind = sixValues ? 2 : 1;
+    int i = 0, j = 0;
+    double x = 0, y = 0, z = 0, unused = 0;
+    for (long line = 0;; ++line) {
+        if (line >= LineLimit()) {
+            WarnBeyondLineLimit(fp, name);
+            break;
+        }
+        const RecordLine got = sixValues ? ReadRecordLine(fp, name, kUnstrucBadFile, "i j x y level value",
+                                                          {&i, &j, &x, &y, &z, &unused})
+                                         : ReadRecordLine(fp, name, kUnstrucBadFile, "i j x y level",
+                                                          {&i, &j, &x, &y, &z});
+        if (got == RecordLine::End) break;
+        if (got == RecordLine::NotARecord) {
+            ReportStopBeforeRecords(fp, name, kUnstrucBadFile, sixValues ? 6 : 5);
+            break;
+        }
+        if (!LevelInRange(z)) RefuseLevel(fp, name, kUnstrucBadFile, z);
+        if (!OnGrid(i, j)) continue;
+        if (std::fabs(x - Gridx[i][j]) > tol || std::fabs(y - Gridy[i][j]) > tol) {
+            LogAppend("Error in %s file for point (%d,%d)\n", label, i, j);
+            LogAppend("X-values: grid: %lf, koomin: %lf\n", Gridx[i][j], x);
+            LogAppend("Y-values: grid: %lf, koomin: %lf\n", Gridy[i][j], y);
+            return -58;
+        }
+        FixedBedFileLevel[i][j] = z;
+    }
+    FixedBedSettleFlag = 1;
+    return 0;
+}
+
 // The nodes of the grid's own blocks, which a `koordina` gives block by block:
 // one that gives no node at all (empty or blank) or only some nodes of a block
 // (a file cut short) would leave the others at the levels of `unstruc`
 // without a word. A block it leaves out whole keeps the levels of `unstruc`:
 // the file of a grid before a refined window was added knows nothing of it.
+// A file cut exactly at a block's end looks the same, so the log names the
+// blocks left out.
 class NodeTally {
 public:
     NodeTally() : given_(Slots(), 0) {}
     void give(int i, int j) { given_[Index(i, j)] = 1; }
 
-    // Refuses the file `name` when a node of the blocks is not in it.
-    void refuseMissing(const std::string& name) const {
+    // Refuses the file `name` when it gives no node, or only some nodes of
+    // a block; names the blocks it leaves out whole.
+    void check(const std::string& name) const {
         int due = 0, given = 0, firstI = -1, firstJ = -1, allDue = 0, allGiven = 0;
+        std::vector<int> leftOut;
         // Node lines iFirst - 1..iLast by jFirst - 1..jLast of every block
         // of the base grid, each node once.
         std::vector<char> seen(Slots(), 0);
@@ -208,13 +230,17 @@ public:
             }
             allDue += blockDue;
             allGiven += blockGiven;
+            if (blockDue > 0 && blockGiven == 0) leftOut.push_back(b);
             if (blockGiven == 0 || blockGiven == blockDue || firstI >= 0) continue;
             due = blockDue;
             given = blockGiven;
             firstI = blockI;
             firstJ = blockJ;
         }
-        if (firstI < 0 && allGiven > 0) return;
+        if (firstI < 0 && allGiven > 0) {
+            WarnLeftOut(name, leftOut);
+            return;
+        }
         if (firstI < 0) {
             due = allDue;
             given = 0;
@@ -229,6 +255,15 @@ public:
     }
 
 private:
+    static void WarnLeftOut(const std::string& name, const std::vector<int>& blocks) {
+        if (blocks.empty()) return;
+        std::string list;
+        for (const int b : blocks) list += (list.empty() ? "" : ", ") + std::to_string(b);
+        LogAppend("Warning: '%s' gives no node of %s %s: %s nodes keep the places and levels of 'unstruc'\n",
+                  name.c_str(), blocks.size() == 1 ? "block" : "blocks", list.c_str(),
+                  blocks.size() == 1 ? "its" : "their");
+    }
+
     static size_t Slots() { return static_cast<size_t>(NoGridLinesX + 2) * static_cast<size_t>(NoGridLinesY + 2); }
     static size_t Index(int i, int j) { return static_cast<size_t>(i) * static_cast<size_t>(NoGridLinesY + 2) + j; }
 
@@ -312,7 +347,7 @@ void ReadKoordinaFile() {
         Gridz[i][j][NoGridLinesZ + 1] = w;
         GridLevels[0][i][j] = z;
     }
-    tally.refuseMissing(name);
+    tally.check(name);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
         LogAppend("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
@@ -465,10 +500,17 @@ void ReadBedangleFile() {
     }
     int i = 0, j = 0, count = 0;
     double a1 = 0, a2 = 0, factor = 0, a4 = 0;
-    for (long line = 0; line < LineLimit(); ++line) {
-        if (std::fscanf(fp.get(), "%d %d %lf %lf %lf %lf", &i, &j, &a1, &a2, &factor, &a4) != 6) break;
-        if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(factor) || !std::isfinite(a4)) {
-            RefuseNotFiniteValue(fp.get(), "bedangle", kUnstrucBadFile);
+    for (long line = 0;; ++line) {
+        if (line >= LineLimit()) {
+            WarnBeyondLineLimit(fp.get(), "bedangle");
+            break;
+        }
+        const RecordLine got = ReadRecordLine(fp.get(), "bedangle", kUnstrucBadFile, "i j angle1 angle2 factor angle4",
+                                              {&i, &j, &a1, &a2, &factor, &a4});
+        if (got == RecordLine::End) break;
+        if (got == RecordLine::NotARecord) {
+            ReportStopBeforeRecords(fp.get(), "bedangle", kUnstrucBadFile, 6);
+            break;
         }
         const double cot1 = Cotangent(fp.get(), a1), cot2 = Cotangent(fp.get(), a2);
         if (!Interior(i, j)) continue;

@@ -606,14 +606,16 @@ private:
                 }
             }
         }
-        return version_ != 3 || (cornersOnTheirNodes() && noCellLeftOut());
+        return version_ != 3 || noCellLeftOut();
     }
 
     // A node line says nothing of its node but its place in the file: one
     // given twice or left out moves every node after it onto the line of
     // its neighbour, each line still sound in itself. The file's own cells
     // tell: a bottom cell is that of one node, and it stands on the node (its
-    // third corner) and on the three nodes before it.
+    // third corner). (Its other corners need not stand on the nodes before
+    // it: a fitted shoreline moves them.) What these do not catch moves the
+    // last line past the last record, where it is refused.
     static constexpr double kCornerTolerance = 1e-3;  // m; far below any grid spacing
 
     static bool Near(double a, double b) { return std::fabs(a - b) <= kCornerTolerance; }
@@ -644,36 +646,6 @@ private:
             return fail("node (%d,%d) lies at x %g m, y %g m, but its bottom cell %d has that corner at x %g m, "
                         "y %g m",
                         i, j, x, y, c, Px1[p], Py1[p]);
-        }
-        return true;
-    }
-
-    // Every node with a bottom cell against the three other corners of the
-    // cell, once all node lines are read.
-    bool cornersOnTheirNodes() {
-        if (nodeLine_.empty()) return true;
-        for (int b = 1; b <= NoBlocks; ++b) {
-            const BlockRecord& r = BlockTable[b];
-            for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-                for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-                    const int c = static_cast<int>(Gridz[i][j][0]);
-                    if (c <= 0 || i < 1 || j < 1) continue;
-                    const int ni[3] = {i - 1, i, i - 1};
-                    const int nj[3] = {j - 1, j - 1, j};
-                    const int points[3] = {Cpoint1[c], Cpoint2[c], Cpoint4[c]};
-                    for (int k = 0; k < 3; ++k) {
-                        if (nodeLine_[key(ni[k], nj[k])] == 0) continue;
-                        const int p = points[k];
-                        if (Near(Px1[p], Gridx[ni[k]][nj[k]]) && Near(Py1[p], Gridy[ni[k]][nj[k]])) continue;
-                        return failAt(nodeLine_[key(i, j)],
-                                      "bottom cell %d of node (%d,%d) has a corner at x %g m, y %g m, but its node "
-                                      "(%d,%d) lies at x %g m, y %g m: a node line given twice, or one left out, "
-                                      "moves every node after it",
-                                      c, i, j, Px1[p], Py1[p], ni[k], nj[k], Gridx[ni[k]][nj[k]],
-                                      Gridy[ni[k]][nj[k]]);
-                    }
-                }
-            }
         }
         return true;
     }

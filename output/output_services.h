@@ -20,8 +20,9 @@ void WriteResultFile(int unused);
 // A file the run asks for (F 50, F 37) that is not there ends the run (-74);
 // a run with neither has its letter noted short.
 int ReadCon2resFiles();
-// Letter R: restart from bedres and result.
-void readres();
+// Letter R: restart from bedres and result. True when a bed state file
+// was read (the grid then stands on its levels).
+bool readres();
 void WriteFracresFile(int unused);
 
 // Plot files with the G 24 variables. A positive `block` only names the plan

@@ -53,8 +53,8 @@ bool IsTimeLine(const std::string& text) {
 // or doubled, or a value too many, would put every value after it in the
 // wrong cell (with the time as a value): each line must hold its cell's
 // values and the file its lines, no more and no fewer.
-template <class Store>
-void ReadCellLines(TextLines& in, const std::string& name, int values, bool timeLine, Store store) {
+template <class Store, class Check>
+void ReadCellLines(TextLines& in, const std::string& name, int values, bool timeLine, Store store, Check check) {
     std::string text;
     std::vector<std::string_view> words;
     const size_t due = static_cast<size_t>(values);
@@ -79,6 +79,7 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
         for (size_t k = 0; k < due; ++k) {
             double value = 0.0;
             if (!WholeReal(words[k], &value)) RefuseLine(name, line, "a value is not a finite number", text);
+            if (!check(static_cast<int>(k), c, value, what, sizeof what)) RefuseLine(name, line, what, text);
             store(static_cast<int>(k), c, value);
         }
     }
@@ -97,6 +98,23 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
     }
 }
 
+// Concentrations are volume fractions: one outside 0 to 1 would become a
+// bed change of more sediment than the cell holds, or of sediment taken
+// from nowhere. The step of the solver may leave one a rounding below 0.
+constexpr double kFractionRounding = 1e-6;
+
+bool VolumeFraction(int s, int c, double value, char* what, size_t size) {
+    if (value >= -kFractionRounding && value <= 1.0 + kFractionRounding) return true;
+    if (s == 0) {
+        std::snprintf(what, size, "the total concentration %g of cell %d lies outside 0 to 1 (a volume fraction)",
+                      value, c);
+    } else {
+        std::snprintf(what, size, "the concentration %g of size %d in cell %d lies outside 0 to 1 (a volume fraction)",
+                      value, s, c);
+    }
+    return false;
+}
+
 // False when there is no file to read.
 bool ReadComponents() {
     InputFile in("compres");
@@ -105,9 +123,12 @@ bool ReadComponents() {
         return false;
     }
     TextLines lines(in.get(), "compres", kReadBackRefusedStatus);
-    ReadCellLines(lines, "compres", NoComponents, true, [](int k, int c, double value) {
-        if (Holds(Components, k, c)) Components[k][c] = value;
-    });
+    ReadCellLines(
+        lines, "compres", NoComponents, true,
+        [](int k, int c, double value) {
+            if (Holds(Components, k, c)) Components[k][c] = value;
+        },
+        [](int, int, double, char*, size_t) { return true; });
     SetStatusText("have read 'compres' file ");
     return true;
 }
@@ -133,10 +154,13 @@ bool ReadConcentrations() {
         LogAppend("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
         FailWithLog(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     }
-    ReadCellLines(lines, name, NoSizes + 1, false, [](int s, int c, double value) {
-        if (Holds(conc, s, c)) conc[s][c] = value;
-        if (Holds(conc_old, s, c)) conc_old[s][c] = value;
-    });
+    ReadCellLines(
+        lines, name, NoSizes + 1, false,
+        [](int s, int c, double value) {
+            if (Holds(conc, s, c)) conc[s][c] = value;
+            if (Holds(conc_old, s, c)) conc_old[s][c] = value;
+        },
+        VolumeFraction);
     SetStatusText("have read '%s' file ", name.c_str());
     return true;
 }

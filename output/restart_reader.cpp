@@ -31,7 +31,6 @@
 #include "output/result_format.h"
 #include "state/globals.h"
 #include "state/run_state_extra.h"
-#include "surface/surface_services.h"
 
 namespace {
 
@@ -785,22 +784,14 @@ void RequireBedOfSedimentStage(bool bedRead, const std::string& resultName) {
 
 }  // namespace
 
-void readres() {
-    // The surface updates to come hold the water at the reference level of
-    // the grid the run was given, as the run restarted from did. The levels
-    // of `bedres` are a surface that its updates moved: the reference column
-    // stands off that level by the pressure head the flow puts there (a
-    // tenth of a millimetre in a river reach), and taken as the reference it
-    // would move the converged surface by as much at every restart.
-    const double givenReference = GridReferenceLevel();
+bool readres() {
     const bool bedRead = ReadBedStateFile();
-    if (bedRead) KeepReferenceLevel(givenReference);
     const bool binary = OutputSelector == kBinaryResultSelector;
     const std::string name = binary ? "resultb" : RestartFileName("result");
     // The binary form carries no time: a run restarted from it starts at 0.
     if (binary) RestartTime = 0.0;
     const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name);
-    if (!r.complete) return;
+    if (!r.complete) return bedRead;
     RequireBedOfSedimentStage(bedRead, name);
     CopyFieldsToOld();
     LogAppend("Have read %d cell values from %s file\n", r.cells, name.c_str());
@@ -811,4 +802,5 @@ void readres() {
     FlowInitialisedFlag = 1;
     SetStatusText(" Have finished reading 'result'");
     NoteTaskEnd(TaskEnd::kTask);
+    return bedRead;
 }

@@ -75,10 +75,6 @@ void WriteBinary(FILE* fp) {
     std::fwrite(CinvAp.data(), sizeof(double), cells, fp);
 }
 
-}  // namespace
-
-namespace {
-
 void WriteResultNamed(const std::string& name, const std::string& shown) {
     const bool binary = BinaryForm();
     const AppendedBlock appended = DepthAveragedBlockOfGrid();

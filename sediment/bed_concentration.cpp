@@ -445,7 +445,7 @@ void concRijn() {
         NoteTaskShort("the G 1 data set gives no sediment size, so no bed concentration is computed");
         return;
     }
-    if (!Bcellt.exists() || !BSedDistrib.exists() || !BpotentialConc.exists()) {
+    if (NoCells < 1 || NoBedCells < 1 || !Bcellt.exists() || !BSedDistrib.exists() || !BpotentialConc.exists()) {
         NoteTaskShort("the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
                       "U, before it)");
         return;

@@ -13,6 +13,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/record_line.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
 #include "output/output_services.h"
@@ -215,24 +216,31 @@ void ReadWlinit() {
         return;
     }
     state.wlinit = Wlinit::Read;
+    InputFile file(fp);
     const long long most = 5LL * NoCells;
-    int used = 0, skipped = 0;
-    for (long long line = 0; line < most; ++line) {
+    int used = 0;
+    for (long long line = 0;; ++line) {
         int i = 0, j = 0;
         double z = 0.0;
-        if (std::fscanf(fp, "%d %d %lf", &i, &j, &z) != 3) break;
+        const RecordLine got = ReadRecordLine(fp, "wlinit", kUnstrucBadFile, "i j level", {&i, &j, &z});
+        if (got == RecordLine::End) break;
+        if (got == RecordLine::NotARecord) {
+            ReportStopBeforeRecords(fp, "wlinit", kUnstrucBadFile, 3);
+            break;
+        }
+        if (line >= most) {
+            LogAppend("Warning: 'wlinit' has more than the %lld lines (5 times the cells) that are read; line %ld and "
+                      "those after it are not read\n",
+                      most, LineAtOffset(fp, std::ftell(fp)));
+            break;
+        }
+        if (!LevelInRange(z)) RefuseLevel(fp, "wlinit", kUnstrucBadFile, z);
         if (i <= 0 || i >= NoGridLinesX || j <= 0 || j >= NoGridLinesY) continue;
         const int n = Column(i, j);
         if (n <= 0 || static_cast<size_t>(n) >= Bgroundwater.size()) continue;
-        if (!std::isfinite(z)) {
-            ++skipped;
-            continue;
-        }
         Bgroundwater[n] = z;
         ++used;
     }
-    std::fclose(fp);
-    if (skipped > 0) LogAppend("Have skipped %d wlinit lines whose level is not a number\n", skipped);
     LogAppend("Have read %d water level points from wlinit file\n", used);
 }
 

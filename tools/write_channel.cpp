@@ -33,8 +33,8 @@ constexpr char kUsage[] =
     "  bed=M        bed level at the upstream end (x0), in m           default 0\n"
     "  slope=S      fall of the bed per metre along, in m/m            default 0\n"
     "  x0=M, y0=M   coordinates of the first node, in m                default 0, 0\n"
-    "  version=3|4  3: the grid with its cells; 4: blocks and nodes     default 4\n"
-    "  discharge=Q  inflow at the upstream end, outflow at the          default 0\n"
+    "  version=3|4  3: the grid with its cells; 4: blocks and nodes    default 4\n"
+    "  discharge=Q  inflow at the upstream end, outflow at the         default 0\n"
     "               downstream end, in m3/s (discharge=78 is 78 m3/s);\n"
     "               0 writes no inflow and no outflow\n"
     "  letters=F2   the letters of F 2                                 default UHX\n"
@@ -42,7 +42,7 @@ constexpr char kUsage[] =
     "\n"
     "The defaults compute no flow: F 2 UHX reads the grid, writes it back and\n"
     "stops. For a flow give letters=UW and a discharge, as in\n"
-    "  rivax-channel DIR letters=UW discharge=1 \"control=W 1 50 1 11\" \"control=K 1 5000\"\n";
+    "  rivax-channel DIR letters=UW discharge=1\n";
 
 int Usage(FILE* to = stderr) {
     std::fputs(kUsage, to);

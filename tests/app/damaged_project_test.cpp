@@ -17,6 +17,7 @@
 #include "base/fatal.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -61,6 +62,19 @@ std::string AllLinesNotANumber(const std::string& koordina) {
     for (const std::string& l : SplitLines(koordina)) {
         const size_t i = l.find(' '), j = l.find(' ', i + 1);
         out += l.substr(0, j) + " nan nan nan nan\n";
+    }
+    return out;
+}
+
+// `koordina` with the water level of every node 1 m below its bed: with
+// F 112 1 the grid is generated anew for these levels, and no column holds
+// a cell.
+std::string EveryNodeDry(const std::string& koordina) {
+    std::string out;
+    for (const std::string& l : SplitLines(koordina)) {
+        const std::vector<std::string> w = Words(l);
+        out += w.at(0) + " " + w.at(1) + " " + w.at(2) + " " + w.at(3) + " " + w.at(4) + " " +
+               std::to_string(std::stod(w.at(4)) - 1.0) + "\n";
     }
     return out;
 }
@@ -429,6 +443,19 @@ const Damage kDamages[] = {
     {"Con2resNotANumber", "UO", Append(kSediment), kReadBackRefusedStatus,
      "Error reading 'con2res' file at line 6: a value is not a finite number: 'nan 1.0e-05'", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "nan 1.0e-05")); }},
+    // Volume fractions outside 0 to 1: a bed change of more sediment than
+    // the cells hold, or of sediment taken from nowhere.
+    {"Con2resConcentrationOfTwo", "UOS", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 6: the total concentration 2 of cell 5 lies outside 0 to 1 (a volume "
+     "fraction): '2.0 2.0'",
+     false, {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "2.0 2.0")); }},
+    {"Con2resNegativeConcentration", "UOS", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 6: the concentration -5 of size 1 in cell 5 lies outside 0 to 1 (a "
+     "volume fraction)",
+     false, {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1.0e-05 -5")); }},
+    {"Con2resConcentrationOf1e30", "UOS", Append(kSediment), kReadBackRefusedStatus,
+     "Error reading 'con2res' file at line 6: the total concentration 1e+30 of cell 5 lies outside 0 to 1", false,
+     {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1e30 1e30")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,
      "Error in fracres, i=500,j=500: the position lies outside the grid\n", false, {},
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},
@@ -554,6 +581,16 @@ const Damage kDamages[] = {
      "lines across hold columns up to 3 (G 1 needs at least 5)\n Error on 2nd integer, G 1 data set "},
     {"KoominPointOffTheGrid", "UH", [](Files& f) { f["koomin"] = "1 1 99.0 99.0 0.0\n"; }, -58,
      "Error in koomin file for point (1,1)"},
+    // A grid was read: the flow has no cells for another reason than a
+    // missing letter U.
+    {"EveryColumnDry", "UW",
+     [](Files& f) {
+         f["control"] += "F 112 1\n";
+         f["koordina"] = EveryNodeDry(f["koordina"]);
+     },
+     -1,
+     "Error: the water flow computation has no cells: a grid was read, but every column of its blocks is dry (no "
+     "water above its bed), so the grid holds none\n"},
     {"FlowNotConverged", "UW", Append("K 1 2\n"), kNotConvergedStatus,
      "Solution not converged after 2 iterations (K 1): largest residual "},
     {"Alpha1Missing", "UH", Append("F 349 1\n"), -88, "Error: can not open alpha1 file\n"},

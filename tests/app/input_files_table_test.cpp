@@ -338,12 +338,259 @@ TEST_P(InputFilesTable, DamageIsRefusedNamingFileAndLineOrIsHarmless) {
     EXPECT_NE(log.find(row.message), std::string::npos) << "missing [" << row.message << "] in:\n" << log;
 }
 
-std::string ErrorAt(const std::string& file, int line) {
-    return "Error reading the '" + file + "' file at line " + std::to_string(line) + ": ";
-}
+constexpr int kBad = kUnstrucBadFile;
+using D = Damage;
+const char* const kReaders2 = "mended on the readers2 branch";
 
 const Row kRows[] = {
-#include "tests/app/input_files_rows.inc"
+    // The data sets are each optional and named by their letters: a line more
+    // or less changes what the run does, as any edit of `control` does.
+    {"control", D::CutAtLineEnd, kHarmless, "data sets are each optional: the lines cut are data sets not given"},
+    {"control", D::CutInLine, kRefused, "Error: line 4 of control, 'F 65 50000 80000', is refused\n"},
+    {"control", D::Letters, kRefused, "Error: line 3 of control, 'G 1 6x 5 5 1', is refused\n"},
+    {"control", D::Comma, kRefused, "Error: line 3 of control, 'G 1 6,5 5 5 1', is refused\n"},
+    {"control", D::Nul, kRefused, "Error: line 3 of control, 'G 1 6?5 5 5 1', is refused\n"},
+    {"control", D::Doubled, kHarmless, "a data set given twice with the same values sets them twice"},
+    {"control", D::ValueTooMany, kHarmless, "words after a data set's values are a comment"},
+    {"control", D::OutOfRange, kRefused, "Error: line 3 of control, 'G 1 -6 5 5 1', is refused\n"},
+
+    {"unstruc", D::CutAtLineEnd, kBad, "Error reading the 'unstruc' file at line 309: the line of node (4,4) of block 1 "
+                                       "is incomplete"},
+    {"unstruc", D::CutInLine, kBad, "Error reading the 'unstruc' file at line 309: the line of node (4,4) of block 1 "
+                                    "is incomplete"},
+    {"unstruc", D::Letters, kBad, "Error reading the 'unstruc' file at line 311: the line of node (5,2) of block 1 is "
+                                  "incomplete or holds something that is not a number"},
+    {"unstruc", D::Comma, kBad, "Error reading the 'unstruc' file at line 311: the line of node (5,2) of block 1 is "
+                                "incomplete or holds something that is not a number"},
+    {"unstruc", D::Nul, kBad, "Error reading the 'unstruc' file at line 311: it holds the control byte \\x00, byte 3 "
+                              "of the line"},
+    {"unstruc", D::Doubled, kBad, "Error reading the 'unstruc' file at line 312: bottom cell 10 of node (5,3) is that "
+                                  "of node (5,2) as well"},
+    {"unstruc", D::ValueTooMany, kBad, "Error reading the 'unstruc' file at line 312: bottom cell 7 of node (5,3) is "
+                                       "that of node (4,2) as well"},
+    {"unstruc", D::OutOfRange, kBad, "Error reading the 'unstruc' file at line 311: bottom cell 99999 of node (5,2) is "
+                                     "outside 0 to 36"},
+
+    {"koordina", D::CutAtLineEnd, kBad, "Error reading the 'koordina' file: it gives 12 of the 20 nodes of the grid's "
+                                        "blocks and lacks the other 8, from node (4,1) on"},
+    {"koordina", D::CutInLine, kBad, "Warning: the reading of 'koordina' stopped at line 13, before the end of the "
+                                     "file: '4 1 3.000000 0.00000'\nError reading the 'koordina' file: it gives 12 of "
+                                     "the 20 nodes"},
+    {"koordina", D::Letters, kBad, "Error reading the 'koordina' file at line 3: '0.000000x' is not wholly a number"},
+    {"koordina", D::Comma, kBad, "Error reading the 'koordina' file at line 3: '0.000000,5' is not wholly a number"},
+    {"koordina", D::Nul, kBad, "Error reading the 'koordina' file at line 3: it holds the control byte \\x00, byte 13"},
+    {"koordina", D::Doubled, kHarmless, "a node line names its node: given twice, it sets the node twice alike"},
+    {"koordina", D::ValueTooMany, kBad, "Error reading the 'koordina' file at line 3: it cannot be read there, and the "
+                                        "lines after it hold more points"},
+    {"koordina", D::OutOfRange, kBad, "Error reading the 'koordina' file at line 3: node (1,3) lies at x 1e+300 m"},
+
+    {"geodata", D::CutAtLineEnd, kHarmless, "a survey has no count: the points cut are a smaller survey"},
+    {"geodata", D::CutInLine, kHarmless, "a survey has no count; the point cut in its line is left out, and boogie "
+                                         "names the line"},
+    {"geodata", D::Letters, kBad, "Error reading the 'geodata' file at line 3: '0.100000x' is not wholly a number"},
+    {"geodata", D::Comma, kBad, "Error reading the 'geodata' file at line 3: '0.100000,5' is not wholly a number"},
+    {"geodata", D::Nul, kBad, "Error reading the 'geodata' file at line 3: '0.100000\\x005' is not wholly a number"},
+    {"geodata", D::Doubled, kHarmless, "a point given twice is the same survey point"},
+    {"geodata", D::ValueTooMany, kHarmless, "text between the points is skipped, as files.md says"},
+    {"geodata", D::OutOfRange, kBad, "Error reading the 'geodata' file at line 3: a level of 1e+300 m lies beyond"},
+
+    {"timei", D::CutAtLineEnd, kHarmless, "a series has no count: one cut at a line end holds its last values"},
+    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: Have not read five floats on the I data set"},
+    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::Nul, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::Doubled, -11, "Error in timei file: code 11 at line 4: Too many time steps given in the timei file"},
+    {"timei", D::ValueTooMany, kHarmless, "text between the data sets is skipped, as files.md says"},
+    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set, "
+                                 "or the time is negative"},
+
+    {"cyclic", D::CutAtLineEnd, kHarmless, "the levels after the file's last one keep their start profile"},
+    {"cyclic", D::CutInLine, kBad, "Error reading the 'cyclic' file at line 4", "not yet refused: the levels read "
+                                                                                 "before the cut line are taken"},
+    {"cyclic", D::Letters, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops "
+                                                                               "at the damaged line"},
+    {"cyclic", D::Comma, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops at "
+                                                                             "the damaged line"},
+    {"cyclic", D::Nul, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops at the "
+                                                                           "damaged line"},
+    {"cyclic", D::Doubled, kBad, "Error reading the 'cyclic' file at line 3", "not yet refused: the reading stops at "
+                                                                               "a level out of turn"},
+    {"cyclic", D::ValueTooMany, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the value "
+                                                                                    "moves every later one"},
+    {"cyclic", D::OutOfRange, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: files.md gives "
+                                                                                  "no range of its velocities"},
+
+    {"inflow", D::CutAtLineEnd, kHarmless, "the table has no count: its size is that of the points given"},
+    {"inflow", D::CutInLine, -3, "Error reading the 'inflow' file at line 11: it holds fewer than five values"},
+    {"inflow", D::Letters, -3, "Error reading the 'inflow' file at line 3: '0.5x' is not wholly a number"},
+    {"inflow", D::Comma, -3, "Error reading the 'inflow' file at line 3: '0.5,5' is not wholly a number"},
+    {"inflow", D::Nul, -3, "Error reading the 'inflow' file at line 3: '0.5\\x005' is not wholly a number"},
+    {"inflow", D::Doubled, kHarmless, "a D line names its point: given twice, it sets the point twice alike"},
+    {"inflow", D::ValueTooMany, -8, "Error reading the 'inflow' file at line 3", "not yet names the line: 'Error in "
+                                                                                  "reading inflow file, the D data set "
+                                                                                  "has to be used'"},
+    {"inflow", D::OutOfRange, -3, "Error reading the 'inflow' file at line 3", "not yet refused: files.md gives no "
+                                                                                "range of its velocities"},
+
+    {"inspace", D::CutAtLineEnd, kHarmless, "the B data set of the size is left out whole: the size has no profile"},
+    {"inspace", D::CutInLine, -8, "Error in reading the inspace file, not enough data on the B data set"},
+    {"inspace", D::Letters, -8, "Error in reading the inspace file, not enough data on the B data set"},
+    {"inspace", D::Comma, -8, "Error in reading the inspace file, not enough data on the B data set"},
+    {"inspace", D::Nul, -8, "Error in reading the inspace file, not enough data on the B data set"},
+    {"inspace", D::Doubled, kHarmless, "the same B data set twice sets the same coefficients"},
+    {"inspace", D::ValueTooMany, kHarmless, "text after the ten coefficients is skipped"},
+    {"inspace", D::OutOfRange, -8, "Error reading the 'inspace' file at line 2", "not yet refused: files.md gives "
+                                                                                  "no range of the coefficients"},
+
+    {"koomin", D::CutAtLineEnd, kHarmless, "a koomin may list some nodes only, as files.md says"},
+    {"koomin", D::CutInLine, kBad, "Error reading the 'koomin' file at line 11", kReaders2},
+    {"koomin", D::Letters, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::Comma, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::Nul, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
+    {"koomin", D::ValueTooMany, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::OutOfRange, kBad, "Error reading the 'koomin' file at line 3: a level of 1e+300 m lies beyond"},
+
+    {"koomink", D::CutAtLineEnd, kHarmless, "a koomink may list some nodes only, as koomin"},
+    {"koomink", D::CutInLine, kBad, "Error reading the 'koomink' file at line 11", kReaders2},
+    {"koomink", D::Letters, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::Comma, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::Nul, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
+    {"koomink", D::ValueTooMany, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::OutOfRange, kBad, "Error reading the 'koomink' file at line 3: a level of 1e+300 m lies beyond"},
+
+    {"bedrough", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the roughness of the run"},
+    {"bedrough", D::CutInLine, kHarmless, "the column cut in its line keeps the run's roughness, and boogie names the "
+                                          "line"},
+    {"bedrough", D::Letters, kBad, "Error reading the 'bedrough' file at line 5: '0.05x' is not wholly a number"},
+    {"bedrough", D::Comma, kBad, "Error reading the 'bedrough' file at line 5: '0.05,5' is not wholly a number"},
+    {"bedrough", D::Nul, kBad, "Error reading the 'bedrough' file at line 5: '0.05\\x005' is not wholly a number"},
+    {"bedrough", D::Doubled, kHarmless, "a B line names its column: given twice, it sets the column twice alike"},
+    {"bedrough", D::ValueTooMany, kBad, "Error reading the 'bedrough' file at line 5: it cannot be read there"},
+    {"bedrough", D::OutOfRange, kBad, "Error reading the 'bedrough' file at line 5: a roughness height is negative"},
+
+    {"bedangle", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the angles of F 274"},
+    {"bedangle", D::CutInLine, kBad, "Error reading the 'bedangle' file at line 6", kReaders2},
+    {"bedangle", D::Letters, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::Comma, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::Nul, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
+    {"bedangle", D::ValueTooMany, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::OutOfRange, kBad, "Error reading the 'bedangle' file at line 3: a bed angle of 1e+300 degrees"},
+
+    {"wlinit", D::CutAtLineEnd, kHarmless, "the soil columns it does not list keep the default start level"},
+    {"wlinit", D::CutInLine, kBad, "Error reading the 'wlinit' file at line 6", kReaders2},
+    {"wlinit", D::Letters, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::Comma, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::Nul, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
+    {"wlinit", D::ValueTooMany, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::OutOfRange, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+
+    {"interpol", D::CutAtLineEnd, kHarmless, "a list of points has no count: a shorter one is fewer points"},
+    {"interpol", D::CutInLine, kHarmless, "a point without its numbers stands at 0, as every M without them does"},
+    {"interpol", D::Letters, kBad, "Error reading the 'interpol' file at line 2: '2.0x' is not wholly a number"},
+    {"interpol", D::Comma, kBad, "Error reading the 'interpol' file at line 2: '2.0,5' is not wholly a number"},
+    {"interpol", D::Nul, kBad, "Error reading the 'interpol' file at line 2: '2.0\\x005' is not wholly a number"},
+    {"interpol", D::Doubled, kHarmless, "a point given twice is interpolated twice"},
+    {"interpol", D::ValueTooMany, kHarmless, "the file is free text: words between the points are skipped"},
+    {"interpol", D::OutOfRange, kBad, "Error reading the 'interpol' file at line 2: the point lies at x 1e+300 m"},
+
+    {"vegdata", D::CutAtLineEnd, kHarmless, "the columns it does not list have no vegetation"},
+    {"vegdata", D::CutInLine, -8, "Error for cell (3,4) at time 1\nHave not read sufficient number of vegparam values"},
+    {"vegdata", D::Letters, -8, "Error reading the 'vegdata' file at line 3: '0x' is not wholly a number"},
+    {"vegdata", D::Comma, -8, "Error reading the 'vegdata' file at line 3: '0,5' is not wholly a number"},
+    {"vegdata", D::Nul, -8, "Error reading the 'vegdata' file at line 3: '0\\x005' is not wholly a number"},
+    {"vegdata", D::Doubled, kHarmless, "an A record names its column: given twice, it sets the column twice alike"},
+    {"vegdata", D::ValueTooMany, kHarmless, "text between the records is skipped, as files.md says"},
+    {"vegdata", D::OutOfRange, -8, "Error reading the 'vegdata' file at line 3", "not yet refused: a negative "
+                                                                                   "vegetation parameter is taken"},
+
+    {"alpha1", D::CutAtLineEnd, -90, "Error reading the 'alpha1' file at line 11: the file ends where the value of "
+                                     "cell 8 is due"},
+    {"alpha1", D::CutInLine, -90, "Error reading the 'alpha1' file at line 12: the file ends where the value of "
+                                  "cell 9 is due"},
+    {"alpha1", D::Letters, -90, "Error reading the 'alpha1' file at line 6: '0.5x' is no value"},
+    {"alpha1", D::Comma, -90, "Error reading the 'alpha1' file at line 6: '0.5,5' is no value"},
+    {"alpha1", D::Nul, -90, "Error reading the 'alpha1' file at line 6: it holds the control byte \\x00, byte 4"},
+    {"alpha1", D::Doubled, -90, "Error reading the 'alpha1' file at line 40: the values of the 36 cells end here"},
+    {"alpha1", D::ValueTooMany, -90, "Error reading the 'alpha1' file at line 6: the volume fraction 7 of cell 4"},
+    {"alpha1", D::OutOfRange, -90, "Error reading the 'alpha1' file at line 6: the volume fraction -1 of cell 3 lies "
+                                   "outside 0 to 1"},
+
+    {"con2res", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'con2res' file at line 21: the file ends "
+                                                         "where the line of cell 20 of 36 is due"},
+    {"con2res", D::CutInLine, kReadBackRefusedStatus, "Error reading 'con2res' file at line 21: the line of cell 20 "
+                                                      "holds fewer values than its 2"},
+    {"con2res", D::Letters, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: a value is not a finite "
+                                                    "number"},
+    {"con2res", D::Comma, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: a value is not a finite "
+                                                  "number"},
+    {"con2res", D::Nul, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: it holds the control "
+                                                "byte \\x00"},
+    {"con2res", D::Doubled, kReadBackRefusedStatus, "Error reading 'con2res' file at line 38: after the 36 cell lines "
+                                                    "only blank lines may follow"},
+    {"con2res", D::ValueTooMany, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: the line of cell 3 "
+                                                         "holds more values than its 2"},
+    {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4", kReaders2},
+
+    {"compres", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'compres' file at line 21: the file ends "
+                                                         "where the line of cell 21 of 36 is due"},
+    {"compres", D::CutInLine, kReadBackRefusedStatus, "Error reading 'compres' file at line 21: the line of cell 21 "
+                                                      "holds fewer values than its 2"},
+    {"compres", D::Letters, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: a value is not a finite "
+                                                    "number"},
+    {"compres", D::Comma, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: a value is not a finite "
+                                                  "number"},
+    {"compres", D::Nul, kReadBackRefusedStatus, "Error reading the 'compres' file at line 4: it holds the control "
+                                                "byte \\x00"},
+    {"compres", D::Doubled, kReadBackRefusedStatus, "Error reading 'compres' file at line 37: after the 36 cell lines "
+                                                    "only the time line ('t seconds') may follow"},
+    {"compres", D::ValueTooMany, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: the line of cell 4 "
+                                                         "holds more values than its 2"},
+    {"compres", D::OutOfRange, kHarmless, "a component has no range in files.md: its value is the user's own"},
+
+    {"fracres", D::CutAtLineEnd, kHarmless, "the columns it does not list keep their start bed, as dry columns do"},
+    {"fracres", D::CutInLine, -3, "Error reading the 'fracres' file at line 6: the line of column (3,4) holds fewer "
+                                  "values than its 2 layers of 2"},
+    {"fracres", D::Letters, -3, "Error reading the 'fracres' file at line 3: '1.0x' is not wholly a number"},
+    {"fracres", D::Comma, -3, "Error reading the 'fracres' file at line 3: '1.0,5' is not wholly a number"},
+    {"fracres", D::Nul, -3, "Error reading the 'fracres' file at line 3: it holds the control byte \\x00, byte 13"},
+    {"fracres", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
+    {"fracres", D::ValueTooMany, -3, "Error reading the 'fracres' file at line 3: the line of column (2,4) holds more "
+                                     "values than its 2 layers of 2"},
+    {"fracres", D::OutOfRange, -3, "Error in fracres, i=2,j=4, sum of fractions = 0.500000"},
+    {"result", D::CutAtLineEnd, kRestartRefusedStatus, "Warning: 'result' gave 34 of the 36 cell values and 0 of the "
+                                                       "141 surface fluxes of the grid"},
+    {"result", D::CutInLine, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
+                                                    "something that is not a number\nThe first is line 41"},
+    {"result", D::Letters, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
+                                                  "something that is not a number\nThe first is line 12"},
+    {"result", D::Comma, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold something "
+                                                "that is not a number\nThe first is line 12"},
+    {"result", D::Nul, kRestartRefusedStatus, "Error: no restart from 'result': line 12: it holds the control byte "
+                                              "\\x00, byte 19 of the line"},
+    {"result", D::Doubled, kRestartRefusedStatus, "Error: no restart from 'result': line 13, 'C 6 "},
+    {"result", D::ValueTooMany, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
+                                                       "something that is not a number\nThe first is line 12"},
+    {"result", D::OutOfRange, kRestartRefusedStatus, "Error: no restart from 'result': line 12",
+     "not yet refused: files.md gives no range of the velocities"},
+
+    {"bedres", D::CutAtLineEnd, -3, "Error in reading bedres file 'bedres': it ends after line 8, before the node "
+                                    "line of i = 2, j = 3"},
+    {"bedres", D::CutInLine, -3, "Error in reading bedres file 'bedres' at line 9: expected the node line of i = 2, "
+                                 "j = 3, followed by five numbers"},
+    {"bedres", D::Letters, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, "
+                               "j = 3"},
+    {"bedres", D::Comma, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, j = 3"},
+    {"bedres", D::Nul, -3, "Error in reading bedres file 'bedres' at line 5: it holds the control byte \\x00"},
+    {"bedres", D::Doubled, -3, "Error in reading bedres file 'bedres' at line 6: expected the node line of i = 1, "
+                               "j = 4"},
+    {"bedres", D::ValueTooMany, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, "
+                                    "j = 3"},
+    {"bedres", D::OutOfRange, -3, "Error in reading bedres file 'bedres' at line 5: the level 1e+300 m of node (1,3) "
+                                  "lies beyond 1e+06 m"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InputFilesTable, ::testing::ValuesIn(kRows),

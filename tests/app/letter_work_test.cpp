@@ -83,11 +83,11 @@ std::map<std::string, std::string> DirectoryFiles(const ProjectDir& dir) {
     return files;
 }
 
-// A staircase of 3 x 3 bed points over the channel, for letters V and K.
+// Bed points over the channel, for letters V and K.
 std::string Geodata() {
     std::string text;
     for (int i = 0; i <= 40; i += 5) {
-        for (int j = 0; j <= 8; j += 2) text += std::to_string(i) + " " + std::to_string(j) + " 10." + std::to_string(i % 3) + "\n";
+        for (int j = 0; j <= 8; j += 2) text += "E " + std::to_string(i) + " " + std::to_string(j) + " 10.0\n";
     }
     return text;
 }
@@ -122,9 +122,7 @@ std::string SixAdvice(char letter) {
 }
 std::string Short(char letter) { return std::string("Error: letter ") + letter + " of F 2 did not do its work: "; }
 const std::string kNoGridBefore = "and no grid has been read before it (letter U)";
-std::string KRefused(const std::string& value) {
-    return "Error: line 22 of control, 'K 1 " + value + "', is refused";
-}
+std::string KRefused(const std::string& value) { return " of control, 'K 1 " + value + "', is refused\n"; }
 const std::string kSediment = "F 37 1\nS 1 0.0002 0.02\nN 0 1 1\n";
 const std::vector<std::string> kResults = {"result", "ParaView3U.vtk", "bedres.t"};
 
@@ -142,10 +140,11 @@ const LetterCase kCases[] = {
     {"FlowWithoutADriver", 'W', "UWM", "F 68 2\n", kFlowFailed, {Short('W') + "F 68 2 selects no water-flow driver for it"},
      Short('W') + "F 68 2", Project::kChannel, {}, kResults},
     {"FlowWithoutGrid", 'W', "W", "", kFlowFailed,
-     {"Error: letter W computes the water flow, and no grid has been read"}, "", Project::kNoGrid},
+     {"Error for F 2 in control: letter W computes the water flow on the grid, and no grid has been read\n"},
+     "Error for F 2 in control: letter W computes the water flow", Project::kNoGrid},
     // K 1: a negative count is refused; none leaves a steady flow unconverged.
     {"FlowWithNegativeIterations", 'W', "UW", "F 17 0.1\nK 1 -1\n", kRefused,
-     {"Input error for K 1 in control", KRefused("-1")}, "Input error for K 1 in control"},
+     {"Input error for K 1 in control", KRefused("-1")}, "Error: line "},
     {"SteadyFlowWithoutIterations", 'W', "UW", "K 1 0\n", kNotConvergedStatus,
      {"Solution not converged after 0 iterations (K 1): no residual was computed"}, "Solution not converged"},
     // D: no layer block to compute.
@@ -159,7 +158,7 @@ const LetterCase kCases[] = {
                    "computed\n"},
      Short('C')},
     {"ComponentsWithNegativeSteps", 'C', "UC", "F 50 1\nF 17 0.1\nK 1 -1\n", kRefused, {KRefused("-1")},
-     "Input error for K 1 in control"},
+     "Error: line "},
     // E: nothing to write, or no grid to write it of.
     {"CompresWithoutComponents", 'E', "UE", "", kFlowFailed,
      {Short('E') + "there are no water-quality components (F 50), so 'compres' is not written\n"}, Short('E')},
@@ -175,9 +174,14 @@ const LetterCase kCases[] = {
     // G: idle without F 262 1; with it, it needs its block and a time step.
     {"GroundwaterWithoutF262Idle", 'G', "UG", "", 1,
      {"Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task here\n"}},
-    {"GroundwaterWithoutTimeStep", 'G', "UG", "F 262 1 0.1\n", -9, {"GROUNDWATER"}, ""},
+    {"GroundwaterWithoutTimeStep", 'G', "UG", "F 262 1 0.1\n", -9,
+     {"Error in groundwater computation: the time step 1e-20 s is too small. Give the time step in F 33 (or F 17)\n"},
+     "Error in groundwater computation: the time step"},
     // H: no grid to write.
-    {"GridFileWithoutGrid", 'H', "H", "", -4, {"unstruc"}, "", Project::kNoGrid},
+    {"GridFileWithoutGrid", 'H', "H", "", -4,
+     {"Error: there is no grid to write: read it (letter U) or generate it (letter Y) before letter H; the unstruc "
+      "file as it was is kept\n"},
+     "Error: there is no grid to write", Project::kNoGrid},
     // I: no grid to compute the bed concentration on.
     {"BedConcentrationWithoutGrid", 'I', "I", kSediment, kFlowFailed,
      {Short('I') + "the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
@@ -206,11 +210,13 @@ const LetterCase kCases[] = {
       "to include a time step in the control file, for example by using the \nF 17 data set\n\n"},
      "Error in control file. To compute the shallow-water equations", Project::kFlume},
     {"ShallowWaterWithTimeStep", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 3\n", 1, {"Iter 2\n"}, "", Project::kFlume, {},
-     {"result"}},
-    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result"}},
+     {"result", "bedres.t"}},
+    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result", "bedres.t"}},
     {"ShallowWaterWithNegativeSteps", 'L', "UL", "F 311 1\nF 17 0.01\nK 1 -1\n", kRefused,
-     {"Input error for K 1 in control"}, "Input error for K 1 in control", Project::kFlume},
-    {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", -72, {"F 311"}, "", Project::kNoGrid},
+     {"Input error for K 1 in control", KRefused("-1")}, "Error: line ", Project::kFlume},
+    {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", kShallowWaterRefusedStatus,
+     {"Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+     "Error in computation of Shallow Water Equations", Project::kNoGrid},
     // M: no grid to write the results of.
     {"ResultsWithoutGrid", 'M', "M", "", kFlowFailed,
      {Short('M') + "it writes the results of the grid, " + kNoGridBefore + ", so no result file is written\n"},
@@ -245,35 +251,36 @@ const LetterCase kCases[] = {
      "Error: no restart from 'result'", Project::kChannel, {}, {}, {"result"}},
     // R before S without `bedres`: refused where the run goes on from a stage
     // that stands at a time; allowed, with a warning, from the grid's bed.
-    {"SedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
-K 1 1
-", kRestartRefusedStatus,
-     {"Have not used 'bedres' file
-",
+    {"SedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1\nK 1 1\n", kRestartRefusedStatus,
+     {"Have not used 'bedres' file\n",
       "Error: no restart from 'bedres': there is no such file, and this run goes on from a sediment stage (its "
       "'result' stands at 0.1 s): letter S would start from the bed of the grid and lose the bed change of that "
       "stage\n"},
      "Error: no restart from 'bedres'", Project::kChannel, {}, {}, {}, {"UW", "F 17 0.1\nK 1 1\n"}},
-    {"FirstSedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1
-K 1 1
-", 1,
-     {"Have not used 'bedres' file
-",
+    {"FirstSedimentStageWithoutBedres", 'R', "URS", kSediment + "F 17 0.1\nK 1 1\n", 1,
+     {"Have not used 'bedres' file\n",
       "Warning: no 'bedres' file was read (letter R): letter S starts from the bed of the grid, as a first sediment "
       "stage after a flow run does\n"},
-     "", Project::kChannel, {}, kResults, {}, {"UW", "F 17 0.1\nK 1 0\n"}},
+     "", Project::kChannel, {}, {"result", "ParaView3U.vtk", "bedres.t", "con2res.new"}, {},
+     {"UW", "F 17 0.1\nK 1 0\n"}},
     // S: no time step, no grid.
     {"SedimentWithoutTimeStep", 'S', "US", kSediment, kNoTimeStep,
      {"Error in control file. To do a transient sediment computation you have\n"},
      "Error in control file. To do a transient sediment computation"},
-    {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed, {"S"}, "", Project::kNoGrid},
+    {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed,
+     {"Error for F 2 in control: letter S computes the sediment transport on the grid, and no grid has been read\n",
+      "before it. Read the grid first with letter U, as in F 2 US\n"},
+     "Error for F 2 in control: letter S computes the sediment transport", Project::kNoGrid},
     // U: no grid file.
-    {"GridWithoutItsFile", 'U', "UW", "", -2, {"unstruc"}, "", Project::kChannel, {}, {}, {"unstruc"}},
+    {"GridWithoutItsFile", 'U', "UW", "", -2, {"Error: can not open 'unstruc' file\n"},
+     "Error: can not open 'unstruc' file", Project::kChannel, {}, {}, {"unstruc"}},
     // V: no grid, no bed points.
     {"BedWithoutGrid", 'V', "V", "", kFlowFailed,
      {Short('V') + "it interpolates the bed of the grid's nodes from 'geodata', " + kNoGridBefore + "\n"},
      Short('V'), Project::kNoGrid, {{"geodata", Geodata()}}},
-    {"BedWithoutBedPoints", 'V', "UV", "", -2, {"geodata"}, ""},
+    {"BedWithoutBedPoints", 'V', "UV", "", -2,
+     {"Error, cannot open the geodata file; the bed levels are not interpolated\n"},
+     "Error, cannot open the geodata file"},
     // Y: no grid to generate the cells of.
     {"CellsWithoutGrid", 'Y', "Y", "", kFlowFailed,
      {Short('Y') + "it generates the cells from the nodes of the grid, " + kNoGridBefore + "\n"}, Short('Y'),

@@ -177,10 +177,10 @@ TEST(GridLevelsOnANarrowGrid, NameF152) {
 // ---- The converged line ---------------------------------------------------------------
 
 // The log shows the residuals of the first nine iterations, every tenth to
-// 99 and then every F 51-th (100): a flow that converges between them must
+// 99 and then every F 53-th (100): a flow that converges between them must
 // still name the iteration it converged at, the one its `result` holds,
-// with the residuals that count it converged, right above "Solution
-// converged", whichever driver computes it.
+// with the residuals that count it converged, in the last residual line
+// before "Solution converged", whichever driver computes it.
 class ConvergedLine : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ConvergedLine, NamesTheIterationOfTheResult) {
@@ -196,7 +196,12 @@ TEST_P(ConvergedLine, NamesTheIterationOfTheResult) {
     const int iteration = std::stoi(result[1].substr(16));
     // An iteration whose residual line the log shows anyway proves nothing.
     ASSERT_TRUE(iteration > 9 && iteration % 10 != 0) << "converged at " << iteration;
-    const std::string& line = r.boogie[static_cast<size_t>(converged - 1)];
+    // The last residual line before it (the fast driver follows each with
+    // its continuity line).
+    int last = converged - 1;
+    while (last > 0 && r.boogie[static_cast<size_t>(last)].rfind("Iter: ", 0) != 0) --last;
+    EXPECT_LE(converged - last, 2) << JoinLines(r.boogie);
+    const std::string& line = r.boogie[static_cast<size_t>(last)];
     ASSERT_EQ(line.rfind("Iter: " + std::to_string(iteration) + ", Resid: ", 0), 0u) << JoinLines(r.boogie);
     std::istringstream residuals(line.substr(line.find("Resid:") + 6));
     int count = 0;

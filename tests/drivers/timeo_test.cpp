@@ -16,6 +16,7 @@
 #include "state/globals.h"
 #include "tests/drivers/water_solve_case.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ TEST(TimeoRun, UnsteadyRunWritesOnItsSchedule) {
         // The time, the velocity and the water level of the 1 m deep channel.
         EXPECT_EQ(lines[k].substr(lines[k].size() - 14), " 1.000000e+00 ") << lines[k];
     }
-}
-
-// The words of a text line.
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
 }
 
 // One-second steps with a component flowing in, a snapshot of the component

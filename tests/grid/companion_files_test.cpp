@@ -151,6 +151,27 @@ TEST_F(CompanionFiles, KoominkToleranceFollowsTheGridExtent) {
     EXPECT_NE(call.log.find("Error in koomink file for point (2,2)\n"), std::string::npos);
 }
 
+// Every line of a whole file is taken, whatever its line ends: the reading
+// of a node file ends at the file's end, not at the first line it cannot
+// read (those refuse the file; the damaged-grid table has them).
+TEST_F(CompanionFiles, EveryLineOfAKoominIsTaken) {
+    std::string koomin;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%d\t%d %.6f %.6f %.6f\r\n", i, j, Gridx[i][j], Gridy[i][j],
+                          Gridz[i][j][1] - 0.25 * i);
+            koomin += line;
+        }
+    }
+    WriteHere("koomin", koomin + "\n  \n");
+    const EngineCall read = ReadKoomin();
+    ASSERT_FALSE(read.ended) << read.log;
+    EXPECT_EQ(FixedBedFileNodes(), 20);
+    EXPECT_DOUBLE_EQ(GridLevels[3][5][4], Gridz[5][4][1] - 1.25);
+    EXPECT_EQ(read.log.find("stopped at line"), std::string::npos) << read.log;
+}
+
 TEST_F(CompanionFiles, WithoutKoominTheLevelLiesTenMetresBelowTheBed) {
     std::filesystem::remove("koomin");
     ReadKoomin();

@@ -12,6 +12,7 @@
 
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -34,9 +35,7 @@ Files GridChannel(int version, const std::string& letters, const std::string& ex
 constexpr size_t kBlockLine = 1 + 80 + 36 + 141 + 1;
 
 std::string WithWord(const std::string& line, size_t word, const std::string& value) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<std::string> words = Words(line);
     words.at(word) = value;
     std::string out;
     for (const std::string& w : words) out += w + " ";
@@ -85,10 +84,7 @@ auto BedStateWord(size_t line, size_t word, const std::string& value) {
 size_t FirstColumnLine() {
     const std::vector<std::string> lines = SplitLines(RestartChannel().at("bedres"));
     for (size_t n = 2; n < lines.size(); ++n) {
-        std::istringstream in(lines[n]);
-        size_t words = 0;
-        for (std::string w; in >> w;) ++words;
-        if (lines[n].rfind("1 ", 0) == 0 && words > 7) return n + 1;
+        if (lines[n].rfind("1 ", 0) == 0 && Words(lines[n]).size() > 7) return n + 1;
     }
     ADD_FAILURE() << "no water-column line";
     return 1;
@@ -117,6 +113,21 @@ auto Endless(const std::string& name) {
         fs::remove(dir.file(name));
         fs::create_symlink("/dev/zero", dir.file(name));
     };
+}
+
+// Three lines of a node or column file, the second `second`: the first and
+// the third are whole.
+std::string KoominLines(const std::string& second) {
+    return "1 1 0.0 0.0 -1.0\n" + second + "\n3 1 2.0 0.0 -1.0\n";
+}
+std::string BedangleLines(const std::string& second) { return "2 2 30 30 1 20\n" + second + "\n4 2 30 30 1 20\n"; }
+
+// The restart channel with the flow computed after the restart (URW).
+Files RestartThenFlow() {
+    Files f = GridChannel(4, "URW");
+    f["result"] = RestartChannel().at("result");
+    f["bedres"] = RestartChannel().at("bedres");
+    return f;
 }
 
 const Damage kDamages[] = {
@@ -153,6 +164,38 @@ const Damage kDamages[] = {
     {"BedangleBeyondVertical", WithExtra("F 274 1\n"), Add("bedangle", "2 2 30 95 1 20\n"),
      "Error reading the 'bedangle' file at line 1: a bed angle of 95 degrees is outside the range above 0 up to 90 "
      "degrees\n",
+     -6},
+    // Lines of the node and column files that are not their records: each
+    // read as a stream of numbers stopped there without a word, and the
+    // nodes and columns after it kept the defaults.
+    {"KoominCommaInALevel", Version3, Add("koomin", KoominLines("2 1 1.0 0.0 -1,5")),
+     "Error reading the 'koomin' file at line 2: '-1,5' is not wholly a number of its kind\n", -6},
+    {"KoominNanInTheIColumn", Version3, Add("koomin", KoominLines("nan 1 1.0 0.0 -1.0")),
+     "Error reading the 'koomin' file at line 2: a value is not a finite number\n", -6},
+    {"KoominLettersAfterANumber", Version3, Add("koomin", KoominLines("2 1 1.0 0.0 9.4x")),
+     "Error reading the 'koomin' file at line 2: '9.4x' is not wholly a number of its kind\n", -6},
+    {"KoominLineCutShort", Version3, Add("koomin", KoominLines("2 1 1.0")),
+     "Error reading the 'koomin' file at line 2: the line holds 3 values, and each line gives 5 (i j x y level)\n",
+     -6},
+    {"KoominCutInsideItsLastLine", Version3, Add("koomin", "1 1 0.0 0.0 -1.0\n2 1 1.0 0.0"),
+     "Error reading the 'koomin' file at line 2: the line holds 4 values, and each line gives 5 (i j x y level)\n",
+     -6},
+    {"KoominkLetterInTheJColumn", Version3, Add("koomink", "1 1 0.0 0.0 -1.0 0\n2 x 1.0 0.0 -1.0 0\n"),
+     "Error reading the 'koomink' file at line 2: 'x' is not a number\n", -6},
+    {"KoominCommaInARestart", RestartThenFlow, Add("koomin", KoominLines("2 1 1.0 0.0 -1,5")),
+     "Error reading the 'koomin' file at line 2: '-1,5' is not wholly a number of its kind\n", -6},
+    {"KoominLineCutShortInARestart", RestartThenFlow, Add("koomin", KoominLines("2 1 1.0")),
+     "Error reading the 'koomin' file at line 2: the line holds 3 values, and each line gives 5 (i j x y level)\n",
+     -6},
+    {"BedangleCommaInAFactor", WithExtra("F 274 1\n"), Add("bedangle", BedangleLines("3 2 30 30 0,5 20")),
+     "Error reading the 'bedangle' file at line 2: '0,5' is not wholly a number of its kind\n", -6},
+    {"BedangleNanInTheIColumn", WithExtra("F 274 1\n"), Add("bedangle", BedangleLines("nan 2 30 30 1 20")),
+     "Error reading the 'bedangle' file at line 2: a value is not a finite number\n", -6},
+    {"BedangleLettersAfterANumber", WithExtra("F 274 1\n"), Add("bedangle", BedangleLines("3 2 9.4x 30 1 20")),
+     "Error reading the 'bedangle' file at line 2: '9.4x' is not wholly a number of its kind\n", -6},
+    {"BedangleLineCutShort", WithExtra("F 274 1\n"), Add("bedangle", BedangleLines("3 2 30")),
+     "Error reading the 'bedangle' file at line 2: the line holds 3 values, and each line gives 6 (i j angle1 "
+     "angle2 factor angle4)\n",
      -6},
     {"BedroughNegative", Version3, Add("bedrough", "B 2 2 0.01\nB 3 2 -0.05\n"),
      "Error reading the 'bedrough' file at line 2: a roughness height is negative\n", -6},
@@ -210,5 +253,81 @@ TEST_P(DamagedGrid, IsRefusedNamingTheLineAndKeepsItsInputs) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedGrid, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& i) { return i.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Two blocks whose nodes `koordina` gives one block after the other: block 1
+// on its first 35 lines, block 2 on the 63 after them. A file cut exactly at
+// block 1's end leaves block 2 whole at the nodes of `unstruc`, as the file
+// of a grid from before a block was added does: taken, and the block named.
+// A cut inside a block is refused.
+struct KoordinaCut {
+    const char* name;
+    size_t lines;  // of the 98 kept
+    int status;
+    const char* line;  // in `boogie`; null: no block is named
+};
+
+void PrintTo(const KoordinaCut& c, std::ostream* os) { *os << c.name; }
+
+class KoordinaCutAtABlock : public ::testing::TestWithParam<KoordinaCut> {};
+
+TEST_P(KoordinaCutAtABlock, NamesTheBlockLeftOutOrRefusesTheCut) {
+    const KoordinaCut& c = GetParam();
+    const std::string koordina = Fixture("multiblock/conn-rows", "koordina");
+    const std::vector<std::string> lines = SplitLines(koordina);
+    ASSERT_EQ(lines.size(), 98u);
+    std::string kept;
+    for (size_t n = 0; n < c.lines; ++n) kept += lines[n] + "\n";
+    ProjectDir dir;
+    dir.write("control", WithLine(Fixture("multiblock/conn-rows", "control"), 2, "F 2 UH"));
+    dir.write("unstruc", Fixture("multiblock/conn-rows", "unstruc"));
+    dir.write("koordina", kept);
+    const EngineRun r = dir.run();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.status, c.status) << log;
+    if (c.line) {
+        EXPECT_NE(log.find(c.line), std::string::npos) << "missing [" << c.line << "] in:\n" << log;
+    } else {
+        EXPECT_EQ(log.find("gives no node of"), std::string::npos) << log;
+    }
+}
+
+const KoordinaCut kKoordinaCuts[] = {
+    {"Whole", 98, 1, nullptr},
+    {"CutAtTheEndOfBlockOne", 35, 1,
+     "Warning: 'koordina' gives no node of block 2: its nodes keep the places and levels of 'unstruc'\n"},
+    {"CutInsideBlockTwo", 36, -6,
+     "Error reading the 'koordina' file: it gives 1 of the 63 nodes of the grid's blocks and lacks the other 62, "
+     "from node (8,2) on"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KoordinaCutAtABlock, ::testing::ValuesIn(kKoordinaCuts),
+                         [](const ::testing::TestParamInfo<KoordinaCut>& i) { return i.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A whole `bedangle` is read to its end: a line per node of the columns
+// (i = 1..5, j = 1..4, the last line without its end) and 20 lines beyond
+// them, read and skipped.
+TEST(BedangleFile, EveryLineIsRead) {
+    std::string bedangle;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) bedangle += std::to_string(i) + " " + std::to_string(j) + " 30 45 0.5 20\r\n";
+    }
+    for (int j = 1; j <= 20; ++j) bedangle += "6 " + std::to_string(j) + " 30 30 1 20\n";
+    ProjectDir dir;
+    for (const auto& [name, text] : GridChannel(3, "UH", "F 274 1\n")) dir.write(name, text);
+    dir.write("bedangle", bedangle.substr(0, bedangle.size() - 1));
+    const EngineRun r = dir.run();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_NE(log.find("Have read 20 bed angle data sets bedangle file\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("stopped at line"), std::string::npos) << log;
+}
 
 }  // namespace

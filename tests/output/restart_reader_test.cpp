@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/run_driver.h"
 #include "output/restart_files.h"
 #include "output/results_writers.h"
 #include "surface/surface_services.h"
@@ -265,7 +266,8 @@ TEST_F(RestartReader, WithoutBedresTheFlowIsReadOntoThePresentGrid) {
 // grid they were given (the level of the reference column's top cell before
 // the restart), as that run did, and not the level the moved surface puts
 // there. A reference already taken stays, and without a bed state the grid,
-// and so the reference to be taken, is the run's own.
+// and so the reference to be taken, is the run's own. Letter R keeps it; the
+// reader itself only reads.
 TEST_F(RestartReader, SurfaceUpdatesKeepTheReferenceLevelOfTheGridGiven) {
     const struct {
         const char* name;
@@ -291,7 +293,7 @@ TEST_F(RestartReader, SurfaceUpdatesKeepTheReferenceLevelOfTheGridGiven) {
         }
         if (!row.bedres) fs::remove("bedres");
         ZRef = SurfaceZRef = row.before;
-        const EngineCall call = Call(readres);
+        const EngineCall call = Call(RestartFromFiles);
         ASSERT_FALSE(call.ended) << call.log;
         const double kept = std::isnan(row.kept) ? given : row.kept;
         EXPECT_NEAR(ZRef, kept, 1e-12);
@@ -300,6 +302,14 @@ TEST_F(RestartReader, SurfaceUpdatesKeepTheReferenceLevelOfTheGridGiven) {
             EXPECT_NEAR(Gridz[4][3][k], given + 0.008, 1e-9) << "the moved surface was read";
         }
     }
+    // The reader alone reads, and leaves the reference levels as they are.
+    Start();
+    WriteRestartFiles();
+    ZRef = SurfaceZRef = -1e20;
+    const EngineCall read = Call(readres);
+    ASSERT_FALSE(read.ended) << read.log;
+    EXPECT_EQ(ZRef, -1e20);
+    EXPECT_EQ(SurfaceZRef, -1e20);
 }
 
 // A missing result file is a warning: what the bed state brought stays, and
@@ -625,7 +635,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          -3,
-         {"at line 3: expected the node line of i = 1, j = 1, followed by five numbers\n"},
+         {"at line 3: it holds the control byte \\x00, byte "},
          false},
         {"a NUL inside a bedres column value",
          [] {
@@ -636,7 +646,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          -3,
-         {"at line 66: expected the line of water column 1 with 9 numbers, found 9 words\n"},
+         {"at line 66: it holds the control byte \\x00, byte "},
          false},
         {"node line with a value missing",
          [] {

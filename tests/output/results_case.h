@@ -17,6 +17,7 @@
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 // 8 columns along, 6 across, 2 layers: block 1 spans i = 2..9, j = 2..7.
@@ -35,14 +36,6 @@ inline std::set<std::string> FilesHere() {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
     return names;
-}
-
-// The blank-separated words of a line.
-inline std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
 }
 
 // The plot files in the current directory.
@@ -111,6 +104,12 @@ protected:
 
     // Runs `fn` and reports how it ended.
     static EngineCall Call(void (*fn)()) {
+        return CallEngine([fn] {
+            fn();
+            return 0;
+        });
+    }
+    static EngineCall Call(bool (*fn)()) {
         return CallEngine([fn] {
             fn();
             return 0;

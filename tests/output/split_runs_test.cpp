@@ -21,6 +21,7 @@
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/small_channel.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -50,13 +51,6 @@ struct Route {
 };
 
 void PrintTo(const Route& r, std::ostream* os) { *os << r.name; }
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 // The numbers of the C, F, I and H records of a text result, by letter and index.
 using Records = std::map<std::pair<char, int>, std::vector<double>>;

@@ -13,6 +13,7 @@
 #include "tests/physics/physics_channel.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -22,13 +23,6 @@ namespace {
 ChannelSpec ExampleChannelWithSand() {
     return ExampleChannelSpec("UWIM", "K 1 5000\nF 329 1 1 1\nS 1 0.0002 0.02\nN 0 1 1.0\nF 11 2.65 0.047\n"
                                       "G 24 2 m 0 0 O 0 1\n");
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
 }
 
 TEST(BedConcentrationRun, VanRijnAtTheShearOfTheDevelopedFlow) {

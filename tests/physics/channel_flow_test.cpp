@@ -17,6 +17,7 @@
 #include "state/globals.h"
 #include "tests/physics/physics_channel.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -316,9 +317,7 @@ TEST_F(ChannelFlow, SplitFacesGridOverABedStep) {
         std::istringstream in(text);
         std::string out, line;
         while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::vector<std::string> w;
-            for (std::string word; words >> word;) w.push_back(word);
+            std::vector<std::string> w = Words(line);
             if (w.size() == fields && std::stod(w[xField]) > 8.001) {
                 w[bedField] = std::to_string(std::stod(w[bedField]) + 0.125);
                 line.clear();

@@ -18,6 +18,7 @@
 #include "state/globals.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -45,13 +46,6 @@ std::string Point(double x, double y) {
     char line[96];
     std::snprintf(line, sizeof line, "%.6f %.6f", x, y);
     return line;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
 }
 
 // The channel's `unstruc` with its first three discharge groups put at the

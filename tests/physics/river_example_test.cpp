@@ -19,6 +19,7 @@
 
 #include "state/globals.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +28,6 @@ namespace {
 constexpr double kDensity = 1000.0;
 constexpr double kDischarge = 2.4;  // m3/s, the example's inflow
 constexpr double kStrickler = 35.0;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string t; in >> t;) w.push_back(t);
-    return w;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -109,10 +103,7 @@ double Number(const std::string& w) { return std::strtod(w.c_str(), nullptr); }
 // manual says stands there.
 class WordReader {
 public:
-    explicit WordReader(const std::string& text) {
-        std::istringstream in(text);
-        for (std::string w; in >> w;) words_.push_back(w);
-    }
+    explicit WordReader(const std::string& text) : words_(Words(text)) {}
     bool done() const { return at_ >= words_.size(); }
     size_t left() const { return words_.size() - at_; }
     std::string word() { return at_ < words_.size() ? words_[at_++] : std::string(); }

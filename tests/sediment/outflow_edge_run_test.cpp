@@ -17,6 +17,7 @@
 
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ std::map<std::pair<int, int>, NodeState> Nodes(const std::string& bedres) {
     std::istringstream in(bedres);
     std::string line;
     for (int n = 0; std::getline(in, line); ++n) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string t; words >> t;) w.push_back(t);
+        const std::vector<std::string> w = Words(line);
         if (n >= 2 && w.size() == 7) nodes[{std::stoi(w[0]), std::stoi(w[1])}] = {w[3], w[6]};
     }
     return nodes;

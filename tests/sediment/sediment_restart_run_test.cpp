@@ -16,6 +16,7 @@
 #include "tests/physics/physics_channel.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -38,9 +39,7 @@ BedState ReadBedState(const std::string& bedres) {
     BedState s;
     const std::vector<std::string> lines = SplitLines(bedres);
     for (size_t n = 2; n < lines.size(); ++n) {
-        std::istringstream in(lines[n]);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
+        const std::vector<std::string> words = Words(lines[n]);
         if (words.size() == 7) {
             s.bed[words[0] + " " + words[1]] = std::stod(words[3]);
             s.change[words[0] + " " + words[1]] = std::stod(words[6]);

@@ -119,6 +119,18 @@ std::string TwelvePoints() {
 const RunRow kRuns[] = {
     {"WlinitWithPointsOutside", "UYGM", kTransient, TwelvePoints(), 1,
      {"Have read 12 water level points from wlinit file"}},
+    // Lines that are not `i j level`: a read as a stream of numbers stopped
+    // there without a word and left the columns after it at their start.
+    {"WlinitCommaInALevel", "UYGM", kTransient, "2 9 0.5\n3 9 0,5\n4 9 0.5\n", -6,
+     {"Error reading the 'wlinit' file at line 2: '0,5' is not wholly a number of its kind\n"}},
+    {"WlinitNanInTheIColumn", "UYGM", kTransient, "2 9 0.5\nnan 9 0.5\n4 9 0.5\n", -6,
+     {"Error reading the 'wlinit' file at line 2: a value is not a finite number\n"}},
+    {"WlinitLettersAfterANumber", "UYGM", kTransient, "2 9 0.5\n3 9 9.4x\n4 9 0.5\n", -6,
+     {"Error reading the 'wlinit' file at line 2: '9.4x' is not wholly a number of its kind\n"}},
+    {"WlinitWordInTheLevelColumn", "UYGM", kTransient, "2 9 0.5\n3 9 oops\n4 9 0.5\n", -6,
+     {"Error reading the 'wlinit' file at line 2: 'oops' is not a number\n"}},
+    {"WlinitLineCutShort", "UYGM", kTransient, "2 9 0.5\n3 9\n4 9 0.5\n", -6,
+     {"Error reading the 'wlinit' file at line 2: the line holds 2 values, and each line gives 3 (i j level)\n"}},
     {"NoSoilBlock", "UGM", kTransient, "", -9,
      {"Error in groundwater computation: groundwater grid not generated\n"
       "Data sets F ??? are missing in your control file\n"}},

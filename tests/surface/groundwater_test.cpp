@@ -274,10 +274,11 @@ TEST_F(Groundwater, SoilBlockLostLaterEndsWithMinusEight) {
         << r.log;
 }
 
-// `wlinit` lines outside the grid, on grid points without a column or with a
-// level that is not a number are skipped; reading stops at the first line
-// without three values and after 5 x NoCells lines.
-TEST_F(Groundwater, WlinitSkipsBadLines) {
+// `wlinit` lines outside the grid or on grid points without a column are
+// skipped, and the lines after them are read (a line that is not `i j
+// level` refuses the file: the run table has those); reading stops after
+// 5 x NoCells lines.
+TEST_F(Groundwater, WlinitSkipsPointsWithoutASoilColumn) {
     BuildRow(3, 1.0, "F 262 2 0.0001\nF 33 10 0\n");
     DryFrom(2, 4);
     WriteHere("wlinit",
@@ -285,17 +286,14 @@ TEST_F(Groundwater, WlinitSkipsBadLines) {
               "0 6 7\n"
               "5 99 7\n"
               "1 1 7\n"
-              "3 6 nan\n"
               "3 6 -1.25\n"
-              "4 6 oops\n"
               "4 6 -1\n");
     const EngineCall r = Run();
     ASSERT_FALSE(r.ended) << r.log;
-    EXPECT_NE(r.log.find("Have read 2 water level points from wlinit file\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Have read 3 water level points from wlinit file\n"), std::string::npos) << r.log;
     EXPECT_DOUBLE_EQ(Bgroundwater[Soil(2)], -1.5);
     EXPECT_DOUBLE_EQ(Bgroundwater[Soil(3)], -1.25);
-    EXPECT_TRUE(std::isfinite(Bgroundwater[Soil(4)]));
-    EXPECT_NE(Bgroundwater[Soil(4)], -1.0);
+    EXPECT_DOUBLE_EQ(Bgroundwater[Soil(4)], -1.0);
 }
 
 TEST_F(Groundwater, WlinitIsReadUpToFiveTimesTheCells) {
