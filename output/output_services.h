@@ -17,8 +17,9 @@ std::vector<std::string> WriteNotConvergedState();
 // is ignored. A file that cannot be written ends the run with status -3.
 void WriteResultFile(int unused);
 // Letter O: reads compres, con2res and fracres back; 0, 2 without fracres, 88 on a bad index.
-// A file the run asks for (F 50, F 37) that is not there ends the run (-74);
-// a run with neither has its letter noted short.
+// When none of the files the run asks for (F 50, F 37) is there, the run
+// ends (-74); one missing beside another read is warned of; a run with
+// neither option has its letter noted short.
 int ReadCon2resFiles();
 // Letter R: restart from bedres and result. True when a bed state file
 // was read (the grid then stands on its levels).

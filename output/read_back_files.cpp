@@ -185,14 +185,29 @@ int ReadCon2resFiles() {
         return 0;
     }
     std::string missing;
-    if (NoComponents != 0 && !ReadComponents()) missing = "'compres' (the water-quality components of F 50)";
-    if (FlagTSC >= 1 && !ReadConcentrations()) {
-        missing += (missing.empty() ? "'" : " and '") + PartitionName("con2res") +
-                   "' (the suspended sediment of F 37; an earlier run's 'con2res.new' renamed)";
+    bool read = false;
+    if (NoComponents != 0) {
+        if (ReadComponents()) {
+            read = true;
+        } else {
+            missing = "'compres' (the water-quality components of F 50)";
+        }
     }
-    if (!missing.empty()) RefuseMissingReadBack(missing);
-    if (SkipFracresFlag > 0) return 0;
-    const int fracres = ReadFracresFile();
-    if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
+    if (FlagTSC >= 1) {
+        if (ReadConcentrations()) {
+            read = true;
+        } else {
+            missing += (missing.empty() ? "'" : " and '") + PartitionName("con2res") +
+                       "' (the suspended sediment of F 37; an earlier run's 'con2res.new' renamed)";
+        }
+    }
+    int fracres = 0;
+    if (SkipFracresFlag <= 0) {
+        fracres = ReadFracresFile();
+        if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
+        read = read || FracresReadFlag == 1;
+    }
+    if (!read) RefuseMissingReadBack(missing);
+    if (!missing.empty()) LogAppend("Warning: letter O of F 2 read no %s: there is no such file here\n", missing.c_str());
     return fracres;
 }

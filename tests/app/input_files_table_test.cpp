@@ -340,7 +340,6 @@ TEST_P(InputFilesTable, DamageIsRefusedNamingFileAndLineOrIsHarmless) {
 
 constexpr int kBad = kUnstrucBadFile;
 using D = Damage;
-const char* const kReaders2 = "mended on the readers2 branch";
 
 const Row kRows[] = {
     // The data sets are each optional and named by their letters: a line more
@@ -443,21 +442,21 @@ const Row kRows[] = {
                                                                                   "no range of the coefficients"},
 
     {"koomin", D::CutAtLineEnd, kHarmless, "a koomin may list some nodes only, as files.md says"},
-    {"koomin", D::CutInLine, kBad, "Error reading the 'koomin' file at line 11", kReaders2},
-    {"koomin", D::Letters, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
-    {"koomin", D::Comma, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
-    {"koomin", D::Nul, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::CutInLine, kBad, "Error reading the 'koomin' file at line 11"},
+    {"koomin", D::Letters, kBad, "Error reading the 'koomin' file at line 3"},
+    {"koomin", D::Comma, kBad, "Error reading the 'koomin' file at line 3"},
+    {"koomin", D::Nul, kBad, "Error reading the 'koomin' file at line 3"},
     {"koomin", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
-    {"koomin", D::ValueTooMany, kBad, "Error reading the 'koomin' file at line 3", kReaders2},
+    {"koomin", D::ValueTooMany, kBad, "Error reading the 'koomin' file at line 3"},
     {"koomin", D::OutOfRange, kBad, "Error reading the 'koomin' file at line 3: a level of 1e+300 m lies beyond"},
 
     {"koomink", D::CutAtLineEnd, kHarmless, "a koomink may list some nodes only, as koomin"},
-    {"koomink", D::CutInLine, kBad, "Error reading the 'koomink' file at line 11", kReaders2},
-    {"koomink", D::Letters, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
-    {"koomink", D::Comma, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
-    {"koomink", D::Nul, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::CutInLine, kBad, "Error reading the 'koomink' file at line 11"},
+    {"koomink", D::Letters, kBad, "Error reading the 'koomink' file at line 3"},
+    {"koomink", D::Comma, kBad, "Error reading the 'koomink' file at line 3"},
+    {"koomink", D::Nul, kBad, "Error reading the 'koomink' file at line 3"},
     {"koomink", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
-    {"koomink", D::ValueTooMany, kBad, "Error reading the 'koomink' file at line 3", kReaders2},
+    {"koomink", D::ValueTooMany, kBad, "Error reading the 'koomink' file at line 3"},
     {"koomink", D::OutOfRange, kBad, "Error reading the 'koomink' file at line 3: a level of 1e+300 m lies beyond"},
 
     {"bedrough", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the roughness of the run"},
@@ -471,22 +470,22 @@ const Row kRows[] = {
     {"bedrough", D::OutOfRange, kBad, "Error reading the 'bedrough' file at line 5: a roughness height is negative"},
 
     {"bedangle", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the angles of F 274"},
-    {"bedangle", D::CutInLine, kBad, "Error reading the 'bedangle' file at line 6", kReaders2},
-    {"bedangle", D::Letters, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
-    {"bedangle", D::Comma, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
-    {"bedangle", D::Nul, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::CutInLine, kBad, "Error reading the 'bedangle' file at line 6"},
+    {"bedangle", D::Letters, kBad, "Error reading the 'bedangle' file at line 3"},
+    {"bedangle", D::Comma, kBad, "Error reading the 'bedangle' file at line 3"},
+    {"bedangle", D::Nul, kBad, "Error reading the 'bedangle' file at line 3"},
     {"bedangle", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
-    {"bedangle", D::ValueTooMany, kBad, "Error reading the 'bedangle' file at line 3", kReaders2},
+    {"bedangle", D::ValueTooMany, kBad, "Error reading the 'bedangle' file at line 3"},
     {"bedangle", D::OutOfRange, kBad, "Error reading the 'bedangle' file at line 3: a bed angle of 1e+300 degrees"},
 
     {"wlinit", D::CutAtLineEnd, kHarmless, "the soil columns it does not list keep the default start level"},
-    {"wlinit", D::CutInLine, kBad, "Error reading the 'wlinit' file at line 6", kReaders2},
-    {"wlinit", D::Letters, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
-    {"wlinit", D::Comma, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
-    {"wlinit", D::Nul, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::CutInLine, kBad, "Error reading the 'wlinit' file at line 6"},
+    {"wlinit", D::Letters, kBad, "Error reading the 'wlinit' file at line 3"},
+    {"wlinit", D::Comma, kBad, "Error reading the 'wlinit' file at line 3"},
+    {"wlinit", D::Nul, kBad, "Error reading the 'wlinit' file at line 3"},
     {"wlinit", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
-    {"wlinit", D::ValueTooMany, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
-    {"wlinit", D::OutOfRange, kBad, "Error reading the 'wlinit' file at line 3", kReaders2},
+    {"wlinit", D::ValueTooMany, kBad, "Error reading the 'wlinit' file at line 3"},
+    {"wlinit", D::OutOfRange, kBad, "Error reading the 'wlinit' file at line 3"},
 
     {"interpol", D::CutAtLineEnd, kHarmless, "a list of points has no count: a shorter one is fewer points"},
     {"interpol", D::CutInLine, kHarmless, "a point without its numbers stands at 0, as every M without them does"},
@@ -533,7 +532,7 @@ const Row kRows[] = {
                                                     "only blank lines may follow"},
     {"con2res", D::ValueTooMany, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: the line of cell 3 "
                                                          "holds more values than its 2"},
-    {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4", kReaders2},
+    {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4"},
 
     {"compres", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'compres' file at line 21: the file ends "
                                                          "where the line of cell 21 of 36 is due"},

@@ -56,7 +56,7 @@ const EngineCase kRunDriverCases[] = {
     {"F37ZeroRunsTheFlow", "F 37 0\nF 2 W\n", -1, {kFlowWithoutCells}},
     // C (no grid), D (no layer block) and E (no components) do not do their
     // work: each says so and the run ends failing once the letters have run.
-    {"LettersRunInOrderAndOnlyTenPositions", "F 2 ABCDEFGNIX\n", -1,
+    {"LettersRunInOrderAndOnlyTenPositions", "F 2 ABCDEFGNIx\n", -1,
      {kComponents, "Error: letter C of F 2 did not do its work: the component computation has no cells",
       "Error: letter D of F 2 did not do its work: it computes the flow of the layer block (F 236)",
       kNoComponentsToWrite, "Error: letter E of F 2 did not do its work: there are no water-quality components"},

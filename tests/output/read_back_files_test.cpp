@@ -241,13 +241,19 @@ TEST_F(FracresReader, PositionOutsideTheGridEndsTheRun) {
 // count as read and a sediment run still asks for its grain sizes.
 TEST_F(ReadBack, FracresBeforeTheGridIsNotUsed) {
     dir_.write("fracres", "1 1 0.02 1.0 0.3 1.0\n");
-    ASSERT_EQ(RunInProcess("O", std::string(kSediment) + "F 37 2\n"), 1) << log_;
+    // With no file read back, letter O did not do its work.
+    ASSERT_EQ(RunInProcess("O", std::string(kSediment) + "F 37 2\n"), kReadBackRefusedStatus) << log_;
     EXPECT_EQ(FracresReadFlag, 0);
     EXPECT_NE(log_.find("Have not used 'fracres': no grid was read or generated before letter O\n"), std::string::npos)
         << log_;
 }
 
-TEST_F(FracresReader, MissingFileGivesTwo) { EXPECT_EQ(ReadBackHere(), 2); }
+// Without `fracres`, and with no `con2res` beside it, letter O has read
+// nothing back: it ends the run rather than let S start from nothing.
+TEST_F(FracresReader, MissingFileGivesTwo) {
+    EXPECT_EQ(ReadBackHere(), 1000 + kReadBackRefusedStatus);
+    EXPECT_NE(dir_.read("boogie").find("Error: letter O of F 2 did not do its work: it reads back"), std::string::npos);
+}
 
 // An emptied layer (F 30 2 leaves one) and a position without a water column
 // are read; the empty layer is stored, the dry position stores nothing.
