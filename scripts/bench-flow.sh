@@ -21,7 +21,7 @@
 #           the pressure correction, K 5 0 0 0 1 0 0), `multigrid` (the 3D
 #           multigrid of the pressure correction, F 168 2, K 5 0 0 0 10 0 0)
 #           `both` (F 168 2, K 5 1 1 1 10 0 0) and `tuned` (the settings that
-#           converge this channel in the least wall time, see the README).
+#           converge this channel in the least wall time, see docs/convergence.md).
 #           Each prints its outer iterations and wall time, also as ratios to
 #           the default run, and U of the probe cell (column 151 along, 21
 #           across, layer 10 of 20: cell 83010, centre (15.05, 1.025) m) with

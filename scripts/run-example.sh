@@ -25,7 +25,7 @@ scripts/setup.sh example
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DRIVAX_TESTS=OFF >/dev/null
-cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)"
+cmake --build build/release --parallel "${RIVAX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/rivax-example-XXXXXX")
 # Until the engine has run there is no log worth keeping: a failed copy
 # leaves nothing behind.
@@ -33,8 +33,17 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$example"/. "$work"/
 echo "Running rivax in $work (a copy of $example)"
 
+# The stage that last wrote each result file: the sediment stage of a
+# two-stage project replaces some of the flow stage's files.
+declare -A written_by=()
+stage_name="the flow stage"
+
 # Runs the engine once in the scratch copy; ends the script on a failure.
 run_stage() {
+    local stamp="$work/.stage-start"
+    : >"$stamp"
+    echo "Residual lines: Iter: <outer iteration>, Resid: <U> <V> <W> <pressure correction> <k> <epsilon>"
+    echo "  (the largest scaled residual of each equation; the flow has converged when all six are below 0.001)"
     # The engine's own status texts go to a file: on a terminal they rewrite
     # one line, which the residual lines below would cut into. The log's
     # warnings are shown with the residual lines: a run's warning is meant for
@@ -54,7 +63,12 @@ run_stage() {
         echo "Converged after $(sed -n '2s/.*iter = *//p' "$work/result") outer iterations"
     fi
     # The shell sees a negative status modulo 256: -76 is 180.
-    echo "Exit status $status; the whole log is $work/boogie"
+    case $status in
+        1) meaning=" (the normal end: every letter of F 2 did its work)" ;;
+        0) meaning=" (the letter X ended the run)" ;;
+        *) meaning="" ;;
+    esac
+    echo "Exit status $status$meaning; the whole log is $work/boogie"
     if [ "$status" -eq 180 ]; then
         echo "The flow did not converge in its K 1 iterations; see $work/boogie" >&2
         exit 1
@@ -64,6 +78,17 @@ run_stage() {
         echo "rivax failed; see $work/boogie" >&2
         exit 1
     fi
+    local f
+    for f in "$work"/ParaView3U.vtk "$work"/pav2_*.vtk "$work"/result "$work"/bedres.t; do
+        if [ -e "$f" ] && [ "$f" -nt "$stamp" ]; then
+            if [ -n "${written_by[$f]:-}" ]; then
+                written_by[$f]="$stage_name (it replaced ${written_by[$f]}'s)"
+            else
+                written_by[$f]=$stage_name
+            fi
+        fi
+    done
+    rm -f "$stamp"
 }
 
 run_stage
@@ -76,6 +101,7 @@ if [ -f "$work/control.sediment" ]; then
     mv "$work/boogie" "$work/boogie.flow"
     cp "$work/bedres.t" "$work/bedres"
     cp "$work/control.sediment" "$work/control"
+    stage_name="the sediment stage"
     run_stage
 fi
 echo "Result files in $work:"
@@ -87,5 +113,5 @@ for f in "$work"/ParaView3U.vtk "$work"/pav2_*.vtk "$work"/result "$work"/bedres
         */result) what="velocities, k, epsilon and pressure per cell (text)" ;;
         */bedres.t) what="the bed state per column (text)" ;;
     esac
-    echo "  $f: $what"
+    echo "  $f: $what, written by ${written_by[$f]:-an earlier run}"
 done

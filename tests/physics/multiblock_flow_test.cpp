@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         MultiblockCase{"RefinedBlockRegenerated", "f130-flow", {"F 2 UYW"}},
         // Block connections of 4 rows against 4 to 12 and back, one turned
         // 20 degrees from the axes. Three times the rows downstream lie at
-        // the edge of what the README's K 3 advice converges: 4 against 12
+        // the edge of what the slow-case advice's K 3 converges: 4 against 12
         // runs with the default K 3.
         MultiblockCase{"ConnectionFourAgainstFour", "conn-rows-equal", {}, true},
         MultiblockCase{"ConnectionFourAgainstSix", "conn-rows-4-6", {}, true},

@@ -1,6 +1,6 @@
 // The example project is the channel tool's output for the command the
-// README gives: the test takes the command from the README itself, so that
-// neither can change without the other.
+// manual gives: the test takes the command from the manual's page of the
+// examples itself, so that neither can change without the other.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -19,19 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The words of the README's `rivax-channel` command that writes
+// The words of the manual's `rivax-channel` command that writes
 // examples/channel, joined over its continuation lines, with the shell's
-// double quotes taken off. Empty when the README has no such command.
-std::vector<std::string> ReadmeChannelCommand() {
-    const std::string readme = ReadWholeFile(RIVAX_README);
-    const size_t at = readme.find("rivax-channel examples/channel ");
+// double quotes taken off. Empty when the manual has no such command.
+std::vector<std::string> ManualChannelCommand() {
+    const std::string page = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "examples.md").string());
+    const size_t at = page.find("rivax-channel examples/channel ");
     if (at == std::string::npos) return {};
     std::string command;
     size_t pos = at;
-    while (pos < readme.size()) {
-        size_t end = readme.find('\n', pos);
-        if (end == std::string::npos) end = readme.size();
-        std::string line = readme.substr(pos, end - pos);
+    while (pos < page.size()) {
+        size_t end = page.find('\n', pos);
+        if (end == std::string::npos) end = page.size();
+        std::string line = page.substr(pos, end - pos);
         const bool more = !line.empty() && line.back() == '\\';
         if (more) line.pop_back();
         command += line + " ";
@@ -69,8 +69,8 @@ int RunTool(const std::vector<std::string>& args) {
 }
 
 TEST(ChannelExample, ShippedFilesAreWhatTheReadmeCommandWrites) {
-    std::vector<std::string> words = ReadmeChannelCommand();
-    ASSERT_GE(words.size(), 2u) << "no rivax-channel command for examples/channel in the README";
+    std::vector<std::string> words = ManualChannelCommand();
+    ASSERT_GE(words.size(), 2u) << "no rivax-channel command for examples/channel in docs/examples.md";
     ASSERT_EQ(words[0], "rivax-channel");
     ASSERT_EQ(words[1], "examples/channel");
     ProjectDir scratch;
