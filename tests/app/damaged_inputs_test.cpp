@@ -15,6 +15,7 @@
 #include "base/fatal.h"
 #include "base/project_lock.h"
 #include "tests/grid/unstruc_case.h"
+#include "tests/support/channel_input_files.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -32,38 +33,6 @@ Files Channel(int version, const std::string& letters, const std::string& contro
     spec.extraControl += control;
     const ChannelProject p = MakeChannelProject(spec);
     return {{"control", p.control}, {"unstruc", p.unstruc}, {"koordina", p.koordina}};
-}
-
-// Bed points around the channel, 0.5 m apart; line 3 is "E -0.5 0.5 0.1".
-std::string Geodata() {
-    std::string text;
-    for (int i = 0; i <= 10; ++i) {
-        for (int j = 0; j <= 5; ++j) {
-            text += "E " + std::to_string(-0.5 + 0.5 * i) + " " + std::to_string(-0.5 + 0.5 * j) + " " +
-                    std::to_string(0.1 + 0.01 * i) + "\n";
-        }
-    }
-    return text;
-}
-
-// An inflow table of 4 points by 5 levels; line 3 is "D 1 3 ...".
-std::string Inflow() {
-    std::string text;
-    for (int i = 1; i <= 4; ++i) {
-        for (int j = 1; j <= 5; ++j) {
-            text += "D " + std::to_string(i) + " " + std::to_string(j) + " 0.5 0 0 0.001 0.0001\n";
-        }
-    }
-    return text;
-}
-
-// The roughness of the 4 by 3 interior nodes and more; line 5 is "B 2 1 0.05".
-std::string Bedrough() {
-    std::string text;
-    for (int i = 1; i <= 5; ++i) {
-        for (int j = 1; j <= 4; ++j) text += "B " + std::to_string(i) + " " + std::to_string(j) + " 0.05\n";
-    }
-    return text;
 }
 
 // The version-4 grid file with `x` for the x of its last node line
@@ -125,9 +94,9 @@ TEST_P(DamagedInputs, EndWithTheirMessageAndAFailingStatusAndChangeNothing) {
     EXPECT_NE(log.find(d.message), std::string::npos) << "missing [" << d.message << "] in:\n" << log;
 }
 
-const Files kGeodataRun = With(Channel(3, "UV", ""), "geodata", Geodata());
-const Files kInflowRun = With(Channel(3, "U", ""), "inflow", Inflow());
-const Files kBedroughRun = With(Channel(3, "U", "F 90 1\n"), "bedrough", Bedrough());
+const Files kGeodataRun = With(Channel(3, "UV", ""), "geodata", ChannelGeodata());
+const Files kInflowRun = With(Channel(3, "U", ""), "inflow", ChannelInflow());
+const Files kBedroughRun = With(Channel(3, "U", "F 90 1\n"), "bedrough", ChannelBedrough());
 const Files kTimeiRun = Channel(3, "UW", "F 17 1.0\nF 81 3\n");
 const Files kRestartRun = Channel(3, "UR", "F 48 15\n");
 const Files kVersion4Run = Channel(4, "U", "");
@@ -135,27 +104,27 @@ const Files kVersion3Run = Channel(3, "U", "");
 
 const DamagedInput kDamagedInputs[] = {
     // Numbers half read: 9,590 as 9, 0x10 as 16.
-    {"GeodataDecimalComma", With(kGeodataRun, "geodata", WithField(Geodata(), 3, 3, "9,590")), kUnstrucBadFile,
+    {"GeodataDecimalComma", With(kGeodataRun, "geodata", WithField(ChannelGeodata(), 3, 3, "9,590")), kUnstrucBadFile,
      "Error reading the 'geodata' file at line 3: '9,590' is not wholly a number of its kind\n"},
-    {"GeodataHexadecimal", With(kGeodataRun, "geodata", WithField(Geodata(), 3, 3, "0x10")), kUnstrucBadFile,
+    {"GeodataHexadecimal", With(kGeodataRun, "geodata", WithField(ChannelGeodata(), 3, 3, "0x10")), kUnstrucBadFile,
      "Error reading the 'geodata' file at line 3: '0x10' is not wholly a number of its kind\n"},
     {"Version4NodeLineHexadecimal", With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "0x4")), kUnstrucBadFile,
      "holds something that is not a number"},
-    {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(Inflow(), 3, 3, "0x1")), -3,
+    {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 3, "0x1")), -3,
      "Error reading the 'inflow' file at line 3: '0x1' is not wholly a number of its kind\n"},
     {"KoordinaHexadecimal", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "0x10")),
      kUnstrucBadFile, "Error reading the 'koordina' file at line 3: '0x10' is not wholly a number of its kind\n"},
     // One damaged line that would end a table.
-    {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "nan")), -8,
+    {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "nan")), -8,
      "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
     {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error in reading inflow file: it holds no D data set\n"},
-    {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(Inflow(), 3, 1, "one")), -8,
+    {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "one")), -8,
      "Error in reading inflow file at line 3: the D data set has no two indexes\n"},
     {"BedroughEmpty", With(kBedroughRun, "bedrough", ""), -5,
      "Error: bedrough file holds no B data set when using F 90 1\n"},
-    {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "0,05")), kUnstrucBadFile,
+    {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "0,05")), kUnstrucBadFile,
      "Error reading the 'bedrough' file at line 5: '0,05' is not wholly a number of its kind\n"},
-    {"BedroughLineBeforeMore", With(kBedroughRun, "bedrough", WithField(Bedrough(), 5, 3, "rough")), kUnstrucBadFile,
+    {"BedroughLineBeforeMore", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "rough")), kUnstrucBadFile,
      "Error reading the 'bedrough' file at line 5: it cannot be read there, and the lines after it hold more "
      "points, which would be left out\n"},
     {"TimeiByte255", With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n\xff\nI 10 0.25 0.25 1 1\n"), -16,

@@ -19,6 +19,7 @@
 #include "base/fatal.h"
 #include "tests/grid/layer_channel.h"
 #include "tests/grid/unstruc_case.h"
+#include "tests/support/channel_input_files.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -41,35 +42,6 @@ constexpr int kCells = 36;
 Files With(Files files, const std::string& name, const std::string& text) {
     files[name] = text;
     return files;
-}
-
-std::string Geodata() {
-    std::string text;
-    for (int i = 0; i <= 10; ++i) {
-        for (int j = 0; j <= 5; ++j) {
-            text += "E " + std::to_string(-0.5 + 0.5 * i) + " " + std::to_string(-0.5 + 0.5 * j) + " " +
-                    std::to_string(0.1 + 0.01 * i) + "\n";
-        }
-    }
-    return text;
-}
-
-std::string Inflow() {
-    std::string text;
-    for (int i = 1; i <= 4; ++i) {
-        for (int j = 1; j <= 5; ++j) {
-            text += "D " + std::to_string(i) + " " + std::to_string(j) + " 0.5 0 0 0.001 0.0001\n";
-        }
-    }
-    return text;
-}
-
-std::string Bedrough() {
-    std::string text;
-    for (int i = 1; i <= 5; ++i) {
-        for (int j = 1; j <= 4; ++j) text += "B " + std::to_string(i) + " " + std::to_string(j) + " 0.05\n";
-    }
-    return text;
 }
 
 // One line per cell, `values` values each (cell c at c x 1e-5).
@@ -237,7 +209,7 @@ const std::vector<InputUnderTest>& InputFiles() {
         {"control", [] { return ProjectOf("U", ""); }, {3, 2, "-6", 3}},
         {"unstruc", [] { return ProjectOf("U", ""); }, {3, 0, "99999", 5, true}},
         {"koordina", [] { return ProjectOf("U", ""); }, {3, 2, "1e300", 12}},
-        {"geodata", [] { return With(ProjectOf("UV", ""), "geodata", Geodata()); }, {3, 3, "1e300", 30}},
+        {"geodata", [] { return With(ProjectOf("UV", ""), "geodata", ChannelGeodata()); }, {3, 3, "1e300", 30}},
         {"timei",
          [] {
              return With(ProjectOf("UW", "F 17 1.0\nF 81 3\nK 1 2\n"), "timei",
@@ -251,14 +223,14 @@ const std::vector<InputUnderTest>& InputFiles() {
                          "5 0.5 0.001 0.0001\n");
          },
          {2, 1, "1e300", 3}},
-        {"inflow", [] { return With(ProjectOf("U", ""), "inflow", Inflow()); }, {3, 3, "1e300", 10}},
+        {"inflow", [] { return With(ProjectOf("U", ""), "inflow", ChannelInflow()); }, {3, 3, "1e300", 10}},
         {"inspace", [] { return With(ProjectOf("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); },
          {2, 2, "1e300", 1}},
         {"koomin", [] { Files f = ProjectOf("U", ""); return With(f, "koomin", KoominOf(f, false)); },
          {3, 4, "1e300", 10}},
         {"koomink", [] { Files f = ProjectOf("U", ""); return With(f, "koomink", KoominOf(f, true)); },
          {3, 4, "1e300", 10}},
-        {"bedrough", [] { return With(ProjectOf("U", "F 90 1\n"), "bedrough", Bedrough()); }, {5, 3, "-1", 10}},
+        {"bedrough", [] { return With(ProjectOf("U", "F 90 1\n"), "bedrough", ChannelBedrough()); }, {5, 3, "-1", 10}},
         {"bedangle", [] { return With(ProjectOf("U", "F 274 1\n"), "bedangle", ColumnLines("", "30 30 1 30")); },
          {3, 2, "1e300", 5}},
         {"wlinit", Groundwater, {3, 2, "1e300", 5}},
