@@ -283,6 +283,7 @@ class BedConcentrationGrid : public BedConcentration {
 protected:
     void Build() {
         grid_ = MakeBoxGrid(3, 1, 2);
+        NoBedCells = 3;
         NoBlocks = 2;
         BlockTable[1] = BlockRecord{};
         BlockTable[1].iFirst = 1;
