@@ -300,7 +300,13 @@ std::string NotWholeNumberWhat(const std::string& word, bool cut) {
     if (NonFiniteSpelling(word) || (!cut && !std::isfinite(std::strtod(word.c_str(), nullptr)))) {
         return "a value is not a finite number";
     }
-    return "'" + ShownBytes(word) + (cut ? "...' is" : "' is") + " not wholly a number of its kind";
+    // Built by appending: the chain of + on a temporary draws a false
+    // overlap warning from the optimiser.
+    std::string what = "'";
+    what += ShownBytes(word);
+    what += cut ? "...' is" : "' is";
+    what += " not wholly a number of its kind";
+    return what;
 }
 
 }  // namespace
