@@ -37,7 +37,13 @@ FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
     struct stat st {};
     // The path is looked at before anything opens it: opening some devices
     // already acts on them.
-    if (stat(name, &st) != 0) return nullptr;
+    if (stat(name, &st) != 0) {
+        // A link whose target is gone is no missing file: the project names
+        // the file, and reading on without it would drop its data unseen.
+        struct stat link {};
+        if (errno == ENOENT && lstat(name, &link) == 0 && S_ISLNK(link.st_mode) && kind) *kind = "a link to nothing";
+        return nullptr;
+    }
     if (!S_ISREG(st.st_mode)) {
         found = NotRegularKind(st.st_mode);
     } else {

@@ -1,0 +1,401 @@
+#include "base/described_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
+
+namespace {
+
+std::string Number(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// A word as a message may show it: a 200 kB word is cut, bytes that are no
+// text are shown in hex.
+std::string Shown(std::string_view word) {
+    constexpr size_t kLongest = 40;
+    if (word.size() <= kLongest) return ShownBytes(word);
+    return ShownBytes(word.substr(0, kLongest)) + "...";
+}
+
+std::string FieldWords(const RecordSpec& spec, const FieldSpec& field, size_t index) {
+    std::string text = "the " + spec.name + "'s " + field.name;
+    text += " (value " + std::to_string(index + 1) + ")";
+    return text;
+}
+
+std::string Expected(const FieldSpec& field) {
+    std::string text = field.kind == FieldSpec::Kind::Int ? "a whole number" : "a number";
+    const std::string range = field.rangeText();
+    if (!range.empty()) text += " " + range;
+    if (!field.unit.empty()) text += " (" + field.unit + ")";
+    return text;
+}
+
+}  // namespace
+
+FieldSpec IntField(std::string name, double least, double most, std::string unit) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.kind = FieldSpec::Kind::Int;
+    f.unit = std::move(unit);
+    f.least = least;
+    f.most = most;
+    return f;
+}
+
+FieldSpec RealField(std::string name, std::string unit, double least, double most, bool aboveLeast) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.unit = std::move(unit);
+    f.least = least;
+    f.most = most;
+    f.aboveLeast = aboveLeast;
+    return f;
+}
+
+FieldSpec WordField(std::string name) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.kind = FieldSpec::Kind::Word;
+    return f;
+}
+
+RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines) {
+    RecordSpec r;
+    r.key = key;
+    r.name = std::move(name);
+    r.fields = std::move(fields);
+    r.spansLines = spansLines;
+    return r;
+}
+
+FileDescription Description(std::string file, int status, std::vector<RecordSpec> records) {
+    FileDescription d;
+    d.file = std::move(file);
+    d.status = status;
+    d.records = std::move(records);
+    return d;
+}
+
+std::string FieldSpec::rangeText() const {
+    if (!rangeWords.empty()) return rangeWords;
+    const bool low = std::isfinite(least);
+    const bool high = std::isfinite(most);
+    if (low && high) return (aboveLeast ? "above " + Number(least) + " and up to " : "from " + Number(least) + " to ") + Number(most);
+    if (low) return (aboveLeast ? "above " : "of at least ") + Number(least);
+    if (high) return "of at most " + Number(most);
+    return "";
+}
+
+bool FieldSpec::inRange(double v) const {
+    if (aboveLeast ? !(v > least) : !(v >= least)) return false;
+    return v <= most;
+}
+
+bool IsText(std::string_view bytes, size_t* bad) {
+    size_t k = 0;
+    while (k < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        size_t follow = 0;
+        unsigned least = 0;
+        unsigned code = 0;
+        if (b < 0x80) {
+            ++k;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            follow = 1, least = 0x80, code = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            follow = 2, least = 0x800, code = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            follow = 3, least = 0x10000, code = b & 0x07;
+        } else {
+            *bad = k;
+            return false;
+        }
+        if (k + follow >= bytes.size()) {
+            *bad = k;
+            return false;
+        }
+        for (size_t f = 1; f <= follow; ++f) {
+            const auto c = static_cast<unsigned char>(bytes[k + f]);
+            if ((c & 0xC0) != 0x80) {
+                *bad = k;
+                return false;
+            }
+            code = (code << 6) | (c & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past Unicode are no text.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            *bad = k;
+            return false;
+        }
+        k += follow + 1;
+    }
+    return true;
+}
+
+DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
+    : description_(description), lines_(fp, description.file, description.status) {}
+
+bool DescribedReader::fillLine() {
+    if (fileEnded_) return false;
+    while (true) {
+        if (!lines_.next(text_)) {
+            fileEnded_ = true;
+            return false;
+        }
+        line_ = lines_.line();
+        // An editor's byte-order mark may open the file; anywhere else it
+        // is a byte of no text.
+        if (line_ == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
+        size_t bad = 0;
+        if (!IsText(text_, &bad)) {
+            char what[128];
+            std::snprintf(what, sizeof what, "byte %zu of the line (\\x%02X) is not text", bad + 1,
+                          static_cast<unsigned>(static_cast<unsigned char>(text_[bad])));
+            refuseAt(line_, what);
+        }
+        lineWords_.clear();
+        SplitWords(text_, lineWords_);
+        at_ = 0;
+        if (!lineWords_.empty()) return true;
+    }
+}
+
+bool DescribedReader::nextWord(std::string_view& word, long& line) {
+    if (pending_) {
+        pending_ = false;
+        word = pendingWord_;
+        line = pendingLine_;
+        return true;
+    }
+    while (at_ >= lineWords_.size()) {
+        if (!fillLine()) return false;
+    }
+    word = lineWords_[at_++];
+    line = line_;
+    return true;
+}
+
+void DescribedReader::pushBack(std::string_view word, long line) {
+    pendingAt_ = at_ > 0 ? at_ - 1 : 0;
+    pendingWord_ = std::string(word);
+    pendingLine_ = line;
+    pending_ = true;
+}
+
+const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view& rest) const {
+    if (word.empty()) return nullptr;
+    for (const RecordSpec& spec : description_.records) {
+        if (spec.key == 0 || word[0] != spec.key) continue;
+        rest = word.substr(1);
+        // The letter alone, or standing against its first value as the old
+        // scans took it ("M2.5").
+        if (rest.empty() || StartsLikeNumber(rest) || DamagedNumber(rest)) return &spec;
+    }
+    return nullptr;
+}
+
+const RecordSpec* DescribedReader::positional() const {
+    for (const RecordSpec& spec : description_.records) {
+        if (spec.key == 0) return &spec;
+    }
+    return nullptr;
+}
+
+void DescribedReader::refuseAt(long line, const std::string& what) const {
+    SetStatusText(" Error reading %s file ", description_.file.c_str());
+    if (line > 0) {
+        FailWithLog(description_.status, "Error reading the '%s' file at line %ld: %s\n", description_.file.c_str(), line,
+                    what.c_str());
+    }
+    FailWithLog(description_.status, "Error reading the '%s' file: %s\n", description_.file.c_str(), what.c_str());
+}
+
+void DescribedReader::refuseWord(long line, const std::string& what) const { refuseAt(line, what); }
+
+void DescribedReader::refuseValue(const FileRecord& record, size_t k, const std::string& what) const {
+    const FieldSpec* field = k < record.fields.size() ? record.fields[k] : nullptr;
+    std::string text = field ? FieldWords(*record.spec, *field, k) : "the " + record.spec->name;
+    text += " is " + (k < record.words.size() ? Shown(record.words[k]) : std::string("missing")) + ": " + what;
+    refuseAt(record.line, text);
+}
+
+bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size_t index) {
+    const RecordSpec& spec = *record.spec;
+    std::string_view word;
+    long line = 0;
+    const bool sameLineOnly = !spec.spansLines;
+    bool have = false;
+    // The place of the word on its line; a value glued to its record's
+    // letter shares the letter's place.
+    const bool fromPending = pending_;
+    if (pending_) {
+        have = nextWord(word, line);
+    } else if (at_ < lineWords_.size()) {
+        have = nextWord(word, line);
+    } else if (!sameLineOnly) {
+        have = nextWord(word, line);
+    }
+    if (!have) {
+        if (sameLineOnly || fileEnded_) {
+            const char* where = fileEnded_ && !sameLineOnly ? "the file ends inside it" : "its line ends";
+            refuseAt(sameLineOnly ? record.lastLine : record.line,
+                     "the " + spec.name + " holds too few values: " + where + " before its " + field.name + " (value " +
+                         std::to_string(index + 1) + "), " + Expected(field));
+        }
+        return false;
+    }
+    // A record's letter where a value is due: the record before it is cut.
+    std::string_view rest;
+    if (!StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
+        refuseAt(line, "the " + spec.name + " of line " + std::to_string(record.line) +
+                           " holds too few values: the next record starts before its " + field.name + " (value " +
+                           std::to_string(index + 1) + "), " + Expected(field));
+    }
+    const size_t wordAt = fromPending ? pendingAt_ : at_ - 1;
+    double value = 0.0;
+    bool whole = false;
+    if (field.kind == FieldSpec::Kind::Int) {
+        int v = 0;
+        whole = WholeInt(word, &v);
+        value = v;
+    } else if (field.kind == FieldSpec::Kind::Real) {
+        whole = WholeReal(word, &value);
+    } else {
+        whole = true;
+    }
+    record.lastLine = line;
+    if (!whole) {
+        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'");
+    }
+    if (field.kind != FieldSpec::Kind::Word && !field.inRange(value)) {
+        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word));
+    }
+    record.values.push_back(value);
+    record.words.emplace_back(word);
+    record.fields.push_back(&field);
+    record.valueLines.push_back(line);
+    record.valueWords.push_back(wordAt);
+    return true;
+}
+
+void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine) {
+    record = FileRecord{};
+    record.spec = &spec;
+    record.line = record.lastLine = firstLine;
+    if (!first.empty()) pushBack(first, firstLine);
+    size_t index = 0;
+    if (spec.next) {
+        for (const FieldSpec* f = spec.next(record); f != nullptr; f = spec.next(record)) {
+            readField(record, *f, index++);
+        }
+        return;
+    }
+    for (const FieldSpec& field : spec.fields) {
+        const int times = field.repeat ? field.repeat(record) : 1;
+        for (int t = 0; t < times; ++t) readField(record, field, index++);
+    }
+}
+
+void DescribedReader::afterRecord(const FileRecord& record) {
+    // The rest of the record's last line: another record, a note, or damage.
+    if (at_ >= lineWords_.size() || line_ != record.lastLine) return;
+    const std::string_view word = lineWords_[at_];
+    std::string_view rest;
+    if (keyed(word, rest) != nullptr && !StartsLikeNumber(word)) return;
+    if (StartsLikeNumber(word) || DamagedNumber(word)) {
+        refuseAt(line_, "the " + record.spec->name + " holds a value too many: '" + Shown(word) + "' after its " +
+                            std::to_string(record.values.size()) + " values");
+    }
+    if (description_.notes) {
+        // A note after the values runs to the end of the line, or to the
+        // next record's letter on it.
+        ++at_;
+        while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
+        return;
+    }
+    refuseAt(line_, "'" + Shown(word) + "' follows the values of the " + record.spec->name + ", which end there");
+}
+
+void DescribedReader::namePassedOver(long line) {
+    LogAppend("Warning: '%s' holds more than the %ld records the run reads: from line %ld on it is not read\n",
+              description_.file.c_str(), description_.mostRecords, line);
+}
+
+bool DescribedReader::next(FileRecord& record) {
+    if (ended_) return false;
+    std::string_view word;
+    long line = 0;
+    while (nextWord(word, line)) {
+        if (description_.endLetter != 0 && word.size() == 1 && word[0] == description_.endLetter) {
+            ended_ = true;
+            const long endLine = line;
+            if (at_ < lineWords_.size() || fillLine()) {
+                LogAppend("Warning: '%s' ends at its %c on line %ld: what follows it is not read\n",
+                          description_.file.c_str(), description_.endLetter, endLine);
+            }
+            return false;
+        }
+        std::string_view rest;
+        const RecordSpec* spec = keyed(word, rest);
+        const RecordSpec* byPlace = positional();
+        if (spec == nullptr && byPlace != nullptr && (StartsLikeNumber(word) || DamagedNumber(word))) {
+            spec = byPlace;
+            // The word is the record's first value.
+            pushBack(word, line);
+            rest = {};
+        }
+        if (spec != nullptr) {
+            if (description_.mostRecords >= 0 && count_ >= description_.mostRecords) {
+                ended_ = true;
+                namePassedOver(line);
+                return false;
+            }
+            const std::string first(rest);
+            readValues(record, *spec, first, line);
+            afterRecord(record);
+            ++count_;
+            return true;
+        }
+        if (StartsLikeNumber(word) || DamagedNumber(word)) {
+            std::string letters;
+            for (const RecordSpec& r : description_.records) {
+                if (r.key == 0) continue;
+                if (!letters.empty()) letters += ", ";
+                letters += r.key;
+            }
+            refuseAt(line, "'" + Shown(word) + "' stands where no record does (a record starts with " + letters + ")");
+        }
+        if (!description_.notes) {
+            refuseAt(line, "'" + Shown(word) + "' is no record of this file");
+        }
+        // A note: the rest of its line, up to a record's letter.
+        while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
+    }
+    ended_ = true;
+    if (count_ == 0 && description_.needsRecord) {
+        std::string names;
+        for (const RecordSpec& r : description_.records) {
+            if (!names.empty()) names += " or ";
+            names += r.name;
+        }
+        refuseAt(0, "it holds no record (" + names + "): a file there but empty would turn its data off without a word");
+    }
+    return false;
+}
+
+std::vector<FileRecord> ReadDescribedFile(const FileDescription& description, FILE* fp) {
+    DescribedReader reader(description, fp);
+    std::vector<FileRecord> records;
+    FileRecord record;
+    while (reader.next(record)) records.push_back(record);
+    return records;
+}

@@ -1,0 +1,162 @@
+// One reader for the engine's table inputs, driven by a description of each
+// file: its records, how each is known, its fields with their units and
+// ranges, where notes may stand and how the file ends. Every byte is read,
+// so a long note or a stray byte cannot end the reading early and drop the
+// records after it; a record that is damaged is refused naming the file,
+// the line and the field, never half taken.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text_input.h"
+
+struct FileRecord;
+
+// One value of a record.
+struct FieldSpec {
+    enum class Kind {
+        Int,   // wholly an int within 32 bits
+        Real,  // wholly a finite real
+        Word,  // any word (the reader of the file checks it)
+    };
+    std::string name;  // as the manual names it: "epsilon", "ks", "x"
+    Kind kind = Kind::Real;
+    std::string unit;  // "m", "m/s", "" for a count or an index
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+    bool aboveLeast = false;  // the least value itself is out (a positive value)
+    // The range in the manual's words when the bounds come from the run
+    // (the grid, the sizes): "a column of the grid"; empty when the bounds
+    // say it all.
+    std::string rangeWords;
+    // How often the field repeats, for fields whose count the run or an
+    // earlier value of the record gives; null for once. `countWords` says it
+    // for the manual ("one per inflow group and size").
+    std::function<int(const FileRecord&)> repeat;
+    std::string countWords;
+
+    // The range as a message and the manual give it: "from 0 to 1",
+    // "above 0", "" for any finite value.
+    std::string rangeText() const;
+    bool inRange(double v) const;
+};
+
+// The fields as descriptions write them.
+FieldSpec IntField(std::string name, double least, double most, std::string unit = "");
+FieldSpec RealField(std::string name, std::string unit, double least, double most, bool aboveLeast = false);
+FieldSpec WordField(std::string name);
+
+// One kind of record of a file.
+struct RecordSpec {
+    char key = 0;      // the letter that starts the record; 0: every line of values is one
+    std::string name;  // "D line"
+    std::vector<FieldSpec> fields;
+    // Whether a record may go on on the following lines (the values of a
+    // record read as a stream of numbers, as tables of many values were
+    // always written); otherwise a record ends with its line.
+    bool spansLines = false;
+    // For a record whose next field depends on the values before it in a
+    // way `repeat` cannot say (items of mixed shapes): the next field, null
+    // at the record's end. `fields` still lists them all for the manual.
+    std::function<const FieldSpec*(const FileRecord&)> next;
+};
+
+RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
+
+struct FileDescription {
+    std::string file;  // the file's name in the project
+    int status = -6;   // the run's status when the file is refused
+    std::vector<RecordSpec> records;
+    // Notes: with them, a word that neither starts a record nor belongs to
+    // one is a note, up to the end of its line or the next record's letter;
+    // without them every word must belong to a record.
+    bool notes = false;
+    // A letter that ends the data (what follows it is not read); 0 for none.
+    char endLetter = 0;
+    // At most this many records are read (a count the run gives); the lines
+    // after them are named in `boogie`, not read. Negative: no limit.
+    long mostRecords = -1;
+    // A file that is there and holds no record is refused (a blank file
+    // would otherwise turn a feature off without a word).
+    bool needsRecord = true;
+    std::string lineEndWords;  // for the manual: how the file ends
+};
+
+FileDescription Description(std::string file, int status, std::vector<RecordSpec> records);
+
+// A record as read: its kind, its line, and each value with the word it was
+// read from.
+struct FileRecord {
+    const RecordSpec* spec = nullptr;
+    long line = 0;      // the line of its first word
+    long lastLine = 0;  // the line of its last value
+    std::vector<double> values;
+    std::vector<std::string> words;
+    std::vector<const FieldSpec*> fields;
+    // Where each value stands: its line, and its place among the words of
+    // that line (from 0), for messages and for the tests that damage it.
+    std::vector<long> valueLines;
+    std::vector<size_t> valueWords;
+    char key() const { return spec ? spec->key : 0; }
+    int integer(size_t k) const { return static_cast<int>(values.at(k)); }
+};
+
+class DescribedReader {
+public:
+    // Reads `fp` (opened by the caller, e.g. with OpenInputFile) as
+    // `description` says.
+    DescribedReader(const FileDescription& description, FILE* fp);
+
+    // The next record; false at the file's described end. Any damage
+    // refuses the file with the description's status.
+    bool next(FileRecord& record);
+
+    // Refuses the file for record `record`'s value `k` (which passed the
+    // description's own checks but not the reader's: an index outside the
+    // grid, a time that falls), naming the line and the field.
+    [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what) const;
+    // Refuses the file at `line` for `what`.
+    [[noreturn]] void refuseAt(long line, const std::string& what) const;
+
+    const FileDescription& description() const { return description_; }
+    long records() const { return count_; }
+
+private:
+    bool nextWord(std::string_view& word, long& line);
+    void pushBack(std::string_view word, long line);
+    bool fillLine();
+    const RecordSpec* keyed(std::string_view word, std::string_view& rest) const;
+    const RecordSpec* positional() const;
+    void readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine);
+    bool readField(FileRecord& record, const FieldSpec& field, size_t index);
+    void afterRecord(const FileRecord& record);
+    void namePassedOver(long line);
+    [[noreturn]] void refuseWord(long line, const std::string& what) const;
+
+    const FileDescription& description_;
+    TextLines lines_;
+    std::string text_;              // the current line
+    std::vector<std::string_view> lineWords_;
+    size_t at_ = 0;                 // next word of the line
+    size_t pendingAt_ = 0;
+    long line_ = 0;
+    bool fileEnded_ = false;
+    bool ended_ = false;            // the described end was reached
+    bool pending_ = false;
+    std::string pendingWord_;
+    long pendingLine_ = 0;
+    long count_ = 0;
+};
+
+// Reads the whole file as described; for the tests and for readers that
+// take every record before they check them together.
+std::vector<FileRecord> ReadDescribedFile(const FileDescription& description, FILE* fp);
+
+// Whether bytes are text: UTF-8, as editors write notes in any language.
+// False with the place (from 0) of the first byte that is not.
+bool IsText(std::string_view bytes, size_t* bad);

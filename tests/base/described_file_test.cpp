@@ -1,0 +1,134 @@
+// The reader of described files: a record is read whole or the file is
+// refused naming the line and the field; notes stand only where the
+// description lets them; the end is the described one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/described_file.h"
+#include "base/fatal.h"
+#include "tests/support/control_text.h"
+#include "tests/support/grid_engine.h"
+
+namespace {
+
+// A small file of P points (`P i x y`, i from 1 to 5, x and y in m) with
+// notes, ended by Z; and one of lines of values known by their place.
+FileDescription Points(bool notes) {
+    FileDescription d = Description(
+        "points", -6,
+        {Record('P', "P line", {IntField("i", 1, 5), RealField("x", "m", -1e9, 1e9), RealField("y", "m", -1e9, 1e9)})});
+    d.notes = notes;
+    d.endLetter = 'Z';
+    return d;
+}
+
+FileDescription Profile() {
+    FileDescription d = Description("points", -6,
+                                    {Record(0, "level line",
+                                            {IntField("k", 1, 50), RealField("U", "m/s", -100, 100),
+                                             RealField("eps", "m2/s3", 0, 1e10, true)})});
+    d.mostRecords = 3;
+    return d;
+}
+
+struct Case {
+    const char* name;
+    bool profile;
+    std::string text;
+    int records;          // read before the end or the refusal
+    double sum;           // of every value read, when the file is read to its end
+    const char* refusal;  // in `boogie`; null when the file reads to its end
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DescribedFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DescribedFiles, ReadWholeOrRefusedWithTheLine) {
+    const Case& c = GetParam();
+    InProjectDir here;
+    WriteHere("points", c.text);
+    const FileDescription d = c.profile ? Profile() : Points(true);
+    InputFile in("points");
+    std::vector<FileRecord> got;
+    bool refused = false;
+    try {
+        DescribedReader reader(d, in.get());
+        FileRecord r;
+        while (reader.next(r)) got.push_back(r);
+    } catch (const RunExit& e) {
+        refused = true;
+        EXPECT_EQ(e.status, -6);
+    }
+    const std::string log = ReadHere("boogie");
+    EXPECT_EQ(refused, c.refusal != nullptr) << log;
+    if (c.refusal) {
+        EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+        return;
+    }
+    EXPECT_EQ(static_cast<int>(got.size()), c.records) << log;
+    double sum = 0.0;
+    for (const FileRecord& r : got) {
+        for (double v : r.values) sum += v;
+    }
+    EXPECT_DOUBLE_EQ(sum, c.sum) << log;
+}
+
+const Case kCases[] = {
+    {"Plain", false, "P 1 2 3\nP 2 1 1\nZ\n", 2, 10, nullptr},
+    {"NotesBetweenAndAfter", false, "points of the survey\nP 1 2 3 left bank\n\nP 2 1 1\nZ\nanything\n", 2, 10, nullptr},
+    {"ByteOrderMarkAndCrLf", false, "\xEF\xBB\xBFP 1 2 3\r\nP 2 1 1\r\n", 2, 10, nullptr},
+    {"LetterAgainstItsValue", false, "P1 2 3 P2 1 1\n", 2, 10, nullptr},
+    {"UmlautInANote", false, "Sohle gem\xC3\xA4ss Aufnahme\nP 1 2 3\n", 1, 6, nullptr},
+    {"LetterThenAWord", false, "P 1 2 3\nP x 1.1 2\n", 0, 0, "at line 2: the P line's i (value 1) must be a whole number"},
+    {"LetterAlone", false, "P 1 2 3\nP\n", 0, 0, "at line 2: the P line holds too few values: its line ends before its i"},
+    {"CutInsideTheLastLine", false, "P 1 2 3\nP 2 1.", 0, 0, "at line 2: the P line holds too few values"},
+    {"ValueTooMany", false, "P 1 2 3 4\n", 0, 0, "at line 1: the P line holds a value too many: '4'"},
+    {"DecimalComma", false, "P 1 2,5 3\n", 0, 0, "at line 1: the P line's x (value 2) must be a number"},
+    {"IndexOutOfRange", false, "P 6 2 3\n", 0, 0, "at line 1: the P line's i (value 1) must be a whole number from 1 to 5; it is 6"},
+    {"HugeValue", false, "P 1 1e300 3\n", 0, 0, "the P line's x (value 2) must be a number from -1e+09 to 1e+09 (m); it is 1e300"},
+    {"NotFinite", false, "P 1 nan 3\n", 0, 0, "at line 1: the P line's x (value 2) must be a number"},
+    {"ByteFF", false, "P 1 2 3\n\xFFP 2 1 1\n", 0, 0, "at line 2: byte 1 of the line (\\xFF) is not text"},
+    {"Nul", false, std::string("P 1 2 3\nP 2 1\0 1\n", 17), 0, 0, "at line 2: it holds the control byte \\x00"},
+    {"NumberOutsideARecord", false, "P 1 2 3\n7 1 1\n", 0, 0, "at line 2: '7' stands where no record does"},
+    {"Empty", false, "", 0, 0, "it holds no record (P line)"},
+    {"OnlyNotes", false, "no points here\n", 0, 0, "it holds no record (P line)"},
+    {"Profile", true, "1 0.5 0.01\n2 0.6 0.02\n", 2, 4.13, nullptr},
+    {"ProfileCutLine", true, "1 0.5 0.01\n2 0.6\n3 0.7 0.1\n", 0, 0, "at line 2: the level line holds too few values"},
+    {"ProfileWord", true, "1 0.5 0.01\nend\n", 0, 0, "at line 2: 'end' is no record of this file"},
+    {"ProfileZero", true, "1 0.5 0\n", 0, 0, "the level line's eps (value 3) must be a number above 0 and up to 1e+10 (m2/s3); it is 0"},
+    {"ProfilePastItsCount", true, "1 0 1\n2 0 1\n3 0 1\n4 0 1\n", 3, 9, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DescribedFiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+TEST(DescribedFilesEnd, LinesPastTheCountAreNamed) {
+    InProjectDir here;
+    WriteHere("points", "1 0 1\n2 0 1\n3 0 1\n\n4 0 1\n");
+    InputFile in("points");
+    const std::vector<FileRecord> got = ReadDescribedFile(Profile(), in.get());
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_NE(ReadHere("boogie").find("from line 5 on it is not read"), std::string::npos);
+}
+
+TEST(DescribedFilesEnd, TextAfterTheEndLetterIsNamed) {
+    InProjectDir here;
+    WriteHere("points", "P 1 2 3\nZ\nP 2 1 1\n");
+    InputFile in("points");
+    EXPECT_EQ(ReadDescribedFile(Points(true), in.get()).size(), 1u);
+    EXPECT_NE(ReadHere("boogie").find("ends at its Z on line 2: what follows it is not read"), std::string::npos);
+}
+
+TEST(DescribedFilesText, InvalidSequencesAreNoText) {
+    size_t bad = 0;
+    EXPECT_TRUE(IsText("gem\xC3\xA4ss \xE2\x82\xAC", &bad));
+    EXPECT_FALSE(IsText("a\xC3", &bad));
+    EXPECT_EQ(bad, 1u);
+    EXPECT_FALSE(IsText("\xC0\x80", &bad));      // an overlong NUL
+    EXPECT_FALSE(IsText("\xED\xA0\x80", &bad));  // a surrogate
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The damage table: every input file of the descriptions, damaged in every
+// way a disk, a transfer or an editor damages a file, and every field given
+// every value that is not one. Each row is refused naming the file (and the
+// line, where the damage has one), or is harmless for the reason its file
+// gives, and then reads as the undamaged file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/described_file.h"
+#include "base/fatal.h"
+#include "input/file_descriptions.h"
+#include "tests/support/control_text.h"
+#include "tests/support/damage_subjects.h"
+#include "tests/support/grid_engine.h"
+
+std::vector<DamageSubject>& DamageSubjects() {
+    static std::vector<DamageSubject> subjects;
+    return subjects;
+}
+
+namespace {
+
+struct Reading {
+    bool refused = false;
+    int status = 0;
+    std::string digest;
+    std::string log;
+};
+
+// What a run makes of `write`'s file: set up, write, read.
+Reading ReadDamaged(const DamageSubject& s, const std::function<void()>& write) {
+    InProjectDir here;
+    Reading r;
+    try {
+        s.setUp();
+    } catch (const RunExit& e) {
+        ADD_FAILURE() << s.file << ": the set-up ended the run with " << e.status << "\n" << ReadHere("boogie");
+        return r;
+    }
+    write();
+    try {
+        r.digest = s.read();
+    } catch (const RunExit& e) {
+        r.refused = true;
+        r.status = e.status;
+    }
+    r.log = ReadHere("boogie");
+    return r;
+}
+
+Reading ReadText(const DamageSubject& s, const std::string& text) {
+    return ReadDamaged(s, [&] { WriteHere(s.file, text); });
+}
+
+FileDescription DescriptionOf(const std::string& file) {
+    for (FileDescription& d : AllInputDescriptions()) {
+        if (d.file == file) return d;
+    }
+    return {};
+}
+
+// The legal file's records as its description reads them, in the run state
+// the file is read in.
+std::vector<FileRecord> Records(const DamageSubject& s, FileDescription& d) {
+    InProjectDir here;
+    s.setUp();
+    WriteHere(s.file, s.legal);
+    d = DescriptionOf(s.file);
+    InputFile in(s.file.c_str());
+    return ReadDescribedFile(d, in.get());
+}
+
+struct Row {
+    std::string kind;
+    std::string text;    // the damaged file (unless `write` is given)
+    std::function<void()> write;
+    long line = 0;       // the line a refusal must name; 0: any line; -1: the file alone
+    bool legal = false;  // a value within its field's range: may read
+    std::string field;   // the field a refusal must name, when the row damages one
+};
+
+std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    return words;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+    return line;
+}
+
+// The value words every field is given.
+const char* const kValues[] = {"-1",  "0",   "1e300", "-1e300", "99999999999", "nan",
+                               "1,5", "0x10", "1.5x", "1e400",  "2147483648",  "-2147483649"};
+
+bool LegalFor(const FieldSpec& f, const std::string& word) {
+    double v = 0.0;
+    if (f.kind == FieldSpec::Kind::Word) return true;
+    if (f.kind == FieldSpec::Kind::Int) {
+        int i = 0;
+        if (!WholeInt(word, &i)) return false;
+        v = i;
+    } else if (!WholeReal(word, &v)) {
+        return false;
+    }
+    return f.inRange(v);
+}
+
+std::vector<Row> RowsOf(const DamageSubject& s) {
+    FileDescription d;
+    const std::vector<FileRecord> records = Records(s, d);
+    std::vector<Row> rows;
+    const std::vector<std::string> lines = Lines(s.legal);
+    const auto add = [&](std::string kind, std::string text, long line) {
+        Row r;
+        r.kind = std::move(kind);
+        r.text = std::move(text);
+        r.line = line;
+        rows.push_back(std::move(r));
+    };
+    const std::string file = s.file;
+    add("empty file", "", -1);
+    add("only blank lines", "\n  \n\t\n\n", -1);
+    Row dir;
+    dir.kind = "a directory";
+    dir.write = [file] { ::mkdir(file.c_str(), 0755); };
+    dir.line = -1;
+    rows.push_back(dir);
+    Row fifo;
+    fifo.kind = "a FIFO";
+    fifo.write = [file] { ::mkfifo(file.c_str(), 0644); };
+    fifo.line = -1;
+    rows.push_back(fifo);
+    Row link;
+    link.kind = "a dangling link";
+    link.write = [file] { (void)::symlink("no-such-file", file.c_str()); };
+    link.line = -1;
+    rows.push_back(link);
+    add("a byte-order mark", "\xEF\xBB\xBF" + s.legal, 0);
+    add("only NUL", std::string(64, '\0'), 1);
+    add("only 0xFF", std::string(64, '\xFF'), 1);
+
+    // The first line of a record: the one most damages aim at.
+    const FileRecord& first = records.at(0);
+    const long at = first.line;
+    const size_t index = static_cast<size_t>(at - 1);
+    auto withLine = [&](const std::string& line) {
+        std::vector<std::string> l = lines;
+        l.at(index) = line;
+        return Join(l);
+    };
+    const std::string recordLine = lines.at(index);
+    add("NUL at a line's start", withLine(std::string(1, '\0') + recordLine), at);
+    add("0xFF at a line's start", withLine("\xFF" + recordLine), at);
+    add("a control byte at a line's start", withLine("\x01" + recordLine), at);
+    // Inside the record's last value.
+    std::vector<std::string> w = Words(recordLine);
+    const size_t lastWord = first.valueLines.back() == at ? first.valueWords.back() : w.size() - 1;
+    auto inside = [&](const std::string& bytes) {
+        std::vector<std::string> v = w;
+        std::string& word = v.at(lastWord);
+        word.insert(word.size() > 1 ? 1 : 0, bytes);
+        return withLine(JoinWords(v));
+    };
+    add("NUL inside a number", inside(std::string(1, '\0')), at);
+    add("0xFF inside a number", inside("\xFF"), at);
+    add("a control byte inside a number", inside("\x02"), at);
+    add("a 200 kB line", withLine(recordLine + " " + std::string(200000, '7')), at);
+    {
+        std::vector<std::string> l = lines;
+        l.insert(l.begin() + static_cast<long>(index), "note " + std::string(300000, 'x'));
+        add("a 300 kB comment", Join(l), at);
+    }
+    {
+        std::vector<std::string> v(w.begin(), w.begin() + static_cast<long>(std::max<size_t>(1, lastWord)));
+        add("a line cut in its middle", withLine(JoinWords(v)), at);
+    }
+    {
+        // The last record, cut inside its last value's line.
+        const FileRecord& last = records.back();
+        const size_t li = static_cast<size_t>(last.valueLines.back() - 1);
+        std::vector<std::string> l(lines.begin(), lines.begin() + static_cast<long>(li) + 1);
+        std::vector<std::string> lw = Words(l.back());
+        lw.resize(std::max<size_t>(1, last.valueWords.back()));
+        l.back() = JoinWords(lw);
+        std::string text = Join(l);
+        text.pop_back();  // no line end: the file stops there
+        add("cut inside the last line", text, last.valueLines.back());
+    }
+    {
+        std::vector<std::string> l = lines;
+        l.insert(l.begin() + static_cast<long>(index), recordLine);
+        add("a line doubled", Join(l), 0);
+    }
+    {
+        std::vector<std::string> l = lines;
+        l.erase(l.begin() + static_cast<long>(index));
+        add("a line deleted", Join(l), 0);
+    }
+    {
+        std::vector<std::string> l = lines;
+        if (index + 1 < l.size()) std::swap(l[index], l[index + 1]);
+        add("a line swapped with the next", Join(l), 0);
+    }
+    add("a value too many", withLine(recordLine + " 7"), at);
+    {
+        std::vector<std::string> v = w;
+        if (first.valueLines.back() == at) v.erase(v.begin() + static_cast<long>(lastWord));
+        else v.pop_back();
+        add("a value too few", withLine(JoinWords(v)), 0);
+    }
+    {
+        std::vector<std::string> v = w;
+        v.at(first.valueWords.at(0)) = "word";
+        add("a word", withLine(JoinWords(v)), at);
+    }
+    // Every field of one record of each kind, given every value.
+    std::set<const RecordSpec*> seen;
+    for (const FileRecord& r : records) {
+        if (!seen.insert(r.spec).second) continue;
+        for (size_t k = 0; k < r.values.size(); ++k) {
+            const FieldSpec& f = *r.fields[k];
+            if (f.kind == FieldSpec::Kind::Word) continue;
+            const size_t li = static_cast<size_t>(r.valueLines[k] - 1);
+            for (const char* value : kValues) {
+                std::vector<std::string> l = lines;
+                std::vector<std::string> v = Words(l.at(li));
+                v.at(r.valueWords[k]) = value;
+                l.at(li) = JoinWords(v);
+                Row row;
+                row.kind = r.spec->name + " " + f.name + " (value " + std::to_string(k + 1) + ") = " + value;
+                row.text = Join(l);
+                row.line = r.valueLines[k];
+                row.legal = LegalFor(f, value);
+                row.field = f.name;
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+    return rows;
+}
+
+// The files of the table, one test each (so that each keeps within a test's
+// time); the first test holds the list to the descriptions.
+const char* const kFiles[] = {"timei", "cyclic", "inflow", "inspace", "geodata", "bedrough", "interpol", "vegdata"};
+
+const DamageSubject* SubjectOf(const std::string& file) {
+    for (const DamageSubject& s : DamageSubjects()) {
+        if (s.file == file) return &s;
+    }
+    return nullptr;
+}
+
+TEST(DamageTable, EveryDescribedFileHasItsRows) {
+    std::set<std::string> listed(std::begin(kFiles), std::end(kFiles));
+    for (const FileDescription& d : AllInputDescriptions()) {
+        EXPECT_TRUE(listed.count(d.file)) << "'" << d.file << "' has a description and no place in the damage table";
+        EXPECT_NE(SubjectOf(d.file), nullptr) << "'" << d.file << "' has a description and no rows in the damage table";
+    }
+}
+
+class DamageRows : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamageRows, EachIsRefusedOrHarmless) {
+    const DamageSubject* subject = SubjectOf(GetParam());
+    ASSERT_NE(subject, nullptr) << "no rows for '" << GetParam() << "'";
+    {
+        const DamageSubject& s = *subject;
+        const Reading legal = ReadText(s, s.legal);
+        ASSERT_FALSE(legal.refused) << "the legal '" << s.file << "' is refused:\n" << legal.log;
+        std::set<std::string> kinds;
+        for (const Row& row : RowsOf(s)) {
+            SCOPED_TRACE(row.kind);
+            kinds.insert(row.kind);
+            const Reading got = row.write ? ReadDamaged(s, row.write) : ReadText(s, row.text);
+            const auto harmless = s.harmless.find(row.kind);
+            if (harmless != s.harmless.end()) {
+                EXPECT_FALSE(got.refused) << "listed as harmless (" << harmless->second << ") but refused:\n" << got.log;
+                if (harmless->second.rfind("same: ", 0) == 0) {
+                    EXPECT_EQ(got.digest, legal.digest);
+                }
+                continue;
+            }
+            if (row.legal && !got.refused) continue;
+            ASSERT_TRUE(got.refused) << "the damage was taken:\n" << got.log << "\nread:\n" << got.digest;
+            EXPECT_NE(got.status, 0);
+            EXPECT_NE(got.status, 1);
+            EXPECT_NE(got.log.find("'" + s.file + "'"), std::string::npos) << "the refusal names no file:\n" << got.log;
+            if (row.line > 0) {
+                EXPECT_NE(got.log.find("at line " + std::to_string(row.line)), std::string::npos)
+                    << "the refusal names not line " << row.line << ":\n" << got.log;
+            } else if (row.line == 0) {
+                EXPECT_NE(got.log.find("at line "), std::string::npos) << "the refusal names no line:\n" << got.log;
+            }
+            if (!row.field.empty() && !row.legal) {
+                EXPECT_NE(got.log.find(row.field), std::string::npos) << "the refusal names not the field:\n" << got.log;
+            }
+        }
+        // A harmless entry for a damage the table does not make is a stale reason.
+        for (const auto& [kind, reason] : s.harmless) EXPECT_TRUE(kinds.count(kind)) << "no row '" << kind << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamageRows, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+}  // namespace
