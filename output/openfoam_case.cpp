@@ -642,17 +642,20 @@ std::string CasePath(const char* subdirectory, const std::string& name) {
     return CaseDirectory + "/" + subdirectory + name;
 }
 
+// The status text names the file as the letter has always named it; the
+// export's files lie in its case directory and are named by their path.
 void WriteCaseFile(const std::string& name, const std::string& shown, const std::function<void(FILE*)>& body) {
-    if (!WriteOutputFile(name, body)) FailOutputFile(name, shown);
+    if (!WriteOutputFile(name, body)) FailOutputFile(name, CaseDirectory.empty() ? shown : name);
 }
 
 void WriteCase() {
     CaseMesh = FindCaseGrid();
     const std::vector<FoamPatch> patches = CasePatches();
+    const std::vector<FieldFile> fields = FieldFiles(patches);
     WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict",
                   [&patches](FILE* fp) { WriteBlockMeshDict(fp, patches); });
     const bool freeSides = HasPatch(patches, kFreeSides);
-    for (const FieldFile& f : FieldFiles(patches)) {
+    for (const FieldFile& f : fields) {
         WriteCaseFile(CasePath("0/", f.name), f.name, [&f, freeSides](FILE* fp) { WriteField(fp, f, freeSides); });
     }
     WriteCaseFile(CasePath("", "levels"), "levels", WriteLevels);
@@ -676,3 +679,8 @@ int WriteOpenFoamCaseIn(const std::string& caseDirectory) {
 }
 
 int OpenFoamCaseCells() { return CaseMesh.cells; }
+
+std::vector<std::string> OpenFoamCaseFiles() {
+    return {"system/blockMeshDict", "0/alpha1", "0/alpha.water", "0/U", "0/k", "0/epsilon", "0/nut", "0/p_rgh",
+            "levels"};
+}
