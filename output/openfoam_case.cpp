@@ -651,11 +651,10 @@ void WriteCaseFile(const std::string& name, const std::string& shown, const std:
 void WriteCase() {
     CaseMesh = FindCaseGrid();
     const std::vector<FoamPatch> patches = CasePatches();
-    const std::vector<FieldFile> fields = FieldFiles(patches);
     WriteCaseFile(CasePath("system/", "blockMeshDict"), "polyMeshDict",
                   [&patches](FILE* fp) { WriteBlockMeshDict(fp, patches); });
     const bool freeSides = HasPatch(patches, kFreeSides);
-    for (const FieldFile& f : fields) {
+    for (const FieldFile& f : FieldFiles(patches)) {
         WriteCaseFile(CasePath("0/", f.name), f.name, [&f, freeSides](FILE* fp) { WriteField(fp, f, freeSides); });
     }
     WriteCaseFile(CasePath("", "levels"), "levels", WriteLevels);
