@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct LimitCase {
     std::string program;  // with its arguments, run in the project
     int status;  // as the shell shows it
     std::string says;  // on standard output or standard error
-    std::string logs;  // in `boogie`; empty: not checked
+    std::string logs = {};  // in `boogie`; empty: not checked
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -39,15 +40,18 @@ class FileSizeLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(FileSizeLimit, EndsAsOnAFullDiskAndLeavesNoTemporaryFile) {
     const LimitCase& c = GetParam();
     ProjectDir dir;
-    ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", "")));
     if (c.program.find("openfoam") != std::string::npos) {
-        fs::copy(RIVAX_EXAMPLES "/channel", dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(RIVAX_EXAMPLES "/channel", dir.path(), fs::copy_options::recursive);
+    } else {
+        ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", "")));
     }
     const ShellRun run = RunShell("cd " + ShellQuoted(dir.path()) + " && ulimit -f " + std::to_string(c.blocks) +
                                   " && " + SanitizerEnvironment() + c.program);
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-    if (!c.logs.empty()) EXPECT_TRUE(HasLine(dir.boogieLines(), c.logs)) << JoinLines(dir.boogieLines());
+    if (!c.logs.empty()) {
+        EXPECT_TRUE(HasLine(dir.boogieLines(), c.logs)) << JoinLines(dir.boogieLines());
+    }
     EXPECT_EQ(TempFiles(dir.path()), std::vector<std::string>());
 }
 

@@ -62,7 +62,8 @@ TEST_F(Interpolated, ReadingThePoints) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
-        Start();
+        // Z lines: a mode that writes the point file.
+        Start("F 48 4\n");
         WriteHere("interpol", row.text);
         for (int call = 0; call < 2; ++call) {
             const EngineCall c = Write();

@@ -244,7 +244,9 @@ TEST(WeirStl, RepeatedPointsLeaveTheSurfaceClosed) {
         EXPECT_EQ(c.edgesNotPairedOnce, 0u);
         EXPECT_EQ(c.facetsWithoutArea, 0u);
         EXPECT_GT(c.volume, 0.0);
-        if (row.volume > 0.0) EXPECT_NEAR(c.volume, row.volume, 1e-6);
+        if (row.volume > 0.0) {
+            EXPECT_NEAR(c.volume, row.volume, 1e-6);
+        }
     }
 }
 
@@ -269,7 +271,7 @@ TEST(WeirStl, DamagedOutlineIsRefused) {
         {"seven numbers", "0 0 0 0 0 1 7\n", " at line 1: a line of the outline holds six numbers"},
         {"500 lines", tooLong, " at line 500: an outline has at most 499 lines"},
         {"a line of 5000 bytes", std::string(5000, ' ') + "0 0 0 0 0 1\n", " at line 1: the line is longer than 4096"},
-        {"too large to average", "1e308 0 0 0 0 1\n1e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
+        {"too large to average", "1e308 0 0 0 0 1\n1.5e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
