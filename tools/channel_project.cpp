@@ -269,7 +269,8 @@ std::string ChannelSpecFault(const ChannelSpec& s) {
         for (const double y : {s.y0, s.y0 + s.width}) {
             if (!CoordinatesInRange(x, y)) {
                 std::string why;
-                AppendFormat(why, "the corner x %.10g m, y %.10g m lies beyond %g m: the engine reads no coordinate beyond it",
+                AppendFormat(why,
+                             "the corner x %.10g m, y %.10g m lies beyond %g m: the engine reads no coordinate beyond it",
                              x, y, kCoordinateLimit);
                 return why;
             }

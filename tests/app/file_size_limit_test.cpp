@@ -57,8 +57,8 @@ TEST_P(FileSizeLimit, EndsAsOnAFullDiskAndLeavesNoTemporaryFile) {
 
 const LimitCase kLimitCases[] = {
     // `result` is the first output past 4 KiB.
-    {"ResultPastTheLimit", 4, "'" RIVAX_BINARY "'", 253, "Error: can not write the file 'result' (exit status -3; see 'boogie')",
-     "Error: can not write the file 'result'"},
+    {"ResultPastTheLimit", 4, "'" RIVAX_BINARY "'", 253,
+     "Error: can not write the file 'result' (exit status -3; see 'boogie')", "Error: can not write the file 'result'"},
     // The log itself: its failure is told on standard output alone.
     {"LogPastTheLimit", 1, "'" RIVAX_BINARY "'", 253, "cannot write file 'boogie' (exit status -3)"},
     {"OpenFoamCasePastTheLimit", 16, "'" RIVAX_EXPORT_BINARY "' openfoam .", 253,

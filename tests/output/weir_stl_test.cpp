@@ -227,7 +227,8 @@ TEST(WeirStl, RepeatedPointsLeaveTheSurfaceClosed) {
         {"both, and blank lines between", "0 0 0 0 0 1\n0 0 0 0 0 1\n\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n"
                                           "\n0 0 0 0 0 1\n0 0 0 0 0 1\n", 16, 1.0},
         // A pyramid: the lower ring drawn to one point under the box's top.
-        {"a ring drawn to a point", "1 0.25 0 0 0 1\n1 0.25 0 2 0 1\n1 0.25 0 2 0.5 1\n1 0.25 0 0 0.5 1\n", 8, 1.0 / 3.0},
+        {"a ring drawn to a point", "1 0.25 0 0 0 1\n1 0.25 0 2 0 1\n1 0.25 0 2 0.5 1\n1 0.25 0 0 0.5 1\n", 8,
+         1.0 / 3.0},
         // The upper ring a triangle: its second point repeats its first.
         {"a point repeated on one ring", "0 0 0 0 0 1\n2 0 0 0 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 14, 0.0},
         {"499 lines and the closing repeat", closed499, 4u * 499u, 0.0},
