@@ -121,7 +121,7 @@ void ReadInflowFile() {
     FileRecord r;
     FileRecord first;
     long lines = 0;
-    bool uNotNegative = false;
+    bool inward = false;
     while (reader.next(r)) {
         const int i = r.integer(0);
         const int j = r.integer(1);
@@ -138,7 +138,8 @@ void ReadInflowFile() {
         InflowFileE[i][j] = r.values[6];
         NoInflowPoints = std::max(NoInflowPoints, i);
         NoInflowLevels = std::max(NoInflowLevels, j);
-        uNotNegative = uNotNegative || !(r.values[2] < 0.0);
+        // U and V count into the grid, on whichever side the section lies.
+        inward = inward || !(r.values[2] < 0.0) || r.values[3] > 0.0;
         if (lines == 0) first = r;
         ++lines;
     }
@@ -150,9 +151,10 @@ void ReadInflowFile() {
                                " index 0, which the inflow never uses: the file would go unused",
                            -8);
     }
-    if (!uNotNegative) {
-        reader.refuseValue(first, 2, "every U of the table is negative: the inflow profile would drive the water back "
-                                     "out of the grid",
+    if (!inward) {
+        reader.refuseValue(first, 2,
+                           "every U of the table is negative and no V positive: the profile would carry the water out "
+                           "of the grid (U and V count into it)",
                            -3);
     }
     LogAppend("Have read %ld points in a %d x %d array from inflow file\n", lines, NoInflowPoints, NoInflowLevels);

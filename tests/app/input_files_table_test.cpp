@@ -395,7 +395,7 @@ const Row kRows[] = {
                                "number above 0 (m2/s3); it is '0.0001x'"},
     {"inflow", D::Comma, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be a "
                              "number above 0 (m2/s3); it is '0.0001,5'"},
-    {"inflow", D::Nul, -3, "Error reading the 'inflow' file at line 3: it holds the control byte \\x00"},
+    {"inflow", D::Nul, -8, "Error reading the 'inflow' file at line 3: it holds the control byte \\x00"},
     {"inflow", D::Doubled, kHarmless, "a D line names its point: given twice, it sets the point twice alike"},
     {"inflow", D::ValueTooMany, -8, "Error reading the 'inflow' file at line 3: the D line holds a value too many"},
     {"inflow", D::OutOfRange, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be "

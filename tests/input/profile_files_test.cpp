@@ -177,8 +177,11 @@ const FileCase kInflowCases[] = {
      "Error reading the 'inflow' file at line 1: the D line's j (value 2) is 0: every D line has the level index 0, "
      "which the inflow never uses: the file would go unused\n"},
     {"EveryUNegative", "D 2 2 -0.5 0 0 0.01 0.001\nD 2 3 -0.6 0 0 0.01 0.001\n", -3,
-     "Error reading the 'inflow' file at line 1: the D line's U (value 3) is -0.5: every U of the table is negative: "
-     "the inflow profile would drive the water back out of the grid\n"},
+     "Error reading the 'inflow' file at line 1: the D line's U (value 3) is -0.5: every U of the table is negative "
+     "and no V positive: the profile would carry the water out of the grid (U and V count into it)\n"},
+    // A section on a south or north side takes its inflow from V.
+    {"UNegativeWhereVCarriesTheInflow", "D 2 2 -0.1 0.5 0 0.01 0.001\nD 2 3 -0.1 0.6 0 0.01 0.001\n", kAccepted,
+     "Have read 2 points in a 2 x 3 array from inflow file\n", nullptr, [] { return InflowFileV[2][3] == 0.6; }},
     {"SomeUNegative", "D 2 2 -0.1 0 0 0.01 0.001\nD 2 3 0.6 0 0 0.01 0.001\n", kAccepted,
      "Have read 2 points in a 2 x 3 array from inflow file\n", nullptr, [] { return InflowFileU[2][2] == -0.1; }},
     // A file cut to nothing would be taken for a table of no points.

@@ -15,7 +15,6 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "input/input_services.h"
-#include "state/allocation.h"
 #include "state/globals.h"
 #include "tests/support/channel_input_files.h"
 #include "tests/support/control_text.h"
@@ -32,10 +31,16 @@ std::string Num(double v) {
 
 // ---- the run states the files are read in
 
+// The readers use the profile tables and, for a series in time, the arrays
+// F 294 sizes, which the structured allocation makes; the grid's own arrays
+// they do not touch, and the table reads each file a few hundred times.
 void ProfileRun(const std::function<void()>& sizes) {
     ResetGlobals();
     if (sizes) sizes();
-    if (AllocateStructuredArrays() != 0) throw RunExit{-100};
+    if (InspaceTimeCount > 0 && !(InspaceConcSeries.allocate(InspaceTimeCount + 2, kInspaceSizes, kInspaceValues) &&
+                                  InspaceTimes.allocate(InspaceTimeCount + 2))) {
+        throw RunExit{-100};
+    }
     if (!LogCreate()) throw RunExit{-101};
 }
 
