@@ -119,7 +119,7 @@ FieldSpec Repeated(FieldSpec f, int status, std::function<int(const FileRecord&)
 
 // A, V: nl levels, then P at each; C: the levels, then every variable at
 // each (P the first). The values run on over the lines after the letter, as
-// the old files hold them.
+// stored files hold them.
 RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int status, bool complete) {
     const double any = std::numeric_limits<double>::infinity();
     const int levels = VegLevelCount;
@@ -142,9 +142,9 @@ RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int 
 FileDescription DescribeVegdata() {
     const double any = std::numeric_limits<double>::infinity();
     FieldSpec nv = IntField("nv", 1, any), nl = IntField("nl", 1, any), nt = IntField("nt", 1, any);
-    nv.rangeWords = "the variables of F 201";
-    nl.rangeWords = "the levels of F 201";
-    nt.rangeWords = "the time sets of F 201";
+    nv.rangeWords = "of at least 1, the variables of F 201";
+    nl.rangeWords = "of at least 1, the levels of F 201";
+    nt.rangeWords = "of at least 1, the time sets of F 201";
     FieldSpec time = RealField("time", "s", -any, any);
     time.status = -8;
     FileDescription d = Description("vegdata", -5,
