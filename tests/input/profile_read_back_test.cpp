@@ -126,7 +126,8 @@ std::string InspaceDigest() {
     std::string d = "mode " + std::to_string(InspaceMode) + " times " + std::to_string(NoInspaceTimes) + "\n";
     for (int s = 0; s < kInspaceSizes; ++s) {
         for (int k = 0; k < kInspaceValues; ++k) {
-            if (InspaceProfile[s][k] != 0.0) d += "B " + std::to_string(s) + " " + std::to_string(k) + " " + Num(InspaceProfile[s][k]) + "\n";
+            if (InspaceProfile[s][k] == 0.0) continue;
+            d += "B " + std::to_string(s) + " " + std::to_string(k) + " " + Num(InspaceProfile[s][k]) + "\n";
         }
     }
     for (size_t t = 0; t < InspaceTimes.size(); ++t) {
@@ -137,7 +138,9 @@ std::string InspaceDigest() {
             for (size_t s = 0; s < InspaceConcSeries.extent2(); ++s) {
                 for (size_t k = 0; k < InspaceConcSeries.extent3(); ++k) {
                     const double v = InspaceConcSeries[t][s][k];
-                    if (v != 0.0) d += "C " + std::to_string(t) + " " + std::to_string(s) + " " + std::to_string(k) + " " + Num(v) + "\n";
+                    if (v == 0.0) continue;
+                    d += "C " + std::to_string(t) + " " + std::to_string(s) + " " + std::to_string(k) + " " + Num(v) +
+                         "\n";
                 }
             }
         }
