@@ -210,22 +210,22 @@ const RecordSpec* DescribedReader::positional() const {
     return nullptr;
 }
 
-void DescribedReader::refuseAt(long line, const std::string& what) const {
+void DescribedReader::refuseAt(long line, const std::string& what, int status) const {
     SetStatusText(" Error reading %s file ", description_.file.c_str());
+    const int end = status != 0 ? status : description_.status;
     if (line > 0) {
-        FailWithLog(description_.status, "Error reading the '%s' file at line %ld: %s\n", description_.file.c_str(), line,
-                    what.c_str());
+        FailWithLog(end, "Error reading the '%s' file at line %ld: %s\n", description_.file.c_str(), line, what.c_str());
     }
-    FailWithLog(description_.status, "Error reading the '%s' file: %s\n", description_.file.c_str(), what.c_str());
+    FailWithLog(end, "Error reading the '%s' file: %s\n", description_.file.c_str(), what.c_str());
 }
 
 void DescribedReader::refuseWord(long line, const std::string& what) const { refuseAt(line, what); }
 
-void DescribedReader::refuseValue(const FileRecord& record, size_t k, const std::string& what) const {
+void DescribedReader::refuseValue(const FileRecord& record, size_t k, const std::string& what, int status) const {
     const FieldSpec* field = k < record.fields.size() ? record.fields[k] : nullptr;
     std::string text = field ? FieldWords(*record.spec, *field, k) : "the " + record.spec->name;
     text += " is " + (k < record.words.size() ? Shown(record.words[k]) : std::string("missing")) + ": " + what;
-    refuseAt(record.line, text);
+    refuseAt(k < record.valueLines.size() ? record.valueLines[k] : record.line, text, status);
 }
 
 bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size_t index) {
@@ -249,7 +249,8 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
             const char* where = fileEnded_ && !sameLineOnly ? "the file ends inside it" : "its line ends";
             refuseAt(sameLineOnly ? record.lastLine : record.line,
                      "the " + spec.name + " holds too few values: " + where + " before its " + field.name + " (value " +
-                         std::to_string(index + 1) + "), " + Expected(field));
+                         std::to_string(index + 1) + "), " + Expected(field),
+                     field.status);
         }
         return false;
     }
@@ -258,7 +259,8 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     if (!StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
         refuseAt(line, "the " + spec.name + " of line " + std::to_string(record.line) +
                            " holds too few values: the next record starts before its " + field.name + " (value " +
-                           std::to_string(index + 1) + "), " + Expected(field));
+                           std::to_string(index + 1) + "), " + Expected(field),
+                 field.status);
     }
     const size_t wordAt = fromPending ? pendingAt_ : at_ - 1;
     double value = 0.0;
@@ -274,10 +276,12 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     }
     record.lastLine = line;
     if (!whole) {
-        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'");
+        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'",
+                 field.status);
     }
     if (field.kind != FieldSpec::Kind::Word && !field.inRange(value)) {
-        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word));
+        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word),
+                 field.status);
     }
     record.values.push_back(value);
     record.words.emplace_back(word);

@@ -42,6 +42,10 @@ struct FieldSpec {
     // How a writer of the file writes the value, with the blanks around it
     // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
     std::string format;
+    // The run's status when this field is refused (missing, not a number of
+    // its kind, out of its range), where a file's values and its indexes
+    // always ended the run differently; 0: the file's own.
+    int status = 0;
 
     // The range as a message and the manual give it: "from 0 to 1",
     // "above 0", "" for any finite value.
@@ -127,9 +131,10 @@ public:
     // Refuses the file for record `record`'s value `k` (which passed the
     // description's own checks but not the reader's: an index outside the
     // grid, a time that falls), naming the line and the field.
-    [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what) const;
+    // `status` is the run's, 0 for the description's.
+    [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what, int status = 0) const;
     // Refuses the file at `line` for `what`.
-    [[noreturn]] void refuseAt(long line, const std::string& what) const;
+    [[noreturn]] void refuseAt(long line, const std::string& what, int status = 0) const;
 
     const FileDescription& description() const { return description_; }
     long records() const { return count_; }

@@ -1,6 +1,8 @@
 #include "input/file_descriptions.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
@@ -42,16 +44,152 @@ long NodeLines() { return 5L * NoGridLinesX * NoGridLinesY; }
 FileDescription DescribeTimei() { return Description("timei", -16, {}); }
 
 // ---- inspace ----
-FileDescription DescribeInspace() { return Description("inspace", -8, {}); }
+namespace {
+
+constexpr int kInspaceLargestSize = kInspaceSizes - 1;  // 19
+constexpr int kInspaceCoefficientCount = 10;
+
+// A size of the run that the polynomial table holds.
+FieldSpec InspaceSize() {
+    const int most = std::min(NoSizes, kInspaceLargestSize);
+    FieldSpec size = IntField("size", 1, most);
+    size.rangeWords = NoSizes <= kInspaceLargestSize
+                          ? "from 1 to " + std::to_string(most) + " (a sediment size of the run)"
+                          : "from 1 to " + std::to_string(most) + " (the sizes the file can give)";
+    return size;
+}
+
+// The ten coefficients a1 to a10 of the concentration polynomial, which may
+// stand on the lines after their letter (the values were always read as a
+// stream).
+std::vector<FieldSpec> InspaceProfileFields() {
+    std::vector<FieldSpec> fields = {InspaceSize()};
+    const double any = std::numeric_limits<double>::infinity();
+    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField("a" + std::to_string(k), "", -any, any));
+    return fields;
+}
+
+}  // namespace
+
+FileDescription DescribeInspace() {
+    const double any = std::numeric_limits<double>::infinity();
+    // Only mode 1 has the inflow take its concentration from the file: any
+    // other made the sediment inflow nothing.
+    FieldSpec mode = IntField("mode", 1, 1);
+    mode.rangeWords = "equal to 1";
+    FileDescription d = Description("inspace", -8,
+                                    {Record('A', "A line", {mode}),
+                                     Record('B', "B line", InspaceProfileFields(), true),
+                                     Record('T', "T line", {RealField("time", "s", -any, any)}),
+                                     Record('C', "C line", InspaceProfileFields(), true)});
+    // Text between the data sets was always skipped.
+    d.notes = true;
+    d.lineEndWords = "the file ends after its last data set";
+    return d;
+}
 
 // ---- cyclic ----
-FileDescription DescribeCyclic() { return Description("cyclic", -8, {}); }
+FileDescription DescribeCyclic() {
+    const double any = std::numeric_limits<double>::infinity();
+    // One line a vertical level from the bed up, as far as the grid's levels
+    // (and the profile's table) go.
+    const int levels = std::min(NoGridLinesZ, kCyclicLevels - 1);
+    FieldSpec level = IntField("level", 1, std::max(levels, 1));
+    level.rangeWords = "from 1 to " + std::to_string(std::max(levels, 1)) + ", the lines in turn from 1";
+    FileDescription d = Description("cyclic", -6,
+                                    {Record(0, "level line",
+                                            {level, RealField("U", "m/s", -any, any),
+                                             RealField("k", "m2/s2", 0.0, any, true),
+                                             RealField("epsilon", "m2/s3", 0.0, any, true)})});
+    d.mostRecords = std::max(levels, 0);
+    // A file without levels gives no start profile, as a missing one, and
+    // says so ("Have read 0 points").
+    d.needsRecord = false;
+    d.lineEndWords = "the levels end with the file; those past the grid's levels are not read";
+    return d;
+}
 
 // ---- inflow ----
-FileDescription DescribeInflow() { return Description("inflow", -8, {}); }
+FileDescription DescribeInflow() {
+    const double any = std::numeric_limits<double>::infinity();
+    // A damaged index ends the run with -8, a damaged value with -3, as they
+    // always did; an index beyond the table is refused by the reader (-2).
+    FieldSpec i = IntField("i", 0, any);
+    i.rangeWords = "from 0 to 499 (a point of the table)";
+    i.status = -8;
+    FieldSpec j = IntField("j", 0, any);
+    j.rangeWords = "from 0 to 49 (a level of the table)";
+    j.status = -8;
+    std::vector<FieldSpec> fields = {i, j, RealField("U", "m/s", -any, any), RealField("V", "m/s", -any, any),
+                                     RealField("W", "m/s", -any, any), RealField("k", "m2/s2", 0.0, any, true),
+                                     RealField("epsilon", "m2/s3", 0.0, any, true)};
+    for (size_t k = 2; k < fields.size(); ++k) fields[k].status = -3;
+    FileDescription d = Description("inflow", -8, {Record('D', "D line", fields)});
+    d.mostRecords = 600000;
+    d.lineEndWords = "the table ends with the file";
+    return d;
+}
 
 // ---- vegdata ----
-FileDescription DescribeVegdata() { return Description("vegdata", -5, {}); }
+namespace {
+
+// The column of a profile: within the grid's columns (refused -4).
+std::vector<FieldSpec> VegColumn() {
+    FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
+    FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
+    i.rangeWords = "from 0 to " + std::to_string(NoGridLinesX + 1) + " (a column of the grid with cells)";
+    j.rangeWords = "from 0 to " + std::to_string(NoGridLinesY + 1) + " (a column of the grid with cells)";
+    i.status = j.status = -4;
+    return {i, j};
+}
+
+FieldSpec Repeated(FieldSpec f, int status, std::function<int(const FileRecord&)> times, std::string words) {
+    f.status = status;
+    f.repeat = std::move(times);
+    f.countWords = std::move(words);
+    return f;
+}
+
+// A, V: nl levels, then P at each; C: the levels, then every variable at
+// each (P the first). The values run on over the lines after the letter, as
+// stored files hold them.
+RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int status, bool complete) {
+    const double any = std::numeric_limits<double>::infinity();
+    const int levels = VegLevelCount;
+    const int others = (VegVariableCount - 1) * VegLevelCount;
+    std::vector<FieldSpec> fields = VegColumn();
+    fields.push_back(Repeated(RealField("level", "m", -kLevelLimit, kLevelLimit), status,
+                              [levels](const FileRecord&) { return levels; }, "nl (F 201), rising"));
+    fields.push_back(Repeated(RealField("P", pUnit, 0.0, any), status, [levels](const FileRecord&) { return levels; },
+                              "nl (F 201), one per level"));
+    if (complete) {
+        fields.push_back(Repeated(RealField("value", "", -any, any), status,
+                                  [others](const FileRecord&) { return others; },
+                                  "nl for each variable after the first (F 201)"));
+    }
+    return Record(key, std::move(name), fields, true);
+}
+
+}  // namespace
+
+FileDescription DescribeVegdata() {
+    const double any = std::numeric_limits<double>::infinity();
+    FieldSpec nv = IntField("nv", 1, any), nl = IntField("nl", 1, any), nt = IntField("nt", 1, any);
+    nv.rangeWords = "of at least 1, the variables of F 201";
+    nl.rangeWords = "of at least 1, the levels of F 201";
+    nt.rangeWords = "of at least 1, the time sets of F 201";
+    FieldSpec time = RealField("time", "s", -any, any);
+    time.status = -8;
+    FileDescription d = Description("vegdata", -5,
+                                    {Record('U', "U line", {nv, nl, nt}), Record('T', "T line", {time}),
+                                     VegProfile('A', "A record", "1/m", -8, false),
+                                     VegProfile('V', "V record", "", -8, false),
+                                     VegProfile('C', "C record", "1/m", -7, true)});
+    // Text between the records was always skipped.
+    d.notes = true;
+    d.lineEndWords = "the records end with the file";
+    return d;
+}
 
 // ---- geodata ----
 FileDescription DescribeGeodata() { return Description("geodata", -6, {}); }

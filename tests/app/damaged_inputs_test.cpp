@@ -111,15 +111,18 @@ const DamagedInput kDamagedInputs[] = {
     {"Version4NodeLineHexadecimal", With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "0x4")), kUnstrucBadFile,
      "holds something that is not a number"},
     {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 3, "0x1")), -3,
-     "Error reading the 'inflow' file at line 3: '0x1' is not wholly a number of its kind\n"},
+     "Error reading the 'inflow' file at line 3: the D line's U (value 3) must be a number (m/s); it is '0x1'\n"},
     {"KoordinaHexadecimal", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "0x10")),
      kUnstrucBadFile, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is '0x10'\n"},
     // One damaged line that would end a table.
     {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "nan")), -8,
-     "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
-    {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error in reading inflow file: it holds no D data set\n"},
+     "Error reading the 'inflow' file at line 3: the D line's i (value 1) must be a whole number from 0 to 499 (a point "
+     "of the table); it is 'nan'\n"},
+    {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error reading the 'inflow' file: it holds no record (D line): a file there but empty would turn its data off "
+     "without a word\n"},
     {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "one")), -8,
-     "Error in reading inflow file at line 3: the D data set has no two indexes\n"},
+     "Error reading the 'inflow' file at line 3: the D line's i (value 1) must be a whole number from 0 to 499 (a point "
+     "of the table); it is 'one'\n"},
     {"BedroughEmpty", With(kBedroughRun, "bedrough", ""), -5,
      "Error: bedrough file holds no B data set when using F 90 1\n"},
     {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "0,05")), kUnstrucBadFile,

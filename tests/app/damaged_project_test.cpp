@@ -605,17 +605,20 @@ const Damage kDamages[] = {
      },
      -90, "Error in reading alpha 1 file at cell no. 2\n"},
     {"InflowProfileTooShort", "UH", [](Files& f) { f["inflow"] = "D 1 1 0.5 0.0\n"; }, -3,
-     "Error reading the 'inflow' file at line 1: it holds fewer than five values\n"},
+     "Error reading the 'inflow' file at line 1: the D line holds too few values: its line ends before its W (value 5), "
+     "a number (m/s)\n"},
     {"InflowProfileBeyondItsTable", "UH", [](Files& f) { f["inflow"] = "D 99999 1 0.5 0 0 0.003 0.001\n"; }, -2,
-     "Error in reading inflow file, too large indexes in inflow file: 99999 1\n"},
+     "Error reading the 'inflow' file at line 1: the D line's i (value 1) is 99999: too large index: the table holds "
+     "the points 0 to 499\n"},
     {"InspaceTimeWithoutF294", "UH", [](Files& f) { f["inspace"] = "A 1\nT 0\n"; }, -9,
-     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+     "Error reading the 'inspace' file at line 2: the T data set has to be used together with the F 294 data set\n"},
     {"InspaceTimesFall", "UH",
      [](Files& f) {
          f["control"] += "F 294 2\n";
          f["inspace"] = "A 1\nT 10\nT 5\n";
      },
-     -11, "Error in reading inspace file, time steps has to increase for time step 1\n"},
+     -11, "Error reading the 'inspace' file at line 3: the T line's time (value 1) is 5: time steps has to increase for "
+           "time step 1: 5 s follows 10 s\n"},
     // A data set whose count of values another one gives, read before it.
     {"G27BeforeF308", "UH", Append("G 27 1 5 9\nF 308 3\n"), kRefused,
      "Input error for G 27 in control: its values were read as 0 MPI parts, but F 308 gives 3: put F 308 before "
@@ -627,7 +630,7 @@ const Damage kDamages[] = {
      "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
      {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
     {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
-     "Error in reading inflow file, the D data set has to be used\n"},
+     "Error reading the 'inflow' file at line 1: 'X' is no record of this file\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedProject, ::testing::ValuesIn(kDamages),

@@ -122,6 +122,57 @@ TEST(DescribedFilesEnd, TextAfterTheEndLetterIsNamed) {
     EXPECT_NE(ReadHere("boogie").find("ends at its Z on line 2: what follows it is not read"), std::string::npos);
 }
 
+// A field of its own status ends the run with it, whether missing, damaged
+// or out of range; a rule of the file's reader names the value's own line,
+// with the status it gives.
+TEST(DescribedFilesStatus, AFieldAndARuleEndWithTheirOwn) {
+    FileDescription d = Description("points", -6,
+                                    {Record('P', "P line",
+                                            {IntField("i", 1, 5), RealField("x", "m", 0, 1), RealField("y", "m", 0, 1)},
+                                            true)});
+    d.records[0].fields[1].status = -3;
+    const struct {
+        const char* text;
+        int status;
+        const char* line;
+    } rows[] = {
+        {"P 1 0.5x 0.5\n", -3, "at line 1: the P line's x (value 2)"},
+        {"P 1 2 0.5\n", -3, "at line 1: the P line's x (value 2)"},
+        {"P 1", -3, "at line 1: the P line holds too few values"},
+        {"P 1 0.5 2\n", -6, "at line 1: the P line's y (value 3)"},
+        {"P 9 0.5 0.5\n", -6, "at line 1: the P line's i (value 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        InProjectDir here;
+        WriteHere("points", row.text);
+        InputFile in("points");
+        int status = 0;
+        try {
+            ReadDescribedFile(d, in.get());
+        } catch (const RunExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, row.status);
+        EXPECT_NE(ReadHere("boogie").find(row.line), std::string::npos) << ReadHere("boogie");
+    }
+    InProjectDir here;
+    WriteHere("points", "P 1\n0.5\n0.75\n");
+    InputFile in("points");
+    DescribedReader reader(d, in.get());
+    FileRecord r;
+    ASSERT_TRUE(reader.next(r));
+    int status = 0;
+    try {
+        reader.refuseValue(r, 2, "above x", -11);
+    } catch (const RunExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, -11);
+    EXPECT_NE(ReadHere("boogie").find("at line 3: the P line's y (value 3) is 0.75: above x"), std::string::npos)
+        << ReadHere("boogie");
+}
+
 TEST(DescribedFilesText, InvalidSequencesAreNoText) {
     size_t bad = 0;
     EXPECT_TRUE(IsText("gem\xC3\xA4ss \xE2\x82\xAC", &bad));
