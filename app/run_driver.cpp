@@ -30,6 +30,7 @@
 #include "input/input_services.h"
 #include "input/kread.h"
 #include "output/output_services.h"
+#include "output/result_bounds.h"
 #include "output/shallow_water_records.h"
 #include "quality/quality_services.h"
 #include "sediment/sand_slides.h"
@@ -423,7 +424,10 @@ void RunLetterKeepingFailure(char letter, int pass) {
     const int failedBefore = FlowFailedFlag;
     const unsigned reasonsBefore = StopReasonSerial();
     BeginLetterRecord();
+    // These letters put a grid, a restart or a flow into the velocity arrays.
+    if (std::strchr("UYRWDSLG", letter) != nullptr) NoteDisplacementFields(false);
     RunLetter(letter, pass);
+    if (letter == 'U' || letter == 'Y') NoteGridAsRead();
     CheckLetterDidItsWork(letter);
     if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
@@ -598,6 +602,22 @@ void RefuseColumnFluxSixOutsideSediment() {
                 *letter);
 }
 
+// Variant 2 of the stress coefficients gives a cell a stiffness only on the
+// sides its displacement flux enters, and never towards the cell below it
+// (the stress computation takes the top coefficient of a top cell away): a
+// cell above the bed cells hangs on nothing, its equation keeps only the
+// floor of its centre coefficient, and the weight of a body moves it by
+// about 1e9 m. Refused before the run starts rather than written as a result.
+void RefuseUnheldStressVariant() {
+    if (StressComputationOption != 1 || StressVariant != 2 || !std::memchr(RunChoice, 'N', kRunPositions)) return;
+    LogAppend("Error for F 259 in control\n");
+    LogAppend("F 259 2 gives a cell a stiffness only on the sides its displacement flux enters and none towards the "
+              "cell below it: the cells above the bed hold on to nothing, and the displacements of letter N grow "
+              "without bound\n");
+    SetStatusText(" Error for F 259 in control ");
+    FailWithLog(kControlRefusedStatus, "The elastic stresses of F 248 1 are computed with F 259 9 (the default) or 5\n\n");
+}
+
 // The threads of F 206 are started once the arrays are held and before any
 // result is written; the runtime keeps them for the run's parallel loops.
 // A system that refuses one (a memory or process limit) makes the runtime
@@ -649,6 +669,7 @@ void RunDriver() {
     RefuseOpenTopFluxes();
     CheckSteadySurfaceOption();
     RefuseColumnFluxSixOutsideSediment();
+    RefuseUnheldStressVariant();
     WarnWhenLevelsRelaxInTime();
 
     for (int pass = 1; pass <= NoRunPasses; ++pass) {
@@ -724,6 +745,8 @@ int RunEngine() {
     // A stop with status 1 (a data set that cannot be read) is a failure
     // too, though a normal end has the same status.
     bool stopped = false;
+    // Whatever letter writes a file, the fields it writes are checked first.
+    BeginResultChecks();
     try {
         ClearRunState();
         EnsureControlFile();
@@ -746,6 +769,7 @@ int RunEngine() {
     if (LetterFellShort() && (status == 0 || status == 1)) status = kFlowFailedStatus;
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
+    EndResultChecks();
     StatusFlush();
     if (stopped || (status != 0 && status != 1)) {
         TellOutputsOfThisRun();

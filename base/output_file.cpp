@@ -1,4 +1,5 @@
 #include "base/output_file.h"
+#include "base/output_guard.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 namespace {
 
 OutputFileFaultHook FaultHook = nullptr;
+OutputFileGuard Guard = nullptr;
 
 constexpr char kTempInfix[] = ".tmp";
 
@@ -142,6 +144,7 @@ void NoteWritten(const std::string& name) {
 }  // namespace
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
+    if (Guard != nullptr) Guard(name_);
     // Only a regular file passes anything on: a link is replaced, not the
     // file it leads to.
     struct stat target;
@@ -295,6 +298,8 @@ void ForgetOutputsWritten() {
 void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }
 
 void SetOutputFileFaultHook(OutputFileFaultHook hook) { FaultHook = hook; }
+
+void SetOutputFileGuard(OutputFileGuard guard) { Guard = guard; }
 
 bool WriteOutputFile(const std::string& name, const std::function<void(FILE*)>& body) {
     OutputFile out(name);

@@ -629,6 +629,24 @@ const Damage kDamages[] = {
     {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
      "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
      {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
+    // A body 8 km deep of the softest soil F 247 takes: the small displacements
+    // of the elastic stresses give its cells 13.7 km, more than the grid.
+    {"DisplacementBeyondTheGrid", "UNM",
+     [](Files& f) {
+         ChannelSpec spec;
+         spec.columnsAlong = spec.columnsAcross = 1;
+         spec.gridLinesZ = 7;
+         spec.length = spec.width = 1.0;
+         spec.depth = 8000.0;
+         spec.version = 3;
+         spec.letters = "UNM";
+         spec.extraControl = "F 248 1\nF 247 1e7 0.4\nK 1 50\n";
+         const ChannelProject p = MakeChannelProject(spec);
+         f = {{"control", p.control}, {"unstruc", p.unstruc}};
+     },
+     -78,
+     "Error: the displacement of cell 2, 13710.9 m, is larger than the grid (8000 m from corner to corner): no run can "
+     "hold it, and no file of this result is written\n"},
     {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
      "Error reading the 'inflow' file at line 1: 'X' is no record of this file\n"},
 };

@@ -234,6 +234,17 @@ const LetterCase kCases[] = {
     {"SandSlidesWithoutLayerBlock", 'N', "UN", "F 248 2\n", kFlowFailed,
      {Short('N') + "it computes the sand slides of F 248 2 in the layer block (F 236), and the grid has none\n"},
      Short('N')},
+    // N: stress variant 2 holds no cell above the bed cells (its displacements grew to 1e9 m); refused before U.
+    {"StressesOfAnUnheldVariant", 'N', "UNM", "F 248 1\nF 259 2\nK 1 3\n", kRefused,
+     {"Error for F 259 in control\n",
+      "F 259 2 gives a cell a stiffness only on the sides its displacement flux enters and none towards the cell below "
+      "it: the cells above the bed hold on to nothing, and the displacements of letter N grow without bound\n",
+      "The elastic stresses of F 248 1 are computed with F 259 9 (the default) or 5\n"},
+     "Error for F 259 in control F 259 2 gives a cell"},
+    // Without the stresses to compute, F 259 2 is no reason to refuse the run.
+    {"UnheldVariantWithoutStresses", 'N', "UN", "F 259 2\n", 1,
+     {"Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) only with F 248: it "
+      "runs no task here\n"}},
     // O: nothing to read, or a file it reads that is not there.
     {"ReadBackWithoutComponentsOrSediment", 'O', "UO", "", kFlowFailed,
      {Short('O') + "it reads back the water-quality components of F 50 ('compres') and the suspended sediment of "
