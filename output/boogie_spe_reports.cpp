@@ -19,8 +19,9 @@ namespace {
 constexpr char kReportFile[] = "boogie.spe";
 constexpr double kSlopingLimit = 0.2967;
 
+// A report asked for and not written ends the run, as any output does.
 bool Written(const std::string& name, bool ok) {
-    if (!ok) LogAppend("Error: can not write the file '%s'\n", name.c_str());
+    if (!ok) FailOutputFile(name, name);
     return ok;
 }
 

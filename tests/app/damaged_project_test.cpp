@@ -130,6 +130,9 @@ void CheckLastLine(const Damage& d, const EngineRun& r, const std::vector<std::s
     if (d.onStandardOutput) {
         EXPECT_TRUE(last.size() > status.size() + 2 && last.substr(last.size() - status.size() - 2) == status + ")\n")
             << "last line: " << last;
+        if (!d.reason.empty()) {
+            EXPECT_EQ(last.substr(0, d.reason.size()), d.reason) << "last line: " << last;
+        }
         return;
     }
     const std::string tail = " " + status + "; see 'boogie')\n";
@@ -301,9 +304,19 @@ const Damage kDamages[] = {
      [](Files& f) { f["unstruc"] = f["unstruc"].substr(0, f["unstruc"].size() / 2); }, -6,
      "Error reading the 'unstruc' file at line"},
     {"ControlIsADirectory", "UH", [](Files& f) { f.erase("control"); }, -4, "Error, cannot open file 'control'\n",
-     false, {}, [](const ProjectDir& dir) { fs::create_directory(dir.file("control")); }},
+     false, {}, [](const ProjectDir& dir) { fs::create_directory(dir.file("control")); }, "",
+     "Error: 'control' is a directory, not a file"},
     {"LogCannotBeWritten", "UH", [](Files&) {}, -3, "cannot write file 'boogie' ", true,
      {"trap '' XFSZ;", "ulimit -f 0;"}},
+    // A log that is a link is not missing: the last line says what to do.
+    {"LogIsASymbolicLink", "UH", [](Files&) {}, -3, "cannot open file 'boogie' ", true, {},
+     [](const ProjectDir& dir) { fs::create_symlink(dir.file("control"), dir.file("boogie")); }, "",
+     "'boogie' is a symbolic link: the log is never written through a link. Remove it and start the run again "
+     "(exit status -3)"},
+    {"LogIsAHardLink", "UH", [](Files&) {}, -3, "cannot open file 'boogie' ", true, {},
+     [](const ProjectDir& dir) { fs::create_hard_link(dir.file("control"), dir.file("boogie")); }, "",
+     "'boogie' is a hard link: the log is never written through a link. Remove it and start the run again "
+     "(exit status -3)"},
     // flock(1) holds the project's lock file while the run starts, as a
     // running run would.
     {"ProjectBusy", "UH", [](Files&) {}, -79,
@@ -387,7 +400,10 @@ const Damage kDamages[] = {
      "Error: no restart from 'result': it does not hold every cell and surface", false, {},
      DamagedResult([](const std::string& r) { return r.substr(0, r.size() / 2); })},
     {"RestartFromResultOfAnotherGrid", "UR", NoChange(), kRestartRefusedStatus,
-     "Error: no restart from 'result': its counts (the U line) do not fit the grid\n", false, {},
+     "Error: no restart from 'result': its counts (the U line) do not fit the grid, and no 'bedres' was read: the "
+     "grid stands on the levels of 'unstruc', not on the bed and water surface of the run that wrote 'result' (read "
+     "its 'bedres.t' as 'bedres')\n",
+     false, {},
      DamagedResult([](const std::string& r) { return WithLineStarting(r, "U ", "U 80 37 141 1 0 0"); })},
     {"RestartFromResultNotANumber", "UR", NoChange(), kRestartRefusedStatus,
      "Error: no restart from 'result': it does not hold every cell and surface", false, {},
@@ -407,7 +423,9 @@ const Damage kDamages[] = {
     {"ShallowWaterWithoutF311", "UL", NoChange(), kShallowWaterRefusedStatus,
      "The F 311 data set has to be used in the control file when computing the \n"},
     {"ShallowWaterWithout2DBlock", "UL", Append("F 311 1\n"), kShallowWaterRefusedStatus,
-     "Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+     "Error in computation of Shallow Water Equations: 2D block not correctly made: the grid has no shallow-water "
+     "block, since a grid read with its cells, as it stands, gets none; generate the grid (F 112 1 or letter Y) to "
+     "give it one\n"},
     {"MorePartitionsThanBoundaries", "UA", Append("F 308 1000\n"), kPartitionRefusedStatus,
      "Error: 1000 partitions exceed the 999 the partition boundaries hold\n", false, {},
      [](const ProjectDir& dir) {
@@ -484,7 +502,7 @@ const Damage kDamages[] = {
      "Error: 'bedrough' is a directory, not a file\n", false, {}, DirectoryNamed("bedrough")},
     {"ControlIsANamedPipe", "UH", [](Files& f) { f.erase("control"); }, -4,
      "Error: 'control' is a named pipe, not a file\nError, cannot open file 'control'\n", false, kWithinAMinute,
-     FifoNamed("control")},
+     FifoNamed("control"), "", "Error: 'control' is a named pipe, not a file"},
     {"TimeiIsANamedPipe", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
      "Error: 'timei' is a named pipe, not a file\n", false, kWithinAMinute, FifoNamed("timei")},
     {"KoordinaIsANamedPipe", "UH", [](Files& f) { f.erase("koordina"); }, kInputNotAFileStatus,
