@@ -378,6 +378,21 @@ TEST_P(LetterWork, EndsOneOnlyWithItsWork) {
 INSTANTIATE_TEST_SUITE_P(Rows, LetterWork, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LetterCase>& i) { return std::string(i.param.name); });
 
+// A stored project's comment after its letters, past the first ten
+// characters of F 2, is a comment: its letters run and the run ends 1, and
+// the comment is noted where the user looks.
+TEST(RunLetterComment, CapitalisedCommentAfterTheLettersIsNotedAndTheLettersRun) {
+    ProjectDir dir;
+    WriteExampleChannel(dir, "UW        Run the flow", "F 17 0.1\nK 1 1\n", true);
+    const EngineRun r = dir.run();
+    const std::string note = "Note: F 2 runs the letters of its first 10 characters (the blank after the number "
+                             "counts among them); 'Run the flow' after them is taken as a comment\n";
+    EXPECT_EQ(r.status, 1) << dir.read("boogie");
+    EXPECT_NE(dir.read("boogie").find(note), std::string::npos) << dir.read("boogie");
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+    EXPECT_TRUE(dir.exists("result"));
+}
+
 // The check after a letter holds for every run letter: a task that returns
 // with neither the end of its work nor why it fell short fails the run, its
 // letter named, whether it computes, writes or reads.
