@@ -274,14 +274,13 @@ void RunLetter(char letter, int pass) {
             RefuseShallowWaterWithoutTimeStep();
             if (SolveShallowWater() == 1) NoteTaskEnd(TaskEnd::kTask);
             break;
-        case 'M':
+        case 'M': {
             // Results of no cells would replace those of the last run.
             if (NoCells < 1) {
                 NoteTaskShort("it writes the results of the grid, and no grid has been read before it (letter U), so "
                               "no result file is written");
                 break;
             }
-        {
             WritingFilesFlag = 1;
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from initial");
             const unsigned long writesBefore = OutputWritesSoFar();
