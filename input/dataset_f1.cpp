@@ -60,8 +60,8 @@ std::string ByteName(unsigned char c) {
 // that would be dropped by it is refused rather than silently not run. A word
 // of small letters only is a note, as inside the window. A word that starts
 // past the window, after the letters and blanks, is a comment, as stored
-// projects write one (F 2 UW        Run the flow); a word of letters that runs
-// on past the window is refused, or its letters past it would be lost.
+// projects write one (F 2 UW        Run the flow); a capital of a word that
+// runs on past the window is refused, as it would be lost.
 void RefuseLettersThatWouldNotRun(const std::string& text) {
     const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
     const size_t window = static_cast<size_t>(kRunPositions);
@@ -94,7 +94,6 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
             }
             return;
         }
-        const size_t first = pos;
         for (; capital && pos < end; ++pos) {
             if (!isUpper(text[pos])) continue;
             if (pos > stop) {
@@ -112,16 +111,6 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
                 FailWithLog(kControlRefusedStatus, "Write at most %d letters, after one blank: F 2 UVYWMH\n",
                             kRunPositions - 1);
             }
-        }
-        if (capital && end > window) {
-            LogAppend("Error for F 2 in control: the word '%s' runs on past the first %d characters of F 2 (the "
-                      "blank after the number counts among them), which are the letters that run, so only its "
-                      "part before them would run\n",
-                      text.substr(first, end - first).c_str(), kRunPositions);
-            FailWithLog(kControlRefusedStatus,
-                        "Write at most %d letters, after one blank: F 2 UVYWMH; a comment after them starts past "
-                        "the first %d characters\n",
-                        kRunPositions - 1, kRunPositions);
         }
         lettersInWindow = lettersInWindow || capital;
         pos = end;
