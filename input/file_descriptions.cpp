@@ -3,7 +3,149 @@
 #include "state/globals.h"
 
 // ---- timei ----
-FileDescription DescribeTimei() { return Description("timei", -16, {}); }
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+
+#include "base/text_input.h"
+
+namespace {
+
+constexpr double kTimeiUnbounded = std::numeric_limits<double>::infinity();
+
+bool AnyTimeiQDataSetOf(std::initializer_list<int> types) {
+    const int n = std::clamp(NoQDataSets, 0, kQDataSets);
+    for (int k = 0; k < n; ++k) {
+        if (std::find(types.begin(), types.end(), QDataSets[k].qtype) != types.end()) return true;
+    }
+    return false;
+}
+
+// The inflow groups: groups 1..9 of type 1 that have surfaces.
+int CountTimeiInflowGroups() {
+    int groups = 0;
+    if (!DischargeGroups) return 0;  // no grid yet
+    for (int g = 1; g < kDischargeGroups; ++g) {
+        if (DischargeGroups[g].groupType == 1 && DischargeGroups[g].noSurfaces > 0) ++groups;
+    }
+    return groups;
+}
+
+FieldSpec TimeiRepeated(FieldSpec f, int times, std::string words) {
+    f.repeat = [times](const FileRecord&) { return times; };
+    f.countWords = std::move(words);
+    return f;
+}
+
+// The O line's items: a letter, its number (a cell, or i of a node), and
+// for h and z the node's j, for c a size, for q a component. A letter may
+// stand against its number ("u10"), as it always could.
+const FieldSpec* NextMonitorField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // start, count, letter, number, j, size, component
+    const size_t n = r.values.size();
+    if (n < 2) return &f[n];
+    const int items = r.integer(1);
+    int done = 0;
+    size_t k = 2;
+    while (k < n) {
+        const std::string& letter = r.words[k++];
+        if (letter.size() == 1) {
+            if (k == n) return &f[3];
+            ++k;
+        }
+        const char c = letter.empty() ? ' ' : letter[0];
+        if (c == 'h' || c == 'z' || c == 'c' || c == 'q') {
+            if (k == n) return &f[c == 'c' ? 5 : c == 'q' ? 6 : 4];
+            ++k;
+        }
+        ++done;
+    }
+    return done < items ? &f[2] : nullptr;
+}
+
+}  // namespace
+
+FileDescription DescribeTimei() {
+    const int groups = CountTimeiInflowGroups();
+    const int sizes = std::max(NoSizes, 0);
+    const bool wind = TimeStep > 1e-8 && WindSpeed[0] > 1e-10;
+    // The Q types that read the light at the water surface (the heat
+    // exchange's radiation) from the rows.
+    const bool kinetics =
+        AnyTimeiQDataSetOf({42, 51, 81, 132, 133, 151, 152, 161, 162, 272, 281, 282, 291, 1060, 6100});
+    const bool componentIn = AnyTimeiQDataSetOf({1060});
+    const int mValues = std::clamp(NoMDataSets, 0, kTimeiMConcentrations);
+    const bool reference = ReferenceCell > 0;
+
+    const FieldSpec time = RealField("time", "s", 0, kTimeiUnbounded);
+    const FieldSpec anyTime = RealField("time", "s", -kTimeiUnbounded, kTimeiUnbounded);
+    const FieldSpec level = RealField("reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec level2 = RealField("second reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec sediment = RealField("sediment inflow", "", 0, kTimeiUnbounded);
+    const FieldSpec discharges =
+        TimeiRepeated(RealField("group discharge", "m3/s", -kTimeiUnbounded, kTimeiUnbounded), kTimeiDischargeGroups, "one per group, 1 to 9");
+    const FieldSpec groupConcentrations = TimeiRepeated(RealField("concentration", "", -kTimeiUnbounded, kTimeiUnbounded),
+                                                   groups * sizes, "one per inflow group and size");
+    const std::vector<FieldSpec> windFields = {RealField("wind speed", "m/s", -kTimeiUnbounded, kTimeiUnbounded),
+                                               RealField("wind x part", "", -kTimeiUnbounded, kTimeiUnbounded),
+                                               RealField("wind y part", "", -kTimeiUnbounded, kTimeiUnbounded)};
+    const FieldSpec light = RealField("kinetics value", "", -kTimeiUnbounded, kTimeiUnbounded);
+    const FieldSpec componentInflow = RealField("component inflow", "", -kTimeiUnbounded, kTimeiUnbounded);
+    const FieldSpec mColumns =
+        TimeiRepeated(RealField("M value", "", -kTimeiUnbounded, kTimeiUnbounded), mValues, "one per M data set of control");
+
+    const auto add = [](std::vector<FieldSpec>& to, const std::vector<FieldSpec>& more, bool when = true) {
+        if (when) to.insert(to.end(), more.begin(), more.end());
+    };
+    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -kTimeiUnbounded, kTimeiUnbounded),
+                                      RealField("second discharge", "", -kTimeiUnbounded, kTimeiUnbounded), level2, level};
+    std::vector<FieldSpec> jFields = iFields;
+    jFields.push_back(sediment);
+    add(iFields, {groupConcentrations}, FlagTSC > 0 && groups > 0);
+    add(jFields, {groupConcentrations}, FlagTSC > 0 && groups > 0);
+    add(iFields, windFields, wind);
+    add(iFields, {light}, kinetics);
+    add(jFields, {light}, kinetics);
+    // The closing values of the M and N lines.
+    std::vector<FieldSpec> mTail;
+    add(mTail, windFields, wind);
+    add(mTail, {mColumns});
+    add(mTail, {light}, kinetics);
+    add(mTail, {componentInflow}, componentIn);
+    std::vector<FieldSpec> mFields = {time, sediment};
+    add(mFields, mTail);
+    std::vector<FieldSpec> nFields = {time, sediment, discharges};
+    add(nFields, {level}, reference);
+    add(nFields, mTail);
+    std::vector<FieldSpec> dFields = {anyTime, discharges};
+    add(dFields, {level}, reference);
+
+    FieldSpec component = IntField("component", 0, NoComponents - 1);
+    component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
+                                            : "naming a component of F 50 (the run has none)";
+    FieldSpec item = WordField("monitored item");
+    RecordSpec o = Record('O', "O line",
+                          {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
+                           IntField("cell or node i", 0, kTimeiUnbounded), IntField("node j", -kTimeiUnbounded, kTimeiUnbounded),
+                           IntField("size", 0, sizes), component},
+                          true);
+    o.fields[2].countWords = "count items";
+    o.next = NextMonitorField;
+
+    FileDescription d =
+        Description("timei", -16,
+                    {Record('I', "I line", iFields, true), Record('J', "J line", jFields, true),
+                     Record('M', "M line", mFields, true), Record('N', "N line", nFields, true),
+                     Record('H', "H line", {time, level2, level}), Record('D', "D line", dFields, true),
+                     Record('Q', "Q line", {anyTime, discharges}, true),
+                     Record('C', "C line", {RealField("time", "s", 0, kTimeiUnbounded), groupConcentrations}, true), o});
+    d.notes = true;
+    d.byteFFEnds = true;
+    // A file there and blank is refused by its reader, with its own code.
+    d.needsRecord = false;
+    d.lineEndWords = "the end of the file, or a byte 0xFF with only blanks after it";
+    return d;
+}
 
 // ---- inspace ----
 FileDescription DescribeInspace() { return Description("inspace", -8, {}); }
