@@ -122,7 +122,6 @@ const std::vector<LegalTimei>& Corpus() {
 
 class TimeiReadBack : public ::testing::Test {
 protected:
-    void SetUp() override { PrepareTimeiRun(); }
     void TearDown() override { ResetGlobals(); }
 };
 
