@@ -324,8 +324,14 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
 }
 
 void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine) {
-    record = FileRecord{};
+    // Cleared, not replaced: the vectors keep their room from record to
+    // record, as a file is read again at every step of some runs.
     record.spec = &spec;
+    record.values.clear();
+    record.words.clear();
+    record.fields.clear();
+    record.valueLines.clear();
+    record.valueWords.clear();
     reading_ = &spec;
     readingField_ = nullptr;
     record.line = record.lastLine = firstLine;
