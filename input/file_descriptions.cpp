@@ -112,58 +112,66 @@ FileDescription DescribeTimei() {
     const bool componentIn = AnyTimeiQDataSetOf({1060});
     const int mValues = std::clamp(NoMDataSets, 0, kTimeiMConcentrations);
     const bool reference = ReferenceCell > 0;
+    const double any = kTimeiUnbounded;
 
-    const FieldSpec time = RealField("time", "s", 0, kTimeiUnbounded);
-    const FieldSpec anyTime = RealField("time", "s", -kTimeiUnbounded, kTimeiUnbounded);
+    // Every value a line may hold is listed; those the run does not give
+    // count 0 (the manual says when they stand).
+    const FieldSpec time = RealField("time", "s", 0, any);
+    const FieldSpec anyTime = RealField("time", "s", -any, any);
     const FieldSpec level = RealField("reference level", "m", -kLevelLimit, kLevelLimit);
     const FieldSpec level2 = RealField("second reference level", "m", -kLevelLimit, kLevelLimit);
-    const FieldSpec sediment = RealField("sediment inflow", "", 0, kTimeiUnbounded);
-    const FieldSpec discharges =
-        TimeiRepeated(RealField("group discharge", "m3/s", -kTimeiUnbounded, kTimeiUnbounded), kTimeiDischargeGroups, "one per group, 1 to 9");
-    const FieldSpec groupConcentrations = TimeiRepeated(RealField("concentration", "", -kTimeiUnbounded, kTimeiUnbounded),
-                                                   groups * sizes, "one per inflow group and size");
-    const std::vector<FieldSpec> windFields = {RealField("wind speed", "m/s", -kTimeiUnbounded, kTimeiUnbounded),
-                                               RealField("wind x part", "", -kTimeiUnbounded, kTimeiUnbounded),
-                                               RealField("wind y part", "", -kTimeiUnbounded, kTimeiUnbounded)};
-    const FieldSpec light = RealField("kinetics value", "", -kTimeiUnbounded, kTimeiUnbounded);
-    const FieldSpec componentInflow = RealField("component inflow", "", -kTimeiUnbounded, kTimeiUnbounded);
+    const FieldSpec referenceLevel =
+        TimeiRepeated(level, reference ? 1 : 0, "1 with a reference cell (G 6), else none");
+    const FieldSpec sediment = RealField("sediment inflow", "", 0, any);
+    const FieldSpec discharges = TimeiRepeated(RealField("group discharge", "m3/s", -any, any),
+                                               kTimeiDischargeGroups, "one per group, 1 to 9");
+    const FieldSpec concentration = RealField("concentration", "", -any, any);
+    const FieldSpec sedimentConcentrations =
+        TimeiRepeated(concentration, FlagTSC > 0 ? groups * sizes : 0, "one per inflow group and size with F 37");
+    const FieldSpec groupConcentrations =
+        TimeiRepeated(concentration, groups * sizes, "one per inflow group and size");
+    const char* const windWords = "1 with wind (F 52), else none";
+    const std::vector<FieldSpec> windFields = {
+        TimeiRepeated(RealField("wind speed", "m/s", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind x part", "", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind y part", "", -any, any), wind ? 1 : 0, windWords)};
+    const FieldSpec light = TimeiRepeated(RealField("kinetics value", "", -any, any), kinetics ? 1 : 0,
+                                          "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
+    const FieldSpec componentInflow =
+        TimeiRepeated(RealField("component inflow", "", -any, any), componentIn ? 1 : 0, "1 with Q 1060, else none");
     const FieldSpec mColumns =
-        TimeiRepeated(RealField("M value", "", -kTimeiUnbounded, kTimeiUnbounded), mValues, "one per M data set of control");
+        TimeiRepeated(RealField("M value", "", -any, any), mValues, "one per M data set of control");
 
-    const auto add = [](std::vector<FieldSpec>& to, const std::vector<FieldSpec>& more, bool when = true) {
-        if (when) to.insert(to.end(), more.begin(), more.end());
-    };
-    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -kTimeiUnbounded, kTimeiUnbounded),
-                                      RealField("second discharge", "", -kTimeiUnbounded, kTimeiUnbounded), level2, level};
+    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -any, any),
+                                      RealField("second discharge", "", -any, any), level2, level};
     std::vector<FieldSpec> jFields = iFields;
     jFields.push_back(sediment);
-    add(iFields, {groupConcentrations}, FlagTSC > 0 && groups > 0);
-    add(jFields, {groupConcentrations}, FlagTSC > 0 && groups > 0);
-    add(iFields, windFields, wind);
-    add(iFields, {light}, kinetics);
-    add(jFields, {light}, kinetics);
+    iFields.push_back(sedimentConcentrations);
+    jFields.push_back(sedimentConcentrations);
+    iFields.insert(iFields.end(), windFields.begin(), windFields.end());
+    iFields.push_back(light);
+    jFields.push_back(light);
     // The closing values of the M and N lines.
-    std::vector<FieldSpec> mTail;
-    add(mTail, windFields, wind);
-    add(mTail, {mColumns});
-    add(mTail, {light}, kinetics);
-    add(mTail, {componentInflow}, componentIn);
+    std::vector<FieldSpec> mTail = windFields;
+    mTail.push_back(mColumns);
+    mTail.push_back(light);
+    mTail.push_back(componentInflow);
     std::vector<FieldSpec> mFields = {time, sediment};
-    add(mFields, mTail);
-    std::vector<FieldSpec> nFields = {time, sediment, discharges};
-    add(nFields, {level}, reference);
-    add(nFields, mTail);
-    std::vector<FieldSpec> dFields = {anyTime, discharges};
-    add(dFields, {level}, reference);
+    mFields.insert(mFields.end(), mTail.begin(), mTail.end());
+    std::vector<FieldSpec> nFields = {time, sediment, discharges, referenceLevel};
+    nFields.insert(nFields.end(), mTail.begin(), mTail.end());
+    const std::vector<FieldSpec> dFields = {anyTime, discharges, referenceLevel};
 
+    FieldSpec size = IntField("size", 0, sizes);
+    size.rangeWords = "from 0 to the count of G 1 sizes (" + std::to_string(sizes) + ")";
     FieldSpec component = IntField("component", 0, NoComponents - 1);
     component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
-                                            : "naming a component of F 50 (the run has none)";
+                                            : "naming a component of F 50";
     FieldSpec item = WordField("monitored item");
     RecordSpec o = Record('O', "O line",
                           {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
                            IntField("cell or node i", 0, kTimeiUnbounded), IntField("node j", -kTimeiUnbounded, kTimeiUnbounded),
-                           IntField("size", 0, sizes), component},
+                           size, component},
                           true);
     o.fields[2].countWords = "count items";
     o.next = NextMonitorField;

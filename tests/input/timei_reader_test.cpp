@@ -119,7 +119,7 @@ const TimeiErrorCase kErrorCases[] = {
     {"OItemNumberAgainstItsLetterNegative", "O 0 1 u-1", 4, "", "needs its letter and a number of 0 or more: 'u-1'"},
     {"OUnknownLetter", "O 0 1 x 1", 5, "", "names nothing to monitor: 'x'"},
     {"OLevelWithoutSecond", "O 0 1 h 1", 6, "", "before its node j (value 5)"},
-    {"OSizeOutOfRange", "O 0 1 c 1 2", 6, "", "the O line's size (value 5) must be a whole number from 0 to 1; it is 2"},
+    {"OSizeOutOfRange", "O 0 1 c 1 2", 6, "", "the O line's size (value 5) must be a whole number from 0 to the count of G 1 sizes (1); it is 2"},
     {"OComponentOutOfRange", "O 0 1 q 1 2", 17, "",
      "the O line's component (value 5) must be a whole number naming a component of F 50 (0 to 1); it is 2",
      [] { NoComponents = 2; }},
