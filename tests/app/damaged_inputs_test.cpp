@@ -132,9 +132,9 @@ const DamagedInput kDamagedInputs[] = {
      "points, which would be left out\n"},
     {"TimeiByte255", With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n\xff\nI 10 0.25 0.25 1 1\n"), -16,
      "Error in timei file: code 16\n"},
-    {"TimeiCommentBeyondTheScan",
-     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(10000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
-     "The reading stopped before the end of the file, at a byte 255 or after its 9000 steps"},
+    {"TimeiCommentBeyondTheLongestLine",
+     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(70000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
+     "Error in timei file: code 16 at line 2: the line is longer than 65536 bytes\n"},
     // Messages that misled: a restart file that gives no restart, and
     // coordinates no grid can have.
     {"ResultbMissing", kRestartRun, kRestartRefusedStatus, "Error: no restart from 'resultb': it cannot be opened\n"},

@@ -645,7 +645,9 @@ const Damage kDamages[] = {
      DirectoryNamed("quorva")},
     // An O line of `timei` with one item more than a record holds.
     {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
-     "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
+     "Error in timei file: code 1 at line 2: the O line's item count (value 2) must be a whole number from 0 to 25; "
+     "it is 26\n",
+     false,
      {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
     // A body 8 km deep of the softest soil F 247 takes: the small displacements
     // of the elastic stresses give its cells 13.7 km, more than the grid.

@@ -365,14 +365,18 @@ const Row kRows[] = {
     {"geodata", D::OutOfRange, kBad, "Error reading the 'geodata' file at line 3: a level of 1e+300 m lies beyond"},
 
     {"timei", D::CutAtLineEnd, kHarmless, "a series has no count: one cut at a line end holds its last values"},
-    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: Have not read five floats on the I data set"},
-    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Nul, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: the I line holds too few values: the file "
+                                "ends inside it before its"},
+    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                              "at least 0 (s); it is '10x'"},
+    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                            "at least 0 (s); it is '10,5'"},
+    {"timei", D::Nul, -16, "Error in timei file: code 16 at line 2: it holds the control byte \\x00, byte 5 of the "
+                           "line"},
     {"timei", D::Doubled, -11, "Error in timei file: code 11 at line 4: Too many time steps given in the timei file"},
-    {"timei", D::ValueTooMany, kHarmless, "text between the data sets is skipped, as files.md says"},
-    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set, "
-                                 "or the time is negative"},
+    {"timei", D::ValueTooMany, -8, "Error in timei file: code 8 at line 2: the I line holds a value too many: '7'"},
+    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number "
+                                 "of at least 0 (s); it is -1e300"},
 
     {"cyclic", D::CutAtLineEnd, kHarmless, "the levels after the file's last one keep their start profile"},
     {"cyclic", D::CutInLine, kBad, "Error reading the 'cyclic' file at line 4: "},
