@@ -34,6 +34,9 @@ struct FieldSpec {
     // (the grid, the sizes): "a column of the grid"; empty when the bounds
     // say it all.
     std::string rangeWords;
+    // The same for the manual, where the run's own bounds (a message may
+    // give them as numbers) are said in words: "a column of the grid".
+    std::string manualRange;
     // How often the field repeats, for fields whose count the run or an
     // earlier value of the record gives; null for once. `countWords` says it
     // for the manual ("one per inflow group and size").

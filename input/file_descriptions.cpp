@@ -166,9 +166,11 @@ FileDescription DescribeTimei() {
 
     FieldSpec size = IntField("size", 0, sizes);
     size.rangeWords = "from 0 to the count of G 1 sizes (" + std::to_string(sizes) + ")";
+    size.manualRange = "from 0 to the count of G 1 sizes";
     FieldSpec component = IntField("component", 0, NoComponents - 1);
     component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
                                             : "naming a component of F 50";
+    component.manualRange = "naming a component of F 50 (0 to their count less 1)";
     FieldSpec item = WordField("monitored item");
     RecordSpec o = Record('O', "O line",
                           {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
@@ -206,6 +208,7 @@ FieldSpec InspaceSize() {
     size.rangeWords = NoSizes <= kInspaceLargestSize
                           ? "from 1 to " + std::to_string(most) + " (a sediment size of the run)"
                           : "from 1 to " + std::to_string(most) + " (the sizes the file can give)";
+    size.manualRange = "a sediment size of the run, 1 to 19 at most";
     return size;
 }
 
@@ -246,6 +249,7 @@ FileDescription DescribeCyclic() {
     const int levels = std::min(NoGridLinesZ, kCyclicLevels - 1);
     FieldSpec level = IntField("level", 1, std::max(levels, 1));
     level.rangeWords = "from 1 to " + std::to_string(std::max(levels, 1)) + ", the lines in turn from 1";
+    level.manualRange = "from 1 to the grid's levels, the lines in turn from 1";
     FileDescription d = Description("cyclic", -6,
                                     {Record(0, "level line",
                                             {level, RealField("U", "m/s", -any, any),
@@ -289,6 +293,7 @@ std::vector<FieldSpec> VegColumn() {
     FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
     i.rangeWords = "from 0 to " + std::to_string(NoGridLinesX + 1) + " (a column of the grid with cells)";
     j.rangeWords = "from 0 to " + std::to_string(NoGridLinesY + 1) + " (a column of the grid with cells)";
+    i.manualRange = j.manualRange = "a column of the grid with cells";
     i.status = j.status = -4;
     return {i, j};
 }
