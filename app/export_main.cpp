@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     KeepStandardDescriptors();
+    IgnoreFileSizeSignal();
     // Answered as the engine answers it; only the entry knows the version.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("rivax-export %s\n", RIVAX_VERSION);

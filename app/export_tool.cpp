@@ -16,6 +16,7 @@
 #include "base/output_file.h"
 #include "base/project_lock.h"
 #include "base/status.h"
+#include "output/output_names.h"
 #include "output/output_services.h"
 #include "state/globals.h"
 
@@ -69,7 +70,7 @@ int Usage(bool asked = false) {
 
 // The short text of a failure, which the engine puts in its status text.
 int Failed(int status) {
-    Report(stderr, "rivax-export: %s (status %d; see 'boogie')\n", StatusText, status);
+    Report(stderr, "rivax-export: %s (status %d; see 'boogie')\n", TrimmedStatusText().c_str(), status);
     // No engine failure may pass for a written export.
     return status == 0 ? 1 : status;
 }
@@ -97,9 +98,33 @@ bool CaseThroughLink(const std::string& dir, const fs::path& root) {
     return false;
 }
 
+// Refused by its path before anything is written: a directory (or a pipe)
+// where a file of the case goes, which no write replaces, and one where a
+// dictionary of the user's is kept, which would pass the export and stop
+// `blockMesh`.
+bool CaseEntryNotAFile(const std::string& dir, const fs::path& root) {
+    for (const std::string& name : OpenFoamCaseFiles()) {
+        const fs::path path = root / name;
+        if (const char* kind = NotAFileKind(path.c_str(), false)) {
+            Report(stderr, "rivax-export: '%s/%s' is %s, not a file: the OpenFOAM case is not written over it. "
+                           "Remove it and start again\n", dir.c_str(), path.c_str(), kind);
+            return true;
+        }
+    }
+    for (const auto& d : kCaseDictionaries) {
+        const fs::path path = root / "system" / d.name;
+        if (const char* kind = NotAFileKind(path.c_str(), true)) {
+            Report(stderr, "rivax-export: '%s/%s' is %s, not a file: OpenFOAM cannot read it as its dictionary. "
+                           "Remove it and start again\n", dir.c_str(), path.c_str(), kind);
+            return true;
+        }
+    }
+    return false;
+}
+
 int ExportOpenFoam(const std::string& dir) {
     const fs::path root = kCaseDirectory;
-    if (CaseThroughLink(dir, root)) return kOutputUnwritableStatus;
+    if (CaseThroughLink(dir, root) || CaseEntryNotAFile(dir, root)) return kOutputUnwritableStatus;
     ClearRunState();
     ReadProjectGrid();
     if (NoCells < 1) {
@@ -113,8 +138,7 @@ int ExportOpenFoam(const std::string& dir) {
         const fs::path path = root / "system" / d.name;
         if (fs::exists(path)) continue;
         if (!WriteOutputFile(path.string(), [&d](FILE* fp) { WriteDictionary(fp, d.name, d.body); })) {
-            Report(stderr, "rivax-export: cannot write '%s'\n", path.c_str());
-            return 1;
+            FailOutputFile(path.string(), path.string());
         }
     }
     Report(stdout, "rivax-export: %d cells of '%s' written as the OpenFOAM case '%s/%s'\n", OpenFoamCaseCells(), dir.c_str(),

@@ -37,6 +37,7 @@ constexpr char kUsage[] =
 // signals are taken before the engine's own static initialisers run.
 __attribute__((constructor(101))) void TakeStopSignalsAtLoad() {
     KeepStandardDescriptors();
+    IgnoreFileSizeSignal();
     TakeStopSignalsEarly();
 }
 

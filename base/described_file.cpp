@@ -326,8 +326,8 @@ void DescribedReader::afterRecord(const FileRecord& record) {
 }
 
 void DescribedReader::namePassedOver(long line) {
-    LogAppend("Warning: '%s' holds more than the %ld records the run reads: from line %ld on it is not read\n",
-              description_.file.c_str(), description_.mostRecords, line);
+    LogAppend("Warning: '%s' has more than the %ld %s that are read; line %ld and those after it are not read\n",
+              description_.file.c_str(), description_.mostRecords, description_.mostRecordsWords.c_str(), line);
 }
 
 bool DescribedReader::next(FileRecord& record) {
@@ -374,6 +374,17 @@ bool DescribedReader::next(FileRecord& record) {
             }
             refuseAt(line, "'" + Shown(word) + "' stands where no record does (a record starts with " + letters + ")");
         }
+        if (description_.textEnds) {
+            ended_ = true;
+            const long stop = line;
+            const bool inLine = word.data() >= text_.data() && word.data() < text_.data() + text_.size();
+            const std::string text = inLine ? text_.substr(static_cast<size_t>(word.data() - text_.data()))
+                                            : std::string(word);
+            bool more = false;
+            while (!more && fillLine()) more = StartsLikeNumber(lineWords_[0]) || DamagedNumber(lineWords_[0]);
+            ReportEarlyStopAt(description_.file, stop, text, more, description_.status);
+            break;
+        }
         if (!description_.notes) {
             refuseAt(line, "'" + Shown(word) + "' is no record of this file");
         }
@@ -390,6 +401,45 @@ bool DescribedReader::next(FileRecord& record) {
         refuseAt(0, "it holds no record (" + names + "): a file there but empty would turn its data off without a word");
     }
     return false;
+}
+
+bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {
+    FileRecord record;
+    record.spec = &spec;
+    bool ok = true;
+    if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
+    size_t k = 0;
+    auto write = [&](const FieldSpec& field) {
+        if (k >= values.size()) return false;
+        const double v = values[k++];
+        record.values.push_back(v);
+        record.fields.push_back(&field);
+        const bool first = k == 1 && spec.key == 0;
+        int n = 0;
+        if (!field.format.empty()) {
+            // The formats are the descriptions' own, written in the code,
+            // never taken from a file.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+            n = field.kind == FieldSpec::Kind::Int ? std::fprintf(fp, field.format.c_str(), static_cast<int>(v))
+                                                   : std::fprintf(fp, field.format.c_str(), v);
+#pragma GCC diagnostic pop
+        } else if (field.kind == FieldSpec::Kind::Int) {
+            n = std::fprintf(fp, first ? "%d" : " %d", static_cast<int>(v));
+        } else {
+            n = std::fprintf(fp, first ? "%.10g" : " %.10g", v);
+        }
+        return n > 0;
+    };
+    if (spec.next) {
+        for (const FieldSpec* f = spec.next(record); ok && f != nullptr; f = spec.next(record)) ok = write(*f);
+    } else {
+        for (const FieldSpec& field : spec.fields) {
+            const int times = field.repeat ? field.repeat(record) : 1;
+            for (int t = 0; ok && t < times; ++t) ok = write(field);
+        }
+    }
+    return ok && k == values.size() && std::fputc('\n', fp) != EOF;
 }
 
 std::vector<FileRecord> ReadDescribedFile(const FileDescription& description, FILE* fp) {

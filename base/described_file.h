@@ -39,6 +39,9 @@ struct FieldSpec {
     // for the manual ("one per inflow group and size").
     std::function<int(const FileRecord&)> repeat;
     std::string countWords;
+    // How a writer of the file writes the value, with the blanks around it
+    // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
+    std::string format;
 
     // The range as a message and the manual give it: "from 0 to 1",
     // "above 0", "" for any finite value.
@@ -76,11 +79,16 @@ struct FileDescription {
     // one is a note, up to the end of its line or the next record's letter;
     // without them every word must belong to a record.
     bool notes = false;
+    // For files of records known by place, which never had notes: a line of
+    // text ends the data (a footer); `boogie` names it, and when lines of
+    // values follow it the file is refused, as they would be left out.
+    bool textEnds = false;
     // A letter that ends the data (what follows it is not read); 0 for none.
     char endLetter = 0;
     // At most this many records are read (a count the run gives); the lines
     // after them are named in `boogie`, not read. Negative: no limit.
     long mostRecords = -1;
+    std::string mostRecordsWords = "lines";  // what they are, for that note: "node lines (5 NX NY)"
     // A file that is there and holds no record is refused (a blank file
     // would otherwise turn a feature off without a word).
     bool needsRecord = true;
@@ -152,6 +160,12 @@ private:
     long pendingLine_ = 0;
     long count_ = 0;
 };
+
+// Writes one record of `spec` (its letter, then `values` in the order and
+// format of its fields, then the line end), so that the file's writer and
+// its reader take their fields from one description. False when a value is
+// missing or the stream takes it not whole.
+bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values);
 
 // Reads the whole file as described; for the tests and for readers that
 // take every record before they check them together.

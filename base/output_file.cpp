@@ -228,6 +228,16 @@ const char* LinkKind(const char* name) {
     return nullptr;
 }
 
+const char* NotAFileKind(const char* name, bool followLinks) {
+    struct stat st;
+    if ((followLinks ? stat(name, &st) : lstat(name, &st)) != 0) return nullptr;
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+
 FILE* OpenPlainOutput(const char* name, bool append) {
     FILE* fp = OpenRegularNoFollow(name, append);
     if (fp || !IsLinkRefusal(errno)) return fp;
@@ -319,3 +329,5 @@ void KeepStandardDescriptors() {
         }
     }
 }
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }

@@ -61,6 +61,13 @@ bool IsLinkRefusal(int error);
 // refuse to write through either, as the engine refuses them for its log.
 const char* LinkKind(const char* name);
 
+// What `name` is when it is there but is no regular file, for a writer to
+// refuse it by name before it writes anything: "a directory", "a named
+// pipe", "a socket" or "a device"; null for a regular file or no such entry.
+// An output replaces a symbolic link (null without `followLinks`); a file
+// that is kept and read through its link is judged by what the link leads to.
+const char* NotAFileKind(const char* name, bool followLinks);
+
 // The same, but a symbolic or hard link of that name is replaced by a new
 // regular file, as a renamed output replaces it; the file it leads to is not
 // touched.
@@ -70,6 +77,13 @@ FILE* OpenPlainOutput(const char* name, bool append);
 // the process opens, the project's lock or a result, and the progress lines
 // with it: each is held on /dev/null instead. First thing in a program.
 void KeepStandardDescriptors();
+
+// A write past the file-size limit (`ulimit -f`) would end the process by
+// SIGXFSZ in the middle of the write, without a word and with its temporary
+// file left behind. Ignored, the write fails with EFBIG as on a full disk
+// and the writer's own failure ends the run. First thing in a program, with
+// KeepStandardDescriptors.
+void IgnoreFileSizeSignal();
 
 // The logs written in place beside `boogie` (`boogie.bed`, `bootime`,
 // `quorva`, `boogie-t`, `timeo`, `test`) lose no line unseen, as `boogie`

@@ -14,7 +14,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
-#include "base/record_line.h"
+#include "base/described_file.h"
 #include "base/status.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
@@ -39,8 +39,6 @@ std::string Formatted(const std::string& pattern, int n) {
 std::string InputName(const char* plain, const char* partition) {
     return MpiPart != 0 && PartitionRunFlag != 1 ? Formatted(partition, MpiPart) : plain;
 }
-
-long LineLimit() { return 5L * NoGridLinesX * NoGridLinesY; }
 
 bool OnGrid(int i, int j) { return i >= 0 && j >= 0 && i <= NoGridLinesX + 1 && j <= NoGridLinesY + 1; }
 bool Interior(int i, int j) { return i > 0 && j > 0 && i < NoGridLinesX && j < NoGridLinesY; }
@@ -109,26 +107,6 @@ double Alpha1Level(int i, int j, double current) {
     return current;
 }
 
-// The offset of the next byte of `fp` that is not white space, with the
-// stream after it; -1 when only white space is left.
-long NextNonBlank(FILE* fp) {
-    int c = std::getc(fp);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
-    return c == EOF ? -1 : std::ftell(fp) - 1;
-}
-
-// The node lines end at the line limit: a longer file (nodes given twice, a
-// file of a larger grid) is read up to it, as the other node files are, and
-// the log says where.
-void WarnBeyondLineLimit(FILE* fp, const std::string& name) {
-    const long at = NextNonBlank(fp);
-    if (at < 0) return;
-    const long line = LineAtOffset(fp, at);
-    LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those after it "
-              "are not read\n",
-              name.c_str(), LineLimit(), line);
-}
-
 // One koomin-style file: points checked against the nodes. Its levels are
 // kept as read: they are compared with the bed once the run has it, which
 // a survey (letter V) or a restart (letter R) after the grid gives anew.
@@ -139,28 +117,19 @@ int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
     }
     FixedBedFileLevel.fill(std::numeric_limits<double>::quiet_NaN());
     FixedBedFileKind = sixValues ? 2 : 1;
-    int i = 0, j = 0;
-    double x = 0, y = 0, z = 0, unused = 0;
-    for (long line = 0;; ++line) {
-        if (line >= LineLimit()) {
-            WarnBeyondLineLimit(fp, name);
-            break;
-        }
-        const RecordLine got = sixValues ? ReadRecordLine(fp, name, kUnstrucBadFile, "i j x y level value",
-                                                          {&i, &j, &x, &y, &z, &unused})
-                                         : ReadRecordLine(fp, name, kUnstrucBadFile, "i j x y level",
-                                                          {&i, &j, &x, &y, &z});
-        if (got == RecordLine::End) break;
-        if (got == RecordLine::NotARecord) {
-            ReportStopBeforeRecords(fp, name, kUnstrucBadFile, sixValues ? 6 : 5);
-            break;
-        }
-        if (!LevelInRange(z)) RefuseLevel(fp, name, kUnstrucBadFile, z);
+    const FileDescription d = sixValues ? DescribeKoomink() : DescribeKoomin(name);
+    DescribedReader reader(d, fp);
+    for (FileRecord r; reader.next(r);) {
+        const int i = r.integer(0), j = r.integer(1);
+        const double x = r.values[2], y = r.values[3], z = r.values[4];
         if (!OnGrid(i, j)) continue;
         if (std::fabs(x - Gridx[i][j]) > tol || std::fabs(y - Gridy[i][j]) > tol) {
             LogAppend("Error in %s file for point (%d,%d)\n", label, i, j);
             LogAppend("X-values: grid: %lf, koomin: %lf\n", Gridx[i][j], x);
             LogAppend("Y-values: grid: %lf, koomin: %lf\n", Gridy[i][j], y);
+            LogAppend("Error reading the '%s' file at line %ld: node (%d,%d) stands more than %g m from its place in "
+                      "the grid\n",
+                      label, r.line, i, j, tol);
             return -58;
         }
         FixedBedFileLevel[i][j] = z;
@@ -248,26 +217,6 @@ private:
     std::vector<char> given_;
 };
 
-// A node line of `koordina`, `i j x y bed water`: true with its values.
-// A word that is damaged where a number is due refuses the file at the
-// line; a line of other words (a closing word) is no node line.
-bool KoordinaWords(const TextLines& in, const std::string& text, int* i, int* j, double v[4]) {
-    std::vector<std::string_view> words;
-    SplitWords(text, words);
-    for (size_t k = 0; k < words.size() && k < 6; ++k) {
-        double real = 0.0;
-        int whole = 0;
-        const bool number = k < 2 ? WholeInt(words[k], &whole) : WholeReal(words[k], &real);
-        if (!number && DamagedNumber(words[k])) in.refuse(NotWholeNumber(words[k]));
-        if (!number) return false;
-    }
-    if (words.size() != 6) return false;
-    WholeInt(words[0], i);
-    WholeInt(words[1], j);
-    for (size_t k = 0; k < 4; ++k) WholeReal(words[k + 2], &v[k]);
-    return true;
-}
-
 }  // namespace
 
 void ReadKoordinaFile() {
@@ -277,45 +226,14 @@ void ReadKoordinaFile() {
         SetStatusText("have not used %s file ", name.c_str());
         return;
     }
-    // One node a line, six whole numbers; a line that is no node line ends
-    // the nodes, and is refused when node lines follow it.
-    TextLines in(fp.get(), name, kUnstrucBadFile);
-    std::string text;
-    std::vector<std::string_view> words;
+    // One node a line; a line of text ends the nodes, and is refused when
+    // node lines follow it.
+    const FileDescription d = DescribeKoordina(name);
+    DescribedReader reader(d, fp.get());
     NodeTally tally;
-    long records = 0;
-    while (in.next(text)) {
-        if (SplitWords(text, words, 0)) continue;
-        if (records >= LineLimit()) {
-            LogAppend("Warning: '%s' has more than the %ld node lines (5 NX NY) that are read; line %ld and those "
-                      "after it are not read\n",
-                      name.c_str(), LineLimit(), in.line());
-            break;
-        }
-        int i = 0, j = 0;
-        double v[4] = {};
-        if (!KoordinaWords(in, text, &i, &j, v)) {
-            const long stop = in.line();
-            const std::string stopText = text.substr(text.find_first_not_of(" \t"));
-            bool more = false;
-            while (!more && in.next(text)) more = KoordinaWords(in, text, &i, &j, v);
-            ReportEarlyStopAt(name, stop, stopText, more, kUnstrucBadFile);
-            break;
-        }
-        ++records;
-        const double x = v[0], y = v[1], z = v[2], w = v[3];
-        if (!CoordinatesInRange(x, y)) {
-            char what[160];
-            std::snprintf(what, sizeof what, "node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i,
-                          j, x, y, kCoordinateLimit);
-            in.refuse(what);
-        }
-        for (const double level : {z, w}) {
-            if (LevelInRange(level)) continue;
-            char what[120];
-            std::snprintf(what, sizeof what, "a level of %g m lies beyond %g m", level, kLevelLimit);
-            in.refuse(what);
-        }
+    for (FileRecord r; reader.next(r);) {
+        const int i = r.integer(0), j = r.integer(1);
+        const double x = r.values[2], y = r.values[3], z = r.values[4], w = r.values[5];
         if (!OnGrid(i, j)) continue;
         tally.give(i, j);
         Gridx[i][j] = x;
@@ -429,20 +347,6 @@ namespace {
 
 constexpr double kDegree = 0.01745277777777778;
 
-// The cotangent of a slope angle of `bedangle`. 0 degrees would make it
-// infinite, and no slope is steeper than vertical: such an angle refuses
-// the file.
-double Cotangent(FILE* fp, double degrees) {
-    const double cot = 1.0 / std::tan(degrees * kDegree);
-    if (!(degrees > 0.0 && degrees <= 90.0) || !std::isfinite(cot)) {
-        char what[120];
-        std::snprintf(what, sizeof what, "a bed angle of %g degrees is outside the range above 0 up to 90 degrees",
-                      degrees);
-        RefuseValueAtLine(fp, "bedangle", kUnstrucBadFile, what);
-    }
-    return cot;
-}
-
 }  // namespace
 
 void ReadBedangleFile() {
@@ -468,21 +372,13 @@ void ReadBedangleFile() {
             BslopeLimit[b] = MaxBedSlope;
         }
     }
-    int i = 0, j = 0, count = 0;
-    double a1 = 0, a2 = 0, factor = 0, a4 = 0;
-    for (long line = 0;; ++line) {
-        if (line >= LineLimit()) {
-            WarnBeyondLineLimit(fp.get(), "bedangle");
-            break;
-        }
-        const RecordLine got = ReadRecordLine(fp.get(), "bedangle", kUnstrucBadFile, "i j angle1 angle2 factor angle4",
-                                              {&i, &j, &a1, &a2, &factor, &a4});
-        if (got == RecordLine::End) break;
-        if (got == RecordLine::NotARecord) {
-            ReportStopBeforeRecords(fp.get(), "bedangle", kUnstrucBadFile, 6);
-            break;
-        }
-        const double cot1 = Cotangent(fp.get(), a1), cot2 = Cotangent(fp.get(), a2);
+    int count = 0;
+    const FileDescription d = DescribeBedangle();
+    DescribedReader reader(d, fp.get());
+    for (FileRecord r; reader.next(r);) {
+        const int i = r.integer(0), j = r.integer(1);
+        const double cot1 = 1.0 / std::tan(r.values[2] * kDegree), cot2 = 1.0 / std::tan(r.values[3] * kDegree);
+        const double factor = r.values[4], a4 = r.values[5];
         if (!Interior(i, j)) continue;
         const int b = column(i, j);
         if (b != 0) {

@@ -20,6 +20,13 @@ FileDescription DescribeVegdata();
 FileDescription DescribeGeodata();
 FileDescription DescribeBedrough();
 FileDescription DescribeInterpol();
+// The node and column files of one record a line. `koomin` may be read
+// under a partition's own name.
+FileDescription DescribeKoomin(const std::string& name = "koomin");
+FileDescription DescribeKoomink();
+FileDescription DescribeKoordina(const std::string& name = "koordina");
+FileDescription DescribeBedangle();
+FileDescription DescribeWlinit();
 
 // Every description above, in the order of the manual's input tables.
 std::vector<FileDescription> AllInputDescriptions();

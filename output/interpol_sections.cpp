@@ -1,5 +1,6 @@
 #include "output/interpol_sections.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,18 +15,34 @@ namespace {
 
 constexpr double kLayerY[2] = {0.0, 0.01};
 
-int Levels() { return NoGridLinesZ + 1; }
+// The cells of the column below `top`, itself included.
+int ColumnCells(int top) {
+    int n = 0;
+    for (int c = top; c > 0 && c <= NoCells && n < NoCells; c = ValueAt(Ccellb, c)) ++n;
+    return n;
+}
+
+// The levels of the section: the water surface, the centre of every cell of
+// the deepest column at the points and the bed. A column with fewer cells
+// gives its bed on the levels below its own.
+int Levels(const std::vector<PointColumns>& points) {
+    int deepest = 0;
+    for (const PointColumns& pc : points) {
+        for (int k = 0; k < 4; ++k) deepest = std::max(deepest, ColumnCells(pc.cell[k]));
+    }
+    return deepest + 2;
+}
 
 // The level of each point down the section: the water surface first, then
 // the cell centres; a column that has passed its bottom cell gives the bed.
-void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points) {
+void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points, int levels) {
     for (double y : kLayerY) {
         double s = 0.0;
         for (size_t p = 0; p < points.size(); ++p) {
             if (p > 0) s += std::hypot(InterpolX[p] - InterpolX[p - 1], InterpolY[p] - InterpolY[p - 1]);
             PointColumns pc = points[p];
             bool passed[4] = {false, false, false, false};
-            for (int level = 0; level < Levels(); ++level) {
+            for (int level = 0; level < levels; ++level) {
                 double z = 0.0;
                 for (int k = 0; k < 4; ++k) {
                     if (pc.weight[k] == 0.0) continue;
@@ -36,6 +53,8 @@ void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points) {
                 }
                 const double w = pc.WeightSum();
                 std::fprintf(fp, "%lf %lf %lf\n", s, y, w > 0.0 ? z / w : 0.0);
+                // The surface lies above the top cell's centre, the next level.
+                if (level == 0) continue;
                 for (int k = 0; k < 4; ++k) {
                     const int below = ValueAt(Ccellb, pc.cell[k]);
                     if (below > 0 && below <= NoCells) {
@@ -49,21 +68,23 @@ void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points) {
     }
 }
 
-// Values of f for each layer, point and level; `dropEnded` takes the weight
-// from a column once it has ended.
+// Values of f for each layer, point and level: the surface takes the top
+// cell's; `dropEnded` takes the weight from a column once it has ended, so
+// that the bed reads 0.
 template <class F>
-void WriteSectionValues(FILE* fp, bool exponent, bool dropEnded, const std::vector<PointColumns>& points, F f) {
+void WriteSectionValues(FILE* fp, bool exponent, bool dropEnded, const std::vector<PointColumns>& points, int levels,
+                        F f) {
     for (int layer = 0; layer < 2; ++layer) {
         for (const PointColumns& start : points) {
             PointColumns pc = start;
-            for (int level = 0; level < Levels(); ++level) {
+            for (int level = 0; level < levels; ++level) {
                 const double v = pc.Mean(f, 1e-20);
                 if (exponent) {
                     std::fprintf(fp, "%le ", v);
                 } else {
                     std::fprintf(fp, "%lf ", v);
                 }
-                pc.Down(dropEnded);
+                if (level > 0) pc.Down(dropEnded);
             }
             std::fprintf(fp, "\n");
         }
@@ -72,25 +93,26 @@ void WriteSectionValues(FILE* fp, bool exponent, bool dropEnded, const std::vect
 
 void WriteSection(FILE* fp, SectionKind kind, const std::vector<PointColumns>& points) {
     const int count = static_cast<int>(points.size());
+    const int levels = Levels(points);
     std::fprintf(fp, "# vtk DataFile Version 2.0\n");
     std::fprintf(fp, "RIVAX 1 %s \n", Title + 1);
     std::fprintf(fp, "ASCII\n");
     std::fprintf(fp, "DATASET STRUCTURED_GRID\n");
-    std::fprintf(fp, "DIMENSIONS %d %d %d\n", Levels(), count, 2);
-    std::fprintf(fp, "POINTS %d float\n", Levels() * count * 2);
-    WriteSectionPoints(fp, points);
-    std::fprintf(fp, "\nPOINT_DATA %d\n", 2 * Levels() * count);
+    std::fprintf(fp, "DIMENSIONS %d %d %d\n", levels, count, 2);
+    std::fprintf(fp, "POINTS %d float\n", levels * count * 2);
+    WriteSectionPoints(fp, points, levels);
+    std::fprintf(fp, "\nPOINT_DATA %d\n", 2 * levels * count);
     if (kind == SectionKind::kVelocities) {
         std::fprintf(fp, "SCALARS Velocities float\n");
         std::fprintf(fp, "LOOKUP_TABLE default\n");
-        WriteSectionValues(fp, false, true, points,
+        WriteSectionValues(fp, false, true, points, levels,
                            [](int c) { return std::hypot(ValueAt(Cu, c), ValueAt(Cv, c)); });
         return;
     }
     for (int s = 0; s <= NoSizes; ++s) {
         std::fprintf(fp, "SCALARS Concentrations_%d float\n", s);
         std::fprintf(fp, "LOOKUP_TABLE default\n");
-        WriteSectionValues(fp, true, false, points, [s](int c) { return ValueAt(conc, s, c); });
+        WriteSectionValues(fp, true, false, points, levels, [s](int c) { return ValueAt(conc, s, c); });
     }
 }
 

@@ -215,7 +215,9 @@ void WriteInterpolatedResults(int numbered) {
                        OutputSelector == 16;
     if (!InterpolPointsKnown(asked)) return;
     const std::vector<PointColumns> points = ColumnsAtAllPoints();
-    WritePointFile(numbered, points);
+    // A point file that no mode writes into would stand empty beside the
+    // section or the discharge line, one more at every dispatch.
+    if (ChooseMode() != PointMode::kNone) WritePointFile(numbered, points);
     if (OutputSelector == 14) WriteDischargeLineFile(points);
     if (OutputSelector == 12) WriteSectionFile(SectionKind::kVelocities, points);
     if (OutputSelector == 16) WriteSectionFile(SectionKind::kConcentrations, points);

@@ -642,8 +642,10 @@ std::string CasePath(const char* subdirectory, const std::string& name) {
     return CaseDirectory + "/" + subdirectory + name;
 }
 
+// The status text names the file as the letter has always named it; the
+// export's files lie in its case directory and are named by their path.
 void WriteCaseFile(const std::string& name, const std::string& shown, const std::function<void(FILE*)>& body) {
-    if (!WriteOutputFile(name, body)) FailOutputFile(name, shown);
+    if (!WriteOutputFile(name, body)) FailOutputFile(name, CaseDirectory.empty() ? shown : name);
 }
 
 void WriteCase() {
@@ -676,3 +678,8 @@ int WriteOpenFoamCaseIn(const std::string& caseDirectory) {
 }
 
 int OpenFoamCaseCells() { return CaseMesh.cells; }
+
+std::vector<std::string> OpenFoamCaseFiles() {
+    return {"system/blockMeshDict", "0/alpha1", "0/alpha.water", "0/U", "0/k", "0/epsilon", "0/nut", "0/p_rgh",
+            "levels"};
+}

@@ -57,4 +57,6 @@ int WriteOpenFoamCaseIn(const std::string& caseDirectory);
 // The cells of the case written last: the grid's own, not those of a
 // depth-averaged block or a grid level appended behind them.
 int OpenFoamCaseCells();
+// The files WriteOpenFoamCaseIn writes, relative to the case directory.
+std::vector<std::string> OpenFoamCaseFiles();
 int WriteWeirStl();

@@ -65,18 +65,22 @@ bool NextLine(FILE* fp, long line, std::string& text) {
     return true;
 }
 
+bool Same(const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // The rings P and Q of the outline, one pair of points per line; blank lines
-// are passed over.
+// are passed over. A line that repeats the one before it, and a last line
+// that repeats the first (as GIS tools close a ring), adds no corner: kept,
+// it would give facets without area and edges of one facet each. A closing
+// repeat may stand after the 499th line.
 void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
+    const std::string tooMany = "an outline has at most " + std::to_string(kMaxWeirLines) +
+                                " lines; this line and those after it would be left out";
     std::string text;
     std::vector<std::string_view> words;
+    long closingLine = 0;  // a line past the last that repeats the first
     for (long line = 1; NextLine(fp, line, text); ++line) {
         SplitWords(text, words, 7);
         if (words.empty()) continue;
-        if (p.size() == kMaxWeirLines) {
-            RefuseOutline(line, "an outline has at most " + std::to_string(kMaxWeirLines) +
-                                    " lines; this line and those after it would be left out");
-        }
         if (words.size() != 6) {
             RefuseOutline(line, "a line of the outline holds six numbers, x1 y1 z1 x2 y2 z2");
         }
@@ -84,10 +88,22 @@ void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
         for (size_t k = 0; k < 6; ++k) {
             if (!WholeReal(words[k], &v[k])) RefuseOutline(line, Quoted(words[k]) + " is not a finite number");
         }
-        p.push_back({v[0], v[1], v[2]});
-        q.push_back({v[3], v[4], v[5]});
+        const Vertex a{v[0], v[1], v[2]}, b{v[3], v[4], v[5]};
+        if (!p.empty() && Same(a, p.back()) && Same(b, q.back())) continue;
+        if (closingLine > 0) RefuseOutline(closingLine, tooMany);
+        if (p.size() == kMaxWeirLines) {
+            if (!Same(a, p.front()) || !Same(b, q.front())) RefuseOutline(line, tooMany);
+            closingLine = line;
+            continue;
+        }
+        p.push_back(a);
+        q.push_back(b);
     }
     if (p.empty()) RefuseOutline(0, "it holds no outline (lines of six numbers, x1 y1 z1 x2 y2 z2)");
+    while (p.size() > 1 && Same(p.back(), p.front()) && Same(q.back(), q.front())) {
+        p.pop_back();
+        q.pop_back();
+    }
 }
 
 using Triangle = std::array<Vertex, 3>;
@@ -136,18 +152,24 @@ Vertex Centroid(const std::vector<Vertex>& ring) {
 
 // A band between the two rings and a fan closing each ring at its centroid.
 // The rings' turn follows the order of the lines and which ring lies above,
-// so the winding alone says nothing of the outside.
+// so the winding alone says nothing of the outside. Where two corners of a
+// facet are one point (a point that repeats on one ring, a line whose two
+// points meet, a ring drawn to a point) the facet has no area and is left
+// out: the facets around it close the surface without it.
 std::vector<Triangle> Triangles(std::vector<Vertex>& p, std::vector<Vertex>& q, const Vertex& pc, const Vertex& qc) {
     std::vector<Triangle> t;
+    const auto add = [&t](const Vertex& a, const Vertex& b, const Vertex& c) {
+        if (!Same(a, b) && !Same(b, c) && !Same(c, a)) t.push_back({a, b, c});
+    };
     const size_t n = p.size();
     p.push_back(p[0]);
     q.push_back(q[0]);
     for (size_t k = 0; k < n; ++k) {
-        t.push_back({p[k], q[k], p[k + 1]});
-        t.push_back({p[k + 1], q[k], q[k + 1]});
+        add(p[k], q[k], p[k + 1]);
+        add(p[k + 1], q[k], q[k + 1]);
     }
-    for (size_t k = 0; k < n; ++k) t.push_back({p[k], p[k + 1], pc});
-    for (size_t k = 0; k < n; ++k) t.push_back({q[k + 1], q[k], qc});
+    for (size_t k = 0; k < n; ++k) add(p[k], p[k + 1], pc);
+    for (size_t k = 0; k < n; ++k) add(q[k + 1], q[k], qc);
     return t;
 }
 

@@ -13,9 +13,10 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
-#include "base/record_line.h"
+#include "base/described_file.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "output/output_services.h"
 #include "state/flow_data.h"
 #include "state/globals.h"
@@ -217,28 +218,15 @@ void ReadWlinit() {
     }
     state.wlinit = Wlinit::Read;
     InputFile file(fp);
-    const long long most = 5LL * NoCells;
     int used = 0;
-    for (long long line = 0;; ++line) {
-        int i = 0, j = 0;
-        double z = 0.0;
-        const RecordLine got = ReadRecordLine(fp, "wlinit", kUnstrucBadFile, "i j level", {&i, &j, &z});
-        if (got == RecordLine::End) break;
-        if (got == RecordLine::NotARecord) {
-            ReportStopBeforeRecords(fp, "wlinit", kUnstrucBadFile, 3);
-            break;
-        }
-        if (line >= most) {
-            LogAppend("Warning: 'wlinit' has more than the %lld lines (5 times the cells) that are read; line %ld and "
-                      "those after it are not read\n",
-                      most, LineAtOffset(fp, std::ftell(fp)));
-            break;
-        }
-        if (!LevelInRange(z)) RefuseLevel(fp, "wlinit", kUnstrucBadFile, z);
+    const FileDescription d = DescribeWlinit();
+    DescribedReader reader(d, fp);
+    for (FileRecord r; reader.next(r);) {
+        const int i = r.integer(0), j = r.integer(1);
         if (i <= 0 || i >= NoGridLinesX || j <= 0 || j >= NoGridLinesY) continue;
         const int n = Column(i, j);
         if (n <= 0 || static_cast<size_t>(n) >= Bgroundwater.size()) continue;
-        Bgroundwater[n] = z;
+        Bgroundwater[n] = r.values[2];
         ++used;
     }
     LogAppend("Have read %d water level points from wlinit file\n", used);

@@ -10,6 +10,7 @@
 
 #include "base/output_file.h"
 #include "base/text_format.h"
+#include "base/text_input.h"
 #include "state/params_g.h"
 
 namespace {
@@ -243,6 +244,37 @@ std::string ChannelSpecFault(const ChannelSpec& s) {
     for (double v : {s.x0 + s.length, s.y0 + s.width, bedEnd, s.bedLevel + s.depth, bedEnd + s.depth,
                      s.discharge * 1000.0}) {
         if (!std::isfinite(v)) return "the coordinates, levels or discharge that the values give are not finite";
+    }
+    // What the engine reads back: a level or a coordinate beyond its ranges
+    // is refused as damaged, and a group's inflow must not be negative.
+    if (s.discharge < 0.0) {
+        return "discharge must not be negative: it is the inflow at the upstream end in m3/s (0 writes no inflow)";
+    }
+    const struct {
+        const char* what;
+        double z;
+    } levels[] = {{"the bed at the upstream end", s.bedLevel},
+                  {"the bed at the downstream end", bedEnd},
+                  {"the water surface at the upstream end", s.bedLevel + s.depth},
+                  {"the water surface at the downstream end", bedEnd + s.depth}};
+    for (const auto& l : levels) {
+        if (!LevelInRange(l.z)) {
+            std::string why;
+            AppendFormat(why, "%s lies at %.10g m, beyond %g m: the engine reads no level beyond it", l.what, l.z,
+                         kLevelLimit);
+            return why;
+        }
+    }
+    for (const double x : {s.x0, s.x0 + s.length}) {
+        for (const double y : {s.y0, s.y0 + s.width}) {
+            if (!CoordinatesInRange(x, y)) {
+                std::string why;
+                AppendFormat(why,
+                             "the corner x %.10g m, y %.10g m lies beyond %g m: the engine reads no coordinate beyond it",
+                             x, y, kCoordinateLimit);
+                return why;
+            }
+        }
     }
     if (s.gridLinesZ > kMaxGridLinesZ) {
         return "z is at most " + std::to_string(kMaxGridLinesZ) + ", the most vertical grid lines of G 1";

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/output_file.h"
 #include "base/text_input.h"
 #include "tools/channel_project.h"
 
@@ -98,6 +99,7 @@ Parsed Set(ChannelSpec& s, const std::string& key, const char* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     if (argc < 2) return Usage();
     // An option is not a directory to write a project into.
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {

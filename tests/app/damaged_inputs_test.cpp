@@ -115,7 +115,7 @@ const DamagedInput kDamagedInputs[] = {
     {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 3, "0x1")), -3,
      "Error reading the 'inflow' file at line 3: '0x1' is not wholly a number of its kind\n"},
     {"KoordinaHexadecimal", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "0x10")),
-     kUnstrucBadFile, "Error reading the 'koordina' file at line 3: '0x10' is not wholly a number of its kind\n"},
+     kUnstrucBadFile, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is '0x10'\n"},
     // One damaged line that would end a table.
     {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "nan")), -8,
      "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
@@ -142,8 +142,7 @@ const DamagedInput kDamagedInputs[] = {
      "Error: no restart from 'resultb': its size does not fit the grid\n"},
     {"KoordinaXFarOut", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "1e300")),
      kUnstrucBadFile,
-     "Error reading the 'koordina' file at line 3: node (1,3) lies at x 1e+300 m, y 1 m; a coordinate lies beyond "
-     "1e+09 m\n"},
+     "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is 1e300\n"},
     {"Version4NodeXFarOut",
      With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "2147483647")), kUnstrucBadFile,
      "lies at x 2.14748e+09 m, y 1.5 m; a coordinate lies beyond 1e+09 m\n"},

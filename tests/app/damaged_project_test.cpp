@@ -501,13 +501,13 @@ const Damage kDamages[] = {
     // Grid files with values that are not finite numbers.
     {"KoordinaNotANumber", "UH",
      [](Files& f) { f["koordina"] = WithLine(f["koordina"], 3, "1 3 0.000000 1.000000 nan 1.000000"); }, -6,
-     "Error reading the 'koordina' file at line 3: a value is not a finite number\n"},
+     "Error reading the 'koordina' file at line 3: the node line's bed (value 5) must be a number from -1000000 to 1000000 (m); it is 'nan'\n"},
     {"KoordinaAllNotANumberRegenerated", "UH",
      [](Files& f) {
          f["control"] += "F 112 1\n";
          f["koordina"] = AllLinesNotANumber(f["koordina"]);
      },
-     -6, "Error reading the 'koordina' file at line 1: a value is not a finite number\n"},
+     -6, "Error reading the 'koordina' file at line 1: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is 'nan'\n"},
     {"GeodataInfinite", "UV", [](Files& f) { f["geodata"] = "E 0 0 0\nE 1 0 0\nE 0 1 inf\nE 1 1 0\n"; }, -6,
      "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number from -1000000 to 1000000 "
      "(m); it is 'inf'\n"},
@@ -582,7 +582,7 @@ const Damage kDamages[] = {
      "Error reading the 'unstruc' file at line 259: block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid "
      "lines across hold columns up to 3 (G 1 needs at least 5)\n Error on 2nd integer, G 1 data set "},
     {"KoominPointOffTheGrid", "UH", [](Files& f) { f["koomin"] = "1 1 99.0 99.0 0.0\n"; }, -58,
-     "Error in koomin file for point (1,1)"},
+     "Error reading the 'koomin' file at line 1: node (1,1) stands more than 0.01 m from its place in the grid"},
     // A grid was read: the flow has no cells for another reason than a
     // missing letter U.
     {"EveryColumnDry", "UW",

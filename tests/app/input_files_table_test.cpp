@@ -344,16 +344,15 @@ const Row kRows[] = {
 
     {"koordina", D::CutAtLineEnd, kBad, "Error reading the 'koordina' file: it gives 12 of the 20 nodes of the grid's "
                                         "blocks and lacks the other 8, from node (4,1) on"},
-    {"koordina", D::CutInLine, kBad, "Warning: the reading of 'koordina' stopped at line 13, before the end of the "
-                                     "file: '4 1 3.000000 0.00000'\nError reading the 'koordina' file: it gives 12 of "
-                                     "the 20 nodes"},
-    {"koordina", D::Letters, kBad, "Error reading the 'koordina' file at line 3: '0.000000x' is not wholly a number"},
-    {"koordina", D::Comma, kBad, "Error reading the 'koordina' file at line 3: '0.000000,5' is not wholly a number"},
+    {"koordina", D::CutInLine, kBad, "Error reading the 'koordina' file at line 13: the node line holds too few "
+                                     "values: its line ends before its bed (value 5)"},
+    {"koordina", D::Letters, kBad, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is '0.000000x'"},
+    {"koordina", D::Comma, kBad, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is '0.000000,5'"},
     {"koordina", D::Nul, kBad, "Error reading the 'koordina' file at line 3: it holds the control byte \\x00, byte 13"},
     {"koordina", D::Doubled, kHarmless, "a node line names its node: given twice, it sets the node twice alike"},
-    {"koordina", D::ValueTooMany, kBad, "Error reading the 'koordina' file at line 3: it cannot be read there, and the "
-                                        "lines after it hold more points"},
-    {"koordina", D::OutOfRange, kBad, "Error reading the 'koordina' file at line 3: node (1,3) lies at x 1e+300 m"},
+    {"koordina", D::ValueTooMany, kBad, "Error reading the 'koordina' file at line 3: the node line holds a value too "
+                                        "many: '7' after its 6 values"},
+    {"koordina", D::OutOfRange, kBad, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is 1e300"},
 
     {"geodata", D::CutAtLineEnd, kHarmless, "a survey has no count: the points cut are a smaller survey"},
     {"geodata", D::CutInLine, kBad, "Error reading the 'geodata' file at line 31: the E line holds too few values"},
@@ -423,7 +422,7 @@ const Row kRows[] = {
     {"koomin", D::Nul, kBad, "Error reading the 'koomin' file at line 3"},
     {"koomin", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
     {"koomin", D::ValueTooMany, kBad, "Error reading the 'koomin' file at line 3"},
-    {"koomin", D::OutOfRange, kBad, "Error reading the 'koomin' file at line 3: a level of 1e+300 m lies beyond"},
+    {"koomin", D::OutOfRange, kBad, "Error reading the 'koomin' file at line 3: the node line's level (value 5) must be a number from -1000000 to 1000000 (m); it is 1e300"},
 
     {"koomink", D::CutAtLineEnd, kHarmless, "a koomink may list some nodes only, as koomin"},
     {"koomink", D::CutInLine, kBad, "Error reading the 'koomink' file at line 11"},
@@ -432,7 +431,7 @@ const Row kRows[] = {
     {"koomink", D::Nul, kBad, "Error reading the 'koomink' file at line 3"},
     {"koomink", D::Doubled, kHarmless, "a line names its node: given twice, it sets the node twice alike"},
     {"koomink", D::ValueTooMany, kBad, "Error reading the 'koomink' file at line 3"},
-    {"koomink", D::OutOfRange, kBad, "Error reading the 'koomink' file at line 3: a level of 1e+300 m lies beyond"},
+    {"koomink", D::OutOfRange, kBad, "Error reading the 'koomink' file at line 3: the node line's level (value 5) must be a number from -1000000 to 1000000 (m); it is 1e300"},
 
     {"bedrough", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the roughness of the run"},
     {"bedrough", D::CutInLine, kBad, "Error reading the 'bedrough' file at line 11: the B line holds too few values"},
@@ -454,7 +453,7 @@ const Row kRows[] = {
     {"bedangle", D::Nul, kBad, "Error reading the 'bedangle' file at line 3"},
     {"bedangle", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
     {"bedangle", D::ValueTooMany, kBad, "Error reading the 'bedangle' file at line 3"},
-    {"bedangle", D::OutOfRange, kBad, "Error reading the 'bedangle' file at line 3: a bed angle of 1e+300 degrees"},
+    {"bedangle", D::OutOfRange, kBad, "Error reading the 'bedangle' file at line 3: the column line's angle1 (value 3) must be a number above 0 and up to 90 (degrees); it is 1e300"},
 
     {"wlinit", D::CutAtLineEnd, kHarmless, "the soil columns it does not list keep the default start level"},
     {"wlinit", D::CutInLine, kBad, "Error reading the 'wlinit' file at line 6"},

@@ -88,7 +88,7 @@ const Case kCases[] = {
     {"ValueTooMany", false, "P 1 2 3 4\n", 0, 0, "at line 1: the P line holds a value too many: '4'"},
     {"DecimalComma", false, "P 1 2,5 3\n", 0, 0, "at line 1: the P line's x (value 2) must be a number"},
     {"IndexOutOfRange", false, "P 6 2 3\n", 0, 0, "at line 1: the P line's i (value 1) must be a whole number from 1 to 5; it is 6"},
-    {"HugeValue", false, "P 1 1e300 3\n", 0, 0, "the P line's x (value 2) must be a number from -1e+09 to 1e+09 (m); it is 1e300"},
+    {"HugeValue", false, "P 1 1e300 3\n", 0, 0, "the P line's x (value 2) must be a number from -1000000000 to 1000000000 (m); it is 1e300"},
     {"NotFinite", false, "P 1 nan 3\n", 0, 0, "at line 1: the P line's x (value 2) must be a number"},
     {"ByteFF", false, "P 1 2 3\n\xFFP 2 1 1\n", 0, 0, "at line 2: byte 1 of the line (\\xFF) is not text"},
     {"Nul", false, std::string("P 1 2 3\nP 2 1\0 1\n", 17), 0, 0, "at line 2: it holds the control byte \\x00"},
@@ -111,7 +111,7 @@ TEST(DescribedFilesEnd, LinesPastTheCountAreNamed) {
     InputFile in("points");
     const std::vector<FileRecord> got = ReadDescribedFile(Profile(), in.get());
     EXPECT_EQ(got.size(), 3u);
-    EXPECT_NE(ReadHere("boogie").find("from line 5 on it is not read"), std::string::npos);
+    EXPECT_NE(ReadHere("boogie").find("Warning: 'points' has more than the 3 lines that are read; line 5 and those after it are not read\n"), std::string::npos);
 }
 
 TEST(DescribedFilesEnd, TextAfterTheEndLetterIsNamed) {

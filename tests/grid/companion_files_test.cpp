@@ -66,13 +66,10 @@ TEST_F(CompanionFiles, KoordinaThatStopsBeforeItsEndIsNamedAndRefusedWhenNodesFo
         int status;  // 0: read
         std::vector<std::string> log;
     } rows[] = {
-        {"a byte-order mark", "\xEF\xBB\xBF" + plain, -6,
-         {"Warning: the reading of 'koordina' stopped at line 1, before the end of the file: '\\xEF\\xBB\\xBF1 1 ",
-          "Error reading the 'koordina' file at line 1: it cannot be read there, and the lines after it hold more "
-          "points, which would be left out\n"}},
+        // An editor's mark before the first node is passed over.
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain, 0, {}},
         {"a byte 0xFF on line 3", nodes("1 3 \xFF" "1.0 1.0 9.5 11.0\n"), -6,
-         {"stopped at line 3, before the end of the file: '1 3 \\xFF1.0 1.0 9.5 11.0'\n",
-          "Error reading the 'koordina' file at line 3"}},
+         {"Error reading the 'koordina' file at line 3: byte 5 of the line (\\xFF) is not text\n"}},
         {"a closing word", plain + "end of the nodes\n", 0,
          {"Warning: the reading of 'koordina' stopped at line 21, before the end of the file: 'end of the nodes'\n"}},
         {"blank lines at the end", plain + "\n\n", 0, {}},

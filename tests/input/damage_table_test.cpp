@@ -221,7 +221,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
     {
         std::vector<std::string> l = lines;
         l.erase(l.begin() + static_cast<long>(index));
-        add("a line deleted", Join(l), 0);
+        // A line that is not there has no line to name: the file is named.
+        add("a line deleted", Join(l), -1);
     }
     {
         std::vector<std::string> l = lines;
@@ -268,7 +269,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 
 // The files of the table, one test each (so that each keeps within a test's
 // time); the first test holds the list to the descriptions.
-const char* const kFiles[] = {"timei", "cyclic", "inflow", "inspace", "geodata", "bedrough", "interpol", "vegdata"};
+const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
+                              "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {
@@ -312,7 +314,9 @@ TEST_P(DamageRows, EachIsRefusedOrHarmless) {
             EXPECT_NE(got.status, 0);
             EXPECT_NE(got.status, 1);
             EXPECT_NE(got.log.find("'" + s.file + "'"), std::string::npos) << "the refusal names no file:\n" << got.log;
-            if (row.line > 0) {
+            // A value within its field's range that a rule across the file
+            // refuses (a node left out by it) may have no line of its own.
+            if (row.line > 0 && !row.legal) {
                 EXPECT_NE(got.log.find("at line " + std::to_string(row.line)), std::string::npos)
                     << "the refusal names not line " << row.line << ":\n" << got.log;
             } else if (row.line == 0) {

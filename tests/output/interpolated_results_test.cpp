@@ -62,7 +62,8 @@ TEST_F(Interpolated, ReadingThePoints) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
-        Start();
+        // Z lines: a mode that writes the point file.
+        Start("F 48 4\n");
         WriteHere("interpol", row.text);
         for (int call = 0; call < 2; ++call) {
             const EngineCall c = Write();
@@ -180,7 +181,10 @@ TEST_F(Interpolated, PointFileInEachMode) {
          {"Variables: z-coordinate, velocity-x, velocity-y, velocity-z, k, epsilon, sediment sizes, bed cell height",
           mLine, "0.750000 0.500000 0.000000 0.000000 0.010000 0.002000  2.000000e-03 0.500000",
           "0.250000 0.500000 0.000000 0.000000 0.010000 0.002000  2.000000e-03 0.500000"}},
+        // No mode: no file, also beside the outputs of the line of points.
         {"nothing", "F 48 1\n", {}},
+        {"only the section", "F 48 12\n", {}},
+        {"only the discharge across the line", "F 48 14\n", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -194,6 +198,7 @@ TEST_F(Interpolated, PointFileInEachMode) {
         }
         WriteHere("interpol", "M 4.1 1.3\n");
         ASSERT_FALSE(Write().ended);
+        EXPECT_EQ(fs::exists("interres.000"), !row.lines.empty());
         const std::vector<std::string> lines = SplitLines(ReadHere("interres.000"));
         ASSERT_EQ(lines.size(), row.lines.size());
         for (size_t n = 0; n < lines.size(); ++n) {
@@ -208,6 +213,8 @@ TEST_F(Interpolated, PointFileInEachMode) {
             }
         }
         fs::remove("interres.000");
+        fs::remove("interres14");
+        fs::remove("ParaView2c.vtk");
     }
 }
 
@@ -220,16 +227,20 @@ TEST_F(Interpolated, SurfaceSpeedAtTheEdgeIsZero) {
 }
 
 // The sections load in VTK's structured-grid reader: two layers of
-// (levels x points).
+// (levels x points). Each column is the surface, the centre of every cell
+// and the bed, each once: the bed's velocity is 0.
 TEST_F(Interpolated, SectionsLoadInVtk) {
     const struct {
         const char* row;
         std::string control;
         std::vector<std::string> check;
+        std::string firstValues;  // of the first point, surface to bed
     } rows[] = {
-        {"velocities", "F 48 12\n", {"legacy", "ParaView2c.vtk", "100", "36", "Velocities=0:0.5"}},
+        {"velocities", "F 48 12\n", {"legacy", "ParaView2c.vtk", "80", "27", "Velocities=0:0.5"},
+         "0.500000 0.500000 0.500000 0.000000 "},
         {"concentrations", "F 48 16\n",
-         {"legacy", "ParaView2cc.vtk", "100", "36", "Concentrations_0=0:0.001", "Concentrations_1=0:0.002"}},
+         {"legacy", "ParaView2cc.vtk", "80", "27", "Concentrations_0=0:0.001", "Concentrations_1=0:0.002"},
+         "1.000000e-03 1.000000e-03 1.000000e-03 1.000000e-03 "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -241,13 +252,16 @@ TEST_F(Interpolated, SectionsLoadInVtk) {
         WriteHere("interpol", PointsAcross(4.1, 0.1, 0.3, 10));
         ASSERT_FALSE(Write().ended);
         const std::vector<std::string> lines = SplitLines(ReadHere(row.check[1]));
-        ASSERT_GE(lines.size(), 6u);
-        EXPECT_EQ(lines[4], "DIMENSIONS 5 10 2");
-        // The first point: the surface, then one cell down per level (the bed
-        // cell here), then the bed.
+        ASSERT_GE(lines.size(), 6u + 80u + 5u);
+        EXPECT_EQ(lines[4], "DIMENSIONS 4 10 2");
+        EXPECT_EQ(lines[5], "POINTS 80 float");
+        // The first point: the surface, the centres of the two cells, the bed.
         EXPECT_EQ(lines[6], "0.000000 0.000000 1.000000");
-        EXPECT_EQ(lines[7], "0.000000 0.000000 0.250000");
-        EXPECT_EQ(lines[8], "0.000000 0.000000 0.000000");
+        EXPECT_EQ(lines[7], "0.000000 0.000000 0.750000");
+        EXPECT_EQ(lines[8], "0.000000 0.000000 0.250000");
+        EXPECT_EQ(lines[9], "0.000000 0.000000 0.000000");
+        EXPECT_EQ(lines[6 + 80 + 1], "POINT_DATA 80");
+        EXPECT_EQ(lines[6 + 80 + 4], row.firstValues);
         const LoadResult load = LoadWithVtk(fs::current_path().string(), row.check);
         if (VtkMissing(load)) GTEST_SKIP() << "Debian's /usr/bin/python3 cannot import vtk: " << load.out;
         EXPECT_EQ(load.status, 0) << load.out;

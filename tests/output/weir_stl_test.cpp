@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/status.h"
@@ -65,6 +66,41 @@ std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<dou
 
 double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Every edge of the written surface, by its corners as written, runs once
+// each way (each edge shared by exactly two facets that wind alike): the
+// surface is closed. The volume it encloses is positive when the facets wind
+// outward. Facets without area are counted.
+struct Closure {
+    size_t edgesNotPairedOnce = 0;
+    size_t facetsWithoutArea = 0;
+    double volume = 0.0;
+};
+
+Closure ClosureOf(const std::string& stl) {
+    std::map<std::pair<std::string, std::string>, int> directed;
+    Closure c;
+    std::vector<std::string> corners;
+    std::vector<std::array<double, 3>> points;
+    for (const std::string& line : SplitLines(stl)) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() != 4 || w[0] != "vertex") continue;
+        corners.push_back(w[1] + " " + w[2] + " " + w[3]);
+        points.push_back({std::stod(w[1]), std::stod(w[2]), std::stod(w[3])});
+        if (corners.size() < 3) continue;
+        for (int k = 0; k < 3; ++k) ++directed[{corners[k], corners[(k + 1) % 3]}];
+        const std::array<double, 3> n = Cross(Minus(points[1], points[0]), Minus(points[2], points[0]));
+        if (!(Dot(n, n) > 0.0)) ++c.facetsWithoutArea;
+        c.volume += Dot(points[0], Cross(points[1], points[2])) / 6.0;
+        corners.clear();
+        points.clear();
+    }
+    for (const auto& [edge, n] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        if (n != 1 || back == directed.end() || back->second != 1) ++c.edgesNotPairedOnce;
+    }
+    return c;
 }
 
 EngineCall Export() { return CallEngine([] { return WriteWeirStl(); }); }
@@ -168,6 +204,53 @@ TEST(WeirStl, LineCounts) {
     }
 }
 
+// GIS tools close a ring by repeating its first point last, and a line may
+// be given twice: the repeat adds no corner. A point that repeats on one ring
+// only (a ring drawn to a point, a line whose two points meet) leaves out the
+// facets that would have no area. The surface stays closed and outward.
+TEST(WeirStl, RepeatedPointsLeaveTheSurfaceClosed) {
+    std::string closed499;
+    for (int n = 0; n <= 499; ++n) {
+        char line[96];
+        const double a = 2.0 * std::numbers::pi * (n % 499) / 499.0;
+        std::snprintf(line, sizeof line, "%.9f %.9f 0 %.9f %.9f 1\n", std::cos(a), std::sin(a), std::cos(a), std::sin(a));
+        closed499 += line;
+    }
+    const struct {
+        const char* row;
+        std::string text;
+        size_t facets;
+        double volume;
+    } rows[] = {
+        {"last line repeats the first", std::string(kBox) + "0 0 0 0 0 1\n", 16, 1.0},
+        {"a line given twice", "0 0 0 0 0 1\n2 0 0 2 0 1\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 16, 1.0},
+        {"both, and blank lines between", "0 0 0 0 0 1\n0 0 0 0 0 1\n\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n"
+                                          "\n0 0 0 0 0 1\n0 0 0 0 0 1\n", 16, 1.0},
+        // A pyramid: the lower ring drawn to one point under the box's top.
+        {"a ring drawn to a point", "1 0.25 0 0 0 1\n1 0.25 0 2 0 1\n1 0.25 0 2 0.5 1\n1 0.25 0 0 0.5 1\n", 8,
+         1.0 / 3.0},
+        // The upper ring a triangle: its second point repeats its first.
+        {"a point repeated on one ring", "0 0 0 0 0 1\n2 0 0 0 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 14, 0.0},
+        {"499 lines and the closing repeat", closed499, 4u * 499u, 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        InProjectDir here;
+        WriteHere("weir,txt", row.text);
+        const EngineCall call = Export();
+        ASSERT_FALSE(call.ended) << call.log;
+        const std::string stl = ReadHere("weir.stl");
+        EXPECT_EQ(Facets(stl), row.facets);
+        const Closure c = ClosureOf(stl);
+        EXPECT_EQ(c.edgesNotPairedOnce, 0u);
+        EXPECT_EQ(c.facetsWithoutArea, 0u);
+        EXPECT_GT(c.volume, 0.0);
+        if (row.volume > 0.0) {
+            EXPECT_NEAR(c.volume, row.volume, 1e-6);
+        }
+    }
+}
+
 // What cannot be read as an outline is refused with its line, and no surface
 // is written: a ring closed early or an empty solid would pass for the weir.
 TEST(WeirStl, DamagedOutlineIsRefused) {
@@ -189,7 +272,7 @@ TEST(WeirStl, DamagedOutlineIsRefused) {
         {"seven numbers", "0 0 0 0 0 1 7\n", " at line 1: a line of the outline holds six numbers"},
         {"500 lines", tooLong, " at line 500: an outline has at most 499 lines"},
         {"a line of 5000 bytes", std::string(5000, ' ') + "0 0 0 0 0 1\n", " at line 1: the line is longer than 4096"},
-        {"too large to average", "1e308 0 0 0 0 1\n1e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
+        {"too large to average", "1e308 0 0 0 0 1\n1.5e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);

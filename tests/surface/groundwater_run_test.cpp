@@ -122,15 +122,15 @@ const RunRow kRuns[] = {
     // Lines that are not `i j level`: a read as a stream of numbers stopped
     // there without a word and left the columns after it at their start.
     {"WlinitCommaInALevel", "UYGM", kTransient, "2 9 0.5\n3 9 0,5\n4 9 0.5\n", -6,
-     {"Error reading the 'wlinit' file at line 2: '0,5' is not wholly a number of its kind\n"}},
+     {"Error reading the 'wlinit' file at line 2: the column line's level (value 3) must be a number from -1000000 to 1000000 (m); it is '0,5'\n"}},
     {"WlinitNanInTheIColumn", "UYGM", kTransient, "2 9 0.5\nnan 9 0.5\n4 9 0.5\n", -6,
-     {"Error reading the 'wlinit' file at line 2: a value is not a finite number\n"}},
+     {"Error reading the 'wlinit' file at line 2: the column line's i (value 1) must be a whole number 0 or more (a column off the grid is passed over); it is 'nan'\n"}},
     {"WlinitLettersAfterANumber", "UYGM", kTransient, "2 9 0.5\n3 9 9.4x\n4 9 0.5\n", -6,
-     {"Error reading the 'wlinit' file at line 2: '9.4x' is not wholly a number of its kind\n"}},
+     {"Error reading the 'wlinit' file at line 2: the column line's level (value 3) must be a number from -1000000 to 1000000 (m); it is '9.4x'\n"}},
     {"WlinitWordInTheLevelColumn", "UYGM", kTransient, "2 9 0.5\n3 9 oops\n4 9 0.5\n", -6,
-     {"Error reading the 'wlinit' file at line 2: 'oops' is not a number\n"}},
+     {"Error reading the 'wlinit' file at line 2: the column line's level (value 3) must be a number from -1000000 to 1000000 (m); it is 'oops'\n"}},
     {"WlinitLineCutShort", "UYGM", kTransient, "2 9 0.5\n3 9\n4 9 0.5\n", -6,
-     {"Error reading the 'wlinit' file at line 2: the line holds 2 values, and each line gives 3 (i j level)\n"}},
+     {"Error reading the 'wlinit' file at line 2: the column line holds too few values: its line ends before its level (value 3), a number from -1000000 to 1000000 (m)\n"}},
     {"NoSoilBlock", "UGM", kTransient, "", -9,
      {"Error in groundwater computation: groundwater grid not generated\n"
       "Data sets F ??? are missing in your control file\n"}},

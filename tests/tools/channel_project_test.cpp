@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -50,6 +51,35 @@ TEST(ChannelProject, TheWaterSurfaceFollowsTheSlopingBed) {
     std::string last;
     while (std::getline(lines, line)) last = line;
     EXPECT_EQ(last, "5 4 600.000000 3.000000 9.900000 11.900000");
+}
+
+// The tool refuses only what the engine cannot read: a channel at the very
+// edge of the engine's levels and coordinates is read, and one beyond it is
+// refused by the tool.
+TEST(ChannelProject, TheEdgeOfTheEnginesRangesIsRead) {
+    ChannelSpec spec;
+    spec.columnsAlong = 4;
+    spec.columnsAcross = 2;
+    spec.x0 = 1e9 - spec.length;
+    spec.y0 = -1e9;
+    spec.bedLevel = -1e6;
+    spec.bedSlope = -0.125;  // rising to the surface's limit at the far end
+    spec.depth = 2e6 - 1.0;
+    ASSERT_EQ(ChannelSpecFault(spec), "");
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        spec.version = version;
+        ProjectDir dir;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+        const EngineRun r = dir.run();
+        EXPECT_EQ(r.status, 0) << r.out << JoinLines(r.boogie);
+    }
+    spec.depth = 2e6 - 0.5;
+    EXPECT_NE(ChannelSpecFault(spec).find("the water surface at the downstream end lies at 1000000.5 m"),
+              std::string::npos);
+    spec.depth = 1.0;
+    spec.discharge = -1e-9;
+    EXPECT_NE(ChannelSpecFault(spec).find("discharge must not be negative"), std::string::npos);
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ Setup FileLink(const std::string& name, bool hard = false) {
 
 void Nothing(const Dirs&) {}
 
+// The example project with a directory where the case has a file.
+Setup CaseEntryIsADirectory(const std::string& entry) {
+    return [entry](const Dirs& d) {
+        fs::copy(ExampleChannel(), d.project.path(), fs::copy_options::recursive);
+        fs::create_directories(d.project.file(entry));
+    };
+}
+
 std::string Command(const ToolCase& c, const std::string& dir) {
     // Sanitizer reports get a status of their own, so they cannot pass for a refusal.
     std::string cmd = "cd / && " + SanitizerEnvironment();
@@ -144,6 +152,13 @@ const ToolCase kCases[] = {
      "/openfoam' is a symbolic link: the export is never written through a link"},
     {"OpenFoamSystemIsALink", "export openfoam", {}, CaseLink("openfoam/system"), 253,
      "/openfoam/system' is a symbolic link: the export is never written through a link"},
+    {"OpenFoamBlockMeshDictIsADirectory", "export openfoam", {}, CaseEntryIsADirectory("openfoam/system/blockMeshDict"),
+     253, "/openfoam/system/blockMeshDict' is a directory, not a file: the OpenFOAM case is not written over it. "
+          "Remove it and start again"},
+    {"OpenFoamFieldIsADirectory", "export openfoam", {}, CaseEntryIsADirectory("openfoam/0/p_rgh"), 253,
+     "/openfoam/0/p_rgh' is a directory, not a file: the OpenFOAM case is not written over it"},
+    {"OpenFoamControlDictIsADirectory", "export openfoam", {}, CaseEntryIsADirectory("openfoam/system/controlDict"),
+     253, "/openfoam/system/controlDict' is a directory, not a file: OpenFOAM cannot read it as its dictionary"},
     {"ChannelControlIsALink", "channel", {"along=4", "across=2"}, FileLink("control"), 1,
      "/control' is a symbolic link: the tool never writes through a link"},
     {"ChannelUnstrucIsALink", "channel", {"along=4", "across=2"}, FileLink("unstruc"), 1,
@@ -159,6 +174,21 @@ const ToolCase kCases[] = {
     {"ChannelSlopeInf", "channel", {"slope=inf"}, Nothing, 2, "slope=inf: not a finite number"},
     {"ChannelSlopeOverflows", "channel", {"slope=1e300", "length=1e10"}, Nothing, 2,
      "the coordinates, levels or discharge that the values give are not finite"},
+    // What the engine would refuse as damaged when it reads the grid.
+    {"ChannelDepthBeyondTheLevels", "channel", {"depth=1e300"}, Nothing, 2,
+     "the water surface at the upstream end lies at 1e+300 m, beyond 1e+06 m"},
+    {"ChannelBedBeyondTheLevels", "channel", {"bed=1e300"}, Nothing, 2,
+     "the bed at the upstream end lies at 1e+300 m, beyond 1e+06 m"},
+    {"ChannelSlopeBeyondTheLevels", "channel", {"slope=1e300"}, Nothing, 2,
+     "the bed at the downstream end lies at -8e+300 m, beyond 1e+06 m"},
+    {"ChannelSurfaceJustBeyondTheLevels", "channel", {"bed=999999.5"}, Nothing, 2,
+     "the water surface at the upstream end lies at 1000000.5 m, beyond 1e+06 m"},
+    {"ChannelX0BeyondTheCoordinates", "channel", {"x0=1e300"}, Nothing, 2,
+     "the corner x 1e+300 m, y 0 m lies beyond 1e+09 m"},
+    {"ChannelFarEndBeyondTheCoordinates", "channel", {"y0=-1e9", "x0=999999999"}, Nothing, 2,
+     "the corner x 1000000007 m, y -1000000000 m lies beyond 1e+09 m"},
+    {"ChannelNegativeDischarge", "channel", {"discharge=-1", "letters=UW"}, Nothing, 2,
+     "discharge must not be negative"},
     {"ChannelCountNotWhole", "channel", {"along=4e1"}, Nothing, 2, "along=4e1: not a finite number of its kind"},
     {"ChannelPlanOverflows", "channel", {"along=50000", "across=50000", "z=3"}, Nothing, 2,
      "the grid has more cells, faces or nodes than the engine can number"},

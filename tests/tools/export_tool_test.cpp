@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "output/output_services.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -395,6 +396,11 @@ TEST(ExportTool, OwnCaseSettingsAreKept) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(dir.read("openfoam/system/controlDict"), "mine\n");
     EXPECT_TRUE(dir.exists("openfoam/system/blockMeshDict"));
+    // The files the export checks before it writes are the files it writes.
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir.file("openfoam"))) files += e.is_regular_file();
+    EXPECT_EQ(files, OpenFoamCaseFiles().size() + 3);
+    for (const std::string& name : OpenFoamCaseFiles()) EXPECT_TRUE(dir.exists("openfoam/" + name)) << name;
 }
 
 TEST(ExportTool, StlOfTheExampleWeirIsClosed) {

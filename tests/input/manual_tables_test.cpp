@@ -1,0 +1,58 @@
+// The manual's tables of the input files' values must say what the
+// descriptions the engine reads them by say: each file's table in
+// docs/files.md is the one made from its description, word for word.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "input/file_descriptions.h"
+#include "tests/support/control_text.h"
+#include "tests/support/grid_engine.h"
+
+namespace {
+
+std::string Cell(std::string text) {
+    for (size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2)) text.replace(at, 1, "\\|");
+    return text;
+}
+
+// The table of one file, as the manual must hold it.
+std::string TableOf(const FileDescription& d) {
+    std::string t = "<!-- values of '" + d.file + "' -->\n";
+    t += "| Record | Value | Type | Unit | Range | Count |\n|---|---|---|---|---|---|\n";
+    for (const RecordSpec& r : d.records) {
+        const std::string record = r.key ? "`" + std::string(1, r.key) + "`" : r.name;
+        for (const FieldSpec& f : r.fields) {
+            const char* type = f.kind == FieldSpec::Kind::Int ? "integer" : f.kind == FieldSpec::Kind::Real ? "real" : "word";
+            const std::string range = f.rangeText();
+            t += "| " + record + " | " + Cell(f.name) + " | " + type + " | " + Cell(f.unit) + " | " +
+                 Cell(range.empty() ? "any" : range) + " | " + Cell(f.countWords.empty() ? "1" : f.countWords) + " |\n";
+        }
+    }
+    return t;
+}
+
+std::string Manual() {
+    std::ifstream in(std::string(RIVAX_TESTS_DIR) + "/../docs/files.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The descriptions are made in the state of a run that has read nothing:
+// the ranges a run gives (the grid, the sizes) must then be said in words.
+TEST(ManualTables, EachInputFilesValuesAreTheDescriptions) {
+    InProjectDir here;
+    const std::string manual = Manual();
+    ASSERT_FALSE(manual.empty());
+    for (const FileDescription& d : AllInputDescriptions()) {
+        const std::string table = TableOf(d);
+        EXPECT_NE(manual.find(table), std::string::npos)
+            << "docs/files.md lacks the table of '" << d.file << "' as its description gives it:\n"
+            << table;
+    }
+}
+
+}  // namespace
