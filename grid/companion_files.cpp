@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"

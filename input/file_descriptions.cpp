@@ -77,8 +77,8 @@ FieldSpec SurveyField(std::string name, double limit) {
     std::snprintf(words, sizeof words, "within %g m once F 225 scales and shifts it", limit);
     f.rangeWords = words;
     if (scale == 0.0 || !std::isfinite(scale) || !std::isfinite(offset)) {
-        f.least = -std::numeric_limits<double>::infinity();
-        f.most = std::numeric_limits<double>::infinity();
+        f.least = -kAny;
+        f.most = kAny;
         return f;
     }
     const double a = (-limit - offset) / scale, b = (limit - offset) / scale;
@@ -87,10 +87,7 @@ FieldSpec SurveyField(std::string name, double limit) {
     return f;
 }
 
-FieldSpec AnyNumber(std::string name) {
-    constexpr double kAny = std::numeric_limits<double>::infinity();
-    return RealField(std::move(name), "", -kAny, kAny);
-}
+FieldSpec AnyNumber(std::string name) { return RealField(std::move(name), "", -kAny, kAny); }
 
 }  // namespace
 
@@ -134,6 +131,7 @@ FileDescription DescribeBedrough() {
                                 RealField("ks", "m", 0.0, kMostRoughnessHeight)})});
     // A line per column: 5 NX NY lines hold every column many times over.
     d.mostRecords = 5L * NoGridLinesX * NoGridLinesY;
+    d.mostRecordsWords = "B lines (5 NX NY)";
     // A file without a B line is refused as a missing one is, by its reader.
     d.needsRecord = false;
     d.lineEndWords = "the end of the file";
@@ -150,6 +148,7 @@ FileDescription DescribeInterpol() {
     d.notes = true;
     // The points the results can be written at.
     d.mostRecords = kInterpolPointCapacity;
+    d.mostRecordsWords = "points (M lines)";
     d.lineEndWords = "the end of the file";
     return d;
 }

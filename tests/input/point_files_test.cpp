@@ -198,12 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InterpolLongCommentBeforeThePoints", "interpol", "", Notes(5000) + "M 2 0.5\nM 3 0.5\n", 0,
              "Have read 2 M data sets from the interpol file\n"},
         Case{"InterpolPastTheOutputsPoints", "interpol", "", Points(10050, 'M'), 0,
-             "Warning: 'interpol' holds more than the 10000 records the run reads: from line 10001 on it is not "
-             "read\nHave read 10000 M data sets from the interpol file\n"},
+             "Warning: 'interpol' has more than the 10000 points (M lines) that are read; line 10001 and those after it "
+             "are not read\nHave read 10000 M data sets from the interpol file\n"},
         Case{"InterpolWithoutAPoint", "interpol", "", Notes(3), -6,
              "Error reading the 'interpol' file: it holds no record (M line)"},
         Case{"BedroughPastItsLines", "bedrough", "F 90 1\n", Columns(8), 0,
-             "Warning: 'bedrough' holds more than the 150 records the run reads: from line 151 on it is not read\n"},
+             "Warning: 'bedrough' has more than the 150 B lines (5 NX NY) that are read; line 151 and those after it "
+             "are not read\n"},
         Case{"BedroughColumnOutsideTheGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 0 3 0.5\n", -6,
              "Error reading the 'bedrough' file at line 2: the B line's i (value 1) must be a whole number a column "
              "of the grid: from 1 to the G 1 grid lines less one (5); it is 0"},

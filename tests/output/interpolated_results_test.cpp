@@ -58,7 +58,8 @@ TEST_F(Interpolated, ReadingThePoints) {
         // Free text around the points: a word that starts with M is text.
         {"M starting a word", "Measured at M 5 6\n", 1, {{5, 6}}, nullptr},
         {"past the capacity", many, 10000, {{1, 1}},
-         "Warning: 'interpol' holds more than the 10000 records the run reads: from line 10001 on it is not read\n"},
+         "Warning: 'interpol' has more than the 10000 points (M lines) that are read; line 10001 and those after it are "
+         "not read\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
