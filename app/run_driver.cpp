@@ -30,6 +30,7 @@
 #include "input/input_services.h"
 #include "input/kread.h"
 #include "output/output_services.h"
+#include "output/result_bounds.h"
 #include "output/shallow_water_records.h"
 #include "quality/quality_services.h"
 #include "sediment/sand_slides.h"
@@ -274,7 +275,7 @@ void RunLetter(char letter, int pass) {
             RefuseShallowWaterWithoutTimeStep();
             if (SolveShallowWater() == 1) NoteTaskEnd(TaskEnd::kTask);
             break;
-        case 'M':
+        case 'M': {
             // Results of no cells would replace those of the last run.
             if (NoCells < 1) {
                 NoteTaskShort("it writes the results of the grid, and no grid has been read before it (letter U), so "
@@ -283,10 +284,20 @@ void RunLetter(char letter, int pass) {
             }
             WritingFilesFlag = 1;
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from initial");
+            const unsigned long writesBefore = OutputWritesSoFar();
             WriteResults();
             WritingFilesFlag = 0;
+            // F 329 (and F 48) may ask for no file at all: M then has no task,
+            // which must not pass for results written.
+            if (OutputWritesSoFar() == writesBefore) {
+                LogAndShowLine("Warning: letter 'M' of F 2 writes the files that F 329 and F 48 ask for, and they "
+                               "ask for none: no file is written\n");
+                NoteTaskEnd(TaskEnd::kIdle);
+                break;
+            }
             NoteTaskEnd(TaskEnd::kTask);
             break;
+        }
         case 'N':
             // Without F 248 N has no task, as its row of the manual says, and
             // the start of the run has said so.
@@ -394,6 +405,8 @@ const TaskEnd* EndOfWork(char letter) {
     return letter == 'D' || letter == 'W' ? &kFlow : &kTask;
 }
 
+}  // namespace
+
 // A task that returned before its work was done, without a failure of its
 // own, fails as a flow computation does: the later letters run, and the run
 // ends failing with the letter and why as its last line. A letter whose
@@ -416,6 +429,8 @@ void CheckLetterDidItsWork(char letter) {
     NoteLetterFellShort();
 }
 
+namespace {
+
 // A flow computation that failed (diverged, lost its water, a 2D block it
 // could not build) lets the later letters run; its driver said why in the
 // status text where it stopped, unless it gave the reason itself.
@@ -423,10 +438,33 @@ void RunLetterKeepingFailure(char letter, int pass) {
     const int failedBefore = FlowFailedFlag;
     const unsigned reasonsBefore = StopReasonSerial();
     BeginLetterRecord();
+    // These letters put a grid, a restart or a flow into the velocity arrays.
+    if (std::strchr("UYRWDSLG", letter) != nullptr) NoteDisplacementFields(false);
     RunLetter(letter, pass);
+    if (letter == 'U' || letter == 'Y') NoteGridAsRead();
     CheckLetterDidItsWork(letter);
     if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
+}
+
+// The letters whose work K 1 counts and which end normally at its count:
+// the time steps of an unsteady run (N: the outer iterations of the
+// stresses). K 1 0 leaves them at the start state, as a stage run for its
+// start-state files asks; they end 1 and say so. A steady flow (W, D) has no
+// result without iterations and ends -76 instead. A letter that a missing
+// time step refuses is not told of its steps first.
+bool CountedByK1(char letter) {
+    const bool unsteady = TimeStep > 1e-8;
+    switch (letter) {
+        case 'C':
+        case 'D':
+        case 'L':
+        case 'S':
+        case 'W': return unsteady;
+        case 'G': return GroundwaterOption == 1 && unsteady;
+        case 'N': return StressComputationOption == 1;
+        default: return false;
+    }
 }
 
 // A letter among the run letters that runs no task (F 2 UQ for UW) would pass
@@ -451,12 +489,17 @@ void WarnLettersWithoutTask() {
             }
             // The groundwater of F 262 2 goes with the flow; G computes only F 262 1.
             if (c == 'G' && GroundwaterOption != 1) {
-                LogAppend("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task "
-                          "here\n");
+                LogAndShowLine("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no "
+                               "task here\n");
             }
             if (c == 'N' && StressComputationOption != 1 && StressComputationOption != 2) {
-                LogAppend("Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) "
-                          "only with F 248: it runs no task here\n");
+                LogAndShowLine("Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 "
+                               "2) only with F 248: it runs no task here\n");
+            }
+            if (iterGlobalMax == 0 && CountedByK1(c)) {
+                LogAndShowLine("Warning: K 1 0 gives letter '%c' of F 2 no %s to compute: it ends at the start "
+                               "state\n",
+                               c, c == 'N' ? "iteration" : "time step");
             }
         }
         pos = end;
@@ -598,6 +641,22 @@ void RefuseColumnFluxSixOutsideSediment() {
                 *letter);
 }
 
+// Variant 2 of the stress coefficients gives a cell a stiffness only on the
+// sides its displacement flux enters, and never towards the cell below it
+// (the stress computation takes the top coefficient of a top cell away): a
+// cell above the bed cells hangs on nothing, its equation keeps only the
+// floor of its centre coefficient, and the weight of a body moves it by
+// about 1e9 m. Refused before the run starts rather than written as a result.
+void RefuseUnheldStressVariant() {
+    if (StressComputationOption != 1 || StressVariant != 2 || !std::memchr(RunChoice, 'N', kRunPositions)) return;
+    LogAppend("Error for F 259 in control\n");
+    LogAppend("F 259 2 gives a cell a stiffness only on the sides its displacement flux enters and none towards the "
+              "cell below it: the cells above the bed hold on to nothing, and the displacements of letter N grow "
+              "without bound\n");
+    SetStatusText(" Error for F 259 in control ");
+    FailWithLog(kControlRefusedStatus, "The elastic stresses of F 248 1 are computed with F 259 9 (the default) or 5\n\n");
+}
+
 // The threads of F 206 are started once the arrays are held and before any
 // result is written; the runtime keeps them for the run's parallel loops.
 // A system that refuses one (a memory or process limit) makes the runtime
@@ -649,6 +708,7 @@ void RunDriver() {
     RefuseOpenTopFluxes();
     CheckSteadySurfaceOption();
     RefuseColumnFluxSixOutsideSediment();
+    RefuseUnheldStressVariant();
     WarnWhenLevelsRelaxInTime();
 
     for (int pass = 1; pass <= NoRunPasses; ++pass) {
@@ -724,6 +784,8 @@ int RunEngine() {
     // A stop with status 1 (a data set that cannot be read) is a failure
     // too, though a normal end has the same status.
     bool stopped = false;
+    // Whatever letter writes a file, the fields it writes are checked first.
+    BeginResultChecks();
     try {
         ClearRunState();
         EnsureControlFile();
@@ -746,6 +808,7 @@ int RunEngine() {
     if (LetterFellShort() && (status == 0 || status == 1)) status = kFlowFailedStatus;
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
+    EndResultChecks();
     StatusFlush();
     if (stopped || (status != 0 && status != 1)) {
         TellOutputsOfThisRun();

@@ -42,6 +42,10 @@ struct FieldSpec {
     // How a writer of the file writes the value, with the blanks around it
     // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
     std::string format;
+    // The run's status when this field is refused (missing, not a number of
+    // its kind, out of its range), where a file's values and its indexes
+    // always ended the run differently; 0: the file's own.
+    int status = 0;
 
     // The range as a message and the manual give it: "from 0 to 1",
     // "above 0", "" for any finite value.
@@ -93,6 +97,17 @@ struct FileDescription {
     // would otherwise turn a feature off without a word).
     bool needsRecord = true;
     std::string lineEndWords;  // for the manual: how the file ends
+    // A byte 0xFF (what a writer of C's end-of-file value leaves) ends the
+    // data when only blank follows it; with more after it the file is
+    // refused there. Without it, 0xFF is a byte of no text like any other.
+    bool byteFFEnds = false;
+    // The file's own refusal, for a file whose refusals carry a report of
+    // their own (what was read before it, codes of its own): called with the
+    // record and the field being read (null where none is), the line (0: the
+    // file as a whole) and what is wrong. It must not return: it ends the
+    // run, or throws for the file's reader to catch. Null: the reader's own
+    // message, with the description's status.
+    std::function<void(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what)> refuse;
 };
 
 FileDescription Description(std::string file, int status, std::vector<RecordSpec> records);
@@ -127,9 +142,10 @@ public:
     // Refuses the file for record `record`'s value `k` (which passed the
     // description's own checks but not the reader's: an index outside the
     // grid, a time that falls), naming the line and the field.
-    [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what) const;
+    // `status` is the run's, 0 for the description's.
+    [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what, int status = 0) const;
     // Refuses the file at `line` for `what`.
-    [[noreturn]] void refuseAt(long line, const std::string& what) const;
+    [[noreturn]] void refuseAt(long line, const std::string& what, int status = 0) const;
 
     const FileDescription& description() const { return description_; }
     long records() const { return count_; }
@@ -145,6 +161,9 @@ private:
     void afterRecord(const FileRecord& record);
     void namePassedOver(long line);
     [[noreturn]] void refuseWord(long line, const std::string& what) const;
+    [[noreturn]] void refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
+                               int status = 0) const;
+    bool onlyBlankFollows();
 
     const FileDescription& description_;
     TextLines lines_;
@@ -159,6 +178,9 @@ private:
     std::string pendingWord_;
     long pendingLine_ = 0;
     long count_ = 0;
+    bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
+    const RecordSpec* reading_ = nullptr;      // the record being read
+    const FieldSpec* readingField_ = nullptr;  // and its field
 };
 
 // Writes one record of `spec` (its letter, then `values` in the order and

@@ -146,6 +146,13 @@ void FailWithLog(int status, const char* fmt, ...) {
 
 void FailLogUnavailable() {
     SetStatusText("cannot open file 'boogie' ");
+    // A log refused because it is a link is not missing: the user must
+    // remove the link, and the last line says so.
+    if (const char* kind = LogLinkRefused()) {
+        EndRunBecause(-3, false,
+                      "'%s' is a %s link: the log is never written through a link. Remove it and start the run again",
+                      kLogFileName, kind);
+    }
     EndRunBecause(-3, false, "cannot open file 'boogie'");
 }
 

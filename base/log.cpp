@@ -19,6 +19,9 @@ namespace {
 // this one.
 bool g_created = false;
 
+// The kind of link the last refused open of the log met, if any.
+const char* g_linkRefused = nullptr;
+
 // The log counts as this run's once its fresh file closed cleanly.
 bool Created(FILE* fp) {
     g_created = fp && std::fclose(fp) == 0;
@@ -35,14 +38,11 @@ __attribute__((format(printf, 2, 0))) bool WriteAndClose(FILE* fp, const char* f
 
 FILE* OpenLogFile(bool append) {
     FILE* fp = OpenRegularNoFollow(kLogFileName, append);
-    if (!fp && IsLinkRefusal(errno)) {
-        std::printf("'%s' is a %s link: the log is never written through a link. "
-                    "Remove it and start the run again\n",
-                    kLogFileName, errno == ELOOP ? "symbolic" : "hard");
-        std::fflush(stdout);
-    }
+    g_linkRefused = fp || !IsLinkRefusal(errno) ? nullptr : errno == ELOOP ? "symbolic" : "hard";
     return fp;
 }
+
+const char* LogLinkRefused() { return g_linkRefused; }
 
 bool LogCreate() {
     const StopsHeldBack held;

@@ -27,9 +27,13 @@ void LogAppend(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void LogAppendV(const char* fmt, va_list ap) __attribute__((format(printf, 1, 0)));
 
 // Opens `boogie` afresh or for appending. A symbolic link named `boogie`, or
-// a file with another name (a hard link), is refused, with a line on
-// standard output: the log is never written through it. Null when the log cannot be opened.
+// a file with another name (a hard link), is refused: the log is never
+// written through it. Null when the log cannot be opened.
 FILE* OpenLogFile(bool append);
+
+// "symbolic" or "hard" when the last refusal of OpenLogFile was a link of
+// that kind, null otherwise: the reason a run without its log ends on.
+const char* LogLinkRefused();
 
 // True when `boogie` can be opened for appending.
 bool LogAvailable();

@@ -1,4 +1,5 @@
 #include "base/output_file.h"
+#include "base/output_guard.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 namespace {
 
 OutputFileFaultHook FaultHook = nullptr;
+OutputFileGuard Guard = nullptr;
 
 constexpr char kTempInfix[] = ".tmp";
 
@@ -107,6 +109,7 @@ struct WrittenOutputs {
     std::mutex lock;
     std::vector<std::string> names;
     std::unordered_set<std::string> known;
+    unsigned long writes = 0;
 };
 
 WrittenOutputs& Written() {
@@ -134,6 +137,7 @@ std::string WrittenLine(const std::vector<std::string>& names) {
 void NoteWritten(const std::string& name) {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
+    ++w.writes;
     if (!w.known.insert(name).second) return;
     w.names.push_back(name);
     SetWrittenFilesLine(WrittenLine(w.names).c_str());
@@ -142,6 +146,7 @@ void NoteWritten(const std::string& name) {
 }  // namespace
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
+    if (Guard != nullptr) Guard(name_);
     // Only a regular file passes anything on: a link is replaced, not the
     // file it leads to.
     struct stat target;
@@ -284,6 +289,18 @@ std::string OutputsWrittenLine() {
     return WrittenLine(w.names);
 }
 
+unsigned long OutputWritesSoFar() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    return w.writes;
+}
+
+void NoteOutputAppended() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    ++w.writes;
+}
+
 void ForgetOutputsWritten() {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
@@ -295,6 +312,8 @@ void ForgetOutputsWritten() {
 void SetInPlaceOutputFaultHook(InPlaceOutputFaultHook hook) { InPlaceFaultHook = hook; }
 
 void SetOutputFileFaultHook(OutputFileFaultHook hook) { FaultHook = hook; }
+
+void SetOutputFileGuard(OutputFileGuard guard) { Guard = guard; }
 
 bool WriteOutputFile(const std::string& name, const std::function<void(FILE*)>& body) {
     OutputFile out(name);

@@ -78,9 +78,12 @@ FILE* OpenOrLogNotAFile(const char* name, const char* mode, bool* notAFile) {
 
 }  // namespace
 
-FILE* OpenControlFile() {
-    bool notAFile = false;
-    return OpenOrLogNotAFile("control", "r", &notAFile);
+FILE* OpenControlFile(const char** kind) {
+    const char* found = nullptr;
+    FILE* fp = OpenRegularInput("control", "r", &found);
+    if (found) LogAppend("Error: 'control' is %s, not a file\n", found);
+    if (kind) *kind = found;
+    return fp;
 }
 
 FILE* OpenInputFile(const char* name, const char* mode) {

@@ -28,7 +28,8 @@ bool MoreThanBlanksFollow(FILE* fp);
 // Opens `control` for a pass over it. One that is not a regular file is
 // named in the log ("Error: 'control' is a named pipe, not a file") and
 // null is returned: the caller refuses it as it refuses a missing one.
-FILE* OpenControlFile();
+// `kind`, when given, says what it is then (null otherwise).
+FILE* OpenControlFile(const char** kind = nullptr);
 
 // The same as OpenRegularInput, but an input that is not a regular file is refused, naming it
 // ("Error: 'timei' is a directory, not a file"), and the run ends with

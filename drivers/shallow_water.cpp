@@ -368,6 +368,19 @@ void SetClock(const Clock& start, int steps, double dt) {
     stime = start.time + steps * dt;
 }
 
+// Only the grid generator appends the shallow-water block: a grid read with
+// its cells (a version-3 `unstruc` without F 112 1, no letter Y before L)
+// ends on its own last block.
+bool GridReadAsItStandsWithoutBlock() {
+    if (ShallowWaterOption != 1 || NoBlocks < 1 || NoBlocks > kMaxBlocks) return false;
+    if (BlockTable[NoBlocks].depthAveraged == 1) return false;
+    if (ReadUnstrucVersion == 0 || ReadUnstrucVersion == 4 || RegenerateGridFlag == 1) return false;
+    const char* const letters = RunChoice;
+    const char* const end = letters + kRunPositions;
+    const char* const l = std::find(letters, end, 'L');
+    return std::find(letters, l, 'Y') == l;
+}
+
 }  // namespace
 
 int SolveShallowWater() {
@@ -377,6 +390,12 @@ int SolveShallowWater() {
         EndRunBecause(kShallowWaterRefusedStatus, true,
                       "The F 311 data set has to be used in the control file when computing the Shallow-Water "
                       "equations");
+    }
+    if (GridReadAsItStandsWithoutBlock()) {
+        FailWithLog(kShallowWaterRefusedStatus,
+                    "Error in computation of Shallow Water Equations: 2D block not correctly made: the grid has no "
+                    "shallow-water block, since a grid read with its cells, as it stands, gets none; generate the "
+                    "grid (F 112 1 or letter Y) to give it one\n");
     }
     if (NoBlocks < 1 || !ShallowWaterBlockUsable(BlockTable[NoBlocks])) {
         FailWithLog(kShallowWaterRefusedStatus,

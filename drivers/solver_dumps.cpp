@@ -122,7 +122,7 @@ void CheckGridNeighbours() {
             ValueAt(Fpoint4, t) == p[8],
         };
         for (int test = 0; test < 36; ++test) {
-            if (!holds[test]) out.add("Error %d in grid for cell %d\n", test + 1, c);
+            if (!holds[test]) out.add("Warning %d in grid for cell %d\n", test + 1, c);
         }
     }
     out.flush();
@@ -262,7 +262,7 @@ void CheckCoefficientSigns() {
     for (int c = FirstCell; c <= LastCell; ++c) {
         for (const auto& k : coefficients) {
             const double v = ValueAt(*k.a, c);
-            if (v < -0.01) out.add("Error in setting coefficients: %s[%d] = %lf for Iter = %d\n", k.name, c, v, Iter);
+            if (v < -0.01) out.add("Warning in setting coefficients: %s[%d] = %lf for Iter = %d\n", k.name, c, v, Iter);
         }
     }
     out.flush();

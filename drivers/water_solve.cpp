@@ -303,7 +303,10 @@ int WaterSolve() {
         ResMaxSum += largestResidual;
         LastInnerIter = pass;
         RunEndOfIterationSchedules(largestResidual);
-        if (stime > EndTime) break;
+        // F 335 ends a run in time. A steady flow's clock stands still (at
+        // the time of the state it restarted from, which may lie past F 335):
+        // it runs to convergence or K 1.
+        if (Unsteady() && stime > EndTime) break;
     }
     if (MpiPart >= 1) {
         NoteTaskEnd(TaskEnd::kFlow);

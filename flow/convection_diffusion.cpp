@@ -107,7 +107,7 @@ namespace {
 
 void ReportWrongSide(int surface, int cell, int type) {
 #pragma omp critical(rivax_log)
-    LogAppendAnywhere("Error in coefficient1 computation, surface %d, cell %d, type %d\n", surface, cell, type);
+    LogAppendAnywhere("Warning in coefficient1 computation, surface %d, cell %d, type %d\n", surface, cell, type);
 }
 
 }  // namespace

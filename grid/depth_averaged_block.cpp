@@ -13,6 +13,14 @@
 std::vector<int> CcolumnI;
 std::vector<int> CcolumnJ;
 
+namespace {
+std::vector<int> TakenBottom;  // per cell of the block that takes the columns' place
+}  // namespace
+
+int TakenBottomCell(int cell) {
+    return cell >= 0 && static_cast<size_t>(cell) < TakenBottom.size() ? TakenBottom[static_cast<size_t>(cell)] : 0;
+}
+
 void SetCellColumn(int cell, int i, int j) {
     if (cell < 0) return;
     const size_t n = static_cast<size_t>(cell) + 1;
@@ -159,7 +167,12 @@ bool NumberColumns(const BlockRecord& r, bool everyColumn) {
             ColumnCell(i, j) = n;
             C2DFlag[n] = 1;
             SetCellColumn(n, i, j);
-            if (everyColumn) Gridz[i][j][0] = n;
+            if (everyColumn) {
+                // A grid file holds the columns' own bottom cells, not this block.
+                if (TakenBottom.size() <= static_cast<size_t>(n)) TakenBottom.resize(static_cast<size_t>(n) + 1, 0);
+                TakenBottom[static_cast<size_t>(n)] = BottomCellSlot(i, j);
+                Gridz[i][j][0] = n;
+            }
         }
     }
     return true;

@@ -126,7 +126,7 @@ void ReportGroup(int group, const GroupSearch& found) {
         for (int s = 0; s < g.noSurfaces; ++s) {
             const int f = g.surfaceList[s];
             if (Fcell1[f] != 0 || Fcell2[f] != 0) continue;
-            LogAppend("Error setting boundary conditions for surface %d %d\n", s, f);
+            LogAppend("Warning setting boundary conditions for surface %d %d\n", s, f);
             LogAppend("Farea = %lf, Ftype1 = %d, Ftype2 = %d, Px1 = %lf, Py1 = %lf\n", Farea[f], Ftype1[f], Ftype2[f],
                       Px1[Fpoint1[f]], Py1[Fpoint1[f]]);
         }

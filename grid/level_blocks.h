@@ -24,6 +24,10 @@ int CellColumnJ(int cell);
 // block, not on their 3D cells.
 bool DepthAveragedBlockTakesColumns();
 
+// The bottom cell of its column whose place cell `cell` of such a block took;
+// 0 for every other cell.
+int TakenBottomCell(int cell);
+
 // The message of a builder that ran out of room; false when it was written.
 void ReportBlockCapacity();
 

@@ -486,13 +486,19 @@ private:
 
     // Versions 0 to 2: one row of bottom-cell numbers per grid line i; the
     // node coordinates and levels come from the corners of the cells.
-    bool columnRows() {
+    bool columnRows() { return readColumnRows() && columnsStandInTheirRows(); }
+
+    bool readColumnRows() {
+        rowLine_.assign(static_cast<size_t>(NoGridLinesX) + 2, 0);
+        zeroLine_.assign(key(NoGridLinesX + 2, 0), 0);
         GridXMin = GridYMin = 1e20;
         GridXMax = GridYMax = -1e20;
         for (int i = 1; i <= NoGridLinesX + 1; ++i) {
             for (int j = 1; j <= NoGridLinesY + 1; ++j) {
                 int c = 0;
-                if (!in_.readInt(&c)) {
+                const bool got = in_.readInt(&c);
+                if (j == 1) rowLine_[static_cast<size_t>(i)] = in_.line();
+                if (!got) {
                     if (!in_.ended()) {
                         return fail("the bottom cell of column (%d,%d) is not a number", i, j);
                     }
@@ -505,6 +511,7 @@ private:
                     return fail("bottom cell %d of column (%d,%d) is outside 0 to %d", c, i, j, NoCells);
                 }
                 Gridz[i][j][0] = c;
+                if (c == 0) zeroLine_[key(i, j)] = in_.line();
                 if (c > 0 && !LocateColumnNodes(i, j, c)) return false;
                 if (in_.after() == EOF) {
                     for (int jj = j + 1; jj <= NoGridLinesY + 1; ++jj) Gridz[i][jj][0] = 0.0;
@@ -517,6 +524,128 @@ private:
                         for (int jj = j; jj <= NoGridLinesY + 1; ++jj) Gridz[i][jj][0] = 0.0;
                     }
                     break;
+                }
+            }
+        }
+        return true;
+    }
+
+    // A row of bottom cells says nothing of its columns but its place in the
+    // file: rows swapped, a cell replaced by the one above it or by 0 leave
+    // every number in range and give another flow. The file's own cells
+    // tell: a bottom cell has no cell below it and is the bottom of one
+    // column only; a column's cells meet the cells of the columns west and
+    // south of it in the same block (those before it in the file, so that
+    // the first row out of place is the one named); and a bottom cell that
+    // no row gives, whose cells meet a column's cells as a neighbour's
+    // would, stands where that row gives 0.
+    bool bottomOfOneColumn(int c, int i, int j) {
+        const int line = rowLine_[static_cast<size_t>(i)];
+        if (Ccellb[c] != 0) {
+            return failAt(line, "bottom cell %d of column (%d,%d) has cell %d below it; a bottom cell has none", c, i,
+                          j, Ccellb[c]);
+        }
+        const size_t other = cellNode_[static_cast<size_t>(c)];
+        if (other != 0) {
+            return failAt(line, "bottom cell %d of column (%d,%d) is that of column (%d,%d) as well", c, i, j,
+                          KeyI(other - 1), KeyJ(other - 1));
+        }
+        cellNode_[static_cast<size_t>(c)] = key(i, j) + 1;
+        return true;
+    }
+
+    static int KeyI(size_t k) { return static_cast<int>(k / static_cast<size_t>(NoGridLinesY + 2)); }
+    static int KeyJ(size_t k) { return static_cast<int>(k % static_cast<size_t>(NoGridLinesY + 2)); }
+
+    // The one plain block whose columns hold column (i, j), or 0. In a block
+    // that overlaps others (a refined window) columns also meet across
+    // their diagonals, so its cells tell nothing of the rows.
+    static int BlockOfColumn(int i, int j) {
+        int found = 0;
+        for (int b = 1; b <= NoBlocks; ++b) {
+            const BlockRecord& r = BlockTable[b];
+            if (i < r.iFirst || i > r.iLast || j < r.jFirst || j > r.jLast) continue;
+            if (found != 0 || r.overlapLevel != 0 || r.depthAveraged != 0) return 0;
+            found = b;
+        }
+        return found;
+    }
+
+    bool columnsStandInTheirRows() {
+        cellNode_.assign(static_cast<size_t>(NoCells) + 1, 0);
+        for (int i = 1; i <= NoGridLinesX + 1; ++i) {
+            for (int j = 1; j <= NoGridLinesY + 1; ++j) {
+                const int c = static_cast<int>(Gridz[i][j][0]);
+                if (c > 0 && !bottomOfOneColumn(c, i, j)) return false;
+            }
+        }
+        // Every cell of a column, by the column (key + 1) of its bottom cell.
+        std::vector<size_t> column(static_cast<size_t>(NoCells) + 1, 0);
+        for (int c = 1; c <= NoCells; ++c) {
+            const size_t k = cellNode_[static_cast<size_t>(c)];
+            if (k == 0) continue;
+            for (int t = Ccellt[c], steps = 0; t > 0 && steps < CellsAboveLimit(); t = Ccellt[t], ++steps) {
+                column[static_cast<size_t>(t)] = k;
+            }
+            column[static_cast<size_t>(c)] = k;
+        }
+        const struct {
+            Array1<int>* link;
+            int di, dj;
+            const char* side;
+        } before[] = {{&Ccellw, -1, 0, "west"}, {&Ccells, 0, -1, "south"}};
+        for (int i = 1; i <= NoGridLinesX + 1; ++i) {
+            for (int j = 1; j <= NoGridLinesY + 1; ++j) {
+                const int bottom = static_cast<int>(Gridz[i][j][0]);
+                if (bottom <= 0) continue;
+                const int block = BlockOfColumn(i, j);
+                for (const auto& b : before) {
+                    if (block == 0 || BlockOfColumn(i + b.di, j + b.dj) != block) continue;
+                    const size_t expected = key(i + b.di, j + b.dj) + 1;
+                    for (int c = bottom, steps = 0; c > 0 && steps <= CellsAboveLimit(); c = Ccellt[c], ++steps) {
+                        const int n = (*b.link)[c];
+                        if (n <= 0) continue;
+                        const size_t k = column[static_cast<size_t>(n)];
+                        // Side edges join a column to one of another block.
+                        if (k == 0 || k == expected || BlockOfColumn(KeyI(k - 1), KeyJ(k - 1)) != block) continue;
+                        return failAt(rowLine_[static_cast<size_t>(i)],
+                                      "cell %d of column (%d,%d) has the %s neighbour %d, a cell of column (%d,%d), "
+                                      "not of column (%d,%d): the rows are out of place",
+                                      c, i, j, b.side, n, KeyI(k - 1), KeyJ(k - 1), i + b.di, j + b.dj);
+                    }
+                }
+            }
+        }
+        return noColumnLeftOut(column);
+    }
+
+    // A bottom cell that no row gives, beside the cells of a column as the
+    // cells of a column the rows give 0 would be.
+    bool noColumnLeftOut(const std::vector<size_t>& column) {
+        const struct {
+            Array1<int>* link;
+            int di, dj;  // from the neighbour's column to this one
+        } sides[] = {{&Ccellw, 1, 0}, {&Ccelle, -1, 0}, {&Ccells, 0, 1}, {&Ccelln, 0, -1}};
+        for (int c = 1; c <= NoCells; ++c) {
+            if (column[static_cast<size_t>(c)] != 0 || Ccellb[c] != 0) continue;
+            for (int t = c, steps = 0; t > 0 && steps <= CellsAboveLimit(); t = Ccellt[t], ++steps) {
+                for (const auto& s : sides) {
+                    const int n = (*s.link)[t];
+                    if (n <= 0 || column[static_cast<size_t>(n)] == 0) continue;
+                    const size_t k = column[static_cast<size_t>(n)] - 1;
+                    const int i = KeyI(k) + s.di, j = KeyJ(k) + s.dj;
+                    if (i < 1 || j < 1 || i > NoGridLinesX + 1 || j > NoGridLinesY + 1) continue;
+                    // A row that ends early leaves its last columns dry, as
+                    // the file's end does the later rows: only a 0 the file
+                    // gives is taken for a lost cell.
+                    if (Gridz[i][j][0] != 0.0 || zeroLine_[key(i, j)] == 0 || BlockOfColumn(i, j) == 0 ||
+                        BlockOfColumn(i, j) != BlockOfColumn(KeyI(k), KeyJ(k))) {
+                        continue;
+                    }
+                    return failAt(zeroLine_[key(i, j)],
+                                  "column (%d,%d) gives no bottom cell (0, a dry column), but cell %d, which no row "
+                                  "gives, stands there beside column (%d,%d)",
+                                  i, j, c, KeyI(k), KeyJ(k));
                 }
             }
         }
@@ -594,7 +723,7 @@ private:
                         return fail("node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i, j, x, y,
                                     kCoordinateLimit);
                     }
-                    if (version_ == 3 && !nodeOnItsCell(i, j, c, x, y)) return false;
+                    if (version_ == 3 && !nodeOnItsCell(i, j, c)) return false;
                     Gridz[i][j][0] = c;
                     Gridz[i][j][1] = bed;
                     Gridz[i][j][nz] = water;
@@ -606,16 +735,15 @@ private:
                 }
             }
         }
-        return version_ != 3 || noCellLeftOut();
+        return version_ != 3 || nodeLine_.empty() || (nodesOnTheirCells() && noCellLeftOut());
     }
 
     // A node line says nothing of its node but its place in the file: one
     // given twice or left out moves every node after it onto the line of
     // its neighbour, each line still sound in itself. The file's own cells
-    // tell: a bottom cell is that of one node, and it stands on the node (its
-    // third corner). (Its other corners need not stand on the nodes before
-    // it: a fitted shoreline moves them.) What these do not catch moves the
-    // last line past the last record, where it is refused.
+    // tell: a bottom cell is that of one node. (Its corners need not stand
+    // on the nodes: a fitted shoreline moves them.) What this does not catch
+    // moves the last line past the last record, where it is refused.
     static constexpr double kCornerTolerance = 1e-3;  // m; far below any grid spacing
 
     static bool Near(double a, double b) { return std::fabs(a - b) <= kCornerTolerance; }
@@ -624,7 +752,7 @@ private:
         return static_cast<size_t>(i) * static_cast<size_t>(NoGridLinesY + 2) + static_cast<size_t>(j);
     }
 
-    bool nodeOnItsCell(int i, int j, int c, double x, double y) {
+    bool nodeOnItsCell(int i, int j, int c) {
         if (nodeLine_.empty()) {
             nodeLine_.assign(key(NoGridLinesX + 2, 0), 0);
             cellNode_.assign(static_cast<size_t>(NoCells) + 1, 0);
@@ -641,13 +769,61 @@ private:
                         c, i, j, oi, oj);
         }
         cellNode_[static_cast<size_t>(c)] = own;
-        const int p = Cpoint3[c];
-        if (!Near(Px1[p], x) || !Near(Py1[p], y)) {
-            return fail("node (%d,%d) lies at x %g m, y %g m, but its bottom cell %d has that corner at x %g m, "
-                        "y %g m",
-                        i, j, x, y, c, Px1[p], Py1[p]);
+        return true;
+    }
+
+    // Each node stands on the third corner of its bottom cell, or, where a
+    // fitted shoreline moved that corner towards the water, the corner lies
+    // within one of the four columns around the node (as the node lines
+    // give them): checked once every node is known.
+    bool nodesOnTheirCells() {
+        for (int i = 0; i <= NoGridLinesX + 1; ++i) {
+            for (int j = 0; j <= NoGridLinesY + 1; ++j) {
+                const int line = nodeLine_[key(i, j)];
+                const int c = static_cast<int>(Gridz[i][j][0]);
+                if (line == 0 || c <= 0) continue;
+                const double x = Gridx[i][j], y = Gridy[i][j];
+                const int p = Cpoint3[c];
+                if ((Near(Px1[p], x) && Near(Py1[p], y)) || besideNode(i, j, Px1[p], Py1[p])) continue;
+                return failAt(line,
+                              "node (%d,%d) lies at x %g m, y %g m, but its bottom cell %d has that corner at x %g m, "
+                              "y %g m",
+                              i, j, x, y, c, Px1[p], Py1[p]);
+            }
         }
         return true;
+    }
+
+    // (x, y) lies in the plan of a column with node (i, j) as a corner.
+    bool besideNode(int i, int j, double x, double y) const {
+        for (int a = i; a <= i + 1; ++a) {
+            for (int b = j; b <= j + 1; ++b) {
+                if (a < 1 || b < 1 || a > NoGridLinesX + 1 || b > NoGridLinesY + 1) continue;
+                const int ni[4] = {a - 1, a, a, a - 1}, nj[4] = {b - 1, b - 1, b, b};
+                double qx[4], qy[4];
+                bool known = true;
+                for (int k = 0; k < 4; ++k) {
+                    known = known && nodeLine_[key(ni[k], nj[k])] != 0;
+                    qx[k] = Gridx[ni[k]][nj[k]];
+                    qy[k] = Gridy[ni[k]][nj[k]];
+                }
+                if (known && InQuad(qx, qy, x, y)) return true;
+            }
+        }
+        return false;
+    }
+
+    // Inside the quadrilateral, or within the tolerance of its sides.
+    static bool InQuad(const double* qx, const double* qy, double x, double y) {
+        bool inside = false;
+        for (int k = 0, m = 3; k < 4; m = k++) {
+            const double ex = qx[k] - qx[m], ey = qy[k] - qy[m];
+            const double len2 = ex * ex + ey * ey;
+            const double t = len2 > 0.0 ? std::clamp(((x - qx[m]) * ex + (y - qy[m]) * ey) / len2, 0.0, 1.0) : 0.0;
+            if (std::hypot(qx[m] + t * ex - x, qy[m] + t * ey - y) <= kCornerTolerance) return true;
+            if ((qy[k] > y) != (qy[m] > y) && x < qx[m] + (y - qy[m]) * ex / ey) inside = !inside;
+        }
+        return inside;
     }
 
     // A bottom cell that no node line names, standing on a node whose line
@@ -707,7 +883,9 @@ private:
     std::string name_;
     int version_ = 0;
     std::vector<int> nodeLine_;     // per node, the line that gave it (0 for none)
-    std::vector<size_t> cellNode_;  // per cell, the node (key + 1) whose bottom cell it is
+    std::vector<int> rowLine_;      // per row of columns, the line that gave it (0 for none)
+    std::vector<int> zeroLine_;     // per column, the line that gave it 0 (0 for none)
+    std::vector<size_t> cellNode_;  // per cell, the node or column (key + 1) whose bottom cell it is
 };
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
+#include "grid/level_blocks.h"
 #include "grid/unstruc_format.h"
 #include "state/globals.h"
 
@@ -27,7 +29,66 @@ bool CountsFitArrays(const UnstrucCounts& n) {
            n.blocks <= kMaxBlocks && n.edges <= kMaxEdges && Gridz.exists();
 }
 
-int BottomCell(int i, int j) { return static_cast<int>(Gridz[i][j][0]); }
+// The bottom cell of every column in the grid a file holds. The
+// depth-averaged block of F 311 is appended behind that grid and takes the
+// place of each column's bottom cell (and so of the faces the discharge
+// groups find); a file read back holds no such block, so it names the
+// column's own bottom cell and faces instead.
+class FileColumns {
+public:
+    void take(int cells) { cells_ = cells; }
+
+    int bottom(int i, int j) const {
+        const int c = static_cast<int>(Gridz[i][j][0]);
+        return c <= cells_ ? c : Own(TakenBottomCell(c));
+    }
+
+    // The faces of discharge group `g` in the file's grid: a face of an
+    // appended cell stands for the faces on that side of its column's cells
+    // within the group's levels, as the group's search takes them.
+    std::vector<int> groupSurfaces(const DischargeGroupRecord& g, int surfaces) const {
+        std::vector<int> list;
+        for (int k = 0; k < g.noSurfaces; ++k) {
+            const int f = g.surfaceList[k];
+            if (f <= surfaces) {
+                list.push_back(f);
+                continue;
+            }
+            const int n = Fcell1[f] > cells_ ? Fcell1[f] : Fcell2[f];
+            const int side = SideOf(n, f);
+            int top = Own(TakenBottomCell(n));
+            if (side == 0 || top == 0) continue;
+            for (int steps = 0; Own(Ccellt[top]) != 0 && steps < cells_; ++steps) top = Ccellt[top];
+            int level = NoGridLinesZ;
+            for (int c = top; Own(c) != 0 && level >= 2; c = Ccellb[c], --level) {
+                if (level < g.fromLevel || level > g.toLevel) continue;
+                const int s = (*kSides[side - 1])[c];
+                if (s > 0 && s <= surfaces) list.push_back(s);
+            }
+        }
+        if (list.size() > static_cast<size_t>(kGroupSurfaces)) list.resize(static_cast<size_t>(kGroupSurfaces));
+        return list;
+    }
+
+private:
+    static constexpr Array1<int>* kSides[4] = {&Csurfs, &Csurfe, &Csurfn, &Csurfw};
+
+    int Own(int c) const { return c > 0 && c <= cells_ ? c : 0; }
+
+    static int SideOf(int n, int f) {
+        if (n <= 0 || n > NoCells) return 0;
+        for (int k = 0; k < 4; ++k) {
+            if ((*kSides[k])[n] == f) return k + 1;
+        }
+        return 0;
+    }
+
+    int cells_ = 0;
+};
+
+FileColumns Columns;
+
+int BottomCell(int i, int j) { return Columns.bottom(i, j); }
 
 // Columns inside the blocks that have no cells.
 int CountDryColumns(int blocks) {
@@ -80,12 +141,13 @@ void WriteBlocksAndEdges(FILE* fp, const UnstrucCounts& n) {
     for (int p = 1; p <= n.pairs; ++p) std::fprintf(fp, "%d %d\n", EdgePairs[p][0], EdgePairs[p][1]);
 }
 
-void WriteGroups(FILE* fp) {
+void WriteGroups(FILE* fp, const UnstrucCounts& n) {
     for (int g = 1; g < kDischargeGroups; ++g) {
         const DischargeGroupRecord& r = DischargeGroups[g];
-        std::fprintf(fp, "%d %d %d %d %d %d %d %lf %lf\n", r.groupType, r.groupMode, r.inflowComponent, r.fromLevel,
-                     r.toLevel, r.noSurfaces, r.noPoints, r.discharge, r.inflowConc);
-        for (int k = 0; k < r.noSurfaces; ++k) std::fprintf(fp, "%d ", r.surfaceList[k]);
+        const std::vector<int> surfaces = Columns.groupSurfaces(r, n.surfaces);
+        std::fprintf(fp, "%d %d %d %d %d %zu %d %lf %lf\n", r.groupType, r.groupMode, r.inflowComponent, r.fromLevel,
+                     r.toLevel, surfaces.size(), r.noPoints, r.discharge, r.inflowConc);
+        for (int f : surfaces) std::fprintf(fp, "%d ", f);
         std::fputc('\n', fp);
         for (int k = 0; k < r.noPoints; ++k) std::fprintf(fp, "%lf %lf\n", r.pointX[k], r.pointY[k]);
     }
@@ -142,7 +204,7 @@ void WriteSections(FILE* fp, int version, const UnstrucCounts& n, bool blankFirs
     WriteHeader(fp, version, n);
     if (version != 4) WriteCellsAndSurfaces(fp, n);
     WriteBlocksAndEdges(fp, n);
-    WriteGroups(fp);
+    WriteGroups(fp, n);
     if (version <= 2) {
         WriteColumnRows(fp, blankFirst);
     } else {
@@ -158,6 +220,7 @@ bool WriteFile(const std::string& name, int version, const UnstrucCounts& n, boo
         LogAppend("Error: the grid counts exceed the allocated arrays; '%s' not written\n", name.c_str());
         return false;
     }
+    Columns.take(n.cells);
     OutputFile out(name);
     if (!out) {
         LogAppend("Error: can not open '%s' file\n", name.c_str());
@@ -184,6 +247,7 @@ int WriteUnstrucFile() {
     const int version = UnstrucVersion;
     const UnstrucCounts n{FileNoCells, FileNoSurfaces, FileNoBlocks, FileNoEdges, FileNoEdgePairs, NoBoundaryCells,
                           NoPoints};
+    Columns.take(n.cells);
     const int dry = version == 2 ? CountDryColumns(NoBlocks) : 0;
     if (dry > 0) {
         LogAppend("WARNING: You are writing an unstruc file which does not cover the whole domain\n");

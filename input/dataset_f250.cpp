@@ -178,7 +178,7 @@ bool ReadDataSetF250(int n, FILE* fp) {
 // The notes on combinations: F 37 and F 206 may come before or after.
 void RecheckDataSetsF250() {
     if (F260Asked && FlagTSC <= 1) {
-        LogAppend("Error in control file. The F 260 data set will only work\n");
+        LogAppend("Warning: the F 260 data set in the control file will only work\n");
         LogAppend("when the F 37 data set is set to 2 or 3\n\n");
     }
     if (NoThreads > 0 && (BlockInterfaceOption == 16 || BlockInterfaceOption == 18)) {

@@ -472,7 +472,7 @@ void ReadG50(FILE* fp) {
     for (int index = 0; index < kG50Values; ++index) {
         int got = ScanValues(fp, {&OpenMPSwitches[index]});
         if (got < 1 || !Within(OpenMPSwitches[index], 0, 2)) {
-            LogAppend("Error for G 50 data set in control file\n");
+            LogAppend("Warning for G 50 data set in control file: a switch missing or outside 0 to 2 is kept as it stands\n");
             LogAppend("Integer no. %d = %d\n", index, OpenMPSwitches[index]);
         }
     }

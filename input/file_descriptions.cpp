@@ -1,6 +1,8 @@
 #include "input/file_descriptions.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
@@ -39,19 +41,305 @@ long NodeLines() { return 5L * NoGridLinesX * NoGridLinesY; }
 }  // namespace
 
 // ---- timei ----
-FileDescription DescribeTimei() { return Description("timei", -16, {}); }
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+
+#include "base/text_input.h"
+
+namespace {
+
+constexpr double kTimeiUnbounded = std::numeric_limits<double>::infinity();
+
+bool AnyTimeiQDataSetOf(std::initializer_list<int> types) {
+    const int n = std::clamp(NoQDataSets, 0, kQDataSets);
+    for (int k = 0; k < n; ++k) {
+        if (std::find(types.begin(), types.end(), QDataSets[k].qtype) != types.end()) return true;
+    }
+    return false;
+}
+
+// The inflow groups: groups 1..9 of type 1 that have surfaces.
+int CountTimeiInflowGroups() {
+    int groups = 0;
+    if (!DischargeGroups) return 0;  // no grid yet
+    for (int g = 1; g < kDischargeGroups; ++g) {
+        if (DischargeGroups[g].groupType == 1 && DischargeGroups[g].noSurfaces > 0) ++groups;
+    }
+    return groups;
+}
+
+FieldSpec TimeiRepeated(FieldSpec f, int times, std::string words) {
+    f.repeat = [times](const FileRecord&) { return times; };
+    f.countWords = std::move(words);
+    return f;
+}
+
+// The O line's items: a letter, its number (a cell, or i of a node), and
+// for h and z the node's j, for c a size, for q a component. A letter may
+// stand against its number ("u10"), as it always could.
+const FieldSpec* NextMonitorField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // start, count, letter, number, j, size, component
+    const size_t n = r.values.size();
+    if (n < 2) return &f[n];
+    const int items = r.integer(1);
+    int done = 0;
+    size_t k = 2;
+    while (k < n) {
+        const std::string& letter = r.words[k++];
+        if (letter.size() == 1) {
+            if (k == n) return &f[3];
+            ++k;
+        }
+        const char c = letter.empty() ? ' ' : letter[0];
+        if (c == 'h' || c == 'z' || c == 'c' || c == 'q') {
+            if (k == n) return &f[c == 'c' ? 5 : c == 'q' ? 6 : 4];
+            ++k;
+        }
+        ++done;
+    }
+    return done < items ? &f[2] : nullptr;
+}
+
+}  // namespace
+
+FileDescription DescribeTimei() {
+    const int groups = CountTimeiInflowGroups();
+    const int sizes = std::max(NoSizes, 0);
+    const bool wind = TimeStep > 1e-8 && WindSpeed[0] > 1e-10;
+    // The Q types that read the light at the water surface (the heat
+    // exchange's radiation) from the rows.
+    const bool kinetics =
+        AnyTimeiQDataSetOf({42, 51, 81, 132, 133, 151, 152, 161, 162, 272, 281, 282, 291, 1060, 6100});
+    const bool componentIn = AnyTimeiQDataSetOf({1060});
+    const int mValues = std::clamp(NoMDataSets, 0, kTimeiMConcentrations);
+    const bool reference = ReferenceCell > 0;
+    const double any = kTimeiUnbounded;
+
+    // Every value a line may hold is listed; those the run does not give
+    // count 0 (the manual says when they stand).
+    const FieldSpec time = RealField("time", "s", 0, any);
+    const FieldSpec anyTime = RealField("time", "s", -any, any);
+    const FieldSpec level = RealField("reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec level2 = RealField("second reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec referenceLevel =
+        TimeiRepeated(level, reference ? 1 : 0, "1 with a reference cell (G 6), else none");
+    const FieldSpec sediment = RealField("sediment inflow", "", 0, any);
+    const FieldSpec discharges = TimeiRepeated(RealField("group discharge", "m3/s", -any, any),
+                                               kTimeiDischargeGroups, "one per group, 1 to 9");
+    const FieldSpec concentration = RealField("concentration", "", -any, any);
+    const FieldSpec sedimentConcentrations =
+        TimeiRepeated(concentration, FlagTSC > 0 ? groups * sizes : 0, "one per inflow group and size with F 37");
+    const FieldSpec groupConcentrations =
+        TimeiRepeated(concentration, groups * sizes, "one per inflow group and size");
+    const char* const windWords = "1 with wind (F 52), else none";
+    const std::vector<FieldSpec> windFields = {
+        TimeiRepeated(RealField("wind speed", "m/s", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind x part", "", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind y part", "", -any, any), wind ? 1 : 0, windWords)};
+    const FieldSpec light = TimeiRepeated(RealField("kinetics value", "", -any, any), kinetics ? 1 : 0,
+                                          "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
+    const FieldSpec componentInflow =
+        TimeiRepeated(RealField("component inflow", "", -any, any), componentIn ? 1 : 0, "1 with Q 1060, else none");
+    const FieldSpec mColumns =
+        TimeiRepeated(RealField("M value", "", -any, any), mValues, "one per M data set of control");
+
+    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -any, any),
+                                      RealField("second discharge", "", -any, any), level2, level};
+    std::vector<FieldSpec> jFields = iFields;
+    jFields.push_back(sediment);
+    iFields.push_back(sedimentConcentrations);
+    jFields.push_back(sedimentConcentrations);
+    iFields.insert(iFields.end(), windFields.begin(), windFields.end());
+    iFields.push_back(light);
+    jFields.push_back(light);
+    // The closing values of the M and N lines.
+    std::vector<FieldSpec> mTail = windFields;
+    mTail.push_back(mColumns);
+    mTail.push_back(light);
+    mTail.push_back(componentInflow);
+    std::vector<FieldSpec> mFields = {time, sediment};
+    mFields.insert(mFields.end(), mTail.begin(), mTail.end());
+    std::vector<FieldSpec> nFields = {time, sediment, discharges, referenceLevel};
+    nFields.insert(nFields.end(), mTail.begin(), mTail.end());
+    const std::vector<FieldSpec> dFields = {anyTime, discharges, referenceLevel};
+
+    FieldSpec size = IntField("size", 0, sizes);
+    size.rangeWords = "from 0 to the count of G 1 sizes (" + std::to_string(sizes) + ")";
+    FieldSpec component = IntField("component", 0, NoComponents - 1);
+    component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
+                                            : "naming a component of F 50";
+    FieldSpec item = WordField("monitored item");
+    RecordSpec o = Record('O', "O line",
+                          {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
+                           IntField("cell or node i", 0, kTimeiUnbounded), IntField("node j", -kTimeiUnbounded, kTimeiUnbounded),
+                           size, component},
+                          true);
+    o.fields[2].countWords = "count items";
+    o.next = NextMonitorField;
+
+    FileDescription d =
+        Description("timei", -16,
+                    {Record('I', "I line", iFields, true), Record('J', "J line", jFields, true),
+                     Record('M', "M line", mFields, true), Record('N', "N line", nFields, true),
+                     Record('H', "H line", {time, level2, level}), Record('D', "D line", dFields, true),
+                     Record('Q', "Q line", {anyTime, discharges}, true),
+                     Record('C', "C line", {RealField("time", "s", 0, kTimeiUnbounded), groupConcentrations}, true), o});
+    d.notes = true;
+    d.byteFFEnds = true;
+    // A file there and blank is refused by its reader, with its own code.
+    d.needsRecord = false;
+    d.lineEndWords = "the end of the file, or a byte 0xFF with only blanks after it";
+    return d;
+}
 
 // ---- inspace ----
-FileDescription DescribeInspace() { return Description("inspace", -8, {}); }
+namespace {
+
+constexpr int kInspaceLargestSize = kInspaceSizes - 1;  // 19
+constexpr int kInspaceCoefficientCount = 10;
+
+// A size of the run that the polynomial table holds.
+FieldSpec InspaceSize() {
+    const int most = std::min(NoSizes, kInspaceLargestSize);
+    FieldSpec size = IntField("size", 1, most);
+    size.rangeWords = NoSizes <= kInspaceLargestSize
+                          ? "from 1 to " + std::to_string(most) + " (a sediment size of the run)"
+                          : "from 1 to " + std::to_string(most) + " (the sizes the file can give)";
+    return size;
+}
+
+// The ten coefficients a1 to a10 of the concentration polynomial, which may
+// stand on the lines after their letter (the values were always read as a
+// stream).
+std::vector<FieldSpec> InspaceProfileFields() {
+    std::vector<FieldSpec> fields = {InspaceSize()};
+    const double any = std::numeric_limits<double>::infinity();
+    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField("a" + std::to_string(k), "", -any, any));
+    return fields;
+}
+
+}  // namespace
+
+FileDescription DescribeInspace() {
+    const double any = std::numeric_limits<double>::infinity();
+    // Only mode 1 has the inflow take its concentration from the file: any
+    // other made the sediment inflow nothing.
+    FieldSpec mode = IntField("mode", 1, 1);
+    mode.rangeWords = "equal to 1";
+    FileDescription d = Description("inspace", -8,
+                                    {Record('A', "A line", {mode}),
+                                     Record('B', "B line", InspaceProfileFields(), true),
+                                     Record('T', "T line", {RealField("time", "s", -any, any)}),
+                                     Record('C', "C line", InspaceProfileFields(), true)});
+    // Text between the data sets was always skipped.
+    d.notes = true;
+    d.lineEndWords = "the file ends after its last data set";
+    return d;
+}
 
 // ---- cyclic ----
-FileDescription DescribeCyclic() { return Description("cyclic", -8, {}); }
+FileDescription DescribeCyclic() {
+    const double any = std::numeric_limits<double>::infinity();
+    // One line a vertical level from the bed up, as far as the grid's levels
+    // (and the profile's table) go.
+    const int levels = std::min(NoGridLinesZ, kCyclicLevels - 1);
+    FieldSpec level = IntField("level", 1, std::max(levels, 1));
+    level.rangeWords = "from 1 to " + std::to_string(std::max(levels, 1)) + ", the lines in turn from 1";
+    FileDescription d = Description("cyclic", -6,
+                                    {Record(0, "level line",
+                                            {level, RealField("U", "m/s", -any, any),
+                                             RealField("k", "m2/s2", 0.0, any, true),
+                                             RealField("epsilon", "m2/s3", 0.0, any, true)})});
+    d.mostRecords = std::max(levels, 0);
+    // A file without levels gives no start profile, as a missing one, and
+    // says so ("Have read 0 points").
+    d.needsRecord = false;
+    d.lineEndWords = "the levels end with the file; those past the grid's levels are not read";
+    return d;
+}
 
 // ---- inflow ----
-FileDescription DescribeInflow() { return Description("inflow", -8, {}); }
+FileDescription DescribeInflow() {
+    const double any = std::numeric_limits<double>::infinity();
+    // A damaged index ends the run with -8, a damaged value with -3, as they
+    // always did; an index beyond the table is refused by the reader (-2).
+    FieldSpec i = IntField("i", 0, any);
+    i.rangeWords = "from 0 to 499 (a point of the table)";
+    i.status = -8;
+    FieldSpec j = IntField("j", 0, any);
+    j.rangeWords = "from 0 to 49 (a level of the table)";
+    j.status = -8;
+    std::vector<FieldSpec> fields = {i, j, RealField("U", "m/s", -any, any), RealField("V", "m/s", -any, any),
+                                     RealField("W", "m/s", -any, any), RealField("k", "m2/s2", 0.0, any, true),
+                                     RealField("epsilon", "m2/s3", 0.0, any, true)};
+    for (size_t k = 2; k < fields.size(); ++k) fields[k].status = -3;
+    FileDescription d = Description("inflow", -8, {Record('D', "D line", fields)});
+    d.mostRecords = 600000;
+    d.lineEndWords = "the table ends with the file";
+    return d;
+}
 
 // ---- vegdata ----
-FileDescription DescribeVegdata() { return Description("vegdata", -5, {}); }
+namespace {
+
+// The column of a profile: within the grid's columns (refused -4).
+std::vector<FieldSpec> VegColumn() {
+    FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
+    FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
+    i.rangeWords = "from 0 to " + std::to_string(NoGridLinesX + 1) + " (a column of the grid with cells)";
+    j.rangeWords = "from 0 to " + std::to_string(NoGridLinesY + 1) + " (a column of the grid with cells)";
+    i.status = j.status = -4;
+    return {i, j};
+}
+
+FieldSpec Repeated(FieldSpec f, int status, std::function<int(const FileRecord&)> times, std::string words) {
+    f.status = status;
+    f.repeat = std::move(times);
+    f.countWords = std::move(words);
+    return f;
+}
+
+// A, V: nl levels, then P at each; C: the levels, then every variable at
+// each (P the first). The values run on over the lines after the letter, as
+// stored files hold them.
+RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int status, bool complete) {
+    const double any = std::numeric_limits<double>::infinity();
+    const int levels = VegLevelCount;
+    const int others = (VegVariableCount - 1) * VegLevelCount;
+    std::vector<FieldSpec> fields = VegColumn();
+    fields.push_back(Repeated(RealField("level", "m", -kLevelLimit, kLevelLimit), status,
+                              [levels](const FileRecord&) { return levels; }, "nl (F 201), rising"));
+    fields.push_back(Repeated(RealField("P", pUnit, 0.0, any), status, [levels](const FileRecord&) { return levels; },
+                              "nl (F 201), one per level"));
+    if (complete) {
+        fields.push_back(Repeated(RealField("value", "", -any, any), status,
+                                  [others](const FileRecord&) { return others; },
+                                  "nl for each variable after the first (F 201)"));
+    }
+    return Record(key, std::move(name), fields, true);
+}
+
+}  // namespace
+
+FileDescription DescribeVegdata() {
+    const double any = std::numeric_limits<double>::infinity();
+    FieldSpec nv = IntField("nv", 1, any), nl = IntField("nl", 1, any), nt = IntField("nt", 1, any);
+    nv.rangeWords = "of at least 1, the variables of F 201";
+    nl.rangeWords = "of at least 1, the levels of F 201";
+    nt.rangeWords = "of at least 1, the time sets of F 201";
+    FieldSpec time = RealField("time", "s", -any, any);
+    time.status = -8;
+    FileDescription d = Description("vegdata", -5,
+                                    {Record('U', "U line", {nv, nl, nt}), Record('T', "T line", {time}),
+                                     VegProfile('A', "A record", "1/m", -8, false),
+                                     VegProfile('V', "V record", "", -8, false),
+                                     VegProfile('C', "C record", "1/m", -7, true)});
+    // Text between the records was always skipped.
+    d.notes = true;
+    d.lineEndWords = "the records end with the file";
+    return d;
+}
 
 // ---- geodata ----
 // (the includes of the point and column files: geodata, bedrough, interpol)

@@ -393,10 +393,14 @@ void SecondPass(FILE* fp) {
 void kread() {
     if (!LogCreate()) FailLogUnavailable();
     {
-        InputFile control(OpenControlFile());
+        const char* kind = nullptr;
+        InputFile control(OpenControlFile(&kind));
         if (!control) {
             SetStatusText("cannot open file 'control' ");
-            FailWithLog(-4, "Error, cannot open file 'control'\n");
+            if (!kind) FailWithLog(-4, "Error, cannot open file 'control'\n");
+            // What it is says why it cannot be read: that is the run's last line.
+            LogAppend("Error, cannot open file 'control'\n");
+            EndRunBecause(-4, true, "Error: 'control' is %s, not a file", kind);
         }
         SetStatusText(" Reading data file    ");
         SetModuleName(" In kread         ");

@@ -1,121 +1,77 @@
 // The optional boundary profile files read at the end of the control reader:
 // `cyclic` (a vertical profile of U, k and epsilon), `inflow` (a table of
 // U, V, W, k and epsilon over the inflow section) and `inspace` (sediment
-// concentration polynomials of the inflow, fixed or in time).
+// concentration polynomials of the inflow, fixed or in time). Each is read
+// through its description (input/file_descriptions.cpp); the rules across
+// values stay here.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
+#include "input/file_descriptions.h"
 #include "input/input_services.h"
 #include "state/globals.h"
 
 namespace {
 
-constexpr long kMaxInflowLines = 600000;
-constexpr long kLargestInflowPoint = kInflowPoints - 2;  // 499
-constexpr long kLargestInflowLevel = kInflowLevels - 2;  // 49
-constexpr int kInflowValues = 5;
-constexpr long long kInspaceBudget = 60000;
+constexpr int kLargestInflowPoint = kInflowPoints - 2;  // 499
+constexpr int kLargestInflowLevel = kInflowLevels - 2;  // 49
 constexpr int kInspaceCoefficients = 10;
-constexpr int kLargestInspaceSize = kInspaceSizes - 1;
 
-bool ReadCyclicLine(FILE* fp, int* level, double* u, double* k, double* e) {
-    const bool read = ReadInt32(fp, level) && ReadFiniteReal(fp, u) && ReadFiniteReal(fp, k) && ReadFiniteReal(fp, e);
-    (void)std::fscanf(fp, " ");
-    return read;
-}
+// The statuses the inspace rules always ended the run with.
+constexpr int kInspaceWithoutSeries = -9;
+constexpr int kInspaceTooManyTimes = -10;
+constexpr int kInspaceTimesFall = -11;
+constexpr int kInspaceFixedWithSeries = -12;
 
-constexpr const char* kInflowFile = "inflow";
-// A damaged index (a line not starting with D) and damaged values (fewer
-// than five) end the run as they always have.
-constexpr int kInflowIndexStatus = -8;
-constexpr int kInflowValuesStatus = -3;
-
-// The ten coefficients of one size; false with the number (1..10) of the
-// first one missing.
-bool ReadCoefficients(FILE* fp, double* row, int* missing) {
-    for (int k = 1; k <= kInspaceCoefficients; ++k) {
-        if (!ReadFiniteReal(fp, &row[k])) {
-            *missing = k;
-            return false;
-        }
-    }
-    return true;
-}
-
-// The size of a B or C data set: it must be one of the run's sizes, and one
-// of those the polynomial table holds.
-enum class SizeCheck { Ok, NotASize, BeyondTable };
-
-SizeCheck ReadInspaceSize(FILE* fp, int* s) {
-    if (!ReadInt32(fp, s) || *s < 1 || *s > NoSizes) return SizeCheck::NotASize;
-    if (*s > kLargestInspaceSize) return SizeCheck::BeyondTable;
-    return SizeCheck::Ok;
-}
-
-[[noreturn]] void RefuseSizeBeyondTable(char letter, int s) {
-    FailWithLog(-8, "Error in reading the inspace file: size %d on the %c data set is above the %d sizes the file can give\n",
-                s, letter, kLargestInspaceSize);
-}
-
-void InspaceB(FILE* fp) {
+void InspaceB(const DescribedReader& reader, const FileRecord& r) {
     if (InspaceTimeCount != 0) {
-        LogAppend("Error in inspace file or F 294 data set: The B data set in the inspace\n");
-        FailWithLog(-12, "file can not be used with the F 294 data set in the control file\n");
+        reader.refuseAt(r.line,
+                        "the B data set can not be used with the F 294 data set in the control file (a B line gives a "
+                        "fixed profile, F 294 a series of C lines in time)",
+                        kInspaceFixedWithSeries);
     }
-    int s = 0;
-    switch (ReadInspaceSize(fp, &s)) {
-        case SizeCheck::NotASize:
-            FailWithLog(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
-        case SizeCheck::BeyondTable: RefuseSizeBeyondTable('B', s);
-        case SizeCheck::Ok: break;
-    }
-    int missing = 0;
-    if (!ReadCoefficients(fp, InspaceProfile[s], &missing)) {
-        FailWithLog(-8, "Error in reading the inspace file, not enough data on the B data set\n");
-    }
+    const int s = r.integer(0);
+    for (int k = 1; k <= kInspaceCoefficients; ++k) InspaceProfile[s][k] = r.values[static_cast<size_t>(k)];
 }
 
 // A time is counted only when it fits the levels F 294 made room for.
-void InspaceT(FILE* fp) {
+void InspaceT(const DescribedReader& reader, const FileRecord& r) {
     if (InspaceTimeCount == 0) {
-        FailWithLog(-9, "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
+        reader.refuseAt(r.line, "the T data set has to be used together with the F 294 data set", kInspaceWithoutSeries);
     }
-    if (NoInspaceTimes >= InspaceTimeCount + 2) FailWithLog(-10, "Error in reading inspace file, increase F 294 integer\n");
+    if (NoInspaceTimes >= InspaceTimeCount + 2) {
+        reader.refuseAt(r.line,
+                        "more T data sets than F 294 makes room for (" + std::to_string(InspaceTimeCount + 2) +
+                            "): increase F 294 integer",
+                        kInspaceTooManyTimes);
+    }
     const int n = NoInspaceTimes;
-    if (!ReadFiniteReal(fp, &InspaceTimes[n])) {
-        FailWithLog(-8, "Error in reading the inspace file, no time on the T data set number %d\n", n + 1);
+    const double time = r.values[0];
+    if (n > 0 && InspaceTimes[n - 1] > time) {
+        char what[160];
+        std::snprintf(what, sizeof what, "time steps has to increase for time step %d: %g s follows %g s", n, time,
+                      InspaceTimes[n - 1]);
+        reader.refuseValue(r, 0, what, kInspaceTimesFall);
     }
-    if (n > 0 && InspaceTimes[n - 1] > InspaceTimes[n]) {
-        FailWithLog(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", n);
-    }
+    InspaceTimes[n] = time;
     NoInspaceTimes = n + 1;
 }
 
-void InspaceC(FILE* fp) {
+void InspaceC(const DescribedReader& reader, const FileRecord& r) {
     if (InspaceTimeCount == 0) {
-        FailWithLog(-9, "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
+        reader.refuseAt(r.line, "the C data set has to be used together with the F 294 data set", kInspaceWithoutSeries);
     }
     if (NoInspaceTimes == 0) {
-        FailWithLog(-9, "Error in reading inspace file, a T data set has to come before the first C data set\n");
+        reader.refuseAt(r.line, "a T data set has to come before the first C data set", kInspaceWithoutSeries);
     }
     const int level = NoInspaceTimes - 1;
-    const double time = InspaceTimes[level];
-    int s = 0;
-    switch (ReadInspaceSize(fp, &s)) {
-        case SizeCheck::NotASize:
-            LogAppend("Error in reading the inspace file, not correct first integer on the C data set\n");
-            FailWithLog(-8, "for time step %lf\n\n", time);
-        case SizeCheck::BeyondTable: RefuseSizeBeyondTable('C', s);
-        case SizeCheck::Ok: break;
-    }
-    int missing = 0;
-    if (!ReadCoefficients(fp, &InspaceConcSeries[level][s][0], &missing)) {
-        LogAppend("Error in reading the inspace file, not enough data on the C data set\n");
-        FailWithLog(-8, "for time step %lf, size no: %d, point no: %d\n\n", time, s, missing);
-    }
+    const int s = r.integer(0);
+    for (int k = 1; k <= kInspaceCoefficients; ++k) InspaceConcSeries[level][s][k] = r.values[static_cast<size_t>(k)];
 }
 
 }  // namespace
@@ -127,20 +83,26 @@ void ReadCyclicFile() {
         LogAppend("Have not used cyclic file\n");
         return;
     }
+    const FileDescription description = DescribeCyclic();
+    DescribedReader reader(description, file.get());
     const int storable = std::min(NoGridLinesZ, kCyclicLevels - 1);
     int last = 0;
-    int k = 1;
-    for (; k <= storable; ++k) {
-        int n = 0;
-        double u = 0.0, turbulence = 0.0, dissipation = 0.0;
-        if (!ReadCyclicLine(file.get(), &n, &u, &turbulence, &dissipation)) break;
-        CyclicU[k] = u;
-        CyclicK[k] = turbulence;
-        CyclicE[k] = dissipation;
-        last = n;
-        if (n != k) break;
+    FileRecord r;
+    while (reader.next(r)) {
+        // A line given twice or left out would put every level after it one
+        // off, or end the profile there.
+        const int k = last + 1;
+        if (r.integer(0) != k) {
+            reader.refuseValue(r, 0,
+                               "the levels run 1, 2, 3 ... from the bed, one line each: level " + std::to_string(k) +
+                                   " is due here");
+        }
+        CyclicU[k] = r.values[1];
+        CyclicK[k] = r.values[2];
+        CyclicE[k] = r.values[3];
+        last = k;
     }
-    if (k > storable && storable < NoGridLinesZ) {
+    if (last >= storable && storable < NoGridLinesZ) {
         LogAppend("Warning: only the first %d levels of the cyclic file can be stored; the rest is not read\n",
                   storable);
     }
@@ -154,55 +116,46 @@ void ReadInflowFile() {
         LogAppend("Have not used inflow file\n");
         return;
     }
-    FILE* fp = file.get();
+    const FileDescription description = DescribeInflow();
+    DescribedReader reader(description, file.get());
+    FileRecord r;
+    FileRecord first;
     long lines = 0;
-    while (lines < kMaxInflowLines) {
-        const long start = std::ftell(fp);
-        char letter = 0;
-        int i = 0, j = 0;
-        // The letter is the line's first byte: a line that starts otherwise
-        // is refused, not taken for the end of the table.
-        if (std::fscanf(fp, "%c", &letter) != 1) break;
-        if (letter != 'D') {
-            FailWithLog(kInflowIndexStatus, "Error in reading inflow file, the D data set has to be used\n");
+    bool inward = false;
+    while (reader.next(r)) {
+        const int i = r.integer(0);
+        const int j = r.integer(1);
+        if (i > kLargestInflowPoint) {
+            reader.refuseValue(r, 0, "too large index: the table holds the points 0 to 499", -2);
         }
-        // Nor is a D line without its indexes: the lines after it would be lost.
-        if (ReadRecord(fp, kInflowFile, kInflowIndexStatus, {&i, &j}) != 2) {
-            FailWithLog(kInflowIndexStatus,
-                        "Error in reading inflow file at line %ld: the D data set has no two indexes\n",
-                        LineAtOffset(fp, start));
+        if (j > kLargestInflowLevel) {
+            reader.refuseValue(r, 1, "too large index: the table holds the levels 0 to 49", -2);
         }
-        if (i > kLargestInflowPoint || j > kLargestInflowLevel) {
-            FailWithLog(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, j);
-        }
-        if (i < 0 || j < 0) {
-            FailWithLog(kInflowIndexStatus, "Error in reading inflow file, negative indexes in inflow file: %d %d\n", i,
-                        j);
-        }
-        double v[kInflowValues];
-        if (ReadRecord(fp, kInflowFile, kInflowValuesStatus, {&v[0], &v[1], &v[2], &v[3], &v[4]}) != kInflowValues) {
-            const long line = LineAtOffset(fp, start);
-            LogAppend("Error reading the 'inflow' file at line %ld: it holds fewer than five values\n", line);
-            LogAppend("Error in reading inflow file for line: %d %d\n", i, j);
-            LogAppend("Note that five floating point numbers must be given\n");
-            // The first of the lines names where the file stops making sense.
-            EndRunBecause(kInflowValuesStatus, true,
-                          "Error reading the 'inflow' file at line %ld: it holds fewer than five values", line);
-        }
-        (void)std::fscanf(fp, " ");
-        InflowFileU[i][j] = v[0];
-        InflowFileV[i][j] = v[1];
-        InflowFileW[i][j] = v[2];
-        InflowFileK[i][j] = v[3];
-        InflowFileE[i][j] = v[4];
+        InflowFileU[i][j] = r.values[2];
+        InflowFileV[i][j] = r.values[3];
+        InflowFileW[i][j] = r.values[4];
+        InflowFileK[i][j] = r.values[5];
+        InflowFileE[i][j] = r.values[6];
         NoInflowPoints = std::max(NoInflowPoints, i);
         NoInflowLevels = std::max(NoInflowLevels, j);
+        // U and V count into the grid, on whichever side the section lies.
+        inward = inward || !(r.values[2] < 0.0) || r.values[3] > 0.0;
+        if (lines == 0) first = r;
         ++lines;
     }
-    // A file that is there but holds no line (cut to nothing) would give an
-    // inflow table of no points, taken as a profile.
-    if (lines == 0) {
-        FailWithLog(kInflowIndexStatus, "Error in reading inflow file: it holds no D data set\n");
+    // A table of no point or no level past 0 is never used: the run would go
+    // on as without the file.
+    if (NoInflowPoints == 0 || NoInflowLevels == 0) {
+        reader.refuseValue(first, NoInflowPoints == 0 ? 0 : 1,
+                           std::string("every D line has the ") + (NoInflowPoints == 0 ? "point" : "level") +
+                               " index 0, which the inflow never uses: the file would go unused",
+                           -8);
+    }
+    if (!inward) {
+        reader.refuseValue(first, 2,
+                           "every U of the table is negative and no V positive: the profile would carry the water out "
+                           "of the grid (U and V count into it)",
+                           -3);
     }
     LogAppend("Have read %ld points in a %d x %d array from inflow file\n", lines, NoInflowPoints, NoInflowLevels);
 }
@@ -210,23 +163,32 @@ void ReadInflowFile() {
 void ReadInspaceFile() {
     InputFile file("inspace");
     if (!file) return;
-    FILE* fp = file.get();
-    // The first byte is the A data set or is dropped.
-    if (std::getc(fp) == 'A') {
-        int mode = 0;
-        if (!ReadInt32(fp, &mode) || mode <= 0) {
-            FailWithLog(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+    const FileDescription description = DescribeInspace();
+    DescribedReader reader(description, file.get());
+    FileRecord r;
+    bool first = true;
+    while (reader.next(r)) {
+        // The mode opens the file: without it in the first line the file
+        // was read and never used.
+        if (first) {
+            first = false;
+            if (r.key() != 'A') {
+                reader.refuseAt(r.line, std::string("the file opens with its ") + r.key() +
+                                            " data set where the A data set (the mode) is due");
+            }
+            if (r.line != 1) {
+                reader.refuseAt(1, "the A data set (the mode) must stand on the file's first line");
+            }
+            InspaceMode = r.integer(0);
+            continue;
         }
-        InspaceMode = mode;
-    }
-    ScanDataSets(fp, kInspaceBudget, "BTC", [fp](int letter) {
-        switch (letter) {
-            case 'B': InspaceB(fp); break;
-            case 'T': InspaceT(fp); break;
-            case 'C': InspaceC(fp); break;
+        switch (r.key()) {
+            case 'A': reader.refuseAt(r.line, "a second A data set: the mode is given once, on the first line");
+            case 'B': InspaceB(reader, r); break;
+            case 'T': InspaceT(reader, r); break;
+            case 'C': InspaceC(reader, r); break;
             default: break;
         }
-        return true;
-    });
+    }
     LogAppend("Inspace file read: \n");
 }

@@ -1,32 +1,32 @@
 // Vegetation: the `vegdata` profiles of each grid column, the vegetation
 // parameter of every cell at the current time and the drag it puts on the
-// momentum equations.
+// momentum equations. The file is read through its description
+// (input/file_descriptions.cpp); the rules across values stay here.
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
+#include "input/file_descriptions.h"
 #include "input/input_services.h"
 #include "state/globals.h"
 #include "state/time_series.h"
 
 namespace {
 
-// A value of a profile: false where none stands (a letter, the end of the
-// file), for the record's own message. A word only partly a number (0.5x,
-// 0,5) would be taken half or passed for the end of the profile: refused with
-// its line.
-bool VegValue(FILE* fp, double* x, int status) {
-    const NumberWord got = ReadNumberWord(fp, x);
-    if (got == NumberWord::NotWhole) RefuseNotWholeNumber(fp, "vegdata", status);
-    return got == NumberWord::Number;
-}
-
 constexpr const char* kVegdataFile = "vegdata";
 constexpr double kDragDensity = 1000.0;
+
+// The statuses the rules of the file always ended the run with.
+constexpr int kVegGridStatus = -4;
+constexpr int kVegSizesStatus = -5;
+constexpr int kVegNoSizesStatus = -6;
+constexpr int kVegProfileStatus = -8;
 
 // What the file held, for the checks after reading.
 struct VegdataScan {
@@ -35,6 +35,8 @@ struct VegdataScan {
     int lastLetter = ' ';
     int lastI = 0;
     int lastJ = 0;
+    long firstLine = 0;
+    long lastLine = 0;
 };
 
 // The column number of grid column (i, j) when it has cells, else 0.
@@ -59,131 +61,118 @@ void MarkFormat(int letter) {
     }
 }
 
-// Reads i and j of a V, A or C data set; false ends the stretch.
-bool ReadColumn(FILE* fp, int letter, VegdataScan& scan, int* i, int* j) {
-    if (!ReadInt32(fp, i) || !ReadInt32(fp, j)) return false;
-    scan.lastI = *i;
-    scan.lastJ = *j;
-    if (*i < 0 || *i > NoGridLinesX + 1 || *j < 0 || *j > NoGridLinesY + 1) {
-        FailWithLog(-4, "Error in Vegdata file: the %c data set for cell (%d,%d) lies outside the grid\n", letter, *i,
-                    *j);
+// The column of a V, A or C record; a column without cells would drop the
+// profile without a word.
+int ProfileColumn(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+    const int i = r.integer(0);
+    const int j = r.integer(1);
+    scan.lastI = i;
+    scan.lastJ = j;
+    const int b = ColumnOf(i, j);
+    if (b == 0) {
+        reader.refuseValue(r, 0,
+                           "column (" + std::to_string(i) + "," + std::to_string(j) +
+                               ") has no cells in the grid: its profile would not be used",
+                           kVegGridStatus);
     }
-    return true;
+    return b;
 }
 
-void VegT(FILE* fp) {
+void VegT(const DescribedReader& reader, const FileRecord& r) {
     ++iTime;
     if (iTime >= VegTimeCount) {
-        FailWithLog(-4, "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
+        reader.refuseAt(r.line,
+                        "number of time steps is larger than what is given on the F 201 data set (" +
+                            std::to_string(VegTimeCount) + ")",
+                        kVegGridStatus);
     }
-    if (!ReadFiniteReal(fp, &VegTimes[iTime])) {
-        FailWithLog(-8, "Error in Vegdata file: no time on the T data set of time step %d\n", iTime + 1);
-    }
+    VegTimes[iTime] = r.values[0];
 }
 
-void VegU(FILE* fp, VegdataScan& scan) {
-    int nv = 0, nl = 0, nt = 0;
-    const bool read = ReadInt32(fp, &nv) && ReadInt32(fp, &nl) && ReadInt32(fp, &nt);
-    if (!read || nv != VegVariableCount || nl != VegLevelCount || nt != VegTimeCount) {
-        FailWithLog(-5, "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
+void VegU(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+    const int wanted[] = {VegVariableCount, VegLevelCount, VegTimeCount};
+    for (size_t k = 0; k < 3; ++k) {
+        if (r.integer(k) != wanted[k]) {
+            reader.refuseValue(r, k,
+                               "U data set does not correspond with F 201 data set in control file, which gives " +
+                                   std::to_string(wanted[k]),
+                               kVegSizesStatus);
+        }
     }
     scan.uGiven = true;
 }
 
 // V or A: the levels of one column and the first variable at each level.
-bool VegProfile(FILE* fp, int letter, VegdataScan& scan) {
-    int i = 0, j = 0;
-    if (!ReadColumn(fp, letter, scan, &i, &j)) return false;
+void VegProfile(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+    const int b = ProfileColumn(reader, r, scan);
     ++scan.profiles;
     ProfileTimeStep();
-    MarkFormat(letter);
-    const int n = VegLevelCount;
-    std::vector<double> levels(static_cast<size_t>(n), 0.0), values(static_cast<size_t>(n), 0.0);
-    for (double& x : levels) {
-        if (!VegValue(fp, &x, -8)) {
-            LogAppend("Error for cell (%d,%d) at time %d\n", i, j, iTime + 1);
-            LogAppend("Have not read sufficient number of levels\n");
-            break;
+    MarkFormat(r.key());
+    const size_t n = static_cast<size_t>(VegLevelCount);
+    for (size_t l = 0; l + 1 < n; ++l) {
+        const double below = r.values[2 + l], above = r.values[3 + l];
+        if (!(below + 1e-10 < above)) {
+            char what[160];
+            std::snprintf(what, sizeof what, "levels must be given in rising order: Lev[%zu] = %g m, Lev[%zu] = %g m",
+                          l, below, l + 1, above);
+            reader.refuseValue(r, 3 + l, what, kVegProfileStatus);
         }
     }
-    for (double& x : values) {
-        if (!VegValue(fp, &x, -8)) {
-            LogAppend("Error for cell (%d,%d) at time %d\n", i, j, iTime + 1);
-            FailWithLog(-8, "Have not read sufficient number of vegparam values\n");
-        }
+    for (size_t l = 0; l < n; ++l) {
+        Bveg[b][iTime][0][l] = r.values[2 + l];
+        Bveg[b][iTime][1][l] = r.values[2 + n + l];
     }
-    (void)std::fscanf(fp, " ");
-    for (int l = 0; l + 1 < n; ++l) {
-        if (!(levels[l] + 1e-10 < levels[l + 1])) {
-            LogAppend("Error for cell (%d,%d) at time %d\n", i, j, iTime + 1);
-            LogAppend("Levels must be given in rising order\n");
-            FailWithLog(-8, "Lev[%d] = %lf, Lev[%d] = %lf\n", l, levels[l], l + 1, levels[l + 1]);
-        }
-    }
-    if (const int b = ColumnOf(i, j); b > 0) {
-        for (int l = 0; l < n; ++l) {
-            Bveg[b][iTime][0][l] = levels[l];
-            Bveg[b][iTime][1][l] = values[l];
-        }
-    }
-    return true;
 }
 
 // C: the levels and every variable of one column.
-bool VegComplete(FILE* fp, VegdataScan& scan) {
-    int i = 0, j = 0;
-    if (!ReadColumn(fp, 'C', scan, &i, &j)) return false;
+void VegComplete(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+    const int b = ProfileColumn(reader, r, scan);
     ProfileTimeStep();
     MarkFormat('C');
-    const int b = ColumnOf(i, j);
-    for (int v = 0; v <= VegVariableCount; ++v) {
-        for (int l = 0; l < VegLevelCount; ++l) {
-            double x = 0.0;
-            if (!VegValue(fp, &x, -7)) {
-                FailWithLog(-7, "Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", i, j, iTime,
-                            v, l);
-            }
-            if (b > 0) Bveg[b][iTime][v][l] = x;
-        }
+    const size_t n = static_cast<size_t>(VegLevelCount);
+    for (size_t v = 0; v <= static_cast<size_t>(VegVariableCount); ++v) {
+        for (size_t l = 0; l < n; ++l) Bveg[b][iTime][v][l] = r.values[2 + v * n + l];
     }
-    return true;
 }
 
 void ReadVegdataOnce() {
     InputFile file(kVegdataFile);
     if (!file) FailWithLog(-4, "Error: cannot open the file 'vegdata' (F 115 needs it)\n");
-    FILE* fp = file.get();
     Cporosity.fill(0.0);
     iTime = -1;
     VegdataScan scan;
-    auto dataSet = [fp, &scan](int letter) {
-        scan.lastLetter = letter;
-        switch (letter) {
-            case 'T': VegT(fp); return true;
-            case 'U': VegU(fp, scan); return true;
+    const FileDescription description = DescribeVegdata();
+    DescribedReader reader(description, file.get());
+    FileRecord r;
+    while (reader.next(r)) {
+        scan.lastLetter = r.key();
+        if (scan.firstLine == 0) scan.firstLine = r.line;
+        scan.lastLine = r.lastLine;
+        switch (r.key()) {
+            case 'T': VegT(reader, r); break;
+            case 'U': VegU(reader, r, scan); break;
             case 'V':
-            case 'A': return VegProfile(fp, letter, scan);
-            case 'C': return VegComplete(fp, scan);
-            default: return true;
+            case 'A': VegProfile(reader, r, scan); break;
+            case 'C': VegComplete(reader, r, scan); break;
+            default: break;
         }
-    };
-    const long long stretches = static_cast<long long>(NoGridLinesX) * VegTimeCount * 4;
-    const long long stretchBudget = static_cast<long long>(NoGridLinesY) * 40;
-    for (long long s = 0; s < stretches; ++s) {
-        const ScanEnd end = ScanDataSets(fp, stretchBudget, "TUVAC", dataSet);
-        if (end == ScanEnd::EndOfFile || end == ScanEnd::Byte255) break;
     }
     VegdataReadFlag = 1;
     if (!scan.uGiven && (VegVariableCount != 1 || VegLevelCount != 4 || VegTimeCount != 1)) {
-        FailWithLog(-6, "Error in Vegdata file, U data set is missing\n");
+        reader.refuseAt(scan.firstLine,
+                        "U data set is missing: F 201 gives other sizes than 1 4 1, which the U data set must repeat",
+                        kVegNoSizesStatus);
     }
     if (DebugOption == 'D') {
         LogAppend("Have read %d data sets from vegdata file\n", scan.profiles);
         LogAppend("Last parameters: %c %d %d\n", scan.lastLetter, scan.lastI, scan.lastJ);
     }
     if (VegTimeCount >= 2 && iTime + 1 != VegTimeCount) {
-        LogAppend("Error in vegdata file: %d time steps given, while the\n", iTime + 1);
-        FailWithLog(-8, "F 201 data set in the control file specifies %d data sets\n", VegTimeCount);
+        reader.refuseAt(scan.lastLine,
+                        "the file ends here after " + std::to_string(iTime + 1) +
+                            " time steps, while the F 201 data set in the control file specifies " +
+                            std::to_string(VegTimeCount),
+                        kVegProfileStatus);
     }
 }
 

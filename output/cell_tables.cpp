@@ -116,6 +116,7 @@ bool WriteHabitatTable() {
                          n * maxSpeed / kHabitatClasses, speedArea[n - 1]);
         }
     });
-    if (!ok) LogAppend("Error: can not write the file 'habitat'\n");
+    // A table asked for and not written ends the run, as any output does.
+    if (!ok) FailOutputFile("habitat", "habitat");
     return ok;
 }

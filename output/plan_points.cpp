@@ -26,7 +26,7 @@ bool LayoutPlanBlock(int b, const char* file, PlanLayout* layout) {
     const bool inGrid = NoBlocks >= 1 && r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.iFirst >= 1 &&
                         r.jFirst >= 1 && IndexIn(r.iLast, Gridz.extent1()) && IndexIn(r.jLast, Gridz.extent2());
     if (!inGrid) {
-        LogAppend("Error: block %d does not lie inside the structured grid; '%s' is not written\n", b, file);
+        LogAppend("Warning: block %d does not lie inside the structured grid; '%s' is not written\n", b, file);
         return false;
     }
     layout->pointsPerRow = r.iLast - r.iFirst + 3;

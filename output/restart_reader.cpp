@@ -301,6 +301,8 @@ public:
     }
 
     const std::string& refusal() const { return refusal_; }
+    // True when the U line holds its counts and they are not the grid's.
+    bool countsDiffer() const { return countsDiffer_; }
     // Values of the grid's own cells and surfaces, and of the depth-averaged
     // block's when the file gave them to the grid.
     int cells() const { return cells_; }
@@ -532,6 +534,7 @@ private:
             LogAppend("Error reading result file: the U line does not hold six counts\n");
         } else if (!fits_) {
             ReportSizeError(file, grid_);
+            countsDiffer_ = true;
         }
         if (!fits_) refusal_ = "its counts (the U line) do not fit the grid";
         return fits_;
@@ -544,6 +547,7 @@ private:
     long line_ = 0;
     std::vector<char> cellSeen_, inverseSeen_, depthSeen_, surfaceSeen_;
     bool fits_ = true;
+    bool countsDiffer_ = false;
     int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0;
     Faults incomplete_, misplaced_;
     int section_ = -1;  // the last section a record stood in: 0 cells, 1 surfaces, 2 inverse coefficients, 3 depths
@@ -665,7 +669,18 @@ void RefusePassedBlockThatDoesNotFit(const std::string& name, const TextResultSc
                             .c_str());
 }
 
-ResultRead ReadTextResult(const std::string& name) {
+// A `result` whose counts are not the grid's, read without a `bedres`: the
+// grid a run rebuilds from `unstruc` stands on the water levels given there,
+// and the surface the flow of `result` moved (F 36) is in its `bedres` only.
+[[noreturn]] void RefuseCountsWithoutBed(const std::string& name) {
+    const std::string bedres = RestartFileName("bedres");
+    const std::string why = "its counts (the U line) do not fit the grid, and no '" + bedres +
+                            "' was read: the grid stands on the levels of 'unstruc', not on the bed and water "
+                            "surface of the run that wrote '" + name + "' (read its 'bedres.t' as '" + bedres + "')";
+    RefuseRestart(name, why.c_str());
+}
+
+ResultRead ReadTextResult(const std::string& name, bool bedRead) {
     const char* notRegular = nullptr;
     InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
     if (notRegular) {
@@ -683,6 +698,7 @@ ResultRead ReadTextResult(const std::string& name) {
     TextResultScan scan(file.get());
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
+        if (scan.countsDiffer() && !bedRead) RefuseCountsWithoutBed(name);
         RefuseRestart(name, scan.refusal().c_str());
     }
     if (scan.outside() > 0) {
@@ -790,7 +806,7 @@ bool readres() {
     const std::string name = binary ? "resultb" : RestartFileName("result");
     // The binary form carries no time: a run restarted from it starts at 0.
     if (binary) RestartTime = 0.0;
-    const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name);
+    const ResultRead r = binary ? ReadBinaryResult() : ReadTextResult(name, bedRead);
     if (!r.complete) return bedRead;
     RequireBedOfSedimentStage(bedRead, name);
     CopyFieldsToOld();

@@ -290,14 +290,14 @@ void CheckFractions(int b, int c, int layer) {
         const double f = BSedDistrib[layer][s][b];
         sum += f;
         if (f > 1.01) {
-            LogAppend("Error 1 in concRijn: One size fraction is above unity\n");
+            LogAppend("Warning 1 in concRijn: One size fraction is above unity\n");
             LogAppend("At iteration %d, bed cell %d, cell %d, size %d, 2d index (%d,%d), Top=%d\n", Iter, b, c, s,
                       Bkooi[b], Bkooj[b], layer);
             LogAppend("BSedDistrib[%d,%d] = %lf %lf %lf %lf\n", s, b, f, tl, BSedDistrib[0][s][b], t0);
         }
     }
     if ((sum < 0.99 || sum > 1.01) && tl > 1e-15) {
-        LogAppend("Error 2 in concRijn. Fractions do not sum up to unity but to %lf\n", sum);
+        LogAppend("Warning 2 in concRijn. Fractions do not sum up to unity but to %lf\n", sum);
         LogAppend("At iteration %d, bed cell %d, cell no %d, 2d cell no (%d,%d)\n", Iter, b, c, Bkooi[b], Bkooj[b]);
         for (int s = 1; s <= NoSizes; ++s) {
             LogAppend("BSedDistrib[%d], size[%d] = %lf %lf %lf %lf\n", b, s, BSedDistrib[layer][s][b], tl,

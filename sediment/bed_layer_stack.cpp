@@ -58,7 +58,7 @@ void ScaleOthers(int layer, int s, int b, double divisor) {
 void CheckAfterErosion(int b, int top, double m) {
     for (int layer = top; layer >= std::max(top - 1, 0); --layer) {
         if (!LayerFails(layer, b)) continue;
-        LogAppend("Error in function ErosionLayers: sum of grain sizes active layer = %lf for bedcell %d\n",
+        LogAppend("Warning in function ErosionLayers: sum of grain sizes active layer = %lf for bedcell %d\n",
                   FractionSum(layer, b), b);
         ReportFractions(layer, b);
         LogAppend("Thickness of active layer: %lg meters, movement = %lg meters.\n", Thickness(layer, b), m);
@@ -67,14 +67,14 @@ void CheckAfterErosion(int b, int top, double m) {
 
 void CheckAfterUpdate(int b, int top) {
     if (LayerFails(top, b)) {
-        LogAppend("Error after function computeChangeThicknessBedlayers: sum of grain sizes active layer = %lf for "
+        LogAppend("Warning after function computeChangeThicknessBedlayers: sum of grain sizes active layer = %lf for "
                   "bedcell %d\n",
                   FractionSum(top, b), b);
         ReportFractions(top, b);
         LogAppend("Thickness of active layer: %lg meters\n", Thickness(top, b));
     }
     if (top >= 1 && LayerFails(top - 1, b)) {
-        LogAppend("Error after function computeChangeThicknessBedlayers: sum of grain sizes inactive layer = %lf for "
+        LogAppend("Warning after function computeChangeThicknessBedlayers: sum of grain sizes inactive layer = %lf for "
                   "bedcell %d\n",
                   FractionSum(top - 1, b), b);
         ReportFractions(top - 1, b);

@@ -9,6 +9,7 @@
 #include "base/status.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
+#include "output/result_bounds.h"
 #include "sediment/cell_gradients.h"
 #include "sediment/sediment_services.h"
 #include "solver/solver_services.h"
@@ -234,6 +235,7 @@ void ComputeElasticStresses() {
     const auto savedField = Cf.save();
     const auto savedOld = Cf_old.save();
     for (int it = 0; it < iterGlobalMax; ++it) OuterIteration(it);
+    NoteDisplacementFields(true);
     Cf.restore(savedField);
     Cf_old.restore(savedOld);
 }

@@ -106,7 +106,7 @@ void CheckLayers(int b, int c, int surface, const Step& st) {
     for (int s = 1; s <= NoSizes; ++s) {
         const double f = Fraction(surface, s, b);
         if (f <= 1.0 && f >= 0.0) continue;
-        LogAppend("Error in TSC1: Iter=%d, b=%d, c=%d, l=%d, i=%d, j=%d\n", Iter, b, c, s, Bkooi[b], Bkooj[b]);
+        LogAppend("Warning in TSC1: Iter=%d, b=%d, c=%d, l=%d, i=%d, j=%d\n", Iter, b, c, s, Bkooi[b], Bkooj[b]);
         LogAppend("BSedDistrib[%d,%d] = %lf %lf %lf %lf\n", s, b, f, Thickness(surface, b), Fraction(0, s, b),
                   Thickness(0, b));
         LogAppend("dummy = %lg, thick2=%lg, SumG=%lg, midA[%d]=%lg\n", st.d1, st.taken, st.sumG, s, st.content[s]);

@@ -158,7 +158,7 @@ SizeResult FormulaOfSize(const FormulaColumn& col, int s, bool* ackersNoticed) {
                              std::pow(theta, 1.5);
             out.value = q / capacity;
             if (out.value > 2.65) {
-                LogAppend("Error Engelund Bconc(%d,%d) = %e\n", s, col.column, out.value);
+                LogAppend("Warning Engelund Bconc(%d,%d) = %e\n", s, col.column, out.value);
                 LogAppend("  engelund,konc,eqshear = %e %e %e\n", q, capacity, tauc);
                 LogAppend("  velocity,slope,partfroude = %e %e %e\n", col.meanSpeed, col.slope, theta);
             }

@@ -113,15 +113,18 @@ const DamagedInput kDamagedInputs[] = {
     {"Version4NodeLineHexadecimal", With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "0x4")), kUnstrucBadFile,
      "holds something that is not a number"},
     {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 3, "0x1")), -3,
-     "Error reading the 'inflow' file at line 3: '0x1' is not wholly a number of its kind\n"},
+     "Error reading the 'inflow' file at line 3: the D line's U (value 3) must be a number (m/s); it is '0x1'\n"},
     {"KoordinaHexadecimal", With(kVersion3Run, "koordina", WithField(kVersion3Run.at("koordina"), 3, 2, "0x10")),
      kUnstrucBadFile, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is '0x10'\n"},
     // One damaged line that would end a table.
     {"InflowIndexNotANumber", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "nan")), -8,
-     "Error reading the 'inflow' file at line 3: a value is not a finite number\n"},
-    {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error in reading inflow file: it holds no D data set\n"},
+     "Error reading the 'inflow' file at line 3: the D line's i (value 1) must be a whole number from 0 to 499 (a point "
+     "of the table); it is 'nan'\n"},
+    {"InflowEmpty", With(kInflowRun, "inflow", ""), -8, "Error reading the 'inflow' file: it holds no record (D line): a file there but empty would turn its data off "
+     "without a word\n"},
     {"InflowIndexAWord", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 1, "one")), -8,
-     "Error in reading inflow file at line 3: the D data set has no two indexes\n"},
+     "Error reading the 'inflow' file at line 3: the D line's i (value 1) must be a whole number from 0 to 499 (a point "
+     "of the table); it is 'one'\n"},
     {"BedroughEmpty", With(kBedroughRun, "bedrough", ""), -5,
      "Error reading the 'bedrough' file: it holds no B line, and F 90 1 takes the bed's roughness from it\n"},
     {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "0,05")), kUnstrucBadFile,
@@ -132,9 +135,9 @@ const DamagedInput kDamagedInputs[] = {
      "'rough'\n"},
     {"TimeiByte255", With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n\xff\nI 10 0.25 0.25 1 1\n"), -16,
      "Error in timei file: code 16\n"},
-    {"TimeiCommentBeyondTheScan",
-     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(10000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
-     "The reading stopped before the end of the file, at a byte 255 or after its 9000 steps"},
+    {"TimeiCommentBeyondTheLongestLine",
+     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(70000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
+     "Error in timei file: code 16 at line 2: the line is longer than 65536 bytes\n"},
     // Messages that misled: a restart file that gives no restart, and
     // coordinates no grid can have.
     {"ResultbMissing", kRestartRun, kRestartRefusedStatus, "Error: no restart from 'resultb': it cannot be opened\n"},

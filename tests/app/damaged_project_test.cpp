@@ -130,6 +130,9 @@ void CheckLastLine(const Damage& d, const EngineRun& r, const std::vector<std::s
     if (d.onStandardOutput) {
         EXPECT_TRUE(last.size() > status.size() + 2 && last.substr(last.size() - status.size() - 2) == status + ")\n")
             << "last line: " << last;
+        if (!d.reason.empty()) {
+            EXPECT_EQ(last.substr(0, d.reason.size()), d.reason) << "last line: " << last;
+        }
         return;
     }
     const std::string tail = " " + status + "; see 'boogie')\n";
@@ -301,9 +304,19 @@ const Damage kDamages[] = {
      [](Files& f) { f["unstruc"] = f["unstruc"].substr(0, f["unstruc"].size() / 2); }, -6,
      "Error reading the 'unstruc' file at line"},
     {"ControlIsADirectory", "UH", [](Files& f) { f.erase("control"); }, -4, "Error, cannot open file 'control'\n",
-     false, {}, [](const ProjectDir& dir) { fs::create_directory(dir.file("control")); }},
+     false, {}, [](const ProjectDir& dir) { fs::create_directory(dir.file("control")); }, "",
+     "Error: 'control' is a directory, not a file"},
     {"LogCannotBeWritten", "UH", [](Files&) {}, -3, "cannot write file 'boogie' ", true,
      {"trap '' XFSZ;", "ulimit -f 0;"}},
+    // A log that is a link is not missing: the last line says what to do.
+    {"LogIsASymbolicLink", "UH", [](Files&) {}, -3, "cannot open file 'boogie' ", true, {},
+     [](const ProjectDir& dir) { fs::create_symlink(dir.file("control"), dir.file("boogie")); }, "",
+     "'boogie' is a symbolic link: the log is never written through a link. Remove it and start the run again "
+     "(exit status -3)"},
+    {"LogIsAHardLink", "UH", [](Files&) {}, -3, "cannot open file 'boogie' ", true, {},
+     [](const ProjectDir& dir) { fs::create_hard_link(dir.file("control"), dir.file("boogie")); }, "",
+     "'boogie' is a hard link: the log is never written through a link. Remove it and start the run again "
+     "(exit status -3)"},
     // flock(1) holds the project's lock file while the run starts, as a
     // running run would.
     {"ProjectBusy", "UH", [](Files&) {}, -79,
@@ -387,7 +400,10 @@ const Damage kDamages[] = {
      "Error: no restart from 'result': it does not hold every cell and surface", false, {},
      DamagedResult([](const std::string& r) { return r.substr(0, r.size() / 2); })},
     {"RestartFromResultOfAnotherGrid", "UR", NoChange(), kRestartRefusedStatus,
-     "Error: no restart from 'result': its counts (the U line) do not fit the grid\n", false, {},
+     "Error: no restart from 'result': its counts (the U line) do not fit the grid, and no 'bedres' was read: the "
+     "grid stands on the levels of 'unstruc', not on the bed and water surface of the run that wrote 'result' (read "
+     "its 'bedres.t' as 'bedres')\n",
+     false, {},
      DamagedResult([](const std::string& r) { return WithLineStarting(r, "U ", "U 80 37 141 1 0 0"); })},
     {"RestartFromResultNotANumber", "UR", NoChange(), kRestartRefusedStatus,
      "Error: no restart from 'result': it does not hold every cell and surface", false, {},
@@ -407,7 +423,9 @@ const Damage kDamages[] = {
     {"ShallowWaterWithoutF311", "UL", NoChange(), kShallowWaterRefusedStatus,
      "The F 311 data set has to be used in the control file when computing the \n"},
     {"ShallowWaterWithout2DBlock", "UL", Append("F 311 1\n"), kShallowWaterRefusedStatus,
-     "Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+     "Error in computation of Shallow Water Equations: 2D block not correctly made: the grid has no shallow-water "
+     "block, since a grid read with its cells, as it stands, gets none; generate the grid (F 112 1 or letter Y) to "
+     "give it one\n"},
     {"MorePartitionsThanBoundaries", "UA", Append("F 308 1000\n"), kPartitionRefusedStatus,
      "Error: 1000 partitions exceed the 999 the partition boundaries hold\n", false, {},
      [](const ProjectDir& dir) {
@@ -485,7 +503,7 @@ const Damage kDamages[] = {
      "Error: 'bedrough' is a directory, not a file\n", false, {}, DirectoryNamed("bedrough")},
     {"ControlIsANamedPipe", "UH", [](Files& f) { f.erase("control"); }, -4,
      "Error: 'control' is a named pipe, not a file\nError, cannot open file 'control'\n", false, kWithinAMinute,
-     FifoNamed("control")},
+     FifoNamed("control"), "", "Error: 'control' is a named pipe, not a file"},
     {"TimeiIsANamedPipe", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
      "Error: 'timei' is a named pipe, not a file\n", false, kWithinAMinute, FifoNamed("timei")},
     {"KoordinaIsANamedPipe", "UH", [](Files& f) { f.erase("koordina"); }, kInputNotAFileStatus,
@@ -607,17 +625,20 @@ const Damage kDamages[] = {
      },
      -90, "Error in reading alpha 1 file at cell no. 2\n"},
     {"InflowProfileTooShort", "UH", [](Files& f) { f["inflow"] = "D 1 1 0.5 0.0\n"; }, -3,
-     "Error reading the 'inflow' file at line 1: it holds fewer than five values\n"},
+     "Error reading the 'inflow' file at line 1: the D line holds too few values: its line ends before its W (value 5), "
+     "a number (m/s)\n"},
     {"InflowProfileBeyondItsTable", "UH", [](Files& f) { f["inflow"] = "D 99999 1 0.5 0 0 0.003 0.001\n"; }, -2,
-     "Error in reading inflow file, too large indexes in inflow file: 99999 1\n"},
+     "Error reading the 'inflow' file at line 1: the D line's i (value 1) is 99999: too large index: the table holds "
+     "the points 0 to 499\n"},
     {"InspaceTimeWithoutF294", "UH", [](Files& f) { f["inspace"] = "A 1\nT 0\n"; }, -9,
-     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+     "Error reading the 'inspace' file at line 2: the T data set has to be used together with the F 294 data set\n"},
     {"InspaceTimesFall", "UH",
      [](Files& f) {
          f["control"] += "F 294 2\n";
          f["inspace"] = "A 1\nT 10\nT 5\n";
      },
-     -11, "Error in reading inspace file, time steps has to increase for time step 1\n"},
+     -11, "Error reading the 'inspace' file at line 3: the T line's time (value 1) is 5: time steps has to increase for "
+           "time step 1: 5 s follows 10 s\n"},
     // A data set whose count of values another one gives, read before it.
     {"G27BeforeF308", "UH", Append("G 27 1 5 9\nF 308 3\n"), kRefused,
      "Input error for G 27 in control: its values were read as 0 MPI parts, but F 308 gives 3: put F 308 before "
@@ -626,10 +647,30 @@ const Damage kDamages[] = {
      DirectoryNamed("quorva")},
     // An O line of `timei` with one item more than a record holds.
     {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
-     "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
+     "Error in timei file: code 1 at line 2: the O line's item count (value 2) must be a whole number from 0 to 25; "
+     "it is 26\n",
+     false,
      {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
+    // A body 8 km deep of the softest soil F 247 takes: the small displacements
+    // of the elastic stresses give its cells 13.7 km, more than the grid.
+    {"DisplacementBeyondTheGrid", "UNM",
+     [](Files& f) {
+         ChannelSpec spec;
+         spec.columnsAlong = spec.columnsAcross = 1;
+         spec.gridLinesZ = 7;
+         spec.length = spec.width = 1.0;
+         spec.depth = 8000.0;
+         spec.version = 3;
+         spec.letters = "UNM";
+         spec.extraControl = "F 248 1\nF 247 1e7 0.4\nK 1 50\n";
+         const ChannelProject p = MakeChannelProject(spec);
+         f = {{"control", p.control}, {"unstruc", p.unstruc}};
+     },
+     -78,
+     "Error: the displacement of cell 2, 13710.9 m, is larger than the grid (8000 m from corner to corner): no run can "
+     "hold it, and no file of this result is written\n"},
     {"InflowProfileWithoutD", "UH", [](Files& f) { f["inflow"] = "X 1 1 1 0 0 0.1 0.1\n"; }, -8,
-     "Error in reading inflow file, the D data set has to be used\n"},
+     "Error reading the 'inflow' file at line 1: 'X' is no record of this file\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedProject, ::testing::ValuesIn(kDamages),

@@ -222,10 +222,10 @@ const std::vector<InputUnderTest>& InputFiles() {
                          "1 0.5 0.001 0.0001\n2 0.5 0.001 0.0001\n3 0.5 0.001 0.0001\n4 0.5 0.001 0.0001\n"
                          "5 0.5 0.001 0.0001\n");
          },
-         {2, 1, "1e300", 3}},
-        {"inflow", [] { return With(ProjectOf("U", ""), "inflow", ChannelInflow()); }, {3, 3, "1e300", 10}},
+         {2, 3, "0", 3}},
+        {"inflow", [] { return With(ProjectOf("U", ""), "inflow", ChannelInflow()); }, {3, 7, "0", 10}},
         {"inspace", [] { return With(ProjectOf("U", ""), "inspace", "A 1\nB 1 1 0 0 0 0 0 0 0 0 0\n"); },
-         {2, 2, "1e300", 1}},
+         {2, 1, "2", 1}},
         {"koomin", [] { Files f = ProjectOf("U", ""); return With(f, "koomin", KoominOf(f, false)); },
          {3, 4, "1e300", 10}},
         {"koomink", [] { Files f = ProjectOf("U", ""); return With(f, "koomink", KoominOf(f, true)); },
@@ -242,7 +242,7 @@ const std::vector<InputUnderTest>& InputFiles() {
              return With(ProjectOf("UW", "F 115 1\nK 1 1\n"), "vegdata",
                          ColumnLines("A ", "0 0.5 1 1.5 0.2 0.2 0.2 0.2"));
          },
-         {3, 3, "-1", 5}},
+         {3, 7, "-1", 5}},
         {"alpha1",
          [] {
              std::string text = "FoamFile>\n" + std::to_string(kCells) + "\n(\n";
@@ -368,52 +368,56 @@ const Row kRows[] = {
                                      "number from -1000000 to 1000000 (m); it is 1e300"},
 
     {"timei", D::CutAtLineEnd, kHarmless, "a series has no count: one cut at a line end holds its last values"},
-    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: Have not read five floats on the I data set"},
-    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Nul, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: the I line holds too few values: the file "
+                                "ends inside it before its"},
+    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                              "at least 0 (s); it is '10x'"},
+    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                            "at least 0 (s); it is '10,5'"},
+    {"timei", D::Nul, -16, "Error in timei file: code 16 at line 2: it holds the control byte \\x00, byte 5 of the "
+                           "line"},
     {"timei", D::Doubled, -11, "Error in timei file: code 11 at line 4: Too many time steps given in the timei file"},
-    {"timei", D::ValueTooMany, kHarmless, "text between the data sets is skipped, as files.md says"},
-    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set, "
-                                 "or the time is negative"},
+    {"timei", D::ValueTooMany, -8, "Error in timei file: code 8 at line 2: the I line holds a value too many: '7'"},
+    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number "
+                                 "of at least 0 (s); it is -1e300"},
 
     {"cyclic", D::CutAtLineEnd, kHarmless, "the levels after the file's last one keep their start profile"},
-    {"cyclic", D::CutInLine, kBad, "Error reading the 'cyclic' file at line 4", "not yet refused: the levels read "
-                                                                                 "before the cut line are taken"},
-    {"cyclic", D::Letters, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops "
-                                                                               "at the damaged line"},
-    {"cyclic", D::Comma, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops at "
-                                                                             "the damaged line"},
-    {"cyclic", D::Nul, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the reading stops at the "
-                                                                           "damaged line"},
-    {"cyclic", D::Doubled, kBad, "Error reading the 'cyclic' file at line 3", "not yet refused: the reading stops at "
-                                                                               "a level out of turn"},
-    {"cyclic", D::ValueTooMany, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: the value "
-                                                                                    "moves every later one"},
-    {"cyclic", D::OutOfRange, kBad, "Error reading the 'cyclic' file at line 2", "not yet refused: files.md gives "
-                                                                                  "no range of its velocities"},
+    {"cyclic", D::CutInLine, kBad, "Error reading the 'cyclic' file at line 4: "},
+    {"cyclic", D::Letters, kBad, "Error reading the 'cyclic' file at line 2: the level line's epsilon (value 4) must "
+                                 "be a number above 0 (m2/s3); it is '0.0001x'"},
+    {"cyclic", D::Comma, kBad, "Error reading the 'cyclic' file at line 2: the level line's epsilon (value 4) must be "
+                               "a number above 0 (m2/s3); it is '0.0001,5'"},
+    {"cyclic", D::Nul, kBad, "Error reading the 'cyclic' file at line 2: it holds the control byte \\x00"},
+    {"cyclic", D::Doubled, kBad, "Error reading the 'cyclic' file at line 3: the level line's level (value 1) is 2: "
+                                 "the levels run 1, 2, 3 ..."},
+    {"cyclic", D::ValueTooMany, kBad, "Error reading the 'cyclic' file at line 2: the level line holds a value too "
+                                      "many"},
+    {"cyclic", D::OutOfRange, kBad, "Error reading the 'cyclic' file at line 2: the level line's epsilon (value 4) "
+                                    "must be a number above 0 (m2/s3); it is 0"},
 
     {"inflow", D::CutAtLineEnd, kHarmless, "the table has no count: its size is that of the points given"},
-    {"inflow", D::CutInLine, -3, "Error reading the 'inflow' file at line 11: it holds fewer than five values"},
-    {"inflow", D::Letters, -3, "Error reading the 'inflow' file at line 3: '0.5x' is not wholly a number"},
-    {"inflow", D::Comma, -3, "Error reading the 'inflow' file at line 3: '0.5,5' is not wholly a number"},
-    {"inflow", D::Nul, -3, "Error reading the 'inflow' file at line 3: '0.5\\x005' is not wholly a number"},
+    {"inflow", D::CutInLine, -3, "Error reading the 'inflow' file at line 11: the D line holds too few values"},
+    {"inflow", D::Letters, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be a "
+                               "number above 0 (m2/s3); it is '0.0001x'"},
+    {"inflow", D::Comma, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be a "
+                             "number above 0 (m2/s3); it is '0.0001,5'"},
+    {"inflow", D::Nul, -8, "Error reading the 'inflow' file at line 3: it holds the control byte \\x00"},
     {"inflow", D::Doubled, kHarmless, "a D line names its point: given twice, it sets the point twice alike"},
-    {"inflow", D::ValueTooMany, -8, "Error reading the 'inflow' file at line 3", "not yet names the line: 'Error in "
-                                                                                  "reading inflow file, the D data set "
-                                                                                  "has to be used'"},
-    {"inflow", D::OutOfRange, -3, "Error reading the 'inflow' file at line 3", "not yet refused: files.md gives no "
-                                                                                "range of its velocities"},
+    {"inflow", D::ValueTooMany, -8, "Error reading the 'inflow' file at line 3: the D line holds a value too many"},
+    {"inflow", D::OutOfRange, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be "
+                                  "a number above 0 (m2/s3); it is 0"},
 
     {"inspace", D::CutAtLineEnd, kHarmless, "the B data set of the size is left out whole: the size has no profile"},
-    {"inspace", D::CutInLine, -8, "Error in reading the inspace file, not enough data on the B data set"},
-    {"inspace", D::Letters, -8, "Error in reading the inspace file, not enough data on the B data set"},
-    {"inspace", D::Comma, -8, "Error in reading the inspace file, not enough data on the B data set"},
-    {"inspace", D::Nul, -8, "Error in reading the inspace file, not enough data on the B data set"},
+    {"inspace", D::CutInLine, -8, "Error reading the 'inspace' file at line 2: the B line holds too few values"},
+    {"inspace", D::Letters, -8, "Error reading the 'inspace' file at line 2: the B line's size (value 1) must be a "
+                                "whole number from 1 to 1 (a sediment size of the run); it is '1x'"},
+    {"inspace", D::Comma, -8, "Error reading the 'inspace' file at line 2: the B line's size (value 1) must be a whole "
+                              "number from 1 to 1 (a sediment size of the run); it is '1,5'"},
+    {"inspace", D::Nul, -8, "Error reading the 'inspace' file at line 2: it holds the control byte \\x00"},
     {"inspace", D::Doubled, kHarmless, "the same B data set twice sets the same coefficients"},
-    {"inspace", D::ValueTooMany, kHarmless, "text after the ten coefficients is skipped"},
-    {"inspace", D::OutOfRange, -8, "Error reading the 'inspace' file at line 2", "not yet refused: files.md gives "
-                                                                                  "no range of the coefficients"},
+    {"inspace", D::ValueTooMany, -8, "Error reading the 'inspace' file at line 2: the B line holds a value too many"},
+    {"inspace", D::OutOfRange, -8, "Error reading the 'inspace' file at line 2: the B line's size (value 1) must be a "
+                                   "whole number from 1 to 1 (a sediment size of the run); it is 2"},
 
     {"koomin", D::CutAtLineEnd, kHarmless, "a koomin may list some nodes only, as files.md says"},
     {"koomin", D::CutInLine, kBad, "Error reading the 'koomin' file at line 11"},
@@ -478,14 +482,16 @@ const Row kRows[] = {
                                       "number from -1000000000 to 1000000000 (m); it is 1e300"},
 
     {"vegdata", D::CutAtLineEnd, kHarmless, "the columns it does not list have no vegetation"},
-    {"vegdata", D::CutInLine, -8, "Error for cell (3,4) at time 1\nHave not read sufficient number of vegparam values"},
-    {"vegdata", D::Letters, -8, "Error reading the 'vegdata' file at line 3: '0x' is not wholly a number"},
-    {"vegdata", D::Comma, -8, "Error reading the 'vegdata' file at line 3: '0,5' is not wholly a number"},
-    {"vegdata", D::Nul, -8, "Error reading the 'vegdata' file at line 3: '0\\x005' is not wholly a number"},
+    {"vegdata", D::CutInLine, -8, "Error reading the 'vegdata' file at line 6: "},
+    {"vegdata", D::Letters, -8, "Error reading the 'vegdata' file at line 3: the A record's P (value 7) must be a "
+                                "number of at least 0 (1/m); it is '0.2x'"},
+    {"vegdata", D::Comma, -8, "Error reading the 'vegdata' file at line 3: the A record's P (value 7) must be a number "
+                              "of at least 0 (1/m); it is '0.2,5'"},
+    {"vegdata", D::Nul, -5, "Error reading the 'vegdata' file at line 3: it holds the control byte \\x00"},
     {"vegdata", D::Doubled, kHarmless, "an A record names its column: given twice, it sets the column twice alike"},
-    {"vegdata", D::ValueTooMany, kHarmless, "text between the records is skipped, as files.md says"},
-    {"vegdata", D::OutOfRange, -8, "Error reading the 'vegdata' file at line 3", "not yet refused: a negative "
-                                                                                   "vegetation parameter is taken"},
+    {"vegdata", D::ValueTooMany, -5, "Error reading the 'vegdata' file at line 3: the A record holds a value too many"},
+    {"vegdata", D::OutOfRange, -8, "Error reading the 'vegdata' file at line 3: the A record's P (value 7) must be a "
+                                   "number of at least 0 (1/m); it is -1"},
 
     {"alpha1", D::CutAtLineEnd, -90, "Error reading the 'alpha1' file at line 11: the file ends where the value of "
                                      "cell 8 is due"},

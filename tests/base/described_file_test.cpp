@@ -122,6 +122,132 @@ TEST(DescribedFilesEnd, TextAfterTheEndLetterIsNamed) {
     EXPECT_NE(ReadHere("boogie").find("ends at its Z on line 2: what follows it is not read"), std::string::npos);
 }
 
+// A field of its own status ends the run with it, whether missing, damaged
+// or out of range; a rule of the file's reader names the value's own line,
+// with the status it gives.
+TEST(DescribedFilesStatus, AFieldAndARuleEndWithTheirOwn) {
+    FileDescription d = Description("points", -6,
+                                    {Record('P', "P line",
+                                            {IntField("i", 1, 5), RealField("x", "m", 0, 1), RealField("y", "m", 0, 1)},
+                                            true)});
+    d.records[0].fields[1].status = -3;
+    const struct {
+        const char* text;
+        int status;
+        const char* line;
+    } rows[] = {
+        {"P 1 0.5x 0.5\n", -3, "at line 1: the P line's x (value 2)"},
+        {"P 1 2 0.5\n", -3, "at line 1: the P line's x (value 2)"},
+        {"P 1", -3, "at line 1: the P line holds too few values"},
+        {"P 1 0.5 2\n", -6, "at line 1: the P line's y (value 3)"},
+        {"P 9 0.5 0.5\n", -6, "at line 1: the P line's i (value 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        InProjectDir here;
+        WriteHere("points", row.text);
+        InputFile in("points");
+        int status = 0;
+        try {
+            ReadDescribedFile(d, in.get());
+        } catch (const RunExit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, row.status);
+        EXPECT_NE(ReadHere("boogie").find(row.line), std::string::npos) << ReadHere("boogie");
+    }
+    InProjectDir here;
+    WriteHere("points", "P 1\n0.5\n0.75\n");
+    InputFile in("points");
+    DescribedReader reader(d, in.get());
+    FileRecord r;
+    ASSERT_TRUE(reader.next(r));
+    int status = 0;
+    try {
+        reader.refuseValue(r, 2, "above x", -11);
+    } catch (const RunExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, -11);
+    EXPECT_NE(ReadHere("boogie").find("at line 3: the P line's y (value 3) is 0.75: above x"), std::string::npos)
+        << ReadHere("boogie");
+}
+
+// A file whose refusals are its own: the hook hears of each with the record
+// and the field being read, control bytes and endless lines included.
+struct Heard {
+    char key;
+    std::string field;
+    long line;
+};
+
+Heard Refusal(const std::string& text) {
+    InProjectDir here;
+    WriteHere("points", text);
+    FileDescription d = Points(true);
+    d.refuse = [](const RecordSpec* r, const FieldSpec* f, long line, const std::string&) {
+        throw Heard{r ? r->key : '-', f ? f->name : "-", line};
+    };
+    InputFile in("points");
+    try {
+        ReadDescribedFile(d, in.get());
+    } catch (const Heard& h) {
+        return h;
+    }
+    return Heard{'0', "", 0};
+}
+
+TEST(DescribedFilesOwnRefusal, HearsTheRecordFieldAndLine) {
+    const Heard value = Refusal("P 1 2 3\nP 2 x 1\n");
+    EXPECT_EQ(value.key, 'P');
+    EXPECT_EQ(value.field, "x");
+    EXPECT_EQ(value.line, 2);
+    const Heard tooMany = Refusal("P 1 2 3 4\n");
+    EXPECT_EQ(tooMany.key, 'P');
+    EXPECT_EQ(tooMany.field, "-");
+    const Heard control = Refusal(std::string("P 1 2 3\n\x01\n"));
+    EXPECT_EQ(control.key, '-');
+    EXPECT_EQ(control.line, 2);
+}
+
+// Where a byte 0xFF ends the data (as writers of C's end-of-file value left
+// it), only blanks may follow it.
+TEST(DescribedFilesEnd, ByteFFEndsTheDataBeforeBlanksOnly) {
+    InProjectDir here;
+    FileDescription d = Points(true);
+    d.byteFFEnds = true;
+    WriteHere("points", "P 1 2 3\nP 2 1 1\xFF\n \n\n");
+    {
+        InputFile in("points");
+        EXPECT_EQ(ReadDescribedFile(d, in.get()).size(), 2u);
+    }
+    WriteHere("points", "P 1 2 3\n\xFF\nP 2 1 1\n");
+    InputFile in("points");
+    EXPECT_THROW(ReadDescribedFile(d, in.get()), RunExit);
+    EXPECT_NE(ReadHere("boogie").find("at line 2: byte 1 of the line (\\xFF) ends the data, and more than blanks "
+                                      "follow it"),
+              std::string::npos);
+}
+
+// An item named by a record's letter: inside a line a word field holds it,
+// at a line's start the letter opens the next record.
+TEST(DescribedFilesWords, WordFieldHoldsARecordLetterInsideALine) {
+    InProjectDir here;
+    const FileDescription d =
+        Description("items", -6, {Record('P', "P line", {IntField("i", 1, 5), WordField("item")}, true)});
+    WriteHere("items", "P 1 P\nP 2 P\n");
+    InputFile in("items");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].words[1], "P");
+    EXPECT_EQ(got[1].words[1], "P");
+    WriteHere("items", "P 1\nP 2 x\n");
+    InputFile cut("items");
+    EXPECT_THROW(ReadDescribedFile(d, cut.get()), RunExit);
+    EXPECT_NE(ReadHere("boogie").find("at line 1: the P line holds too few values: the next record, on line 2"),
+              std::string::npos);
+}
+
 TEST(DescribedFilesText, InvalidSequencesAreNoText) {
     size_t bad = 0;
     EXPECT_TRUE(IsText("gem\xC3\xA4ss \xE2\x82\xAC", &bad));

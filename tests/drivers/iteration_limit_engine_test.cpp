@@ -77,6 +77,9 @@ const LimitCase kLimitCases[] = {
     {"GridLevelDriver", "F 152 2\nK 1 2\n", kNotConvergedStatus, kNotConverged},
     {"MultigridPressureCorrection", "F 168 2\nK 5 0 0 0 10 0 0\nK 1 2\n", kNotConvergedStatus, kNotConverged},
     {"UnsteadyRunReachesItsStepCount", "F 17 1\nF 33 1 5\nK 1 2\n", 1, ""},
+    // A steady flow stands at time 0, past an end time below it: F 335 ends
+    // runs in time, and this one runs its K 1 iterations.
+    {"SteadyRunPastItsEndTime", "F 335 -0.0005\nK 1 2\n", kNotConvergedStatus, kNotConverged},
     // The grid levels converge in one outer iteration here.
     {"GridLevelDriverConverged", "F 152 2\nK 1 1\n", 1, ""},
 };
@@ -91,6 +94,34 @@ TEST(IterationLimitWithoutIterations, SaysThatNoResidualWasComputed) {
     EXPECT_EQ(r.status, kNotConvergedStatus);
     EXPECT_TRUE(HasLine(r.boogie, "Solution not converged after 0 iterations (K 1): no residual was computed"))
         << JoinLines(r.boogie);
+}
+
+// A steady restart from a state that stands past F 335 (here the state a
+// run out of iterations kept, at 100 s) iterates as any steady run does: its
+// clock does not move, and an end time would stop it after one iteration
+// with a count of iterations it never made.
+TEST(IterationLimitSteadyRestart, StatePastTheEndTimeIterates) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel("K 1 3\n")));
+    ASSERT_EQ(dir.run().status, kNotConvergedStatus);
+    std::string result = dir.read("result.notconverged");
+    const size_t unit = result.find(" seconds\n");
+    const size_t number = result.rfind(' ', unit - 1);
+    ASSERT_TRUE(unit != std::string::npos && number != std::string::npos) << result.substr(0, 200);
+    result.replace(number + 1, unit - number - 1, "100.000000");
+    dir.write("result", result);
+    dir.write("bedres", dir.read("bedres.notconverged"));
+
+    ChannelSpec spec = SmallChannel("F 335 10\nK 1 4\n");
+    spec.letters = "URW";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    bool fourth = false;
+    for (const std::string& l : r.boogie) fourth = fourth || l.rfind("Iter: 4,", 0) == 0;
+    EXPECT_TRUE(fourth) << JoinLines(r.boogie);
+    EXPECT_NE(r.out.find("Solution not converged after 4 iterations (K 1): largest residual "), std::string::npos)
+        << r.out;
 }
 
 // ---- Normal ends and their results ---------------------------------------------------

@@ -232,8 +232,8 @@ TEST_F(WaterSolveCase, BrokenNeighbourLinkIsReported) {
     for (const std::string& l : SplitLines(ReadHere("boogie"))) {
         if (l.find("in grid for cell") != std::string::npos) errors.push_back(l);
     }
-    const std::vector<std::string> expected = {"Error 2 in grid for cell 4", "Error 14 in grid for cell 7",
-                                               "Error 22 in grid for cell 10", "Error 1 in grid for cell 16"};
+    const std::vector<std::string> expected = {"Warning 2 in grid for cell 4", "Warning 14 in grid for cell 7",
+                                               "Warning 22 in grid for cell 10", "Warning 1 in grid for cell 16"};
     EXPECT_EQ(errors, expected);
 
     // Under F 1 A every inner pass starts with the check.
@@ -301,9 +301,9 @@ TEST_F(WaterSolveCase, CoefficientSignCheckNamesEachCoefficient) {
     Can[2] = -2.0;
     CheckCoefficientSigns();
     const std::vector<std::string> lines = SplitLines(ReadHere("boogie"));
-    const int a = LineIndex(lines, "Error in setting coefficients: Cab[2] = -0.500000 for Iter = 4");
+    const int a = LineIndex(lines, "Warning in setting coefficients: Cab[2] = -0.500000 for Iter = 4");
     ASSERT_GE(a, 0);
-    EXPECT_EQ(lines[static_cast<size_t>(a) + 1], "Error in setting coefficients: Can[2] = -2.000000 for Iter = 4");
+    EXPECT_EQ(lines[static_cast<size_t>(a) + 1], "Warning in setting coefficients: Can[2] = -2.000000 for Iter = 4");
     EXPECT_EQ(ReadHere("boogie").find("Cat["), std::string::npos);
 }
 

@@ -178,10 +178,10 @@ TEST_F(Coefficients, WrongOrientationIsReportedAndSkipped) {
     Caw[a] = Cae[b] = -10.0;
     Cae[a] = Caw[b] = -10.0;
     ComputeNeighbourCoefficients(FirstSurface, LastSurface);
-    const std::string expected = "Error in coefficient1 computation, surface " + std::to_string(s) + ", cell " +
+    const std::string expected = "Warning in coefficient1 computation, surface " + std::to_string(s) + ", cell " +
                                  std::to_string(a) + ", type 4\n";
     EXPECT_NE(log().find(expected), std::string::npos) << log();
-    EXPECT_NE(log().find("Error in coefficient1 computation, surface " + std::to_string(s) + ", cell " +
+    EXPECT_NE(log().find("Warning in coefficient1 computation, surface " + std::to_string(s) + ", cell " +
                          std::to_string(b) + ", type 2\n"),
               std::string::npos);
     EXPECT_EQ(Caw[a], 0.0);  // its west boundary

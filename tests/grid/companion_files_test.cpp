@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/companion_files.h"
+#include "output/output_services.h"
 #include "tests/grid/unstruc_case.h"
 
 namespace {
@@ -253,6 +254,93 @@ TEST_F(CompanionFiles, Alpha1FaultsEndTheRun) {
         ASSERT_TRUE(call.ended);
         EXPECT_EQ(call.status, row.status);
         EXPECT_NE(call.log.find(row.message), std::string::npos) << call.log;
+    }
+}
+
+// The field as OpenFOAM writes a volScalarField: its head, the internal
+// field as `internal` gives it, and the patches.
+std::string FoamField(const std::string& internal) {
+    return "FoamFile\n{\n    version     2.0;\n    format      ascii;\n    class       volScalarField;\n"
+           "    location    \"0\";\n    object      alpha1;\n}\n\ndimensions      [0 0 0 0 0 0 0];\n\n" +
+           internal +
+           "\nboundaryField\n{\n    inlet\n    {\n        type            fixedValue;\n"
+           "        value           uniform 1;\n    }\n}\n";
+}
+
+// Every form OpenFOAM writes the internal field in reads back to its values:
+// a long list (count and brackets on lines of their own), a short list on
+// one line, one value throughout, and the list the engine's own case export
+// writes (its ')' on the last value's line).
+TEST_F(CompanionFiles, Alpha1ReadsBackInEveryListForm) {
+    std::vector<double> values;
+    for (int c = 1; c <= NoCells; ++c) values.push_back(c % 4 == 0 ? 0.0 : c % 4 == 1 ? 1.0 : 0.25 * (c % 4));
+    const std::string n = std::to_string(NoCells);
+    std::string longList = "internalField   nonuniform List<scalar> \n" + n + "\n(\n", shortList;
+    for (double v : values) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        longList += std::string(text) + "\n";
+        shortList += (shortList.empty() ? "" : " ") + std::string(text);
+    }
+    longList += ")\n;\n";
+    shortList = "internalField   nonuniform List<scalar> " + n + "(" + shortList + ");\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<double> values;
+    } rows[] = {
+        {"long list", FoamField(longList), values},
+        {"short list on one line", FoamField(shortList), values},
+        {"uniform", FoamField("internalField   uniform 0.5;\n"), std::vector<double>(values.size(), 0.5)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteHere("alpha1", row.text);
+        for (int c = 1; c <= NoCells; ++c) conc[0][c] = -7.0;
+        EngineCall call = CallEngine([] {
+            ReadAlpha1File();
+            return 0;
+        });
+        ASSERT_FALSE(call.ended) << call.log;
+        for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(conc[0][c], row.values[static_cast<size_t>(c - 1)]) << c;
+    }
+
+    // The export's own field: the grid all water.
+    ASSERT_EQ(CallEngine([] { return WriteOpenFoamCase(); }).result, 0);
+    for (int c = 1; c <= NoCells; ++c) conc[0][c] = -7.0;
+    EngineCall call = CallEngine([] {
+        ReadAlpha1File();
+        return 0;
+    });
+    ASSERT_FALSE(call.ended) << call.log;
+    for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(conc[0][c], 1.0) << c;
+
+    // The forms keep their refusals: a count that is not the grid's, a value
+    // that is not one, and anything but ')' (or ';' after the one value).
+    std::string ones = "1";
+    for (int c = 2; c <= NoCells; ++c) ones += " 1";
+    const Alpha1Row refused[] = {
+        {"short list, wrong count", FoamField("internalField   nonuniform List<scalar> 4(1 1 0.5 0);\n"), -89,
+         "Error in reading alpha 1 file: number of cells is 4, not 36\n"},
+        {"short list, damaged value", FoamField("internalField   nonuniform List<scalar> " + n + "(1 0.5x);\n"), -90,
+         "Error reading the 'alpha1' file at line 12: '0.5x' is no value"},
+        {"short list, one value too many", FoamField("internalField   nonuniform List<scalar> " + n + "(" + ones + " 1);\n"),
+         -90, "Error reading the 'alpha1' file at line 12: the values of the 36 cells end here, where ')' is due, not '1'"},
+        {"uniform, damaged value", FoamField("internalField   uniform 0,5;\n"), -90,
+         "Error reading the 'alpha1' file at line 12: '0,5' is no value"},
+        {"uniform, two values", FoamField("internalField   uniform 0.5 1;\n"), -90,
+         "Error reading the 'alpha1' file at line 12: the field's one value ends here, where ';' is due, not '1'"},
+    };
+    for (const Alpha1Row& row : refused) {
+        SCOPED_TRACE(row.name);
+        WriteHere("alpha1", row.text);
+        EngineCall end = CallEngine([] {
+            ReadAlpha1File();
+            return 0;
+        });
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.status, row.status);
+        EXPECT_NE(end.log.find(row.message), std::string::npos) << end.log;
     }
 }
 

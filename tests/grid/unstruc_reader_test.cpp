@@ -447,6 +447,46 @@ TEST_F(UnstrucVersions, BottomCellsOfTheColumnRowsAreChecked) {
     EXPECT_NE(read.log.find("the column of cell 1 has more than 3 cells above it"), std::string::npos) << read.log;
 }
 
+// A row of bottom cells names its columns by its place only: a wet column
+// given 0, rows swapped, a bottom cell replaced by the one above it or by
+// another column's leave every number in range, and are refused at the row
+// where they show against the file's cells. (Rows 2 to 5 of the channel:
+// " 0 1 13 25 0 0", " 0 4 16 28 0 0", " 0 7 19 31 0 0", " 0 10 22 34 0 0".)
+TEST_F(UnstrucVersions, ColumnRowsOutOfPlaceAreRefusedAtTheirLine) {
+    const std::vector<std::string> good = SplitLines(writtenV2());
+    const size_t row3 = good.size() - 7 + 2;  // index of the row of grid line 3
+    ASSERT_EQ(good.at(row3), " 0 4 16 28 0 0");
+    const std::string line3 = "line " + std::to_string(row3 + 1) + ": ";
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;  // the rows of grid lines 3 and 4
+        std::string message;
+    } rows[] = {
+        {"wet column given 0", {" 0 0 16 28 0 0", good.at(row3 + 1)},
+         line3 + "column (3,2) gives no bottom cell (0, a dry column), but cell 4, which no row gives, stands there "
+                 "beside column (2,2)"},
+        {"rows swapped", {good.at(row3 + 1), good.at(row3)},
+         line3 + "cell 7 of column (3,2) has the west neighbour 4, a cell of column (4,2), not of column (2,2): the "
+                 "rows are out of place"},
+        {"bottom cell replaced by the one above", {" 0 5 16 28 0 0", good.at(row3 + 1)},
+         line3 + "bottom cell 5 of column (3,2) has cell 4 below it; a bottom cell has none"},
+        {"bottom cell of another column", {" 0 1 16 28 0 0", good.at(row3 + 1)},
+         line3 + "bottom cell 1 of column (3,2) is that of column (2,2) as well"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> lines = good;
+        lines.at(row3) = row.rows[0];
+        lines.at(row3 + 1) = row.rows[1];
+        Start(channelControl());
+        const EngineCall read = Read(JoinText(lines));
+        EXPECT_FALSE(read.ended);
+        EXPECT_EQ(read.result, kUnstrucBadFile);
+        EXPECT_NE(read.log.find("Error reading the 'unstruc' file at " + row.message + "\n"), std::string::npos)
+            << read.log;
+    }
+}
+
 TEST_F(UnstrucCase, HeaderCountsAreCheckedAgainstTheCapacities) {
     const struct {
         const char* control;

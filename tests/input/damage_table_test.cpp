@@ -290,10 +290,12 @@ TEST(DamageTable, EveryDescribedFileHasItsRows) {
 class DamageRows : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DamageRows, EachIsRefusedOrHarmless) {
-    const DamageSubject* subject = SubjectOf(GetParam());
-    ASSERT_NE(subject, nullptr) << "no rows for '" << GetParam() << "'";
-    {
-        const DamageSubject& s = *subject;
+    ASSERT_NE(SubjectOf(GetParam()), nullptr) << "no rows for '" << GetParam() << "'";
+    // A file whose records exclude each other in one run (a fixed profile or
+    // one in time) has a subject for each run state.
+    for (const DamageSubject& s : DamageSubjects()) {
+        if (s.file != GetParam()) continue;
+        SCOPED_TRACE(s.file + ": " + s.legal.substr(0, 40));
         const Reading legal = ReadText(s, s.legal);
         ASSERT_FALSE(legal.refused) << "the legal '" << s.file << "' is refused:\n" << legal.log;
         std::set<std::string> kinds;

@@ -9,7 +9,7 @@
 namespace {
 
 const std::string kF260Message =
-    "Error in control file. The F 260 data set will only work\nwhen the F 37 data set is set to 2 or 3\n\n";
+    "Warning: the F 260 data set in the control file will only work\nwhen the F 37 data set is set to 2 or 3\n\n";
 const std::string kF261Warning =
     "Warning: The combination of F 206 and F 261 data sets in the control file will\ngive incorrect residuals\n";
 

@@ -156,7 +156,7 @@ TEST(DataSetsG, PlotVariablesAndBlockValues) {
          [] { return G26BlockValues[2] == 0 && G26BlockValues[4] == 1; }},
         {"G 26 2 1", "Error after reading 3 integer in the G 26 data set\n", kRefused},
         {"G 26 91", "Error first integer on G 26 data set\n", kRefused},
-        {"G 50 0 1 2 3 0 0 0 0 0 0", "Error for G 50 data set in control file\nInteger no. 3 = 3\n", kAccepted,
+        {"G 50 0 1 2 3 0 0 0 0 0 0", "Warning for G 50 data set in control file: a switch missing or outside 0 to 2 is kept as it stands\nInteger no. 3 = 3\n", kAccepted,
          [] { return OpenMPSwitches[3] == 3 && OpenMPSwitches[2] == 2; }},
     });
 }

@@ -40,7 +40,10 @@ TEST_P(CyclicFile, LogAndProfile) {
     ResetGlobals();
 }
 
-void CyclicOn() { CyclicInterval = 5; }
+void CyclicOn() {
+    CyclicInterval = 5;
+    NoGridLinesZ = 5;
+}
 
 std::string CyclicLines(int count) {
     std::string s;
@@ -52,21 +55,20 @@ const FileCase kCyclicCases[] = {
     {"ThreeLevels", "1 0.5 0.01 0.001\n2 0.7 0.02 0.002\n3 0.9 0.03 0.003\n", kAccepted,
      "Have read 3 points from cyclic file\n", CyclicOn,
      [] { return CyclicFileFlag == 1 && CyclicU[3] == 0.9 && CyclicK[2] == 0.02 && CyclicE[1] == 0.001; }},
-    {"MismatchedLevelStoredThenStops", "2 0.5 0.01 0.001\n3 0.7 0.02 0.002\n", kAccepted,
-     "Have read 2 points from cyclic file\n", CyclicOn,
-     [] { return CyclicFileFlag == 1 && CyclicU[1] == 0.5 && CyclicU[2] == 0.0; }},
     {"Empty", "", kAccepted, "Have read 0 points from cyclic file\n", CyclicOn, [] { return CyclicFileFlag == 0; }},
     {"OneLevelSetsNoFlag", "1 0.5 0.01 0.001\n", kAccepted, "Have read 1 points from cyclic file\n", CyclicOn,
      [] { return CyclicFileFlag == 0; }},
-    {"UnreadableLineEndsTheProfile", "1 0.5 0.01 0.001\n2 0.7 nan 0.002\n3 0.9 0.03 0.003\n", kAccepted,
-     "Have read 1 points from cyclic file\n", CyclicOn, [] { return CyclicK[2] == 0.0; }},
-    {"NoMoreThanTheGridLevels", CyclicLines(4), kAccepted, "Have read 2 points from cyclic file\n",
+    // The lines past the grid's levels are named, not read.
+    {"NoMoreThanTheGridLevels", CyclicLines(4), kAccepted,
+     "Warning: 'cyclic' has more than the 2 lines that are read; line 3 and those after it are not read\n"
+     "Have read 2 points from cyclic file\n",
      [] {
          CyclicOn();
          NoGridLinesZ = 2;
      },
      [] { return CyclicU[3] == 0.0; }},
     {"NoMoreThanTheTableHolds", CyclicLines(600), kAccepted,
+     "Warning: 'cyclic' has more than the 499 lines that are read; line 500 and those after it are not read\n"
      "Warning: only the first 499 levels of the cyclic file can be stored; the rest is not read\n"
      "Have read 499 points from cyclic file\n",
      [] {
@@ -83,6 +85,37 @@ const FileCase kCyclicCases[] = {
          CyclicFileFlag = 1;
      },
      [] { return CyclicU[1] == 0.0; }},
+    // Damage that ended the profile where it stood, or dropped the file, is
+    // refused naming the line.
+    {"LevelOutOfTurn", "2 0.5 0.01 0.001\n3 0.7 0.02 0.002\n", -6,
+     "Error reading the 'cyclic' file at line 1: the level line's level (value 1) is 2: the levels run 1, 2, 3 ... "
+     "from the bed, one line each: level 1 is due here\n",
+     CyclicOn},
+    {"LineDoubled", "1 0.5 0.01 0.001\n2 0.7 0.02 0.002\n2 0.7 0.02 0.002\n3 0.9 0.03 0.003\n", -6,
+     "Error reading the 'cyclic' file at line 3: the level line's level (value 1) is 2: the levels run 1, 2, 3 ... "
+     "from the bed, one line each: level 3 is due here\n",
+     CyclicOn},
+    {"LevelMinusOne", "-1 0.5 0.01 0.001\n2 0.7 0.02 0.002\n", -6,
+     "Error reading the 'cyclic' file at line 1: the level line's level (value 1) must be a whole number from 1 to "
+     "5, the lines in turn from 1; it is -1\n",
+     CyclicOn},
+    {"NotANumber", "1 0.5 0.01 0.001\n2 0.7 nan 0.002\n3 0.9 0.03 0.003\n", -6,
+     "Error reading the 'cyclic' file at line 2: the level line's k (value 3) must be a number above 0 (m2/s2); it "
+     "is 'nan'\n",
+     CyclicOn},
+    {"DecimalComma", "1 0.5 0.01 0.001\n2 0,7 0.02 0.002\n", -6,
+     "Error reading the 'cyclic' file at line 2: the level line's U (value 2) must be a number (m/s); it is '0,7'\n",
+     CyclicOn},
+    {"AWord", "1 0.5 0.01 0.001\nlevel two\n", -6,
+     "Error reading the 'cyclic' file at line 2: 'level' is no record of this file\n", CyclicOn},
+    {"CutInALine", "1 0.5 0.01 0.001\n2 0.7 0.02", -6,
+     "Error reading the 'cyclic' file at line 2: the level line holds too few values: its line ends before its "
+     "epsilon (value 4), a number above 0 (m2/s3)\n",
+     CyclicOn},
+    {"EpsilonZero", "1 0.5 0.01 0\n", -6,
+     "Error reading the 'cyclic' file at line 1: the level line's epsilon (value 4) must be a number above 0 "
+     "(m2/s3); it is 0\n",
+     CyclicOn},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CyclicFile, ::testing::ValuesIn(kCyclicCases), EngineCaseName());
@@ -106,32 +139,55 @@ const FileCase kInflowCases[] = {
      }},
     {"LargestIndexes", "D 499 49 1 2 3 4 5\n", kAccepted, "Have read 1 points in a 499 x 49 array from inflow file\n",
      nullptr, [] { return InflowFileE[499][49] == 5.0; }},
+    // Blank space before the letter reads as it stands.
+    {"BlankBeforeTheLetter", " D 1 1 1 2 3 4 5\n\n", kAccepted, "Have read 1 points in a 1 x 1 array from inflow file\n",
+     nullptr, [] { return InflowFileU[1][1] == 1.0; }},
     {"IndexTooLarge", "D 500 3 1 2 3 4 5\n", -2,
-     "Error in reading inflow file, too large indexes in inflow file: 500 3\n"},
-    {"LevelTooLarge", "D 3 50 1 2 3 4 5\n", -2, "Error in reading inflow file, too large indexes in inflow file: 3 50\n"},
+     "Error reading the 'inflow' file at line 1: the D line's i (value 1) is 500: too large index: the table holds "
+     "the points 0 to 499\n"},
+    {"LevelTooLarge", "D 3 50 1 2 3 4 5\n", -2,
+     "Error reading the 'inflow' file at line 1: the D line's j (value 2) is 50: too large index: the table holds "
+     "the levels 0 to 49\n"},
     {"NegativeIndex", "D -1 3 1 2 3 4 5\n", -8,
-     "Error in reading inflow file, negative indexes in inflow file: -1 3\n"},
-    {"NegativeLevel", "D 1 -3 1 2 3 4 5\n", -8,
-     "Error in reading inflow file, negative indexes in inflow file: 1 -3\n"},
-    {"BlankBeforeTheLetter", " D 1 1 1 2 3 4 5\n", -8, "Error in reading inflow file, the D data set has to be used\n"},
-    {"OtherLetter", "E 1 1 1 2 3 4 5\n", -8, "Error in reading inflow file, the D data set has to be used\n"},
+     "Error reading the 'inflow' file at line 1: the D line's i (value 1) must be a whole number from 0 to 499 (a "
+     "point of the table); it is -1\n"},
+    {"OtherLetter", "E 1 1 1 2 3 4 5\n", -8, "Error reading the 'inflow' file at line 1: 'E' is no record of this file\n"},
     {"FourReals", "D 1 1 1 2 3 4\n", -3,
-     "Error reading the 'inflow' file at line 1: it holds fewer than five values\nError in reading inflow file for "
-     "line: 1 1\nNote that five floating point numbers must be given\n"},
+     "Error reading the 'inflow' file at line 1: the D line holds too few values: its line ends before its epsilon "
+     "(value 7), a number above 0 (m2/s3)\n"},
+    {"ValueTooMany", "D 1 1 1 2 3 4 5 6\n", -8,
+     "Error reading the 'inflow' file at line 1: the D line holds a value too many: '6' after its 7 values\n"},
     {"InfiniteValue", "D 1 1 1 2 3 4 inf\n", -3,
-     "Error reading the 'inflow' file at line 1: a value is not a finite number\n"},
-    // A value half read, or a line whose indexes cannot be read, would end
-    // the table there or take the part for the value: refused, line named.
+     "Error reading the 'inflow' file at line 1: the D line's epsilon (value 7) must be a number above 0 (m2/s3); it "
+     "is 'inf'\n"},
     {"DecimalComma", "D 1 1 1 2 3 4 5\nD 1 2 1 2 3 4 5,5\n", -3,
-     "Error reading the 'inflow' file at line 2: '5,5' is not wholly a number of its kind\n"},
-    {"HexadecimalValue", "D 1 1 0x1 2 3 4 5\n", -3,
-     "Error reading the 'inflow' file at line 1: '0x1' is not wholly a number of its kind\n"},
+     "Error reading the 'inflow' file at line 2: the D line's epsilon (value 7) must be a number above 0 (m2/s3); it "
+     "is '5,5'\n"},
     {"IndexNotANumber", "D 1 1 1 2 3 4 5\nD nan 2 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", -8,
-     "Error reading the 'inflow' file at line 2: a value is not a finite number\n"},
-    {"LineWithoutIndexes", "D 1 1 1 2 3 4 5\nD one 2 1 2 3 4 5\nD 2 2 1 2 3 4 5\n", -8,
-     "Error in reading inflow file at line 2: the D data set has no two indexes\n"},
+     "Error reading the 'inflow' file at line 2: the D line's i (value 1) must be a whole number from 0 to 499 (a "
+     "point of the table); it is 'nan'\n"},
+    {"EpsilonZero", "D 1 1 1 2 3 4 0\n", -3,
+     "Error reading the 'inflow' file at line 1: the D line's epsilon (value 7) must be a number above 0 (m2/s3); it "
+     "is 0\n"},
+    // A file the run would go on without, as if it were not there.
+    {"EveryPointIndexZero", "D 0 1 1 2 3 4 5\nD 0 2 1 2 3 4 5\n", -8,
+     "Error reading the 'inflow' file at line 1: the D line's i (value 1) is 0: every D line has the point index 0, "
+     "which the inflow never uses: the file would go unused\n"},
+    {"EveryLevelIndexZero", "D 2 0 1 2 3 4 5\nD 3 0 1 2 3 4 5\n", -8,
+     "Error reading the 'inflow' file at line 1: the D line's j (value 2) is 0: every D line has the level index 0, "
+     "which the inflow never uses: the file would go unused\n"},
+    {"EveryUNegative", "D 2 2 -0.5 0 0 0.01 0.001\nD 2 3 -0.6 0 0 0.01 0.001\n", -3,
+     "Error reading the 'inflow' file at line 1: the D line's U (value 3) is -0.5: every U of the table is negative "
+     "and no V positive: the profile would carry the water out of the grid (U and V count into it)\n"},
+    // A section on a south or north side takes its inflow from V.
+    {"UNegativeWhereVCarriesTheInflow", "D 2 2 -0.1 0.5 0 0.01 0.001\nD 2 3 -0.1 0.6 0 0.01 0.001\n", kAccepted,
+     "Have read 2 points in a 2 x 3 array from inflow file\n", nullptr, [] { return InflowFileV[2][3] == 0.6; }},
+    {"SomeUNegative", "D 2 2 -0.1 0 0 0.01 0.001\nD 2 3 0.6 0 0 0.01 0.001\n", kAccepted,
+     "Have read 2 points in a 2 x 3 array from inflow file\n", nullptr, [] { return InflowFileU[2][2] == -0.1; }},
     // A file cut to nothing would be taken for a table of no points.
-    {"Empty", "", -8, "Error in reading inflow file: it holds no D data set\n"},
+    {"Empty", "", -8,
+     "Error reading the 'inflow' file: it holds no record (D line): a file there but empty would turn its data off "
+     "without a word\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InflowFile, ::testing::ValuesIn(kInflowCases), EngineCaseName());
@@ -158,46 +214,69 @@ std::string Times(int count) {
     return s;
 }
 
+std::string InspaceError(int line, const std::string& what) {
+    return "Error reading the 'inspace' file at line " + std::to_string(line) + ": " + what + "\n";
+}
+
 const FileCase kInspaceCases[] = {
     {"FixedProfile", "A 1\nB 1" + kTen, kAccepted, kRead, nullptr,
      [] { return InspaceMode == 1 && InspaceProfile[1][1] == 0.5 && InspaceProfile[1][10] == 0.25; }},
-    {"FirstByteIsAlwaysTaken", "B 1" + kTen, kAccepted, kRead, nullptr,
-     [] { return InspaceMode == 0 && InspaceProfile[1][1] == 0.0; }},
-    {"ModeTwoIsKept", "A 2\nB 1" + kTen, kAccepted, kRead, nullptr, [] { return InspaceMode == 2; }},
-    {"AWithoutInteger", "A x", -8,
-     "Error in reading the inspace file, the A data set has to be used with an integer\n"},
-    {"AZero", "A 0", -8, "Error in reading the inspace file, the A data set has to be used with an integer\n"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" "A 1\nB 1" + kTen, kAccepted, kRead, nullptr,
+     [] { return InspaceMode == 1 && InspaceProfile[1][10] == 0.25; }},
+    // Notes between the data sets, however long, and coefficients over lines.
+    {"LongNotesBetween", "A 1\n" + RepeatLines("the inflow concentration of the flood of " + std::string(60, 'x'), 1000) +
+                             "B 1 0.5 0 0 0 0\n0 0 0 0 0.25\n",
+     kAccepted, kRead, nullptr, [] { return InspaceMode == 1 && InspaceProfile[1][10] == 0.25; }},
+    // The mode opens the file; without it the file was read and not used.
+    {"WithoutA", "B 1" + kTen, -8, InspaceError(1, "the file opens with its B data set where the A data set (the mode) is due")},
+    {"TextBeforeA", "\nA 1\nB 1" + kTen, -8,
+     InspaceError(1, "the A data set (the mode) must stand on the file's first line")},
+    {"NulBeforeA", std::string(1, '\0') + "A 1\nB 1" + kTen, -8,
+     InspaceError(1, "it holds the control byte \\x00, byte 1 of the line")},
+    {"ByteFFBeforeA", "\xFF" "A 1\nB 1" + kTen, -8, InspaceError(1, "byte 1 of the line (\\xFF) is not text")},
+    {"ModeTwo", "A 2\nB 1" + kTen, -8,
+     InspaceError(1, "the A line's mode (value 1) must be a whole number equal to 1; it is 2")},
+    {"AWithoutInteger", "A x", -8, InspaceError(1, "the A line's mode (value 1) must be a whole number equal to 1; it is 'x'")},
+    {"AZero", "A 0", -8, InspaceError(1, "the A line's mode (value 1) must be a whole number equal to 1; it is 0")},
+    {"Empty", "", -8,
+     "Error reading the 'inspace' file: it holds no record (A line or B line or T line or C line): a file there but "
+     "empty would turn its data off without a word\n"},
+    {"ZeroFilled", std::string(100, '\0'), -8, InspaceError(1, "it holds the control byte \\x00, byte 1 of the line")},
+    {"SecondA", "A 1\nB 1" + kTen + "A 1\n", -8,
+     InspaceError(3, "a second A data set: the mode is given once, on the first line")},
     {"BWithF294", "A 1\nB 1" + kTen, -12,
-     "Error in inspace file or F 294 data set: The B data set in the inspace\n"
-     "file can not be used with the F 294 data set in the control file\n",
+     InspaceError(2, "the B data set can not be used with the F 294 data set in the control file (a B line gives a "
+                     "fixed profile, F 294 a series of C lines in time)"),
      SeriesOf3},
     {"BSizeNotOfTheRun", "A 1\nB 2" + kTen, -8,
-     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+     InspaceError(2, "the B line's size (value 1) must be a whole number from 1 to 1 (a sediment size of the run); it is 2")},
     {"BSizeBeyondTheTable", "A 1\nB 20" + kTen, -8,
-     "Error in reading the inspace file: size 20 on the B data set is above the 19 sizes the file can give\n",
+     InspaceError(2, "the B line's size (value 1) must be a whole number from 1 to 19 (the sizes the file can give); it is 20"),
      ManySizes},
     {"BLargestSize", "A 1\nB 19" + kTen, kAccepted, kRead, ManySizes, [] { return InspaceProfile[19][1] == 0.5; }},
-    {"BTooFewReals", "A 1\nB 1 0.5 0 0\n", -8, "Error in reading the inspace file, not enough data on the B data set\n"},
+    {"BTooFewReals", "A 1\nB 1 0.5 0 0\n", -8,
+     InspaceError(2, "the B line holds too few values: the file ends inside it before its a4 (value 5), a number")},
+    {"BCutByTheNext", "A 1\nB 1 0.5 0 0\nB 1" + kTen, -8,
+     InspaceError(3, "the B line of line 2 holds too few values: the next record starts before its a4 (value 5), a number")},
     {"TWithoutF294", "A 1\nT 0\n", -9,
-     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+     InspaceError(2, "the T data set has to be used together with the F 294 data set")},
     {"CWithoutF294", "A 1\nC 1" + kTen, -9,
-     "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n"},
-    {"CBeforeAnyT", "A 1\nC 1" + kTen, -9,
-     "Error in reading inspace file, a T data set has to come before the first C data set\n", SeriesOf3},
+     InspaceError(2, "the C data set has to be used together with the F 294 data set")},
+    {"CBeforeAnyT", "A 1\nC 1" + kTen, -9, InspaceError(2, "a T data set has to come before the first C data set"),
+     SeriesOf3},
     {"TimesFall", "A 1\nT 0\nT 100\nT 50\n", -11,
-     "Error in reading inspace file, time steps has to increase for time step 2\n", SeriesOf3},
+     InspaceError(4, "the T line's time (value 1) is 50: time steps has to increase for time step 2: 50 s follows 100 s"),
+     SeriesOf3},
     {"FiveTimesFitF294Three", Times(5), kAccepted, kRead, SeriesOf3,
      [] { return NoInspaceTimes == 5 && InspaceTimes[4] == 40.0; }},
-    {"SixTimesDoNot", Times(6), -10, "Error in reading inspace file, increase F 294 integer\n", SeriesOf3,
+    {"SixTimesDoNot", Times(6), -10,
+     InspaceError(7, "more T data sets than F 294 makes room for (5): increase F 294 integer"), SeriesOf3,
      [] { return NoInspaceTimes == 5; }},
-    {"TWithoutTime", "A 1\nT x\n", -8, "Error in reading the inspace file, no time on the T data set number 1\n",
+    {"TWithoutTime", "A 1\nT x\n", -8,
+     InspaceError(2, "the T line's time (value 1) must be a number (s); it is 'x'"),
      SeriesOf3},
     {"CSizeNotOfTheRun", "A 1\nT 5\nC 3" + kTen, -8,
-     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 5.000000\n\n",
-     SeriesOf3},
-    {"CTooFewReals", "A 1\nT 5\nC 1 1 2 3\n", -8,
-     "Error in reading the inspace file, not enough data on the C data set\n"
-     "for time step 5.000000, size no: 1, point no: 4\n\n",
+     InspaceError(3, "the C line's size (value 1) must be a whole number from 1 to 1 (a sediment size of the run); it is 3"),
      SeriesOf3},
     {"ProfilesPerTime", "A 1\nT 0\nC 1" + kTen + "T 100\nC 1 0.1 0 0 0 0 0 0 0 0 0\n", kAccepted, kRead, SeriesOf3,
      [] {
@@ -238,7 +317,8 @@ const EngineCase kEngineCases[] = {
     {"CyclicMissing", "F 174 5\nF 2 X\n", 0, {"Have not used cyclic file\n"}},
     {"InflowRead", "F 2 X\n", 0, {"Have read 2 points in a 3 x 2 array from inflow file\n"}, {},
      {{"inflow", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 3 2 0.6 0.0 0.0 0.02 0.002\n"}}},
-    {"InflowBadIndex", "F 2 X\n", -8, {"Error in reading inflow file, negative indexes in inflow file: 0 -1\n"},
+    {"InflowBadIndex", "F 2 X\n", -8, {"Error reading the 'inflow' file at line 1: the D line's j (value 2) must be a whole number from 0 to 49 (a "
+      "level of the table); it is -1\n"},
      {"Inspace file read"}, {{"inflow", "D 0 -1 0.5 0.1 0.2 0.01 0.001\n"}}},
     {"InspaceRead", "F 2 X\n", 0, {"Have not used inflow file\n", "Inspace file read: \n"}, {},
      {{"inspace", "A 1\nB 1 0.5 0 0 0 0 0 0 0 0 0\n"}}},

@@ -86,10 +86,13 @@ TEST_F(Vegdata, FileIsReadOnce) {
     EXPECT_EQ(Cporosity[1], 2.0);
 }
 
-TEST_F(Vegdata, DryColumnAcceptsAProfileButStoresNothing) {
-    ReadOutcome out = read(std::string(kOneProfile) + "V 3 3 0.0 0.5 1.0 1.5 7 7 7 7\n");
-    EXPECT_FALSE(out.ended);
+// Notes between the records, however long, and a record over its lines.
+TEST_F(Vegdata, NotesAndRecordsOverLines) {
+    const std::string note = "# vegetation of the bank, surveyed in spring " + std::string(20000, '-') + "\n";
+    ReadOutcome out = read(note + "A 2 2\n0.0 0.5 1.0 1.5\n2 2 1 0 after the values\n" + note);
+    EXPECT_FALSE(out.ended) << out.log;
     EXPECT_EQ(Cporosity[1], 2.0);
+    EXPECT_EQ(Bveg[1][0][0][3], 1.5);
 }
 
 TEST_F(Vegdata, CDataSetGivesLevelsAndEveryVariable) {
@@ -132,31 +135,59 @@ TEST_P(VegdataErrors, LogAndStatus) {
 
 void TwoTimeSteps() { VegTimeCount = 2; }
 
+std::string VegError(int line, const std::string& what) {
+    return "Error reading the 'vegdata' file at line " + std::to_string(line) + ": " + what + "\n";
+}
+
 const FileCase kErrorCases[] = {
     {"TooManyTimeSteps", "T 0\nT 10\n", -4,
-     "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n"},
-    {"TimeMissing", "T x\n", -8, "Error in Vegdata file: no time on the T data set of time step 1\n"},
+     VegError(2, "number of time steps is larger than what is given on the F 201 data set (1)")},
+    {"TimeMissing", "T x\n", -8, VegError(1, "the T line's time (value 1) must be a number (s); it is 'x'")},
     {"UDoesNotMatch", "U 1 5 1\n", -5,
-     "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n"},
-    {"UMissing", "T 0\nT 5\n", -6, "Error in Vegdata file, U data set is missing\n", TwoTimeSteps},
-    {"VOutsideTheGrid", "V 4 2 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
-     "Error in Vegdata file: the V data set for cell (4,2) lies outside the grid\n"},
-    {"AOutsideTheGrid", "A 2 -1 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
-     "Error in Vegdata file: the A data set for cell (2,-1) lies outside the grid\n"},
-    {"COutsideTheGrid", "C 9 9 0 0 0 0 0 0 0 0\n", -4,
-     "Error in Vegdata file: the C data set for cell (9,9) lies outside the grid\n"},
-    {"TooFewValues", "V 2 2 0.0 0.5 1.0 1.5 2 2 1\n", -8,
-     "Error for cell (2,2) at time 1\nHave not read sufficient number of vegparam values\n"},
-    {"TooFewLevelsReportedThenValues", "V 2 2 0.0 0.5 x\n", -8,
-     "Error for cell (2,2) at time 1\nHave not read sufficient number of levels\n"
-     "Error for cell (2,2) at time 1\nHave not read sufficient number of vegparam values\n"},
-    {"LevelsMustRise", "V 2 2 0.0 0.5 0.5 1.5 2 2 1 0\n", -8,
-     "Error for cell (2,2) at time 1\nLevels must be given in rising order\nLev[1] = 0.500000, Lev[2] = 0.500000\n"},
-    {"UnreadableCValue", "C 2 2 0 0.5 1 1.5 2 x\n", -7,
-     "Error in Vegdata file, line i=2, j=2, timestep=0, var=1, level=1\n"},
-    {"FewerTimeStepsThanF201", "U 1 4 2\nT 0\n" + std::string(kOneProfile), -8,
-     "Error in vegdata file: 1 time steps given, while the\nF 201 data set in the control file specifies 2 data sets\n",
+     VegError(1, "the U line's nl (value 2) is 5: U data set does not correspond with F 201 data set in control "
+                 "file, which gives 4")},
+    {"UMissing", "T 0\nT 5\n", -6,
+     VegError(1, "U data set is missing: F 201 gives other sizes than 1 4 1, which the U data set must repeat"),
      TwoTimeSteps},
+    {"VOutsideTheGrid", "V 4 2 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
+     VegError(1, "the V record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
+                 "it is 4")},
+    {"AOutsideTheGrid", "A 2 -1 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
+     VegError(1, "the A record's j (value 2) must be a whole number from 0 to 3 (a column of the grid with cells); "
+                 "it is -1")},
+    {"COutsideTheGrid", "C 9 9 0 0 0 0 0 0 0 0\n", -4,
+     VegError(1, "the C record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
+                 "it is 9")},
+    // A column of the grid without cells would drop its profile.
+    {"ColumnWithoutCells", std::string(kOneProfile) + "V 3 3 0.0 0.5 1.0 1.5 7 7 7 7\n", -4,
+     VegError(2, "the V record's i (value 1) is 3: column (3,3) has no cells in the grid: its profile would not be "
+                 "used")},
+    {"DecimalCommaInTheColumn", "A 5,0 2 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
+     VegError(1, "the A record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
+                 "it is '5,0'")},
+    {"NegativeP", "A 2 2 0.0 0.5 1.0 1.5 2 -2 1 0\n", -8,
+     VegError(1, "the A record's P (value 8) must be a number of at least 0 (1/m); it is -2")},
+    {"ByteFFBeforeARecord", "\xFF" + std::string(kOneProfile), -5, VegError(1, "byte 1 of the line (\\xFF) is not text")},
+    {"ControlByteInARecord", "V 2 2 0.0 0.5\x01 1.0 1.5 2 2 1 0\n", -5,
+     VegError(1, "it holds the control byte \\x01, byte 14 of the line")},
+    {"TooFewValues", "V 2 2 0.0 0.5 1.0 1.5 2 2 1\n", -8,
+     VegError(1, "the V record holds too few values: the file ends inside it before its P (value 10), a number of at "
+                 "least 0")},
+    {"ValueTooMany", "V 2 2 0.0 0.5 1.0 1.5 2 2 1 0 0\n", -5,
+     VegError(1, "the V record holds a value too many: '0' after its 10 values")},
+    {"TooFewLevels", "V 2 2 0.0 0.5 x\n", -8,
+     VegError(1, "the V record's level (value 5) must be a number from -1000000 to 1000000 (m); it is 'x'")},
+    {"LevelsMustRise", "V 2 2 0.0 0.5 0.5 1.5 2 2 1 0\n", -8,
+     VegError(1, "the V record's level (value 5) is 0.5: levels must be given in rising order: Lev[1] = 0.5 m, "
+                 "Lev[2] = 0.5 m")},
+    {"UnreadableCValue", "C 2 2 0 0.5 1 1.5 2 x\n", -7,
+     VegError(1, "the C record's P (value 8) must be a number of at least 0 (1/m); it is 'x'")},
+    {"FewerTimeStepsThanF201", "U 1 4 2\nT 0\n" + std::string(kOneProfile), -8,
+     VegError(3, "the file ends here after 1 time steps, while the F 201 data set in the control file specifies 2"),
+     TwoTimeSteps},
+    {"Empty", "", -5,
+     "Error reading the 'vegdata' file: it holds no record (U line or T line or A record or V record or C record): a "
+     "file there but empty would turn its data off without a word\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VegdataErrors, ::testing::ValuesIn(kErrorCases), EngineCaseName());

@@ -202,16 +202,17 @@ TEST_F(SpeProfile, AppendedProfileStartsTheFileOnceAndAddsEveryCall) {
     EXPECT_EQ(SplitLines(ReadHere("boogie.spe")), expected);
 }
 
-TEST_F(SpeReports, ReportThatCannotBeWrittenEndsTheCall) {
+// A report asked for that cannot be written ends the run as any output
+// does: an "Error" line under a normal end would pass for a written report.
+TEST_F(SpeReports, ReportThatCannotBeWrittenEndsTheRun) {
     Start();
     Select(0, 9);
     std::filesystem::create_directory("boogie.spe");
-    SetStatusText("before");
     EngineCall call = Call(WriteResults);
-    EXPECT_FALSE(call.ended);
+    EXPECT_TRUE(call.ended);
+    EXPECT_EQ(call.status, -3);
     EXPECT_NE(call.log.find("Error: can not write the file 'boogie.spe'\n"), std::string::npos);
-    EXPECT_EQ(std::string(StatusText), "before");
-    EXPECT_EQ(WritingFilesFlag, 0);
+    EXPECT_EQ(std::string(StatusText), "cannot open file 'boogie.spe' ");
 }
 
 }  // namespace

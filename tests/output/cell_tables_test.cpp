@@ -205,16 +205,17 @@ TEST_F(Habitat, ClassEdges) {
     }
 }
 
-TEST_F(Habitat, UnwritableTableEndsTheCall) {
+// A table asked for that cannot be written ends the run as any output does
+// (-3): an "Error" line under a normal end would pass for a written table.
+TEST_F(Habitat, UnwritableTableEndsTheRun) {
     StartUniform();
     OutputFlags[14] = 1;  // the discharge report would come after it
     fs::create_directory("habitat");
-    SetStatusText("before");
     const EngineCall call = Call(WriteResults);
-    ASSERT_FALSE(call.ended);
+    ASSERT_TRUE(call.ended);
+    EXPECT_EQ(call.status, -3);
+    EXPECT_NE(call.log.find("Error: can not write the file 'habitat'\n"), std::string::npos) << call.log;
     EXPECT_FALSE(fs::exists("boogie.spe"));
-    EXPECT_EQ(std::string(StatusText), "before");
-    EXPECT_EQ(WritingFilesFlag, 0);
 }
 
 // A block of one or two columns across: the middle of the block is held

@@ -135,7 +135,7 @@ TEST_F(PlotFileNames, PlanFilesOfABlockOutsideTheGridAreNotWritten) {
     });
     EXPECT_FALSE(call.ended);
     EXPECT_TRUE(PlotFilesHere().empty());
-    EXPECT_NE(call.log.find("Error: block 1 does not lie inside the structured grid; 'tecplot2.dat' is not written\n"),
+    EXPECT_NE(call.log.find("Warning: block 1 does not lie inside the structured grid; 'tecplot2.dat' is not written\n"),
               std::string::npos);
 }
 

@@ -853,7 +853,9 @@ TEST(RestartEngineMismatch, FilesThatDoNotFitTheGrid) {
          kRestartRefusedStatus,
          {"Have not used 'bedres' file", "Error reading result file, array size is not correct",
           "an H at the end of the F 2 data set. Then read this file before reading the result file",
-          "Error: no restart from 'result': its counts (the U line) do not fit the grid"}},
+          "Error: no restart from 'result': its counts (the U line) do not fit the grid, and no 'bedres' was read: "
+          "the grid stands on the levels of 'unstruc', not on the bed and water surface of the run that wrote "
+          "'result' (read its 'bedres.t' as 'bedres')"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal.h"
 #include "state/globals.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/text_words.h"
@@ -473,6 +474,23 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
     const double totalChange = b.totalChange, bedChange = b.bedChange, inflow = b.inflow;
     std::printf("surface slope %.3g, friction slope %.3g; settled %.1f of %.1f kg, bed change %.3f m3 for %.3f m3\n",
                 slope, friction, bedChange, inflow, totalChange, settled);
+}
+
+// The sediment stage started from the flow's `result` alone: the grid the
+// letters rebuild stands on the 11 m of `unstruc`, not on the surface the
+// flow left, and the refusal names the file that gives it.
+TEST_F(RiverExample, SedimentStageWithoutBedresNamesIt) {
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    dir_.write("control", ReadWholeFile(dir_.file("control.sediment")));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(dir_.runInProcess(), kRestartRefusedStatus) << dir_.read("boogie");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string why =
+        "Error: no restart from 'result': its counts (the U line) do not fit the grid, and no 'bedres' was read: the "
+        "grid stands on the levels of 'unstruc', not on the bed and water surface of the run that wrote 'result' "
+        "(read its 'bedres.t' as 'bedres')";
+    EXPECT_TRUE(HasLine(dir_.boogieLines(), why)) << dir_.read("boogie");
+    EXPECT_NE(out.find(why + " (exit status -71; see 'boogie')\n"), std::string::npos) << out;
 }
 
 // The converged flow restarted twice in a chain (result, and bedres.t as

@@ -386,10 +386,10 @@ TEST_F(BedConcentrationGrid, FractionWarnings) {
     BSedDistrib[1][2][1] = 0.1;
     concRijn();
     EXPECT_EQ(log(),
-              "Error 1 in concRijn: One size fraction is above unity\n"
+              "Warning 1 in concRijn: One size fraction is above unity\n"
               "At iteration 5, bed cell 1, cell 1, size 1, 2d index (1,1), Top=1\n"
               "BSedDistrib[1,1] = 1.200000 0.050000 0.500000 1.000000\n"
-              "Error 2 in concRijn. Fractions do not sum up to unity but to 1.300000\n"
+              "Warning 2 in concRijn. Fractions do not sum up to unity but to 1.300000\n"
               "At iteration 5, bed cell 1, cell no 1, 2d cell no (1,1)\n"
               "BSedDistrib[1], size[1] = 1.200000 0.050000 0.500000 1.000000\n"
               "BSedDistrib[1], size[2] = 0.100000 0.050000 0.500000 1.000000\n");

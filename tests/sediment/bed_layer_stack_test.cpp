@@ -105,7 +105,7 @@ TEST_P(ErosionLayersTable, LayersAndDefect) {
     const double topPacking = c.before.back().packing;
     const double missing = c.defect / (1000.0 * 2.65);
     EXPECT_NEAR(Solids(c.size) - own, c.change * topPacking + missing, 1e-12);
-    EXPECT_EQ(log().find("Error in function ErosionLayers"), std::string::npos) << log();
+    EXPECT_EQ(log().find("Warning in function ErosionLayers"), std::string::npos) << log();
 }
 
 const ErosionCase kErosionCases[] = {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErosionLayersTable, ::testing::ValuesIn(kErosion
 TEST_F(LayerStack, TopLayerFractionsOutOfSumAreReported) {
     Build(2, {{0.1, {0.5, 0.5}, 0.6}, {0.01, {0.7, 0.7}, 0.5}});
     ErosionLayers(1, 1, 0.0);
-    EXPECT_NE(log().find("Error in function ErosionLayers: sum of grain sizes active layer = 1.400000 for bedcell 1\n"
+    EXPECT_NE(log().find("Warning in function ErosionLayers: sum of grain sizes active layer = 1.400000 for bedcell 1\n"
                          "size=1, fraction=0.7\nsize=2, fraction=0.7\n"
                          "Thickness of active layer: 0.01 meters, movement = 0 meters.\n"),
               std::string::npos)
@@ -231,7 +231,7 @@ TEST_F(LayerStack, DebugChecksNameTheInactiveLayer) {
     F106Value = 0.01;
     DebugOption = 'D';
     UpdateBedLayersTsc3();
-    EXPECT_NE(log().find("Error after function computeChangeThicknessBedlayers: sum of grain sizes inactive layer = "
+    EXPECT_NE(log().find("Warning after function computeChangeThicknessBedlayers: sum of grain sizes inactive layer = "
                          "0.700000 for bedcell 1\nsize=1, fraction=0.5\nsize=2, fraction=0.2\n"
                          "Thickness of inactive layer: 0.05 meters\n"),
               std::string::npos)

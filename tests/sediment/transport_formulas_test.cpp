@@ -169,7 +169,7 @@ TEST_F(TransportFormulas, EngelundWarningAboveTheGrainDensity) {
     const double v = Stored('E');
     EXPECT_GT(v, 2.65);
     const std::string text = log();
-    EXPECT_EQ(text.rfind("Error Engelund Bconc(1,1) = ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Warning Engelund Bconc(1,1) = ", 0), 0u) << text;
     EXPECT_NE(text.find("\n  engelund,konc,eqshear = "), std::string::npos) << text;
     EXPECT_NE(text.find("\n  velocity,slope,partfroude = "), std::string::npos) << text;
 }
