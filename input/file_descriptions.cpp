@@ -406,6 +406,7 @@ namespace {
 FieldSpec ColumnIndex(std::string name, int gridLines) {
     FieldSpec f = IntField(std::move(name), 1, std::max(gridLines - 1, 1));
     f.rangeWords = "a column of the grid: from 1 to the G 1 grid lines less one";
+    f.manualRange = f.rangeWords;
     if (gridLines > 1) f.rangeWords += " (" + std::to_string(gridLines - 1) + ")";
     return f;
 }
