@@ -210,10 +210,18 @@ void WriteDischargeLineFile(const std::vector<PointColumns>& points) {
 
 }  // namespace
 
+namespace {
+
+bool PointOutputAsked() {
+    return ChooseMode() != PointMode::kNone || OutputSelector == 12 || OutputSelector == 14 || OutputSelector == 16;
+}
+
+}  // namespace
+
+void ReadInterpolPointsBeforeWriting() { InterpolPointsKnown(PointOutputAsked()); }
+
 void WriteInterpolatedResults(int numbered) {
-    const bool asked = ChooseMode() != PointMode::kNone || OutputSelector == 12 || OutputSelector == 14 ||
-                       OutputSelector == 16;
-    if (!InterpolPointsKnown(asked)) return;
+    if (!InterpolPointsKnown(PointOutputAsked())) return;
     const std::vector<PointColumns> points = ColumnsAtAllPoints();
     // A point file that no mode writes into would stand empty beside the
     // section or the discharge line, one more at every dispatch.

@@ -36,6 +36,10 @@ void WriteParaView3U(int numbered);
 void WriteParaView2D(int numbered, int block);
 // Values at the user points of `interpol`; a non-zero `numbered` numbers the file.
 void WriteInterpolatedResults(int numbered);
+// Reads `interpol` (once a run) before a dispatch writes its first file: a
+// damaged one refuses the run, and that must not come after `result` has
+// been replaced.
+void ReadInterpolPointsBeforeWriting();
 
 // Tables of the dispatcher: all cell values, the bed points, the outline of
 // the wet area and the habitat table (false when `habitat` cannot be written).

@@ -80,7 +80,12 @@ bool WriteTablesAndReports() {
     return true;
 }
 
+bool PointOutputsDue() {
+    return Position(11) <= 99 || InterresVariant > 0 || (OutputSelector >= 1 && OutputSelector <= 6);
+}
+
 void WriteOutputs() {
+    if (PointOutputsDue()) ReadInterpolPointsBeforeWriting();
     LayerBlockBedCellsAtRest atRest;
     if (Position(1) == 1) WriteResultFile(1);
     if (Position(3) == 1 || SelectorIn({7, 8, 87, 88})) WriteTecplot2D(1, 0);
@@ -96,7 +101,7 @@ void WriteOutputs() {
     if (Position(16) == 1) WriteFracresFile(1);
     if (Position(9) == 1 || OutputSelector == 13) WriteProbeFile();
     if (Position(10) == 1 || OutputSelector == 22) WriteBedPointFile();
-    if (Position(11) <= 99 || InterresVariant > 0 || (OutputSelector >= 1 && OutputSelector <= 6)) {
+    if (PointOutputsDue()) {
         WriteInterpolatedResults(1);
     }
     if (Position(12) == 1 || OutputSelector == 17) WriteBoundaryEdgeFile();

@@ -599,6 +599,15 @@ const Damage kDamages[] = {
      -54,
      "Error reading the 'unstruc' file at line 259: block 1 reaches column 4 in j, beyond the G 1 grid: its 4 grid "
      "lines across hold columns up to 3 (G 1 needs at least 5)\n Error on 2nd integer, G 1 data set "},
+    // The points of `interpol` are read before letter M writes its first
+    // file: a damaged one must not leave a refused run with `result` replaced.
+    {"InterpolDamagedKeepsTheResult", "UM",
+     [](Files& f) {
+         f["control"] += "F 48 2\n";
+         f["interpol"] = "M 1.0 0.5\nM 2.0 x\n";
+         f["result"] = "the result of an earlier run\n";
+     },
+     -6, "Error reading the 'interpol' file at line 2: the M line's y (value 2) must be a number"},
     {"KoominPointOffTheGrid", "UH", [](Files& f) { f["koomin"] = "1 1 99.0 99.0 0.0\n"; }, -58,
      "Error reading the 'koomin' file at line 1: node (1,1) stands more than 0.01 m from its place in the grid"},
     // A grid was read: the flow has no cells for another reason than a
