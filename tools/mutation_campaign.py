@@ -6,7 +6,12 @@ an `inflow` table over its inflow section and a `bedrough` (F 90 1); a small sed
 channel written by `rivax-channel`, unsteady, with a `timei` of group discharges; and
 the river of examples/river, whose bed comes from its `geodata` (letters UVYW). The
 two channels get a `result` and a `bedres` from a short run of their own, then
-restart from them (letters URW or URS) with few iterations. Every mutation damages one
+restart from them (letters URW or URS) with few iterations. Each further described
+file is damaged in a copy of one of them whose run reads it: the flow channel with
+`cyclic` (F 174 1), `vegdata` (F 115 1, F 201 1 2 1), `bedangle` (F 274 1) or
+`interpol` (F 48 2, letter M); the sediment channel with `inspace` (A 1, B 1 and ten
+coefficients), `koomin` or `koomink` beside its `koordina`; and a channel over the
+soil block of F 262 (letter G) with `wlinit`. Every mutation damages one
 input of one base project (see TARGETS), runs the engine (a sanitizer build is meant)
 under `timeout` in a scratch copy and sorts the run:
 
@@ -29,11 +34,15 @@ refused too (-70): half the mutations of `control` make one such value, and a va
 mutation that puts `nan` or `inf` there counts as well. (A word is no such value: after
 the values it starts a note, and the values left off keep their defaults.)
 
-Besides the general damage (values, lines, bytes, cuts), the table files `geodata`,
-`inflow`, `bedrough` and `timei` get the damage that formatted reading takes in part
-or stops at without a word: a decimal comma, a hexadecimal number, nan in a table
-line, a 0xFF byte before a table line, and a comment longer than the scan budget of
-`timei` (F 81 x 3000 bytes) before a table line. Each must be refused.
+Besides the general damage (values, lines, bytes, cuts), the table files (every
+described file: `geodata`, `inflow`, `bedrough`, `timei`, `cyclic`, `inspace`,
+`interpol`, `vegdata`, `koordina`, `koomin`, `koomink`, `bedangle`, `wlinit`) get the
+damage that formatted reading takes in part or stops at without a word: a decimal
+comma, a hexadecimal number, nan in a record, a 0xFF byte before a record, a comment
+line longer than 64 kB before a record, a file cut before the last value of a record
+line, and a value too many on one. Each must be refused. Many short comment lines
+before a record must be refused too, except in the files where text between the
+records is a note (`timei`, `inspace`, `vegdata`, `geodata`, `interpol`).
 
 Runs in one of these classes are kept under WORK/findings/NNNNN with the mutated
 file, a note of the mutation and the engine's output; the others are removed.
@@ -41,7 +50,7 @@ file, a note of the mutation and the engine's output; the others are removed.
   tools/mutation_campaign.py --rivax build/test/rivax --channel build/test/rivax-channel \
       --work /tmp/campaign --count 1500 --jobs 3
 
-`--files geodata,inflow,bedrough,timei` damages only those files. The summary counts
+`--files cyclic,inspace,wlinit` damages only those files. The summary counts
 each class per file; the campaign ends with 1 when any run crashed, hung, changed an
 input, drew a sanitizer report or took damage it must refuse (accepted).
 """
