@@ -6,7 +6,12 @@ an `inflow` table over its inflow section and a `bedrough` (F 90 1); a small sed
 channel written by `rivax-channel`, unsteady, with a `timei` of group discharges; and
 the river of examples/river, whose bed comes from its `geodata` (letters UVYW). The
 two channels get a `result` and a `bedres` from a short run of their own, then
-restart from them (letters URW or URS) with few iterations. Every mutation damages one
+restart from them (letters URW or URS) with few iterations. Each further described
+file is damaged in a copy of one of them whose run reads it: the flow channel with
+`cyclic` (F 174 1), `vegdata` (F 115 1, F 201 1 2 1), `bedangle` (F 274 1) or
+`interpol` (F 48 2, letter M); the sediment channel with `inspace` (A 1, B 1 and ten
+coefficients), `koomin` or `koomink` beside its `koordina`; and a channel over the
+soil block of F 262 (letter G) with `wlinit`. Every mutation damages one
 input of one base project (see TARGETS), runs the engine (a sanitizer build is meant)
 under `timeout` in a scratch copy and sorts the run:
 
@@ -29,11 +34,15 @@ refused too (-70): half the mutations of `control` make one such value, and a va
 mutation that puts `nan` or `inf` there counts as well. (A word is no such value: after
 the values it starts a note, and the values left off keep their defaults.)
 
-Besides the general damage (values, lines, bytes, cuts), the table files `geodata`,
-`inflow`, `bedrough` and `timei` get the damage that formatted reading takes in part
-or stops at without a word: a decimal comma, a hexadecimal number, nan in a table
-line, a 0xFF byte before a table line, and a comment longer than the scan budget of
-`timei` (F 81 x 3000 bytes) before a table line. Each must be refused.
+Besides the general damage (values, lines, bytes, cuts), the table files (every
+described file: `geodata`, `inflow`, `bedrough`, `timei`, `cyclic`, `inspace`,
+`interpol`, `vegdata`, `koordina`, `koomin`, `koomink`, `bedangle`, `wlinit`) get the
+damage that formatted reading takes in part or stops at without a word: a decimal
+comma, a hexadecimal number, nan in a record, a 0xFF byte before a record, a comment
+line longer than 64 kB before a record, a file cut before the last value of a record
+line, and a value too many on one. Each must be refused. Many short comment lines
+before a record must be refused too, except in the files where text between the
+records is a note (`timei`, `inspace`, `vegdata`, `geodata`, `interpol`).
 
 Runs in one of these classes are kept under WORK/findings/NNNNN with the mutated
 file, a note of the mutation and the engine's output; the others are removed.
@@ -41,7 +50,7 @@ file, a note of the mutation and the engine's output; the others are removed.
   tools/mutation_campaign.py --rivax build/test/rivax --channel build/test/rivax-channel \
       --work /tmp/campaign --count 1500 --jobs 3
 
-`--files geodata,inflow,bedrough,timei` damages only those files. The summary counts
+`--files cyclic,inspace,wlinit` damages only those files. The summary counts
 each class per file; the campaign ends with 1 when any run crashed, hung, changed an
 input, drew a sanitizer report or took damage it must refuse (accepted).
 """
@@ -62,16 +71,34 @@ import time
 # The files each base project keeps, and the (project, file) pairs the mutations
 # damage in turn.
 PROJECT_INPUTS = {
-    "channel": ("control", "unstruc", "koordina", "result", "bedres", "inflow", "bedrough"),
+    "channel": ("control", "unstruc", "result", "bedres", "inflow", "bedrough"),
     "sediment": ("control", "unstruc", "koordina", "result", "bedres", "timei"),
     "river": ("control", "unstruc", "geodata"),
 }
+# The projects made from a prepared one by a data set or two and the file they
+# turn on (see VARIANTS), each with the inputs of its parent and that file.
+VARIANT_FILES = {"cyclic": "cyclic", "vegdata": "vegdata", "bedangle": "bedangle", "interpol": "interpol",
+                 "inspace": "inspace", "koomin": "koomin", "koomink": "koomink"}
+VARIANT_PARENTS = {"cyclic": "channel", "vegdata": "channel", "bedangle": "channel", "interpol": "channel",
+                   "inspace": "sediment", "koomin": "sediment", "koomink": "sediment"}
+for _variant, _file in VARIANT_FILES.items():
+    PROJECT_INPUTS[_variant] = PROJECT_INPUTS[VARIANT_PARENTS[_variant]] + (_file,)
+PROJECT_INPUTS["groundwater"] = ("control", "unstruc", "koordina", "wlinit")
 TARGETS = (("channel", "control"), ("sediment", "control"), ("channel", "unstruc"), ("sediment", "unstruc"),
            ("channel", "result"), ("sediment", "result"), ("channel", "bedres"), ("sediment", "bedres"),
-           ("river", "geodata"), ("channel", "inflow"), ("channel", "bedrough"), ("sediment", "timei"))
+           ("river", "geodata"), ("channel", "inflow"), ("channel", "bedrough"), ("sediment", "timei"),
+           ("sediment", "koordina"), ("cyclic", "cyclic"), ("vegdata", "vegdata"),
+           ("bedangle", "bedangle"), ("interpol", "interpol"), ("inspace", "inspace"), ("koomin", "koomin"),
+           ("koomink", "koomink"), ("groundwater", "wlinit"))
 # Table files whose damage the engine must refuse whatever it is: each line is
-# a record of the table, and a record read in part or not at all is lost data.
-TABLE_FILES = ("geodata", "inflow", "bedrough", "timei")
+# a record of the table (or part of one), and a record read in part or not at
+# all is lost data.
+TABLE_FILES = ("geodata", "inflow", "bedrough", "timei", "cyclic", "inspace", "interpol", "vegdata", "koordina",
+               "koomin", "koomink", "bedangle", "wlinit")
+# Files where text between the records is a note: there many short comment
+# lines are legal, and only a line longer than a reader takes (64 kB) is refused.
+NOTE_FILES = ("timei", "inspace", "vegdata", "geodata", "interpol")
+LONGEST_LINE = 64 * 1024
 # Files whose values must be finite numbers.
 FINITE_FILES = ("unstruc", "bedres", "result") + TABLE_FILES
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer",
@@ -215,6 +242,78 @@ def finish_base(args, base, control, letters, iterations, restart_control=""):
     return base
 
 
+def node_lines(base):
+    """The node lines `i j x y bed water` of the project's `koordina`, as numbers."""
+    nodes = []
+    for line in open(os.path.join(base, "koordina")).read().splitlines():
+        v = line.split()
+        if len(v) >= 6:
+            nodes.append((int(v[0]), int(v[1])) + tuple(float(x) for x in v[2:6]))
+    return nodes
+
+
+def variant_file(variant, parent):
+    """(data sets to add to `control`, the text of the file they turn on) for each
+    project made from a prepared one."""
+    if variant == "cyclic":
+        # F 174: the cyclic boundary every iteration; one line a level of the
+        # example's 12 (G 1), from the bed up.
+        return "F 174 1\n", "".join("%d %.3f 0.003 0.001\n" % (k, 0.3 + 0.02 * k) for k in range(1, 13))
+    if variant == "vegdata":
+        # Two levels of one variable (F 201), P 0.2 from under the bed (10 m) to
+        # above the water (11 m) over columns 17..26, every column across.
+        return "F 115 1\nF 201 1 2 1\n", "U 1 2 1\n" + "".join(
+            "A %d %d 9.0 11.5 0.2 0.2\n" % (i, j) for i in range(17, 27) for j in range(2, 10))
+    if variant == "bedangle":
+        return "F 274 1\n", "".join("%d %d 30 30 1 0\n" % (i, j) for i in range(2, 42) for j in range(2, 10))
+    if variant == "interpol":
+        # The profiles at a few points inside the channel, 20 m by 2 m (F 48 2),
+        # written by letter M.
+        return "F 48 2\nF 2 URWM\n", "M 2.6 0.6\nM 7.3 1.1\nM 12.1 0.9\nM 17.4 1.4\n"
+    if variant == "inspace":
+        # Mode 1, the inflow concentration of the one size as a polynomial.
+        return "", "A 1\nB 1 0.001 0.0002 0 0 0 0 0 0 0 0\n"
+    # The fixed bed 0.3 m under the bed at every node; koomink adds a value.
+    nodes = node_lines(parent)
+    extra = " 1" if variant == "koomink" else ""
+    return "", "".join("%d %d %.4f %.4f %.4f%s\n" % (n[0], n[1], n[2], n[3], n[4] - 0.3, extra) for n in nodes)
+
+
+def prepare_variant(args, variant, parent):
+    """A copy of the prepared base `parent` whose run reads one more file."""
+    base = os.path.join(args.work, "base-" + variant)
+    shutil.copytree(parent, base)
+    control, text = variant_file(variant, parent)
+    write_text(os.path.join(base, VARIANT_FILES[variant]), text)
+    path = os.path.join(base, "control")
+    text_of_control = open(path).read()
+    for line in control.splitlines():
+        text_of_control = set_data_set(text_of_control, " ".join(line.split()[:2]), line)
+    write_text(path, text_of_control)
+    return verify_base(args, base)
+
+
+def verify_base(args, base):
+    r = run_engine(args.rivax, base, 600)
+    if r.get("status") not in NORMAL_ENDS:
+        sys.exit("base run in %s failed: %s" % (base, r))
+    keep_only(base, PROJECT_INPUTS[os.path.basename(base)[len("base-"):]])
+    return base
+
+
+def prepare_groundwater(args, base):
+    """The soil block of F 262 under a channel of 10 x 5 columns, 50 steps of
+    letter G from the start levels of `wlinit` (12 soil columns)."""
+    os.makedirs(base)
+    subprocess.run([args.channel, base, "along=10", "across=5", "z=12", "length=20", "width=2", "depth=1",
+                    "version=3", "letters=UYGM", "control=G 1 12 14 11 1",
+                    "control=F 262 1 0.0001", "control=F 33 10 1", "control=K 1 50", "control=G 24 1 G 0 0",
+                    "control=F 329 1 0 0 0 0 0 1"], check=True, stdout=subprocess.DEVNULL)
+    write_text(os.path.join(base, "wlinit"),
+               "".join("%d %d 0.5\n" % (i, j) for j in range(9, 11) for i in range(2, 8)))
+    return verify_base(args, base)
+
+
 def unstruc_structure_lines(lines):
     """Indexes of the lines that shape the grid: the header, the block records and
     everything after the points, cells and surfaces (groups, nodes, records)."""
@@ -233,22 +332,11 @@ def unstruc_structure_lines(lines):
     return [0] + list(range(first, len(lines)))
 
 
-# The letter that starts a record of each table file.
-RECORD_LETTERS = {"geodata": b"E", "inflow": b"D", "bedrough": b"B", "timei": b"CDHIJMNOQ"}
-TIMEI_STEPS_PER_ROW = 3000
-DEFAULT_TIMEI_ROWS = 200  # F 81
-
-
-def timei_budget(control):
-    """Bytes the reading of `timei` may scan: F 81 rows of 3000 steps each."""
-    for line in control.splitlines():
-        words = line.split()
-        if words[:2] == ["F", "81"] and len(words) > 2:
-            try:
-                return int(words[2]) * TIMEI_STEPS_PER_ROW
-            except ValueError:
-                break
-    return DEFAULT_TIMEI_ROWS * TIMEI_STEPS_PER_ROW
+# The letter that starts a record of each table file; None for the files of one
+# record a line that starts with its first number.
+RECORD_LETTERS = {"geodata": b"E", "inflow": b"D", "bedrough": b"B", "timei": b"CDHIJMNOQ", "inspace": b"ABTC",
+                  "interpol": b"M", "vegdata": b"UTAVC", "cyclic": None, "koordina": None, "koomin": None,
+                  "koomink": None, "bedangle": None, "wlinit": None}
 
 
 def control_value_start(line):
@@ -267,6 +355,8 @@ def is_control_value(name, line, token):
 def record_lines(name, lines):
     """Indexes of the lines that hold a record of table file `name`."""
     letters = RECORD_LETTERS[name]
+    if letters is None:
+        return [n for n, l in enumerate(lines) if NUMBER.match(l.lstrip())]
     return [n for n, l in enumerate(lines) if l.strip() and l.lstrip()[:1] in [letters[k:k + 1]
                                                                                for k in range(len(letters))]]
 
@@ -285,7 +375,8 @@ class Mutator:
             return None
         # A line with records after it: whatever it loses, the rows after it would be lost too.
         before_last = records[:-1] or records
-        op = r.choice(["decimal_comma", "hex", "nan", "byte_ff", "long_comment"])
+        op = r.choice(["decimal_comma", "hex", "nan", "byte_ff", "long_comment", "short_comments", "cut_in_line",
+                       "value_too_many"])
         if op == "byte_ff":
             n = r.choice(before_last)
             line = lines[n]
@@ -294,15 +385,32 @@ class Mutator:
             at = len(line) - len(line.lstrip()) + (1 if name == "geodata" else 0)
             lines[n] = line[:at] + b"\xff" + line[at:]
             return b"\n".join(lines), "0xFF at byte %d of line %d" % (at, n + 1), True
-        if op == "long_comment":
+        if op in ("long_comment", "short_comments"):
             n = r.choice(before_last)
-            size = timei_budget(control) + 1000
-            # Lower case only: no letter of it starts a data set of any of the files.
-            comment = b"-- " + bytes(r.choice(b"abefgkprstuvwxyz ") for _ in range(size))
-            lines.insert(n, comment)
-            # `geodata` is free text around its records and its budget is far larger.
-            return (b"\n".join(lines), "comment of %d bytes before line %d" % (len(comment), n + 1),
-                    name != "geodata")
+            # Lower case only: no letter of it starts a record of any of the files.
+            def comment(size):
+                return b"-- " + bytes(r.choice(b"abefgkprstuvwxyz ") for _ in range(size))
+            if op == "long_comment":
+                # One line longer than any reader takes: refused wherever it stands.
+                added = [comment(LONGEST_LINE + 6000)]
+            else:
+                # Many lines, together longer than one: notes where the file has notes.
+                added = [comment(r.randrange(20, 200)) for _ in range(r.randrange(200, 800))]
+            lines[n:n] = added
+            size = sum(len(c) + 1 for c in added)
+            return (b"\n".join(lines), "%d comment line(s), %d bytes, before line %d" % (len(added), size, n + 1),
+                    op == "long_comment" or name not in NOTE_FILES)
+        if op in ("cut_in_line", "value_too_many"):
+            n = r.choice(records)
+            tokens = list(NUMBER.finditer(lines[n]))
+            if not tokens:
+                return None
+            if op == "value_too_many":
+                lines[n] = lines[n].rstrip() + b" 1"
+                return b"\n".join(lines), "line %d: a value 1 added" % (n + 1), True
+            # The file ends where the line's last value would start: a value is lost.
+            cut = b"\n".join(lines[:n]) + (b"\n" if n else b"") + lines[n][:tokens[-1].start()]
+            return cut, "cut before the last value of line %d" % (n + 1), True
         n = r.choice(records)
         tokens = list(NUMBER.finditer(lines[n]))
         if not tokens:
@@ -357,7 +465,8 @@ class Mutator:
                         "empty", "endless", "directory", "random_bytes"],
                        weights=[10, 10, 10, 6, 5, 5, 6, 4, 3, 5, 5, 3, 1, 1, 1, 1])[0]
         if op == "empty":
-            return b"", "emptied", name != "control"
+            # A `cyclic` without lines gives no start profile, as a missing one.
+            return b"", "emptied", name not in ("control", "cyclic")
         if op == "endless":
             return "ENDLESS", "a link to /dev/zero", True
         if op == "directory":
@@ -491,9 +600,14 @@ def main():
     os.makedirs(os.path.join(args.work, "findings"))
     os.makedirs(os.path.join(args.work, "runs"))
     started = time.time()
-    prepare = {"channel": prepare_flow, "sediment": prepare_sediment, "river": prepare_river}
+    prepare = {"channel": prepare_flow, "sediment": prepare_sediment, "river": prepare_river,
+               "groundwater": prepare_groundwater}
+    wanted = set(t[0] for t in targets)
+    wanted |= set(VARIANT_PARENTS[p] for p in wanted if p in VARIANT_PARENTS)
     bases = {project: prepare[project](args, os.path.join(args.work, "base-" + project))
-             for project in sorted(set(t[0] for t in targets))}
+             for project in sorted(wanted) if project in prepare}
+    for variant in sorted(wanted & set(VARIANT_PARENTS)):
+        bases[variant] = prepare_variant(args, variant, bases[VARIANT_PARENTS[variant]])
     prepared = time.time()
     rng = random.Random(args.seed)
     mutator = Mutator(rng)
