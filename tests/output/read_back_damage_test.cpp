@@ -70,6 +70,39 @@ TEST(ReadBackWriters, WriteTheBytesTheyAlwaysWrote) {
     }
 }
 
+// What the writers wrote, letter O reads back to the values written: cleared
+// arrays filled from the files are written again byte for byte.
+TEST(ReadBackWriters, LetterOReadsBackWhatTheyWrote) {
+    InProjectDir here;
+    ChannelReadBack();
+    FillReadBackValues();
+    ASSERT_EQ(WriteCompresFile(), 0);
+    ASSERT_EQ(WriteCon2resFile(), 0);
+    WriteFracresFile(1);
+    const std::string compres = ReadHere("compres");
+    const std::string con2res = ReadHere("con2res.new");
+    const std::string fracres = ReadHere("fracres.new");
+    WriteHere("con2res", con2res);
+    WriteHere("fracres", fracres);
+    for (int c = 1; c <= NoCells; ++c) {
+        for (int k = 0; k < NoComponents; ++k) Components[k][c] = 0.0;
+        for (int s = 0; s <= NoSizes; ++s) conc[s][c] = 0.0;
+    }
+    for (int b = 1; b <= NoBedCells; ++b) {
+        for (int layer = 0; layer <= 1; ++layer) {
+            for (int s = 0; s <= NoSizes; ++s) BSedDistrib[layer][s][b] = 0.0;
+        }
+    }
+    ASSERT_EQ(ReadCon2resFiles(), 0) << ReadHere("boogie");
+    EXPECT_EQ(FracresReadFlag, 1);
+    ASSERT_EQ(WriteCompresFile(), 0);
+    ASSERT_EQ(WriteCon2resFile(), 0);
+    WriteFracresFile(1);
+    EXPECT_EQ(ReadHere("compres"), compres);
+    EXPECT_EQ(ReadHere("con2res.new"), con2res);
+    EXPECT_EQ(ReadHere("fracres.new"), fracres);
+}
+
 // The channel as letter O finds it, with `control` added.
 void ChannelWith(const std::string& control) {
     const ChannelProject p = Channel(3);
