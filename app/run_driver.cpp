@@ -275,7 +275,7 @@ void RunLetter(char letter, int pass) {
             RefuseShallowWaterWithoutTimeStep();
             if (SolveShallowWater() == 1) NoteTaskEnd(TaskEnd::kTask);
             break;
-        case 'M':
+        case 'M': {
             // Results of no cells would replace those of the last run.
             if (NoCells < 1) {
                 NoteTaskShort("it writes the results of the grid, and no grid has been read before it (letter U), so "
@@ -284,10 +284,20 @@ void RunLetter(char letter, int pass) {
             }
             WritingFilesFlag = 1;
             std::snprintf(ResultTitle, sizeof ResultTitle, "Written from initial");
+            const unsigned long writesBefore = OutputWritesSoFar();
             WriteResults();
             WritingFilesFlag = 0;
+            // F 329 (and F 48) may ask for no file at all: M then has no task,
+            // which must not pass for results written.
+            if (OutputWritesSoFar() == writesBefore) {
+                LogAndShowLine("Warning: letter 'M' of F 2 writes the files that F 329 and F 48 ask for, and they "
+                               "ask for none: no file is written\n");
+                NoteTaskEnd(TaskEnd::kIdle);
+                break;
+            }
             NoteTaskEnd(TaskEnd::kTask);
             break;
+        }
         case 'N':
             // Without F 248 N has no task, as its row of the manual says, and
             // the start of the run has said so.
@@ -395,6 +405,8 @@ const TaskEnd* EndOfWork(char letter) {
     return letter == 'D' || letter == 'W' ? &kFlow : &kTask;
 }
 
+}  // namespace
+
 // A task that returned before its work was done, without a failure of its
 // own, fails as a flow computation does: the later letters run, and the run
 // ends failing with the letter and why as its last line. A letter whose
@@ -417,6 +429,8 @@ void CheckLetterDidItsWork(char letter) {
     NoteLetterFellShort();
 }
 
+namespace {
+
 // A flow computation that failed (diverged, lost its water, a 2D block it
 // could not build) lets the later letters run; its driver said why in the
 // status text where it stopped, unless it gave the reason itself.
@@ -431,6 +445,26 @@ void RunLetterKeepingFailure(char letter, int pass) {
     CheckLetterDidItsWork(letter);
     if (FlowFailedFlag != 1 || failedBefore == 1 || StopReasonSerial() != reasonsBefore) return;
     SetStopReason(true, "%s", TrimmedStatusText().c_str());
+}
+
+// The letters whose work K 1 counts and which end normally at its count:
+// the time steps of an unsteady run (N: the outer iterations of the
+// stresses). K 1 0 leaves them at the start state, as a stage run for its
+// start-state files asks; they end 1 and say so. A steady flow (W, D) has no
+// result without iterations and ends -76 instead. A letter that a missing
+// time step refuses is not told of its steps first.
+bool CountedByK1(char letter) {
+    const bool unsteady = TimeStep > 1e-8;
+    switch (letter) {
+        case 'C':
+        case 'D':
+        case 'L':
+        case 'S':
+        case 'W': return unsteady;
+        case 'G': return GroundwaterOption == 1 && unsteady;
+        case 'N': return StressComputationOption == 1;
+        default: return false;
+    }
 }
 
 // A letter among the run letters that runs no task (F 2 UQ for UW) would pass
@@ -455,12 +489,17 @@ void WarnLettersWithoutTask() {
             }
             // The groundwater of F 262 2 goes with the flow; G computes only F 262 1.
             if (c == 'G' && GroundwaterOption != 1) {
-                LogAppend("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no task "
-                          "here\n");
+                LogAndShowLine("Warning: letter 'G' of F 2 computes the groundwater only with F 262 1: it runs no "
+                               "task here\n");
             }
             if (c == 'N' && StressComputationOption != 1 && StressComputationOption != 2) {
-                LogAppend("Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) "
-                          "only with F 248: it runs no task here\n");
+                LogAndShowLine("Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 "
+                               "2) only with F 248: it runs no task here\n");
+            }
+            if (iterGlobalMax == 0 && CountedByK1(c)) {
+                LogAndShowLine("Warning: K 1 0 gives letter '%c' of F 2 no %s to compute: it ends at the start "
+                               "state\n",
+                               c, c == 'N' ? "iteration" : "time step");
             }
         }
         pos = end;

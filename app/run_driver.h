@@ -11,6 +11,11 @@ void RunDriver();
 // them notes the end its task reached (base/letter_record.h).
 const char* RunLetters();
 
+// After the task of `letter` has returned: a task that noted neither the end
+// of its work nor why it fell short of it (base/letter_record.h) fails the
+// run, its letter and why in `boogie`; the later letters still run.
+void CheckLetterDidItsWork(char letter);
+
 // The run flags cleared and every global array emptied, as at the start of a run.
 void ClearRunState();
 

@@ -142,12 +142,15 @@ bool IsText(std::string_view bytes, size_t* bad) {
 }
 
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
-    : description_(description), lines_(fp, description.file, description.status) {}
+    : description_(description), lines_(fp, description.file) {}
 
 bool DescribedReader::fillLine() {
     if (fileEnded_) return false;
     while (true) {
-        if (!lines_.next(text_)) {
+        if (endsAfterLine_ || !lines_.next(text_)) {
+            // A control byte or an endless line: the file's own refusal, so
+            // that it reports what was read before.
+            if (!endsAfterLine_ && !lines_.fault().empty()) refuseAt(lines_.line(), lines_.fault());
             fileEnded_ = true;
             return false;
         }
@@ -156,6 +159,15 @@ bool DescribedReader::fillLine() {
         // is a byte of no text.
         if (line_ == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
         size_t bad = 0;
+        if (!IsText(text_, &bad) && description_.byteFFEnds && text_[bad] == '\xFF') {
+            const long at = line_;
+            if (!onlyBlankFollows()) {
+                refuseAt(at, "byte " + std::to_string(bad + 1) +
+                                 " of the line (\\xFF) ends the data, and more than blanks follow it");
+            }
+            text_.resize(bad);
+            endsAfterLine_ = true;
+        }
         if (!IsText(text_, &bad)) {
             char what[128];
             std::snprintf(what, sizeof what, "byte %zu of the line (\\x%02X) is not text", bad + 1,
@@ -167,6 +179,19 @@ bool DescribedReader::fillLine() {
         at_ = 0;
         if (!lineWords_.empty()) return true;
     }
+}
+
+// After a byte 0xFF on the current line: whether the rest of the line and
+// every line after it are blank (the lines are read to the end).
+bool DescribedReader::onlyBlankFollows() {
+    size_t bad = 0;
+    IsText(text_, &bad);
+    if (text_.find_first_not_of(" \t\r", bad + 1) != std::string::npos) return false;
+    std::string rest;
+    while (lines_.next(rest)) {
+        if (rest.find_first_not_of(" \t\r") != std::string::npos) return false;
+    }
+    return lines_.fault().empty();
 }
 
 bool DescribedReader::nextWord(std::string_view& word, long& line) {
@@ -214,6 +239,12 @@ const RecordSpec* DescribedReader::positional() const {
 }
 
 void DescribedReader::refuseAt(long line, const std::string& what, int status) const {
+    refuseIn(reading_, readingField_, line, what, status);
+}
+
+void DescribedReader::refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
+                               int status) const {
+    if (description_.refuse) description_.refuse(record, field, line, what);
     SetStatusText(" Error reading %s file ", description_.file.c_str());
     const int end = status != 0 ? status : description_.status;
     if (line > 0) {
@@ -228,11 +259,12 @@ void DescribedReader::refuseValue(const FileRecord& record, size_t k, const std:
     const FieldSpec* field = k < record.fields.size() ? record.fields[k] : nullptr;
     std::string text = field ? FieldWords(*record.spec, *field, k) : "the " + record.spec->name;
     text += " is " + (k < record.words.size() ? Shown(record.words[k]) : std::string("missing")) + ": " + what;
-    refuseAt(k < record.valueLines.size() ? record.valueLines[k] : record.line, text, status);
+    refuseIn(record.spec, field, k < record.valueLines.size() ? record.valueLines[k] : record.line, text, status);
 }
 
 bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size_t index) {
     const RecordSpec& spec = *record.spec;
+    readingField_ = &field;
     std::string_view word;
     long line = 0;
     const bool sameLineOnly = !spec.spansLines;
@@ -257,15 +289,20 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
         }
         return false;
     }
+    const size_t wordAt = fromPending ? pendingAt_ : at_ - 1;
     // A record's letter where a value is due: the record before it is cut.
+    // Inside a line a word field may hold such a letter (an item named by
+    // it); at a line's start the letter opens the next record.
     std::string_view rest;
-    if (!StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
-        refuseAt(line, "the " + spec.name + " of line " + std::to_string(record.line) +
-                           " holds too few values: the next record starts before its " + field.name + " (value " +
-                           std::to_string(index + 1) + "), " + Expected(field),
+    const bool mayHoldLetter = field.kind == FieldSpec::Kind::Word && (fromPending || wordAt > 0);
+    if (!mayHoldLetter && !StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
+        // Named at the line that ends too early, where the value is missing.
+        refuseAt(record.lastLine,
+                 "the " + spec.name + " holds too few values: the next record, on line " + std::to_string(line) +
+                     ", starts before its " + field.name + " (value " + std::to_string(index + 1) + "), " +
+                     Expected(field),
                  field.status);
     }
-    const size_t wordAt = fromPending ? pendingAt_ : at_ - 1;
     double value = 0.0;
     bool whole = false;
     if (field.kind == FieldSpec::Kind::Int) {
@@ -295,8 +332,16 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
 }
 
 void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine) {
-    record = FileRecord{};
+    // Cleared, not replaced: the vectors keep their room from record to
+    // record, as a file is read again at every step of some runs.
     record.spec = &spec;
+    record.values.clear();
+    record.words.clear();
+    record.fields.clear();
+    record.valueLines.clear();
+    record.valueWords.clear();
+    reading_ = &spec;
+    readingField_ = nullptr;
     record.line = record.lastLine = firstLine;
     if (!first.empty()) pushBack(first, firstLine);
     size_t index = 0;
@@ -368,7 +413,9 @@ bool DescribedReader::next(FileRecord& record) {
             }
             const std::string first(rest);
             readValues(record, *spec, first, line);
+            readingField_ = nullptr;
             afterRecord(record);
+            reading_ = nullptr;
             ++count_;
             return true;
         }

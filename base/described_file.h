@@ -34,6 +34,9 @@ struct FieldSpec {
     // (the grid, the sizes): "a column of the grid"; empty when the bounds
     // say it all.
     std::string rangeWords;
+    // The same for the manual, where the run's own bounds (a message may
+    // give them as numbers) are said in words: "a column of the grid".
+    std::string manualRange;
     // How often the field repeats, for fields whose count the run or an
     // earlier value of the record gives; null for once. `countWords` says it
     // for the manual ("one per inflow group and size").
@@ -100,6 +103,17 @@ struct FileDescription {
     // would otherwise turn a feature off without a word).
     bool needsRecord = true;
     std::string lineEndWords;  // for the manual: how the file ends
+    // A byte 0xFF (what a writer of C's end-of-file value leaves) ends the
+    // data when only blank follows it; with more after it the file is
+    // refused there. Without it, 0xFF is a byte of no text like any other.
+    bool byteFFEnds = false;
+    // The file's own refusal, for a file whose refusals carry a report of
+    // their own (what was read before it, codes of its own): called with the
+    // record and the field being read (null where none is), the line (0: the
+    // file as a whole) and what is wrong. It must not return: it ends the
+    // run, or throws for the file's reader to catch. Null: the reader's own
+    // message, with the description's status.
+    std::function<void(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what)> refuse;
 };
 
 FileDescription Description(std::string file, int status, std::vector<RecordSpec> records);
@@ -153,6 +167,9 @@ private:
     void afterRecord(const FileRecord& record);
     void namePassedOver(long line);
     [[noreturn]] void refuseWord(long line, const std::string& what) const;
+    [[noreturn]] void refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
+                               int status = 0) const;
+    bool onlyBlankFollows();
 
     const FileDescription& description_;
     TextLines lines_;
@@ -167,6 +184,9 @@ private:
     std::string pendingWord_;
     long pendingLine_ = 0;
     long count_ = 0;
+    bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
+    const RecordSpec* reading_ = nullptr;      // the record being read
+    const FieldSpec* readingField_ = nullptr;  // and its field
 };
 
 // Writes one record of `spec` (its letter, then `values` in the order and

@@ -109,6 +109,7 @@ struct WrittenOutputs {
     std::mutex lock;
     std::vector<std::string> names;
     std::unordered_set<std::string> known;
+    unsigned long writes = 0;
 };
 
 WrittenOutputs& Written() {
@@ -136,6 +137,7 @@ std::string WrittenLine(const std::vector<std::string>& names) {
 void NoteWritten(const std::string& name) {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
+    ++w.writes;
     if (!w.known.insert(name).second) return;
     w.names.push_back(name);
     SetWrittenFilesLine(WrittenLine(w.names).c_str());
@@ -285,6 +287,18 @@ std::string OutputsWrittenLine() {
     WrittenOutputs& w = Written();
     const std::lock_guard<std::mutex> hold(w.lock);
     return WrittenLine(w.names);
+}
+
+unsigned long OutputWritesSoFar() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    return w.writes;
+}
+
+void NoteOutputAppended() {
+    WrittenOutputs& w = Written();
+    const std::lock_guard<std::mutex> hold(w.lock);
+    ++w.writes;
 }
 
 void ForgetOutputsWritten() {

@@ -14,3 +14,10 @@ void ForgetOutputsWritten();
 // output here is not this run's", without its line end; empty when the run
 // has written none. A stop by a signal shows the same line.
 std::string OutputsWrittenLine();
+
+// How many outputs the process has written whole so far: every commit, a
+// file written again too, and every report added to a file. A task compares
+// the count before and after its writers to tell whether they wrote any.
+unsigned long OutputWritesSoFar();
+// A report added to the end of an output file (not written whole anew).
+void NoteOutputAppended();

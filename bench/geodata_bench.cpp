@@ -1,6 +1,7 @@
 // Bed levels of a grid of 200 x 100 nodes from random bed points (the V
 // letter with the points already held), on one and on more threads, and the
-// reading of a file of 500 000 points. Items are nodes (points for the reading).
+// reading of a file of 10 000 and of 500 000 points. Items are nodes (points
+// for the reading).
 #include <omp.h>
 #include <unistd.h>
 
@@ -88,21 +89,23 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Interpolate)->Apply(Sizes);
 
+// Argument: the points of the file (the first of the held ones).
 void ReadFile(benchmark::State& state) {
     SetUp(kFilePoints);
+    const int points = static_cast<int>(state.range(0));
     {
         FILE* fp = std::fopen("geodata", "w");
         if (!fp) throw std::runtime_error("no file for the points");
-        for (int k = 0; k < kFilePoints; ++k) std::fprintf(fp, "E %.3f %.3f %.4f\n", GeodataX[k], GeodataY[k], GeodataZ[k]);
+        for (int k = 0; k < points; ++k) std::fprintf(fp, "E %.3f %.3f %.4f\n", GeodataX[k], GeodataY[k], GeodataZ[k]);
         std::fclose(fp);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadGeodataFile());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFilePoints);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
 }
 
-BENCHMARK(ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadFile)->Arg(10000)->Arg(kFilePoints)->ArgName("points")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,19 +3,18 @@
 // and the highest cell centre.
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "base/fatal.h"
 #include "base/output_file.h"
 #include "base/status.h"
 #include "base/text_input.h"
+#include "grid/geodata.h"
 #include "grid/metric_steps.h"
 #include "state/globals.h"
 
 namespace {
 
 constexpr int kBins = 101;
-constexpr long kMaxGeodataPoints = 1000000000L;
 
 struct Histogram {
     double zmin = 10000.0;
@@ -36,19 +35,19 @@ struct Histogram {
     }
 };
 
-// The points of `geodata` counted into the bins; -1 when there is no file.
+// The points of `geodata` counted into the bins, read as letter V reads
+// them; -1 when there is no file.
 long CountGeodataPoints(Histogram* h) {
-    std::unique_ptr<FILE, int (*)(FILE*)> fp(OpenInputFile("geodata"), std::fclose);
-    if (!fp) return -1;
+    InputFile in("geodata");
+    if (!in) return -1;
     h->clear();
     long used = 0;
-    double x, y, z;
-    for (long read = 0; read < kMaxGeodataPoints && std::fscanf(fp.get(), "E %lf %lf %lf\n", &x, &y, &z) == 3; ++read) {
-        const int k = h->bin(z);
-        if (k < 0) continue;
+    ReadGeodataPoints(in.get(), "geodata", [&](const double* v) {
+        const int k = h->bin(v[2]);
+        if (k < 0) return;
         h->count[k] += 1.0;
         ++used;
-    }
+    });
     return used;
 }
 

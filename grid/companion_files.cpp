@@ -39,8 +39,6 @@ std::string InputName(const char* plain, const char* partition) {
     return MpiPart != 0 && PartitionRunFlag != 1 ? Formatted(partition, MpiPart) : plain;
 }
 
-long LineLimit() { return 5L * NoGridLinesX * NoGridLinesY; }
-
 bool OnGrid(int i, int j) { return i >= 0 && j >= 0 && i <= NoGridLinesX + 1 && j <= NoGridLinesY + 1; }
 bool Interior(int i, int j) { return i > 0 && j > 0 && i < NoGridLinesX && j < NoGridLinesY; }
 
@@ -106,38 +104,6 @@ double Alpha1Level(int i, int j, double current) {
         }
     }
     return current;
-}
-
-// The records of a node file end at the first line that is not one (or at
-// the line limit). Nothing but blanks may follow: a line the reader cannot
-// take (a damaged byte, a byte-order mark before the first number) would
-// otherwise leave the nodes after it, or all of them, silently at their
-// former values. Said in the log, and refused when records follow (lines
-// that `isRecord` takes).
-// The offset of the next byte of `fp` that is not white space, with the
-// stream after it; -1 when only white space is left.
-long NextNonBlank(FILE* fp) {
-    int c = std::getc(fp);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::getc(fp);
-    return c == EOF ? -1 : std::ftell(fp) - 1;
-}
-
-void CheckWhereRecordsStopped(FILE* fp, const std::string& name, long stop, bool (*isRecord)(const char* line)) {
-    std::fseek(fp, stop, SEEK_SET);
-    const long at = NextNonBlank(fp);
-    if (at < 0) return;
-    // Records after the line that stopped the reading.
-    bool more = false;
-    for (int c = 0; c != EOF && c != '\n';) c = std::getc(fp);
-    char text[512];
-    while (!more && std::fgets(text, sizeof text, fp)) more = isRecord(text);
-    ReportEarlyStop(fp, name, at, more, kUnstrucBadFile);
-}
-
-bool IsBedroughLine(const char* text) {
-    int i = 0, j = 0;
-    double ks = 0.0;
-    return std::sscanf(text, " B %d %d %lf", &i, &j, &ks) == 3;
 }
 
 // One koomin-style file: points checked against the nodes. Its levels are
@@ -357,29 +323,21 @@ void ReadBedroughFile() {
         SetStatusText("have not used %s file ", name.c_str());
         return;
     }
-    int i = 0, j = 0, count = 0, records = 0;
-    double ks = 0;
-    for (long line = 0; line < LineLimit(); ++line) {
-        const long at = std::ftell(fp.get());
-        char letter = 0;
-        const int got = ReadRecord(fp.get(), name, kUnstrucBadFile, {&letter, &i, &j, &ks});
-        if (got == EOF) break;
-        // A line that is no B record ends them; one before more of them would
-        // leave their columns at the default roughness.
-        if (got != 4 || letter != 'B') {
-            CheckWhereRecordsStopped(fp.get(), name, at, IsBedroughLine);
-            break;
-        }
-        if (ks < 0.0) RefuseValueAtLine(fp.get(), name, kUnstrucBadFile, "a roughness height is negative");
-        ++records;
-        if (!Interior(i, j)) continue;
-        GridBedRough[i][j] = ks;
+    FileDescription description = DescribeBedrough();
+    description.file = name;
+    DescribedReader reader(description, fp.get());
+    FileRecord record;
+    int count = 0;
+    while (reader.next(record)) {
+        GridBedRough[record.integer(0)][record.integer(1)] = record.values[2];
         ++count;
     }
     // With F 90 1 the file is the bed's roughness: one that holds no B line
     // (cut to nothing) is refused as a missing one is.
-    if (RoughnessOption == 1 && records == 0) {
-        FailWithLog(-5, "Error: bedrough file holds no B data set when using F 90 1\n\n");
+    if (RoughnessOption == 1 && count == 0) {
+        SetStatusText(" Error reading %s file ", name.c_str());
+        FailWithLog(-5, "Error reading the '%s' file: it holds no B line, and F 90 1 takes the bed's roughness from it\n",
+                    name.c_str());
     }
     LogAppend("Have read %d roughness points from bedrough file\n", count);
 }

@@ -1,6 +1,10 @@
 // Bed points of `geodata` and their interpolation onto the structured grid.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <string>
+
 #include "base/arrays.h"
 
 // Points 0..NoGeodataPoints-1, scaled and shifted by F 225 as they were read.
@@ -17,6 +21,13 @@ inline constexpr double kGeodataMissing = -2.0;         // the bed-point file ca
 // Reads the bed-point file into the point arrays and NoGeodataPoints, with its
 // counts in a fresh `boogie.bed`. Points that cannot be held end the run.
 double ReadGeodataFile();
+
+// Reads the open bed-point file `fp` (`name` in messages) as its description
+// says, handing each point's x, y and z, scaled and shifted by F 225, to
+// `store`; the number of points. Damage, a value beyond the engine's range
+// of coordinates or levels, or a file without a point is refused (-6),
+// naming the line. The one reading of the file for every use of its points.
+long ReadGeodataPoints(FILE* fp, const std::string& name, const std::function<void(const double*)>& store);
 
 // The nearest point of each quadrant around a node: quadrants 1..4 at
 // indexes 0..3, point -1 and distance 1e10 for an empty quadrant.

@@ -5,6 +5,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/status.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -57,9 +58,13 @@ std::string ByteName(unsigned char c) {
 // among them), and its reading stops at the first byte that is no printable
 // character. Stored projects rely on that window, so it stays; a capital
 // that would be dropped by it is refused rather than silently not run. A word
-// of small letters only is a note, as inside the window.
+// of small letters only is a note, as inside the window. A word that starts
+// past the window, after the letters and blanks, is a comment, as stored
+// projects write one (F 2 UW        Run the flow); a capital of a word that
+// runs on past the window is refused, as it would be lost.
 void RefuseLettersThatWouldNotRun(const std::string& text) {
     const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const size_t window = static_cast<size_t>(kRunPositions);
     size_t stop = text.size();
     for (size_t k = 0; k < text.size(); ++k) {
         if (!Printable(static_cast<unsigned char>(text[k]))) {
@@ -67,6 +72,7 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
             break;
         }
     }
+    bool lettersInWindow = false;
     for (size_t pos = 0; pos < text.size();) {
         const auto inWord = [&](size_t k) { return text[k] != ' ' && Printable(static_cast<unsigned char>(text[k])); };
         if (!inWord(pos)) {
@@ -76,6 +82,18 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
         size_t end = pos;
         bool capital = false;
         for (; end < text.size() && inWord(end); ++end) capital = capital || isUpper(text[end]);
+        if (pos >= window && pos < stop && lettersInWindow) {
+            std::string comment = text.substr(pos, stop - pos);
+            while (!comment.empty() && comment.back() == ' ') comment.pop_back();
+            bool commentCapital = false;
+            for (const char c : comment) commentCapital = commentCapital || isUpper(c);
+            if (commentCapital) {
+                LogAndShowLine("Note: F 2 runs the letters of its first %d characters (the blank after the number "
+                               "counts among them); '%s' after them is taken as a comment\n",
+                               kRunPositions, comment.c_str());
+            }
+            return;
+        }
         for (; capital && pos < end; ++pos) {
             if (!isUpper(text[pos])) continue;
             if (pos > stop) {
@@ -85,7 +103,7 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
                 FailWithLog(kControlRefusedStatus,
                             "Write the letters of F 2 after one blank, with no tab or other control byte among them\n");
             }
-            if (pos >= static_cast<size_t>(kRunPositions)) {
+            if (pos >= window) {
                 LogAppend("Error for F 2 in control: letter '%c' stands past the first %d characters of F 2 (the "
                           "blank after the number counts among them), which are the letters that run, so it would "
                           "not run\n",
@@ -94,6 +112,7 @@ void RefuseLettersThatWouldNotRun(const std::string& text) {
                             kRunPositions - 1);
             }
         }
+        lettersInWindow = lettersInWindow || capital;
         pos = end;
     }
 }

@@ -41,7 +41,159 @@ long NodeLines() { return 5L * NoGridLinesX * NoGridLinesY; }
 }  // namespace
 
 // ---- timei ----
-FileDescription DescribeTimei() { return Description("timei", -16, {}); }
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+
+#include "base/text_input.h"
+
+namespace {
+
+constexpr double kTimeiUnbounded = std::numeric_limits<double>::infinity();
+
+bool AnyTimeiQDataSetOf(std::initializer_list<int> types) {
+    const int n = std::clamp(NoQDataSets, 0, kQDataSets);
+    for (int k = 0; k < n; ++k) {
+        if (std::find(types.begin(), types.end(), QDataSets[k].qtype) != types.end()) return true;
+    }
+    return false;
+}
+
+// The inflow groups: groups 1..9 of type 1 that have surfaces.
+int CountTimeiInflowGroups() {
+    int groups = 0;
+    if (!DischargeGroups) return 0;  // no grid yet
+    for (int g = 1; g < kDischargeGroups; ++g) {
+        if (DischargeGroups[g].groupType == 1 && DischargeGroups[g].noSurfaces > 0) ++groups;
+    }
+    return groups;
+}
+
+FieldSpec TimeiRepeated(FieldSpec f, int times, std::string words) {
+    f.repeat = [times](const FileRecord&) { return times; };
+    f.countWords = std::move(words);
+    return f;
+}
+
+// The O line's items: a letter, its number (a cell, or i of a node), and
+// for h and z the node's j, for c a size, for q a component. A letter may
+// stand against its number ("u10"), as it always could.
+const FieldSpec* NextMonitorField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // start, count, letter, number, j, size, component
+    const size_t n = r.values.size();
+    if (n < 2) return &f[n];
+    const int items = r.integer(1);
+    int done = 0;
+    size_t k = 2;
+    while (k < n) {
+        const std::string& letter = r.words[k++];
+        if (letter.size() == 1) {
+            if (k == n) return &f[3];
+            ++k;
+        }
+        const char c = letter.empty() ? ' ' : letter[0];
+        if (c == 'h' || c == 'z' || c == 'c' || c == 'q') {
+            if (k == n) return &f[c == 'c' ? 5 : c == 'q' ? 6 : 4];
+            ++k;
+        }
+        ++done;
+    }
+    return done < items ? &f[2] : nullptr;
+}
+
+}  // namespace
+
+FileDescription DescribeTimei() {
+    const int groups = CountTimeiInflowGroups();
+    const int sizes = std::max(NoSizes, 0);
+    const bool wind = TimeStep > 1e-8 && WindSpeed[0] > 1e-10;
+    // The Q types that read the light at the water surface (the heat
+    // exchange's radiation) from the rows.
+    const bool kinetics =
+        AnyTimeiQDataSetOf({42, 51, 81, 132, 133, 151, 152, 161, 162, 272, 281, 282, 291, 1060, 6100});
+    const bool componentIn = AnyTimeiQDataSetOf({1060});
+    const int mValues = std::clamp(NoMDataSets, 0, kTimeiMConcentrations);
+    const bool reference = ReferenceCell > 0;
+    const double any = kTimeiUnbounded;
+
+    // Every value a line may hold is listed; those the run does not give
+    // count 0 (the manual says when they stand).
+    const FieldSpec time = RealField("time", "s", 0, any);
+    const FieldSpec anyTime = RealField("time", "s", -any, any);
+    const FieldSpec level = RealField("reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec level2 = RealField("second reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec referenceLevel =
+        TimeiRepeated(level, reference ? 1 : 0, "1 with a reference cell (G 6), else none");
+    const FieldSpec sediment = RealField("sediment inflow", "", 0, any);
+    const FieldSpec discharges = TimeiRepeated(RealField("group discharge", "m3/s", -any, any),
+                                               kTimeiDischargeGroups, "one per group, 1 to 9");
+    const FieldSpec concentration = RealField("concentration", "", -any, any);
+    const FieldSpec sedimentConcentrations =
+        TimeiRepeated(concentration, FlagTSC > 0 ? groups * sizes : 0, "one per inflow group and size with F 37");
+    const FieldSpec groupConcentrations =
+        TimeiRepeated(concentration, groups * sizes, "one per inflow group and size");
+    const char* const windWords = "1 with wind (F 52), else none";
+    const std::vector<FieldSpec> windFields = {
+        TimeiRepeated(RealField("wind speed", "m/s", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind x part", "", -any, any), wind ? 1 : 0, windWords),
+        TimeiRepeated(RealField("wind y part", "", -any, any), wind ? 1 : 0, windWords)};
+    const FieldSpec light = TimeiRepeated(RealField("kinetics value", "", -any, any), kinetics ? 1 : 0,
+                                          "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
+    const FieldSpec componentInflow =
+        TimeiRepeated(RealField("component inflow", "", -any, any), componentIn ? 1 : 0, "1 with Q 1060, else none");
+    const FieldSpec mColumns =
+        TimeiRepeated(RealField("M value", "", -any, any), mValues, "one per M data set of control");
+
+    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -any, any),
+                                      RealField("second discharge", "", -any, any), level2, level};
+    std::vector<FieldSpec> jFields = iFields;
+    jFields.push_back(sediment);
+    iFields.push_back(sedimentConcentrations);
+    jFields.push_back(sedimentConcentrations);
+    iFields.insert(iFields.end(), windFields.begin(), windFields.end());
+    iFields.push_back(light);
+    jFields.push_back(light);
+    // The closing values of the M and N lines.
+    std::vector<FieldSpec> mTail = windFields;
+    mTail.push_back(mColumns);
+    mTail.push_back(light);
+    mTail.push_back(componentInflow);
+    std::vector<FieldSpec> mFields = {time, sediment};
+    mFields.insert(mFields.end(), mTail.begin(), mTail.end());
+    std::vector<FieldSpec> nFields = {time, sediment, discharges, referenceLevel};
+    nFields.insert(nFields.end(), mTail.begin(), mTail.end());
+    const std::vector<FieldSpec> dFields = {anyTime, discharges, referenceLevel};
+
+    FieldSpec size = IntField("size", 0, sizes);
+    size.rangeWords = "from 0 to the count of G 1 sizes (" + std::to_string(sizes) + ")";
+    size.manualRange = "from 0 to the count of G 1 sizes";
+    FieldSpec component = IntField("component", 0, NoComponents - 1);
+    component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
+                                            : "naming a component of F 50";
+    component.manualRange = "naming a component of F 50 (0 to their count less 1)";
+    FieldSpec item = WordField("monitored item");
+    RecordSpec o = Record('O', "O line",
+                          {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
+                           IntField("cell or node i", 0, kTimeiUnbounded), IntField("node j", -kTimeiUnbounded, kTimeiUnbounded),
+                           size, component},
+                          true);
+    o.fields[2].countWords = "count items";
+    o.next = NextMonitorField;
+
+    FileDescription d =
+        Description("timei", -16,
+                    {Record('I', "I line", iFields, true), Record('J', "J line", jFields, true),
+                     Record('M', "M line", mFields, true), Record('N', "N line", nFields, true),
+                     Record('H', "H line", {time, level2, level}), Record('D', "D line", dFields, true),
+                     Record('Q', "Q line", {anyTime, discharges}, true),
+                     Record('C', "C line", {RealField("time", "s", 0, kTimeiUnbounded), groupConcentrations}, true), o});
+    d.notes = true;
+    d.byteFFEnds = true;
+    // A file there and blank is refused by its reader, with its own code.
+    d.needsRecord = false;
+    d.lineEndWords = "the end of the file, or a byte 0xFF with only blanks after it";
+    return d;
+}
 
 // ---- inspace ----
 namespace {
@@ -56,6 +208,7 @@ FieldSpec InspaceSize() {
     size.rangeWords = NoSizes <= kInspaceLargestSize
                           ? "from 1 to " + std::to_string(most) + " (a sediment size of the run)"
                           : "from 1 to " + std::to_string(most) + " (the sizes the file can give)";
+    size.manualRange = "a sediment size of the run, 1 to 19 at most";
     return size;
 }
 
@@ -96,6 +249,7 @@ FileDescription DescribeCyclic() {
     const int levels = std::min(NoGridLinesZ, kCyclicLevels - 1);
     FieldSpec level = IntField("level", 1, std::max(levels, 1));
     level.rangeWords = "from 1 to " + std::to_string(std::max(levels, 1)) + ", the lines in turn from 1";
+    level.manualRange = "from 1 to the grid's levels, the lines in turn from 1";
     FileDescription d = Description("cyclic", -6,
                                     {Record(0, "level line",
                                             {level, RealField("U", "m/s", -any, any),
@@ -139,6 +293,7 @@ std::vector<FieldSpec> VegColumn() {
     FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
     i.rangeWords = "from 0 to " + std::to_string(NoGridLinesX + 1) + " (a column of the grid with cells)";
     j.rangeWords = "from 0 to " + std::to_string(NoGridLinesY + 1) + " (a column of the grid with cells)";
+    i.manualRange = j.manualRange = "a column of the grid with cells";
     i.status = j.status = -4;
     return {i, j};
 }
@@ -192,13 +347,105 @@ FileDescription DescribeVegdata() {
 }
 
 // ---- geodata ----
-FileDescription DescribeGeodata() { return Description("geodata", -6, {}); }
+// (the includes of the point and column files: geodata, bedrough, interpol)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "base/text_input.h"
+#include "state/output_data.h"
+
+namespace {
+
+// A value of a bed point as it stands in the file, which F 225 scales and
+// shifts: its range is that of what it becomes, `limit` m either way. The
+// reader checks what it becomes as well (a scale of 0 has no range here).
+FieldSpec SurveyField(std::string name, double limit) {
+    FieldSpec f = RealField(std::move(name), "m", -limit, limit);
+    const double scale = GeodataScale, offset = GeodataOffset;
+    if (scale == 1.0 && offset == 0.0) return f;
+    char words[96];
+    std::snprintf(words, sizeof words, "within %g m once F 225 scales and shifts it", limit);
+    f.rangeWords = words;
+    if (scale == 0.0 || !std::isfinite(scale) || !std::isfinite(offset)) {
+        f.least = -kAny;
+        f.most = kAny;
+        return f;
+    }
+    const double a = (-limit - offset) / scale, b = (limit - offset) / scale;
+    f.least = std::min(a, b);
+    f.most = std::max(a, b);
+    return f;
+}
+
+FieldSpec AnyNumber(std::string name) { return RealField(std::move(name), "", -kAny, kAny); }
+
+}  // namespace
+
+FileDescription DescribeGeodata() {
+    FileDescription d = Description(
+        "geodata", -6,
+        {Record('E', "E line", {SurveyField("x", kCoordinateLimit), SurveyField("y", kCoordinateLimit),
+                                SurveyField("z", kLevelLimit)}),
+         // Four values the engine has no use for; any number will do.
+         Record('S', "S line", {AnyNumber("s1"), AnyNumber("s2"), AnyNumber("s3"), AnyNumber("s4")})});
+    // Surveys come with headings and remarks between their points.
+    d.notes = true;
+    d.endLetter = 'Z';
+    d.lineEndWords = "the letter Z, or the end of the file";
+    return d;
+}
 
 // ---- bedrough ----
-FileDescription DescribeBedrough() { return Description("bedrough", -6, {}); }
+namespace {
+
+// A column index: 1 to the G 1 grid lines less one (the columns whose
+// roughness the run keeps).
+FieldSpec ColumnIndex(std::string name, int gridLines) {
+    FieldSpec f = IntField(std::move(name), 1, std::max(gridLines - 1, 1));
+    f.rangeWords = "a column of the grid: from 1 to the G 1 grid lines less one";
+    f.manualRange = f.rangeWords;
+    if (gridLines > 1) f.rangeWords += " (" + std::to_string(gridLines - 1) + ")";
+    return f;
+}
+
+}  // namespace
+
+// The roughness height's bound is that of F 16, the roughness height of
+// the bed and the walls: 10 m, well above any river bed's (boulders, dunes)
+// and far below the damage that 1e300 or a misplaced column is.
+constexpr double kMostRoughnessHeight = 10.0;
+
+FileDescription DescribeBedrough() {
+    FileDescription d = Description(
+        "bedrough", -6,
+        {Record('B', "B line", {ColumnIndex("i", NoGridLinesX), ColumnIndex("j", NoGridLinesY),
+                                RealField("ks", "m", 0.0, kMostRoughnessHeight)})});
+    // A line per column: 5 NX NY lines hold every column many times over.
+    d.mostRecords = 5L * NoGridLinesX * NoGridLinesY;
+    d.mostRecordsWords = "B lines (5 NX NY)";
+    // A file without a B line is refused as a missing one is, by its reader.
+    d.needsRecord = false;
+    d.lineEndWords = "the end of the file";
+    return d;
+}
 
 // ---- interpol ----
-FileDescription DescribeInterpol() { return Description("interpol", -6, {}); }
+FileDescription DescribeInterpol() {
+    FileDescription d = Description(
+        "interpol", -6,
+        {Record('M', "M line", {RealField("x", "m", -kCoordinateLimit, kCoordinateLimit),
+                                RealField("y", "m", -kCoordinateLimit, kCoordinateLimit)})});
+    // Free text around the points.
+    d.notes = true;
+    // The points the results can be written at.
+    d.mostRecords = kInterpolPointCapacity;
+    d.mostRecordsWords = "points (M lines)";
+    d.lineEndWords = "the end of the file";
+    return d;
+}
 
 // ---- koomin, koomink ----
 FileDescription DescribeKoomin(const std::string& name) {

@@ -17,6 +17,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
+#include "grid/geodata.h"
 #include "input/control_reader.h"
 #include "input/input_services.h"
 #include "state/allocation.h"
@@ -295,24 +296,16 @@ void SecondPassByte(int c, FILE* fp) {
 
 
 // Least and greatest bed level of `geodata` give the default water level and
-// the default vertical distribution when no W 1 data set sets them.
+// the default vertical distribution when no W 1 data set sets them: the
+// points as letter V reads them.
 void ScanGeodataLevels() {
     InputFile geodata("geodata");
     if (!geodata) return;
     double zmin = 1e20, zmax = -1e20;
-    long points = 0;
-    double x, y, z;
-    while (points < kGeodataScanLimit && std::fscanf(geodata.get(), "E %lf %lf %lf\n", &x, &y, &z) == 3) {
-        ++points;
-        if (!std::isfinite(z)) continue;
-        if (z < zmin) zmin = z;
-        if (z > zmax) zmax = z;
-    }
-    if (zmin > zmax) {
-        LogAppend("Warning: no bed points could be read from the geodata file; "
-                  "the default water level and vertical distribution are kept\n");
-        return;
-    }
+    ReadGeodataPoints(geodata.get(), "geodata", [&](const double* v) {
+        zmin = std::min(zmin, v[2]);
+        zmax = std::max(zmax, v[2]);
+    });
     InitialWaterLevel = zmax + 1.0;
     for (int k = 0; k <= 10; ++k) zdistrib[1 + k] = zmin + k / 10.0 * (zmax - zmin);
 }

@@ -5,7 +5,6 @@
 
 inline constexpr int kFirstPassBudget = 30000;
 inline constexpr int kSecondPassBudget = 10000;
-inline constexpr long kGeodataScanLimit = 10000000;
 
 // Creates `boogie`, stores every default, reads `control` in two passes,
 // allocates the structured arrays and reads the boundary profile files.

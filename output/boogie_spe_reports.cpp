@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/output_file.h"
+#include "base/written_outputs.h"
 #include "output/output_names.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
@@ -159,5 +160,7 @@ bool AppendProfileReport() {
     if (!fp) return Written(kReportFile, false);
     std::fprintf(fp, "\nTime: %lf seconds\n", stime);
     WriteProfileLines(fp);
-    return Written(kReportFile, std::fclose(fp) == 0);
+    const bool ok = Written(kReportFile, std::fclose(fp) == 0);
+    if (ok) NoteOutputAppended();
+    return ok;
 }

@@ -3,18 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/described_file.h"
 #include "base/guarded_read.h"
 #include "base/log.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "state/globals.h"
 
 namespace {
 
-constexpr long kMaxInterpolCharacters = 300000;
 constexpr double kSearchRadius = 10000.0;
 
-// No file, or a file without points: nothing to write from now on.
+// No file: nothing to write from now on.
 constexpr int kNoPoints = -2;
 
 void ReadInterpolFile(bool asked) {
@@ -26,34 +27,24 @@ void ReadInterpolFile(bool asked) {
         NoInterpolPoints = kNoPoints;
         return;
     }
+    InputFile in(fp);
     InterpolX.allocate(kInterpolPointCapacity);
     InterpolY.allocate(kInterpolPointCapacity);
     InterpolCell.allocate(kInterpolPointCapacity);
+    // Free text with M lines of points; a point the output cannot hold is
+    // named in `boogie` (the description's count).
+    const FileDescription description = DescribeInterpol();
+    DescribedReader reader(description, fp);
+    FileRecord record;
     int count = 0;
-    for (long n = 0; n < kMaxInterpolCharacters && count < kInterpolPointCapacity; ++n) {
-        const int ch = std::getc(fp);
-        if (ch == EOF) break;
-        if (ch != 'M') continue;
-        // A point without two numbers keeps what could be read, 0 otherwise;
-        // a word only partly a number (2.0x, 0,75) would be half read, at a
-        // place nobody asked for: refused.
-        double xy[2] = {0.0, 0.0};
-        (void)ReadRecord(fp, "interpol", kUnstrucBadFile, {&xy[0], &xy[1]});
-        if (!CoordinatesInRange(xy[0], xy[1])) {
-            char what[160];
-            std::snprintf(what, sizeof what, "the point lies at x %g m, y %g m; a coordinate lies beyond %g m", xy[0],
-                          xy[1], kCoordinateLimit);
-            RefuseValueAtLine(fp, "interpol", kUnstrucBadFile, what);
-        }
-        InterpolX[count] = xy[0];
-        InterpolY[count] = xy[1];
+    while (reader.next(record)) {
+        InterpolX[count] = record.values[0];
+        InterpolY[count] = record.values[1];
         ++count;
     }
-    std::fclose(fp);
+    // (A file there without a point is refused by the reader.)
     LogAppend("Have read %d M data sets from the interpol file\n", count);
-    // A file without points is read once like a missing one, rather than at
-    // every call with an empty file each time.
-    NoInterpolPoints = count > 0 ? count - 1 : kNoPoints;
+    NoInterpolPoints = count - 1;
 }
 
 double Distance(double x, double y, double px, double py) { return std::hypot(x - px, y - py); }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Reads `interpol` on the first call of a process; false when there are no
-// points to write (no file, or a file without points), now or from before.
+// points to write (no file), now or from before. A damaged file, or one
+// without a point, ends the run (-6) naming its line.
 // A missing file is told only when `asked`: an output at the points is set.
 bool InterpolPointsKnown(bool asked);
 

@@ -105,9 +105,11 @@ const Files kVersion3Run = Channel(3, "U", "");
 const DamagedInput kDamagedInputs[] = {
     // Numbers half read: 9,590 as 9, 0x10 as 16.
     {"GeodataDecimalComma", With(kGeodataRun, "geodata", WithField(ChannelGeodata(), 3, 3, "9,590")), kUnstrucBadFile,
-     "Error reading the 'geodata' file at line 3: '9,590' is not wholly a number of its kind\n"},
+     "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number from -1000000 to 1000000 "
+     "(m); it is '9,590'\n"},
     {"GeodataHexadecimal", With(kGeodataRun, "geodata", WithField(ChannelGeodata(), 3, 3, "0x10")), kUnstrucBadFile,
-     "Error reading the 'geodata' file at line 3: '0x10' is not wholly a number of its kind\n"},
+     "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number from -1000000 to 1000000 "
+     "(m); it is '0x10'\n"},
     {"Version4NodeLineHexadecimal", With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "0x4")), kUnstrucBadFile,
      "holds something that is not a number"},
     {"InflowHexadecimal", With(kInflowRun, "inflow", WithField(ChannelInflow(), 3, 3, "0x1")), -3,
@@ -124,17 +126,18 @@ const DamagedInput kDamagedInputs[] = {
      "Error reading the 'inflow' file at line 3: the D line's i (value 1) must be a whole number from 0 to 499 (a point "
      "of the table); it is 'one'\n"},
     {"BedroughEmpty", With(kBedroughRun, "bedrough", ""), -5,
-     "Error: bedrough file holds no B data set when using F 90 1\n"},
+     "Error reading the 'bedrough' file: it holds no B line, and F 90 1 takes the bed's roughness from it\n"},
     {"BedroughDecimalComma", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "0,05")), kUnstrucBadFile,
-     "Error reading the 'bedrough' file at line 5: '0,05' is not wholly a number of its kind\n"},
+     "Error reading the 'bedrough' file at line 5: the B line's ks (value 3) must be a number from 0 to 10 (m); it is "
+     "'0,05'\n"},
     {"BedroughLineBeforeMore", With(kBedroughRun, "bedrough", WithField(ChannelBedrough(), 5, 3, "rough")), kUnstrucBadFile,
-     "Error reading the 'bedrough' file at line 5: it cannot be read there, and the lines after it hold more "
-     "points, which would be left out\n"},
+     "Error reading the 'bedrough' file at line 5: the B line's ks (value 3) must be a number from 0 to 10 (m); it is "
+     "'rough'\n"},
     {"TimeiByte255", With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n\xff\nI 10 0.25 0.25 1 1\n"), -16,
      "Error in timei file: code 16\n"},
-    {"TimeiCommentBeyondTheScan",
-     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(10000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
-     "The reading stopped before the end of the file, at a byte 255 or after its 9000 steps"},
+    {"TimeiCommentBeyondTheLongestLine",
+     With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(70000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
+     "Error in timei file: code 16 at line 2: the line is longer than 65536 bytes\n"},
     // Messages that misled: a restart file that gives no restart, and
     // coordinates no grid can have.
     {"ResultbMissing", kRestartRun, kRestartRefusedStatus, "Error: no restart from 'resultb': it cannot be opened\n"},

@@ -479,14 +479,15 @@ const Damage kDamages[] = {
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},
     // Bed points that give no bed, and inputs that are directories.
     {"GeodataEmpty", "UV", [](Files& f) { f["geodata"] = ""; }, -6,
-     "Error, no bed points could be read from the geodata file; the bed levels are not interpolated\n"},
+     "Error reading the 'geodata' file: it holds no record (E line or S line): a file there but empty would turn its "
+     "data off without a word\n"},
     {"GeodataRandomBytes", "UV",
      [](Files& f) {
          std::string bytes;
          for (unsigned v = 7; bytes.size() < 4096; v = v * 1103515245u + 12345u) bytes += static_cast<char>(v >> 16);
          f["geodata"] = bytes;
      },
-     -6, "Error, no bed points could be read from the geodata file"},
+     -6, "Error reading the 'geodata' file at line 1: it holds the control byte \\x00, byte 1 of the line\n"},
     {"GeodataMissing", "UV", NoChange(), -2, "Error, cannot open the geodata file"},
     {"GeodataIsADirectory", "UV", NoChange(), kInputNotAFileStatus, "Error: 'geodata' is a directory, not a file\n",
      false, {}, DirectoryNamed("geodata")},
@@ -526,7 +527,8 @@ const Damage kDamages[] = {
      },
      -6, "Error reading the 'koordina' file at line 1: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is 'nan'\n"},
     {"GeodataInfinite", "UV", [](Files& f) { f["geodata"] = "E 0 0 0\nE 1 0 0\nE 0 1 inf\nE 1 1 0\n"; }, -6,
-     "Error reading the 'geodata' file at line 3: a value is not a finite number\n"},
+     "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number from -1000000 to 1000000 "
+     "(m); it is 'inf'\n"},
     // Cells that contradict themselves.
     {"CellIsItsOwnTopNeighbour", "UH", CellField(1, kTopNeighbour, "1"), -6,
      "cell 1: top neighbour 1 is not another cell", false, {}, nullptr, "", kGridFaults},
@@ -645,7 +647,9 @@ const Damage kDamages[] = {
      DirectoryNamed("quorva")},
     // An O line of `timei` with one item more than a record holds.
     {"TimeiORecordTooLong", "UW", Append("F 17 1.0\n"), -1,
-     "Error in timei file: code 1 at line 2: an O line needs its start time and its count of items, 0 to 25\n", false,
+     "Error in timei file: code 1 at line 2: the O line's item count (value 2) must be a whole number from 0 to 25; "
+     "it is 26\n",
+     false,
      {}, [](const ProjectDir& dir) { dir.write("timei", "I 0 0.25 0.25 1 1\nO 0 26 u 1\nI 10 0.25 0.25 1 1\n"); }},
     // A body 8 km deep of the softest soil F 247 takes: the small displacements
     // of the elastic stresses give its cells 13.7 km, more than the grid.

@@ -355,24 +355,31 @@ const Row kRows[] = {
     {"koordina", D::OutOfRange, kBad, "Error reading the 'koordina' file at line 3: the node line's x (value 3) must be a number from -1000000000 to 1000000000 (m); it is 1e300"},
 
     {"geodata", D::CutAtLineEnd, kHarmless, "a survey has no count: the points cut are a smaller survey"},
-    {"geodata", D::CutInLine, kHarmless, "a survey has no count; the point cut in its line is left out, and boogie "
-                                         "names the line"},
-    {"geodata", D::Letters, kBad, "Error reading the 'geodata' file at line 3: '0.100000x' is not wholly a number"},
-    {"geodata", D::Comma, kBad, "Error reading the 'geodata' file at line 3: '0.100000,5' is not wholly a number"},
-    {"geodata", D::Nul, kBad, "Error reading the 'geodata' file at line 3: '0.100000\\x005' is not wholly a number"},
+    {"geodata", D::CutInLine, kBad, "Error reading the 'geodata' file at line 31: the E line holds too few values"},
+    {"geodata", D::Letters, kBad, "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number "
+                                  "from -1000000 to 1000000 (m); it is '0.100000x'"},
+    {"geodata", D::Comma, kBad, "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number "
+                                "from -1000000 to 1000000 (m); it is '0.100000,5'"},
+    {"geodata", D::Nul, kBad, "Error reading the 'geodata' file at line 3: it holds the control byte \\x00, byte 30"},
     {"geodata", D::Doubled, kHarmless, "a point given twice is the same survey point"},
-    {"geodata", D::ValueTooMany, kHarmless, "text between the points is skipped, as files.md says"},
-    {"geodata", D::OutOfRange, kBad, "Error reading the 'geodata' file at line 3: a level of 1e+300 m lies beyond"},
+    {"geodata", D::ValueTooMany, kBad, "Error reading the 'geodata' file at line 3: the E line holds a value too many: "
+                                       "'7' after its 3 values"},
+    {"geodata", D::OutOfRange, kBad, "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a "
+                                     "number from -1000000 to 1000000 (m); it is 1e300"},
 
     {"timei", D::CutAtLineEnd, kHarmless, "a series has no count: one cut at a line end holds its last values"},
-    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: Have not read five floats on the I data set"},
-    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
-    {"timei", D::Nul, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set"},
+    {"timei", D::CutInLine, -8, "Error in timei file: code 8 at line 3: the I line holds too few values: the file "
+                                "ends inside it before its"},
+    {"timei", D::Letters, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                              "at least 0 (s); it is '10x'"},
+    {"timei", D::Comma, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number of "
+                            "at least 0 (s); it is '10,5'"},
+    {"timei", D::Nul, -16, "Error in timei file: code 16 at line 2: it holds the control byte \\x00, byte 5 of the "
+                           "line"},
     {"timei", D::Doubled, -11, "Error in timei file: code 11 at line 4: Too many time steps given in the timei file"},
-    {"timei", D::ValueTooMany, kHarmless, "text between the data sets is skipped, as files.md says"},
-    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: Have not read five floats on the I data set, "
-                                 "or the time is negative"},
+    {"timei", D::ValueTooMany, -8, "Error in timei file: code 8 at line 2: the I line holds a value too many: '7'"},
+    {"timei", D::OutOfRange, -8, "Error in timei file: code 8 at line 2: the I line's time (value 1) must be a number "
+                                 "of at least 0 (s); it is -1e300"},
 
     {"cyclic", D::CutAtLineEnd, kHarmless, "the levels after the file's last one keep their start profile"},
     {"cyclic", D::CutInLine, kBad, "Error reading the 'cyclic' file at line 4: "},
@@ -431,14 +438,17 @@ const Row kRows[] = {
     {"koomink", D::OutOfRange, kBad, "Error reading the 'koomink' file at line 3: the node line's level (value 5) must be a number from -1000000 to 1000000 (m); it is 1e300"},
 
     {"bedrough", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the roughness of the run"},
-    {"bedrough", D::CutInLine, kHarmless, "the column cut in its line keeps the run's roughness, and boogie names the "
-                                          "line"},
-    {"bedrough", D::Letters, kBad, "Error reading the 'bedrough' file at line 5: '0.05x' is not wholly a number"},
-    {"bedrough", D::Comma, kBad, "Error reading the 'bedrough' file at line 5: '0.05,5' is not wholly a number"},
-    {"bedrough", D::Nul, kBad, "Error reading the 'bedrough' file at line 5: '0.05\\x005' is not wholly a number"},
+    {"bedrough", D::CutInLine, kBad, "Error reading the 'bedrough' file at line 11: the B line holds too few values"},
+    {"bedrough", D::Letters, kBad, "Error reading the 'bedrough' file at line 5: the B line's ks (value 3) must be a "
+                                   "number from 0 to 10 (m); it is '0.05x'"},
+    {"bedrough", D::Comma, kBad, "Error reading the 'bedrough' file at line 5: the B line's ks (value 3) must be a "
+                                 "number from 0 to 10 (m); it is '0.05,5'"},
+    {"bedrough", D::Nul, kBad, "Error reading the 'bedrough' file at line 5: it holds the control byte \\x00, byte 11"},
     {"bedrough", D::Doubled, kHarmless, "a B line names its column: given twice, it sets the column twice alike"},
-    {"bedrough", D::ValueTooMany, kBad, "Error reading the 'bedrough' file at line 5: it cannot be read there"},
-    {"bedrough", D::OutOfRange, kBad, "Error reading the 'bedrough' file at line 5: a roughness height is negative"},
+    {"bedrough", D::ValueTooMany, kBad, "Error reading the 'bedrough' file at line 5: the B line holds a value too "
+                                        "many: '7' after its 3 values"},
+    {"bedrough", D::OutOfRange, kBad, "Error reading the 'bedrough' file at line 5: the B line's ks (value 3) must be a "
+                                      "number from 0 to 10 (m); it is -1"},
 
     {"bedangle", D::CutAtLineEnd, kHarmless, "the columns it does not list keep the angles of F 274"},
     {"bedangle", D::CutInLine, kBad, "Error reading the 'bedangle' file at line 6"},
@@ -459,13 +469,17 @@ const Row kRows[] = {
     {"wlinit", D::OutOfRange, kBad, "Error reading the 'wlinit' file at line 3"},
 
     {"interpol", D::CutAtLineEnd, kHarmless, "a list of points has no count: a shorter one is fewer points"},
-    {"interpol", D::CutInLine, kHarmless, "a point without its numbers stands at 0, as every M without them does"},
-    {"interpol", D::Letters, kBad, "Error reading the 'interpol' file at line 2: '2.0x' is not wholly a number"},
-    {"interpol", D::Comma, kBad, "Error reading the 'interpol' file at line 2: '2.0,5' is not wholly a number"},
-    {"interpol", D::Nul, kBad, "Error reading the 'interpol' file at line 2: '2.0\\x005' is not wholly a number"},
+    {"interpol", D::CutInLine, kBad, "Error reading the 'interpol' file at line 2: the M line holds too few values"},
+    {"interpol", D::Letters, kBad, "Error reading the 'interpol' file at line 2: the M line's x (value 1) must be a "
+                                   "number from -1000000000 to 1000000000 (m); it is '2.0x'"},
+    {"interpol", D::Comma, kBad, "Error reading the 'interpol' file at line 2: the M line's x (value 1) must be a "
+                                 "number from -1000000000 to 1000000000 (m); it is '2.0,5'"},
+    {"interpol", D::Nul, kBad, "Error reading the 'interpol' file at line 2: it holds the control byte \\x00, byte 6"},
     {"interpol", D::Doubled, kHarmless, "a point given twice is interpolated twice"},
-    {"interpol", D::ValueTooMany, kHarmless, "the file is free text: words between the points are skipped"},
-    {"interpol", D::OutOfRange, kBad, "Error reading the 'interpol' file at line 2: the point lies at x 1e+300 m"},
+    {"interpol", D::ValueTooMany, kBad, "Error reading the 'interpol' file at line 2: the M line holds a value too "
+                                        "many: '7' after its 2 values"},
+    {"interpol", D::OutOfRange, kBad, "Error reading the 'interpol' file at line 2: the M line's x (value 1) must be a "
+                                      "number from -1000000000 to 1000000000 (m); it is 1e300"},
 
     {"vegdata", D::CutAtLineEnd, kHarmless, "the columns it does not list have no vegetation"},
     {"vegdata", D::CutInLine, -8, "Error reading the 'vegdata' file at line 6: "},

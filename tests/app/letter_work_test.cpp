@@ -18,6 +18,9 @@
 
 #include "app/run_driver.h"
 #include "base/fatal.h"
+#include "base/letter_record.h"
+#include "base/log.h"
+#include "tests/support/control_text.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -124,6 +127,11 @@ std::string Short(char letter) { return std::string("Error: letter ") + letter +
 const std::string kNoGridBefore = "and no grid has been read before it (letter U)";
 std::string KRefused(const std::string& value) { return " of control, 'K 1 " + value + "', is refused\n"; }
 const std::string kSediment = "F 37 1\nS 1 0.0002 0.02\nN 0 1 1\n";
+// K 1 0 asks a letter that counts its steps by K 1 for none: it ends 1 at the start state, and says so.
+std::string NoSteps(char letter, const char* what = "time step") {
+    return std::string("Warning: K 1 0 gives letter '") + letter + "' of F 2 no " + what +
+           " to compute: it ends at the start state\n";
+}
 const std::vector<std::string> kResults = {"result", "ParaView3U.vtk", "bedres.t"};
 
 const LetterCase kCases[] = {
@@ -147,6 +155,9 @@ const LetterCase kCases[] = {
      {"Input error for K 1 in control", KRefused("-1")}, "Error: line "},
     {"SteadyFlowWithoutIterations", 'W', "UW", "K 1 0\n", kNotConvergedStatus,
      {"Solution not converged after 0 iterations (K 1): no residual was computed"}, "Solution not converged"},
+    // An unsteady flow given no steps writes its start state, as a stage run for those files asks.
+    {"UnsteadyFlowWithoutSteps", 'W', "UW", "F 17 0.1\nK 1 0\n", 1, {NoSteps('W')}, "", Project::kChannel, {},
+     kResults},
     // D: no layer block to compute.
     {"LastBlockWithoutLayerBlock", 'D', "UD", "", kFlowFailed,
      {Short('D') + "it computes the flow of the layer block (F 236), and the grid has none\n"}, Short('D')},
@@ -159,6 +170,7 @@ const LetterCase kCases[] = {
      Short('C')},
     {"ComponentsWithNegativeSteps", 'C', "UC", "F 50 1\nF 17 0.1\nK 1 -1\n", kRefused, {KRefused("-1")},
      "Error: line "},
+    {"ComponentsWithoutSteps", 'C', "UC", "F 50 1\nF 17 0.1\nK 1 0\n", 1, {NoSteps('C'), "Started components\n"}},
     // E: nothing to write, or no grid to write it of.
     {"CompresWithoutComponents", 'E', "UE", "", kFlowFailed,
      {Short('E') + "there are no water-quality components (F 50), so 'compres' is not written\n"}, Short('E')},
@@ -211,13 +223,17 @@ const LetterCase kCases[] = {
      "Error in control file. To compute the shallow-water equations", Project::kFlume},
     {"ShallowWaterWithTimeStep", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 3\n", 1, {"Iter 2\n"}, "", Project::kFlume, {},
      {"result", "bedres.t"}},
-    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {}, "", Project::kFlume, {}, {"result", "bedres.t"}},
+    {"ShallowWaterWithoutSteps", 'L', "ULM", "F 311 1\nF 17 0.01\nK 1 0\n", 1, {NoSteps('L')}, "", Project::kFlume, {},
+     {"result", "bedres.t"}},
     {"ShallowWaterWithNegativeSteps", 'L', "UL", "F 311 1\nF 17 0.01\nK 1 -1\n", kRefused,
      {"Input error for K 1 in control", KRefused("-1")}, "Error: line ", Project::kFlume},
     {"ShallowWaterWithoutGrid", 'L', "L", "F 311 1\nF 17 0.01\n", kShallowWaterRefusedStatus,
      {"Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
      "Error in computation of Shallow Water Equations", Project::kNoGrid},
-    // M: no grid to write the results of.
+    // M: F 329 asks for no file; no grid to write the results of.
+    {"ResultsAskedForNone", 'M', "UM", "F 329 0 0 0 0 0 0 0\n", 1,
+     {"Warning: letter 'M' of F 2 writes the files that F 329 and F 48 ask for, and they ask for none: no file is "
+      "written\n"}},
     {"ResultsWithoutGrid", 'M', "M", "", kFlowFailed,
      {Short('M') + "it writes the results of the grid, " + kNoGridBefore + ", so no result file is written\n"},
      Short('M'), Project::kNoGrid},
@@ -225,6 +241,7 @@ const LetterCase kCases[] = {
     {"StressesWithoutF248Idle", 'N', "UN", "", 1,
      {"Warning: letter 'N' of F 2 computes the stresses (F 248 1) or the sand slides (F 248 2) only with F 248: it "
       "runs no task here\n"}},
+    {"StressesWithoutIterations", 'N', "UN", "F 248 1\nK 1 0\n", 1, {NoSteps('N', "iteration")}},
     {"StressesWithoutGrid", 'N', "N", "F 248 1\n", kFlowFailed,
      {Short('N') + "it computes the stresses of F 248 1 on the grid, " + kNoGridBefore + "\n"}, Short('N'),
      Project::kNoGrid},
@@ -278,6 +295,9 @@ const LetterCase kCases[] = {
     {"SedimentWithoutTimeStep", 'S', "US", kSediment, kNoTimeStep,
      {"Error in control file. To do a transient sediment computation you have\n"},
      "Error in control file. To do a transient sediment computation"},
+    // S given no steps writes the start state of its files, as the first stage of a sediment run may ask.
+    {"SedimentWithoutSteps", 'S', "US", kSediment + "F 17 0.1\nK 1 0\n", 1, {NoSteps('S')}, "", Project::kChannel,
+     {}, {"result", "ParaView3U.vtk", "bedres.t", "con2res.new"}},
     {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed,
      {"Error for F 2 in control: letter S computes the sediment transport on the grid, and no grid has been read\n",
       "before it. Read the grid first with letter U, as in F 2 US\n"},
@@ -348,6 +368,12 @@ TEST_P(LetterWork, EndsOneOnlyWithItsWork) {
     }
     if (c.status == 1 || c.status == 0) {
         EXPECT_EQ(log.find("did not do its work"), std::string::npos) << log;
+        // A letter left idle says so where the user looks as well.
+        for (const std::string& text : c.inOrder) {
+            if (text.rfind("Warning", 0) == 0 && text.find(" of F 2 ") != std::string::npos) {
+                EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+            }
+        }
         for (const std::string& line : r.boogie) EXPECT_NE(line.rfind("Error", 0), 0u) << line << "\n" << log;
         return;
     }
@@ -362,6 +388,42 @@ TEST_P(LetterWork, EndsOneOnlyWithItsWork) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LetterWork, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LetterCase>& i) { return std::string(i.param.name); });
+
+// A stored project's comment after its letters, past the first ten
+// characters of F 2, is a comment: its letters run and the run ends 1, and
+// the comment is noted where the user looks.
+TEST(RunLetterComment, CapitalisedCommentAfterTheLettersIsNotedAndTheLettersRun) {
+    ProjectDir dir;
+    WriteExampleChannel(dir, "UW        Run the flow", "F 17 0.1\nK 1 1\n", true);
+    const EngineRun r = dir.run();
+    const std::string note = "Note: F 2 runs the letters of its first 10 characters (the blank after the number "
+                             "counts among them); 'Run the flow' after them is taken as a comment\n";
+    EXPECT_EQ(r.status, 1) << dir.read("boogie");
+    EXPECT_NE(dir.read("boogie").find(note), std::string::npos) << dir.read("boogie");
+    EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+    EXPECT_TRUE(dir.exists("result"));
+}
+
+// The check after a letter holds for every run letter: a task that returns
+// with neither the end of its work nor why it fell short fails the run, its
+// letter named, whether it computes, writes or reads.
+TEST(LetterWorkCheck, ALetterThatNotesNeitherReasonNorEndFailsTheRun) {
+    for (const char letter : std::string(RunLetters())) {
+        SCOPED_TRACE(std::string("letter ") + letter);
+        InProjectDir here;
+        ClearRunState();
+        ASSERT_TRUE(LogCreate());
+        BeginLetterRecord();
+        CheckLetterDidItsWork(letter);
+        const bool fellShort = LetterFellShort();
+        ClearRunState();
+        EXPECT_TRUE(fellShort);
+        const std::string why = letter == 'W' || letter == 'D' ? "its flow computation returned in iteration "
+                                                               : "its task returned before its end";
+        const std::string log = here.dir().read("boogie");
+        EXPECT_NE(log.find(Short(letter) + why), std::string::npos) << log;
+    }
+}
 
 // The run letters the manual lists: the capitals that open the items of the
 // first paragraph under "## Run letters" ("U reads the grid", "E and F

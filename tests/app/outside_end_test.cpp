@@ -90,12 +90,15 @@ int OpenOut(const ProjectDir& dir, const std::string& name) {
 }
 
 // Forks a child that works in `dir` with `stdout.txt` there as its standard
-// output: 0 in the child, as fork.
+// output: 0 in the child, as fork. The child stands for a run of its own
+// process: the files that earlier tests of this process wrote (the record a
+// stop names as "written by this run") are none of its own.
 pid_t ForkInProject(const ProjectDir& dir) {
     const int out = OpenOut(dir, "stdout.txt");
     if (out < 0) return -1;
     const pid_t child = fork();
     if (child == 0 && (chdir(dir.path().c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0)) _exit(3);
+    if (child == 0) ForgetOutputsWritten();
     close(out);
     return child;
 }

@@ -203,6 +203,81 @@ TEST(DescribedFilesStatus, AFieldAndARuleEndWithTheirOwn) {
         << ReadHere("boogie");
 }
 
+// A file whose refusals are its own: the hook hears of each with the record
+// and the field being read, control bytes and endless lines included.
+struct Heard {
+    char key;
+    std::string field;
+    long line;
+};
+
+Heard Refusal(const std::string& text) {
+    InProjectDir here;
+    WriteHere("points", text);
+    FileDescription d = Points(true);
+    d.refuse = [](const RecordSpec* r, const FieldSpec* f, long line, const std::string&) {
+        throw Heard{r ? r->key : '-', f ? f->name : "-", line};
+    };
+    InputFile in("points");
+    try {
+        ReadDescribedFile(d, in.get());
+    } catch (const Heard& h) {
+        return h;
+    }
+    return Heard{'0', "", 0};
+}
+
+TEST(DescribedFilesOwnRefusal, HearsTheRecordFieldAndLine) {
+    const Heard value = Refusal("P 1 2 3\nP 2 x 1\n");
+    EXPECT_EQ(value.key, 'P');
+    EXPECT_EQ(value.field, "x");
+    EXPECT_EQ(value.line, 2);
+    const Heard tooMany = Refusal("P 1 2 3 4\n");
+    EXPECT_EQ(tooMany.key, 'P');
+    EXPECT_EQ(tooMany.field, "-");
+    const Heard control = Refusal(std::string("P 1 2 3\n\x01\n"));
+    EXPECT_EQ(control.key, '-');
+    EXPECT_EQ(control.line, 2);
+}
+
+// Where a byte 0xFF ends the data (as writers of C's end-of-file value left
+// it), only blanks may follow it.
+TEST(DescribedFilesEnd, ByteFFEndsTheDataBeforeBlanksOnly) {
+    InProjectDir here;
+    FileDescription d = Points(true);
+    d.byteFFEnds = true;
+    WriteHere("points", "P 1 2 3\nP 2 1 1\xFF\n \n\n");
+    {
+        InputFile in("points");
+        EXPECT_EQ(ReadDescribedFile(d, in.get()).size(), 2u);
+    }
+    WriteHere("points", "P 1 2 3\n\xFF\nP 2 1 1\n");
+    InputFile in("points");
+    EXPECT_THROW(ReadDescribedFile(d, in.get()), RunExit);
+    EXPECT_NE(ReadHere("boogie").find("at line 2: byte 1 of the line (\\xFF) ends the data, and more than blanks "
+                                      "follow it"),
+              std::string::npos);
+}
+
+// An item named by a record's letter: inside a line a word field holds it,
+// at a line's start the letter opens the next record.
+TEST(DescribedFilesWords, WordFieldHoldsARecordLetterInsideALine) {
+    InProjectDir here;
+    const FileDescription d =
+        Description("items", -6, {Record('P', "P line", {IntField("i", 1, 5), WordField("item")}, true)});
+    WriteHere("items", "P 1 P\nP 2 P\n");
+    InputFile in("items");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].words[1], "P");
+    EXPECT_EQ(got[1].words[1], "P");
+    WriteHere("items", "P 1\nP 2 x\n");
+    InputFile cut("items");
+    EXPECT_THROW(ReadDescribedFile(d, cut.get()), RunExit);
+    EXPECT_NE(ReadHere("boogie").find("at line 1: the P line holds too few values: the next record, on line 2"),
+              std::string::npos);
+}
+
 TEST(DescribedFilesText, InvalidSequencesAreNoText) {
     size_t bad = 0;
     EXPECT_TRUE(IsText("gem\xC3\xA4ss \xE2\x82\xAC", &bad));

@@ -202,8 +202,10 @@ TEST_F(CompanionFiles, NodesAKoominLeavesOutTakeTheDefaultFixedBed) {
     EXPECT_DOUBLE_EQ(GridLevels[3][2][2], bed - 1.0);
 }
 
-TEST_F(CompanionFiles, BedroughOverridesInteriorNodesOnly) {
-    WriteHere("bedrough", "B 3 3 0.25\nB 0 3 0.5\n");
+// A B line sets its column; one outside the grid is damage (a file of
+// another grid), refused with its line rather than skipped.
+TEST_F(CompanionFiles, BedroughSetsItsColumnsAndRefusesOneOutsideTheGrid) {
+    WriteHere("bedrough", "B 3 3 0.25\n");
     const double before = GridBedRough[2][3];
     EngineCall call = CallEngine([] {
         ReadBedroughFile();
@@ -212,6 +214,18 @@ TEST_F(CompanionFiles, BedroughOverridesInteriorNodesOnly) {
     EXPECT_DOUBLE_EQ(GridBedRough[3][3], 0.25);
     EXPECT_DOUBLE_EQ(GridBedRough[2][3], before);
     EXPECT_NE(call.log.find("Have read 1 roughness points from bedrough file\n"), std::string::npos);
+
+    WriteHere("bedrough", "B 3 3 0.25\nB 0 3 0.5\n");
+    call = CallEngine([] {
+        ReadBedroughFile();
+        return 0;
+    });
+    EXPECT_TRUE(call.ended);
+    EXPECT_EQ(call.status, -6);
+    EXPECT_NE(call.log.find("Error reading the 'bedrough' file at line 2: the B line's i (value 1) must be a whole "
+                            "number a column of the grid: from 1 to the G 1 grid lines less one"),
+              std::string::npos)
+        << call.log;
 }
 
 struct Alpha1Row {

@@ -195,7 +195,9 @@ const Damage kDamages[] = {
      "Error reading the 'bedangle' file at line 2: the column line holds too few values: its line ends before its angle2 (value 4), a number above 0 and up to 90 (degrees)\n",
      -6},
     {"BedroughNegative", Version3, Add("bedrough", "B 2 2 0.01\nB 3 2 -0.05\n"),
-     "Error reading the 'bedrough' file at line 2: a roughness height is negative\n", -6},
+     "Error reading the 'bedrough' file at line 2: the B line's ks (value 3) must be a number from 0 to 10 (m); it is "
+     "-0.05\n",
+     -6},
     // Levels no terrain has.
     {"KoordinaBedLevelOf1e300", Version3,
      [](Files& f) { f["koordina"] = WithLine(f["koordina"], 2, "1 2 0.000000 0.500000 1e300 1.000000"); },
@@ -204,7 +206,9 @@ const Damage kDamages[] = {
      "Error reading the 'koomin' file at line 1: the node line's level (value 5) must be a number from -1000000 to 1000000 (m); it is -2e6\n", -6},
     {"GeodataBedPointOf1e300", [] { return GridChannel(3, "UV"); },
      Add("geodata", "E 0 0 0\nE 4 0 0\nE 0 1.5 1e300\nE 4 1.5 0\n"),
-     "Error reading the 'geodata' file at line 3: a level of 1e+300 m lies beyond 1e+06 m\n", -6},
+     "Error reading the 'geodata' file at line 3: the E line's z (value 3) must be a number from -1000000 to 1000000 "
+     "(m); it is 1e300\n",
+     -6},
     {"UnstrucNodeBedLevelOf1e300", Version3, LastNodeLine("34 1e300 1.000000 4.000000 1.500000"),
      "node (5,4) has the bed level 1e+300 m and the water level 1 m; a level lies within 1e+06 m", -6},
     {"UnstrucPointLevelOf1e300", Version3,

@@ -240,16 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
         ReadCase{"a_capital_e_anywhere_starts_a_point", "survey of 2013: E 4 4 4\n", {9, 9, 9},
                  {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
-        ReadCase{"an_unreadable_point_ends_the_points", "E 0 0 0\nE 1 x 1\nthe end\n", {1, 1, 1},
-                 {"Number of points in geodata file: 1", "Number of points read from geodata file: 1"}},
-        ReadCase{"no_point_gives_the_hints", "x y z\nE 1 2\n", {},
-                 {"Number of points in geodata file: 0", "", "Probable error in geodata file. Last read charachter: E",
-                  "Last read 2 number of floating points.", "Number of points read from geodata file: 0"}},
-        ReadCase{"an_empty_file", "", {},
-                 {"Number of points in geodata file: 0", "", "Probable error in geodata file. Last read charachter:  ",
-                  "Last read -1 number of floating points.", "Number of points read from geodata file: 0"}},
-        ReadCase{"far_points_are_logged", "E 1e12 0 0\n", {2e12 + 1, 1, 1},
-                 {"Number of points in geodata file: 1", "xg = 2.000000e+12", "Number of points read from geodata file: 1"}}),
+        ReadCase{"notes_between_and_after_the_points", "E 0 0 0\nthe end of line one\nE 1 1 1 from the boat\n",
+                 {1, 1, 1, 3, 3, 3},
+                 {"Number of points in geodata file: 2", "Number of points read from geodata file: 2"}}),
     EngineCaseName());
 
 // Letter V asked for the bed levels: without bed points the run fails
@@ -271,15 +264,15 @@ TEST_F(GeodataCase, MissingOrEmptyFileLeavesTheBedsAndEndsTheRun) {
     ASSERT_TRUE(empty.ended);
     EXPECT_EQ(empty.status, -6);
     EXPECT_EQ(Beds(), before);
-    EXPECT_NE(empty.log.find("Error, no bed points could be read from the geodata file; the bed levels are not "
-                             "interpolated\n"),
+    EXPECT_NE(empty.log.find("Error reading the 'geodata' file: it holds no record (E line or S line)"),
               std::string::npos)
         << empty.log;
 }
 
-// A scan that stops before the end of the file says where in `boogie`; when
-// points follow that it would leave out, the file is refused.
-TEST_F(GeodataCase, ScanThatStopsBeforeTheEndIsNamedAndRefusedWhenPointsFollow) {
+// Every line is read: damage anywhere refuses the file with its line (a
+// point cut or unreadable at the end as well), a Z ends the points where
+// the user wants them to end and `boogie` says what it leaves out.
+TEST_F(GeodataCase, DamageIsRefusedWithItsLineAndAZEndsThePoints) {
     std::string twoHundred;
     for (int n = 1; n <= 200; ++n) {
         const std::string v = std::to_string(n);
@@ -293,27 +286,39 @@ TEST_F(GeodataCase, ScanThatStopsBeforeTheEndIsNamedAndRefusedWhenPointsFollow) 
         std::vector<std::string> log;
     } rows[] = {
         {"a byte 0xFF on line 3 of 200", twoHundred, -6, 0,
-         {"Warning: the reading of 'geodata' stopped at line 3, before the end of the file: 'E 3 \\xFF3 3'\n",
-          "Error reading the 'geodata' file at line 3: it cannot be read there, and the lines after it hold more "
-          "points, which would be left out\n"}},
+         {"Error reading the 'geodata' file at line 3: byte 5 of the line (\\xFF) is not text\n"}},
         {"an unreadable point with points after it", "E 0 0 0\nE 1 x 1\nE 2 2 2\n", -6, 0,
-         {"stopped at line 2, before the end of the file: 'E 1 x 1'\n", "Error reading the 'geodata' file at line 2"}},
-        {"an unreadable point at the end", "E 0 0 0\nE 1 x 1\n", 0, 1,
-         {"Warning: the reading of 'geodata' stopped at line 2, before the end of the file: 'E 1 x 1'\n"}},
+         {"Error reading the 'geodata' file at line 2: the E line's y (value 2) must be a number from -1000000000 to "
+          "1000000000 (m); it is 'x'\n"}},
+        {"an unreadable point at the end", "E 0 0 0\nE 1 x 1\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: the E line's y (value 2)"}},
+        {"a point without its level", "x y z\nE 1 2\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: the E line holds too few values: its line ends before its z "
+          "(value 3)"}},
+        {"an empty file", "", -6, 0, {"Error reading the 'geodata' file: it holds no record (E line or S line)"}},
+        {"a point beyond 1e9 m", "E 0 0 0\nE 1e12 0 0\n", -6, 0,
+         {"Error reading the 'geodata' file at line 2: the E line's x (value 1) must be a number from -1000000000 to "
+          "1000000000 (m); it is 1e12\n"}},
         {"a Z before more points", "E 0 0 0\nZ\nE 1 1 1\nE 2 2 2\n", 0, 1,
-         {"Warning: the Z on line 2 of 'geodata' ends its points; the 2 points after it are not read\n"}},
+         {"Warning: 'geodata' ends at its Z on line 2: what follows it is not read\n"}},
         {"a Z at the end", "E 0 0 0\nE 1 1 1\nZ\n", 0, 2, {}},
         // Half of a damaged value is never taken for the value.
         {"a decimal comma", "E 0 0 0\nE 1 1 9,590\nE 2 2 2\n", -6, 0,
-         {"Error reading the 'geodata' file at line 2: '9,590' is not wholly a number of its kind\n"}},
+         {"Error reading the 'geodata' file at line 2: the E line's z (value 3) must be a number from -1000000 to "
+          "1000000 (m); it is '9,590'\n"}},
         {"a hexadecimal level at the end", "E 0 0 0\nE 1 1 0x10\n", -6, 0,
-         {"Error reading the 'geodata' file at line 2: '0x10' is not wholly a number of its kind\n"}},
+         {"Error reading the 'geodata' file at line 2: the E line's z (value 3) must be a number from -1000000 to "
+          "1000000 (m); it is '0x10'\n"}},
         {"a word glued to a level", "E 0 0 0\r\nE 1 1 3m\r\n", -6, 0,
-         {"Error reading the 'geodata' file at line 2: '3m' is not wholly a number of its kind\n"}},
+         {"Error reading the 'geodata' file at line 2: the E line's z (value 3) must be a number from -1000000 to "
+          "1000000 (m); it is '3m'\n"}},
         {"line ends of every kind", "E 0 0 0\r\nE 1 1 1\r\n\tE 2 2 2", 0, 3, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
+        // Without W 1 the start reads the file too: the row's file is
+        // written after it.
+        std::remove("geodata");
         Start(4, 4);
         WriteHere("geodata", row.text);
         const EngineCall read = CallEngine([] { return static_cast<int>(ReadGeodataFile()); });

@@ -93,6 +93,7 @@ struct RunLetterCase {
     std::string text;
     std::string refusal;  // empty when accepted
     std::string stored = "";  // the run letters kept, when accepted
+    std::string comment = "";  // the words taken as a comment and noted, when accepted
 };
 
 void PrintTo(const RunLetterCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +106,10 @@ TEST_P(RunLetterWindow, LetterThatWouldNotRunIsRefusedByName) {
     ReadOutcome out = ReadFirstPass(c.text + "\nF 24 2\n");
     if (c.refusal.empty()) {
         ASSERT_FALSE(out.ended) << out.log;
-        EXPECT_EQ(out.log, "");
+        EXPECT_EQ(out.log, c.comment.empty() ? ""
+                                             : "Note: F 2 runs the letters of its first 10 characters (the blank after "
+                                               "the number counts among them); '" +
+                                                   c.comment + "' after them is taken as a comment\n");
         EXPECT_EQ(std::string(RunChoice, c.stored.size()), c.stored);
         EXPECT_EQ(TurbulenceModel, 2);  // the data sets after F 2 are read as before
         return;
@@ -123,7 +127,13 @@ const RunLetterCase kRunLetterCases[] = {
     {"TenthLetterPastTheWindow", "F 2 UWMMMMMMMV",
      "letter 'V' stands past the first 10 characters of F 2 (the blank after the number counts among them)"},
     {"DroppedEndLetter", "F 2 UWMMMMMMMX", "letter 'X' stands past the first 10 characters"},
-    {"LetterBeyondTheStoredText", "F 2 UW" + k18Blanks + "V", "letter 'V' stands past the first 10 characters"},
+    // A word that starts past the window, after blanks, is a comment; one that runs on past it is refused.
+    {"LetterBeyondTheStoredText", "F 2 UW" + k18Blanks + "V", "", " UW" + std::string(17, ' '), "V"},
+    {"CapitalisedCommentPastTheWindow", "F 2 UW        Run the flow  ", "", " UW        Run the f", "Run the flow"},
+    {"CommentRightAfterNineLetters", "F 2 UWMMMMMMX Done", "", " UWMMMMMMX Done", "Done"},
+    {"LetterWordRunningOnPastTheWindow", "F 2 UW     RUN the flow", "letter 'N' stands past the first 10 characters"},
+    {"LettersOnlyPastTheWindow", "F 2" + std::string(12, ' ') + "UW", "letter 'U' stands past the first 10 characters"},
+    {"CommentAfterATabStaysRefused", "F 2 UW\tRun the flow", "letter 'R' stands after a tab"},
     {"TabAmongTheLetters", "F 2 U\tW", "letter 'W' stands after a tab, where the reading of the run letters stops"},
     {"TabBeforeTheLetters", "F 2\tUW", "letter 'U' stands after a tab"},
     {"ControlByteAmongTheLetters", std::string("F 2 U\x01W"), "letter 'W' stands after the byte 1, which is no "

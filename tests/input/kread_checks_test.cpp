@@ -145,17 +145,16 @@ TEST(KreadGeodata, LevelsFromBedPoints) {
     EXPECT_DOUBLE_EQ(zdistrib[12], 0.0);
 }
 
-TEST(KreadGeodata, UnreadableFileKeepsDefaultsWithWarning) {
+// The points give the default water level as they give letter V the bed:
+// a file without a point is refused, not passed over with the defaults.
+TEST(KreadGeodata, FileWithoutAPointIsRefused) {
     ProjectDir dir;
     dir.write("control", "F 2 X\n");
     dir.write("geodata", "x y z\n");
-    EXPECT_EQ(dir.runInProcess(), 0);
-    EXPECT_DOUBLE_EQ(InitialWaterLevel, 1.0);
-    EXPECT_DOUBLE_EQ(zdistrib[11], 1.0);
-    std::vector<std::string> log = dir.boogieLines();
-    bool warned = false;
-    for (const std::string& l : log) warned |= l.rfind("Warning: no bed points could be read", 0) == 0;
-    EXPECT_TRUE(warned);
+    EXPECT_EQ(dir.runInProcess(), -6);
+    const std::string log = JoinLines(dir.boogieLines());
+    EXPECT_NE(log.find("Error reading the 'geodata' file: it holds no record (E line or S line)"), std::string::npos)
+        << log;
 }
 
 TEST(KreadGeodata, MissingFileIsNoError) {

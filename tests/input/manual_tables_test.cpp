@@ -26,7 +26,7 @@ std::string TableOf(const FileDescription& d) {
         const std::string record = r.key ? "`" + std::string(1, r.key) + "`" : r.name;
         for (const FieldSpec& f : r.fields) {
             const char* type = f.kind == FieldSpec::Kind::Int ? "integer" : f.kind == FieldSpec::Kind::Real ? "real" : "word";
-            const std::string range = f.rangeText();
+            const std::string range = f.manualRange.empty() ? f.rangeText() : f.manualRange;
             t += "| " + record + " | " + Cell(f.name) + " | " + type + " | " + Cell(f.unit) + " | " +
                  Cell(range.empty() ? "any" : range) + " | " + Cell(f.countWords.empty() ? "1" : f.countWords) + " |\n";
         }

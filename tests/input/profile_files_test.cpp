@@ -257,7 +257,7 @@ const FileCase kInspaceCases[] = {
     {"BTooFewReals", "A 1\nB 1 0.5 0 0\n", -8,
      InspaceError(2, "the B line holds too few values: the file ends inside it before its a4 (value 5), a number")},
     {"BCutByTheNext", "A 1\nB 1 0.5 0 0\nB 1" + kTen, -8,
-     InspaceError(3, "the B line of line 2 holds too few values: the next record starts before its a4 (value 5), a number")},
+     InspaceError(2, "the B line holds too few values: the next record, on line 3, starts before its a4 (value 5), a number")},
     {"TWithoutF294", "A 1\nT 0\n", -9,
      InspaceError(2, "the T data set has to be used together with the F 294 data set")},
     {"CWithoutF294", "A 1\nC 1" + kTen, -9,

@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "base/fatal.h"
 #include "base/log.h"
 #include "input/input_services.h"
 #include "state/allocation.h"
 #include "state/globals.h"
 #include "tests/support/control_text.h"
+#include "tests/support/damage_subjects.h"
+#include "tests/support/timei_digest.h"
 
 namespace {
 
@@ -51,7 +54,11 @@ struct TimeiErrorCase {
     const char* name;
     const char* text;
     int code;
-    const char* lines;  // the code's own lines, before the row dump
+    // The code's own lines, before the row dump: a rule's across values
+    // (times that fall); the description's refusals have none, their last
+    // line says it all.
+    const char* lines;
+    const char* says;  // in the last line, after "at line L: "
     void (*setup)() = nullptr;
 };
 
@@ -71,7 +78,8 @@ TEST_P(TimeiErrors, CodeAndLines) {
     const std::string closing = "Error in timei file: code " + std::to_string(c.code) + " at line ";
     EXPECT_EQ(log.substr(last, closing.size()), closing) << log;
     const size_t words = log.find(": ", last + closing.size());
-    EXPECT_TRUE(words != std::string::npos && log.size() > words + 3) << log;
+    ASSERT_NE(words, std::string::npos) << log;
+    EXPECT_NE(log.find(c.says, words), std::string::npos) << log;
     if (c.code == 11) {
         EXPECT_STREQ(StatusText, "Error in 'timei': use F 81 or increase its value");
     } else {
@@ -86,86 +94,79 @@ const std::string kTwentyRecords = [] {
     return s;
 }();
 
-// A comment longer than the scan's 3000 steps per F 81 row.
-const std::string kLongComment = "I 0 1 1 1 1\n" + std::string(7000, 'x') + "\nI 10 1 1 1 1\n";
-const char* const kStoppedEarly =
-    "The reading stopped before the end of the file, at a byte 255 or after its 6000 steps (3000 per F 81 row, one "
-    "per data set and one per byte of other text: shorten long comments); the data sets after it would not be read\n";
+const char* const kFall = "The times on the data set are not in increasing order\n";
+const char* const kDiffer = "The times on the I/J and D data sets are not the same\n";
+const char* const kRows =
+    "Too many time steps given in the timei file. Use F 81 in the control file or increase its existing value";
+
+void Kinetics(int qtype) {
+    QDataSets[0].qtype = qtype;
+    NoQDataSets = 1;
+}
 
 const TimeiErrorCase kErrorCases[] = {
-    // A scan that stops early would drop the rows after it unseen.
-    {"Byte255BeforeMoreRows", "I 0 1 1 1 1\n\xff\nI 10 1 1 1 1\n", 16, kStoppedEarly, [] { MaxTimeiSteps = 2; }},
-    {"CommentLongerThanTheScan", kLongComment.c_str(), 16, kStoppedEarly, [] { MaxTimeiSteps = 2; }},
-    {"OHeadShort", "O 0", 1, ""},
-    {"OTooManyItems", "O 0 26", 1, ""},
-    {"ONegativeItemCount", "O 0 -1", 1, ""},
-    {"ONegativeStart", "O -1 1 u 1", 2, ""},
-    {"OStartFalls", "O 10 0\nO 5 0", 3, ""},
-    {"OItemWithoutNumber", "O 0 1 u", 4, ""},
-    {"OItemNegativeNumber", "O 0 1 u -1", 4, ""},
-    {"OUnknownLetter", "O 0 1 x 1", 5, ""},
-    {"OLevelWithoutSecond", "O 0 1 h 1", 6, ""},
-    {"OSizeOutOfRange", "O 0 1 c 1 2", 6, ""},
-    {"OComponentOutOfRange", "O 0 1 q 1 2", 17, "", [] { NoComponents = 2; }},
-    {"IFourValues", "I 0 1 1 1", 8, "Have not read five floats on the I data set, or the time is negative\n"},
-    {"INegativeTime", "I -1 1 1 1 1", 8, "Have not read five floats on the I data set, or the time is negative\n"},
-    {"CommentWordStartsAnIDataSet", "Inflow from the river\n", 8,
-     "Have not read five floats on the I data set, or the time is negative\n"},
-    {"NotANumberIsNoValue", "I 0 1 1 1 nan", 8,
-     "Have not read five floats on the I data set, or the time is negative\n"},
-    {"DWithoutTime", "D", 8, "Have not read five floats on the I data set, or the time is negative\n"},
-    {"ITimesFall", "I 0 1 1 1 1\nI 10 1 1 1 1\nI 5 1 1 1 1", 9,
-     "The times on the data set are not in increasing order\n"},
-    {"HTimesFall", "H 10 1 1\nH 5 1 1", 9, "The times on the data set are not in increasing order\n"},
-    {"DTimesFall", "D 10 1 2 3 4 5 6 7 8 9\nD 5 1 2 3 4 5 6 7 8 9", 9,
-     "The times on the data set are not in increasing order\n"},
-    {"MTooFewConcentrations", "M 0 1 0.5", 10, "Not read enough numbers on the data set\n", [] { NoMDataSets = 2; }},
-    {"NTooFewDischarges", "N 0 1 1 2 3", 10, "Not read enough numbers on the data set\n"},
-    {"TooManyRows", "I 0 1 1 1 1\nI 1 1 1 1 1\nI 2 1 1 1 1", 11,
-     "Too many time steps given in the timei file. Use F 81 in the control file or increase its existing value",
+    // What follows a byte 255 would be dropped unseen.
+    {"Byte255BeforeMoreRows", "I 0 1 1 1 1\n\xff\nI 10 1 1 1 1\n", 16, "",
+     "byte 1 of the line (\\xFF) ends the data, and more than blanks follow it"},
+    {"NumberWhereNoDataSetStands", "I 0 1 1 1 1\n5 5\n", 16, "", "'5' stands where no record does"},
+    {"OHeadShort", "O 0", 1, "", "the O line holds too few values: the file ends inside it before its item count"},
+    {"OTooManyItems", "O 0 26", 1, "", "the O line's item count (value 2) must be a whole number from 0 to 25; it is 26"},
+    {"ONegativeItemCount", "O 0 -1", 1, "", "the O line's item count (value 2) must be a whole number"},
+    {"ONegativeStart", "O -1 1 u 1", 2, "", "the O line's start time (value 1) must be a number of at least 0 (s)"},
+    {"OStartFalls", "O 10 0\nO 5 0", 3, "", "an O line starts before the O line above it"},
+    {"OItemWithoutNumber", "O 0 1 u", 4, "", "before its cell or node i (value 4)"},
+    {"OItemNegativeNumber", "O 0 1 u -1", 4, "", "the O line's cell or node i (value 4) must be a whole number of at least 0"},
+    {"OItemNumberAgainstItsLetterNegative", "O 0 1 u-1", 4, "", "needs its letter and a number of 0 or more: 'u-1'"},
+    {"OUnknownLetter", "O 0 1 x 1", 5, "", "names nothing to monitor: 'x'"},
+    {"OLevelWithoutSecond", "O 0 1 h 1", 6, "", "before its node j (value 5)"},
+    {"OSizeOutOfRange", "O 0 1 c 1 2", 6, "", "the O line's size (value 5) must be a whole number from 0 to the count of G 1 sizes (1); it is 2"},
+    {"OComponentOutOfRange", "O 0 1 q 1 2", 17, "",
+     "the O line's component (value 5) must be a whole number naming a component of F 50 (0 to 1); it is 2",
+     [] { NoComponents = 2; }},
+    {"IFourValues", "I 0 1 1 1", 8, "", "the I line holds too few values: the file ends inside it before its reference level"},
+    {"INegativeTime", "I -1 1 1 1 1", 8, "", "the I line's time (value 1) must be a number of at least 0 (s); it is -1"},
+    {"NotANumberIsNoValue", "I 0 1 1 1 nan", 8, "", "the I line's reference level (value 5) must be a number"},
+    {"LevelBeyondTheEnginesLimit", "I 0 1 1 1 1e300", 8, "", "reference level (value 5) must be a number from -1000000"},
+    {"DWithoutTime", "D", 8, "", "the D line holds too few values: the file ends inside it before its time (value 1)"},
+    {"ValueTooMany", "I 0 1 1 1 1 7\n", 8, "", "the I line holds a value too many: '7'"},
+    {"ITimesFall", "I 0 1 1 1 1\nI 10 1 1 1 1\nI 5 1 1 1 1", 9, kFall,
+     "The times on the data set are not in increasing order: 5 s at line 3 after 10 s at line 2"},
+    {"HTimesFall", "H 10 1 1\nH 5 1 1", 9, kFall, "not in increasing order"},
+    {"DTimesFall", "D 10 1 2 3 4 5 6 7 8 9\nD 5 1 2 3 4 5 6 7 8 9", 9, kFall, "not in increasing order"},
+    {"MTooFewConcentrations", "M 0 1 0.5", 10, "", "before its M value (value 4)", [] { NoMDataSets = 2; }},
+    {"NTooFewDischarges", "N 0 1 1 2 3", 10, "", "before its group discharge (value 6)"},
+    {"TooManyRows", "I 0 1 1 1 1\nI 1 1 1 1 1\nI 2 1 1 1 1", 11, kRows, "Too many time steps",
      [] { MaxTimeiSteps = 2; }},
-    {"TooManyDRows", "D 0 1 2 3 4 5 6 7 8 9\nD 1 1 2 3 4 5 6 7 8 9\nD 2 1 2 3 4 5 6 7 8 9", 11,
-     "Too many time steps given in the timei file. Use F 81 in the control file or increase its existing value",
-     [] { MaxTimeiSteps = 2; }},
-    {"IWithoutWind", kI, 12, "Have not read three wind parameters on the I data set\n", [] { WindSpeed[0] = 1.0; }},
-    {"JNegativeSediment", "J 0 1 1 1 1 -0.1", 12, "Have not read three wind parameters on the I data set\n"},
-    {"IWithoutKinetics", kI, 13, "Have not read irradiance parameter on the I data set\n",
-     [] {
-         QDataSets[0].qtype = 42;
-         NoQDataSets = 1;
-     }},
-    {"NWithoutLevel", "N 0 1 1 2 3 4 5 6 7 8 9", 14, "", [] { ReferenceCell = 1; }},
+    {"TooManyDRows", "D 0 1 2 3 4 5 6 7 8 9\nD 1 1 2 3 4 5 6 7 8 9\nD 2 1 2 3 4 5 6 7 8 9", 11, kRows,
+     "Too many time steps", [] { MaxTimeiSteps = 2; }},
+    {"IWithoutWind", kI, 12, "", "the I line holds too few values: the file ends inside it before its wind speed (value 6)",
+     [] { WindSpeed[0] = 1.0; }},
+    // A negative sediment inflow is named as such, not as wind missing.
+    {"JNegativeSediment", "J 0 1 1 1 1 -0.1", 8, "", "the J line's sediment inflow (value 6) must be a number of at least 0; it is -0.1"},
+    {"MNegativeSediment", "M 1 -1 1", 8, "", "the M line's sediment inflow (value 2) must be a number of at least 0; it is -1",
+     [] { NoMDataSets = 1; }},
+    {"IWithoutKinetics", kI, 13, "", "before its kinetics value (value 6)", [] { Kinetics(42); }},
+    // An M line without the light of Q 42 is named as an M line, not an I.
+    {"MWithoutKinetics", "M 0 0\nM 10 0 300\n", 13, "",
+     "the M line holds too few values: the next record, on line 2, starts before its kinetics value (value 3)",
+     [] { Kinetics(42); }},
+    {"NWithoutLevel", "N 0 1 1 2 3 4 5 6 7 8 9", 14, "", "before its reference level (value 12)", [] { ReferenceCell = 1; }},
     // The heat exchange reads the radiation, then the air temperature.
-    {"MWithoutComponentInflow", "M 0 1 100", 14, "",
-     [] {
-         QDataSets[0].qtype = 1060;
-         NoQDataSets = 1;
-     }},
-    {"MWithoutRadiationForHeat", "M 0 1", 13, "Have not read irradiance parameter on the I data set\n",
-     [] {
-         QDataSets[0].qtype = 1060;
-         NoQDataSets = 1;
-     }},
-    {"DTimeDiffers", "I 0 1 1 1 1\nD 1 1 2 3 4 5 6 7 8 9", 15,
-     "The times on the I/J and D data sets are not the same\n"},
-    {"QTimeDiffers", "I 0 1 1 1 1\nQ 0.001 1 2 3 4 5 6 7 8 9", 15,
-     "The times on the I/J and D data sets are not the same\n"},
-    {"CTimeDiffers", "I 0 1 1 1 1\nC 2 0.1", 15, "The times on the I/J and D data sets are not the same\n",
-     OneInflowGroup},
-    {"CTooFew", "I 0 1 1 1 1\nC 0", 20, "Not read enough concentration numbers on the C data set\n", OneInflowGroup},
-    {"QTooFew", "I 0 1 1 1 1\nQ 0 1 2 3", 30, "Not read enough discharge numbers on the Q data set\n"},
-    {"QWithoutTime", "Q x", 63, "Have not read time step on the Q data set\n"},
-    {"CNegativeTime", "C -1", 64, "Have not read time step on the C data set\n"},
-    {"HTwoValues", "H 0 1", 65, "Have not read three numbers on the H data set\n"},
-    {"ITooFewConcentrations", "I 0 1 1 1 1 0.1", 101,
-     "Not read enough sediment concentrations on the I data set\n"
-     "The number of floats should be 2 * 1 (sediment sizes * number of inflow groups)\n",
-     TwoSizesOneGroup},
-    {"DTooFewDischarges", "D 0 1 2 3", 102, "Have not read 9 discharges on the D data set\n"},
-    {"JTooFewConcentrations", "J 0 1 1 1 1 0 0.1", 103,
-     "Not read enough sediment concentrations on the J data set\n"
-     "The number of floats should be 2 * 1 (sediment sizes * number of inflow groups)\n",
-     TwoSizesOneGroup},
+    {"MWithoutComponentInflow", "M 0 1 100", 14, "", "before its component inflow (value 4)", [] { Kinetics(1060); }},
+    {"MWithoutRadiationForHeat", "M 0 1", 13, "", "before its kinetics value (value 3)", [] { Kinetics(1060); }},
+    {"DTimeDiffers", "I 0 1 1 1 1\nD 1 1 2 3 4 5 6 7 8 9", 15, kDiffer,
+     "The times on the I/J and D data sets are not the same: the D line's time is 1 s, that of row 1 at line 1 is 0 s"},
+    {"QTimeDiffers", "I 0 1 1 1 1\nQ 0.001 1 2 3 4 5 6 7 8 9", 15, kDiffer, "the Q line's time is 0.001 s"},
+    {"CTimeDiffers", "I 0 1 1 1 1\nC 2 0.1", 15, kDiffer, "the C line's time is 2 s", OneInflowGroup},
+    {"CTooFew", "I 0 1 1 1 1\nC 0", 20, "", "before its concentration (value 2)", OneInflowGroup},
+    {"QTooFew", "I 0 1 1 1 1\nQ 0 1 2 3", 30, "", "before its group discharge (value 5)"},
+    {"QWithoutTime", "Q x", 63, "", "the Q line's time (value 1) must be a number (s); it is 'x'"},
+    {"CNegativeTime", "C -1", 64, "", "the C line's time (value 1) must be a number of at least 0 (s); it is -1"},
+    {"HTwoValues", "H 0 1", 65, "", "the H line holds too few values: its line ends before its reference level (value 3)"},
+    {"ITooFewConcentrations", "I 0 1 1 1 1 0.1", 101, "", "before its concentration (value 7)", TwoSizesOneGroup},
+    {"DTooFewDischarges", "D 0 1 2 3", 102, "", "before its group discharge (value 5)"},
+    {"JTooFewConcentrations", "J 0 1 1 1 1 0 0.1", 103, "", "before its concentration (value 8)", TwoSizesOneGroup},
+    {"ControlByteInALine", "I 0 1 1 1 1\nI 10 1\x01 1 1 1\n", 16, "", "it holds the control byte \\x01"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TimeiErrors, ::testing::ValuesIn(kErrorCases),
@@ -187,8 +188,9 @@ TEST_F(Timei, ErrorDumpsTheRowsRead) {
               "Have read 2 data sets from timei file: \n"
               "0.000000  2.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
               "10.000000  6.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-              "Reading of the timei file stopped at line 3\n"
-              "Error in timei file: code 9 at line 3: The times on the data set are not in increasing order\n");
+              "Reading of the 'timei' file stopped at line 3\n"
+              "Error in timei file: code 9 at line 3: The times on the data set are not in increasing order: 5 s at "
+              "line 3 after 10 s at line 2\n");
 }
 
 // What follows a byte 255 or the end of the scan is read no further, and
@@ -202,6 +204,54 @@ TEST_F(Timei, ByteOf255BeforeBlanksEndsTheRows) {
 TEST_F(Timei, BlankFileIsRefused) {
     EXPECT_EQ(read(""), 18);
     EXPECT_EQ(read(" \n\n"), 18);
+}
+
+// A file that holds notes and no data set would drop the series as a
+// blank one would; one of bytes that are no text is damage, refused at
+// its line.
+TEST_F(Timei, FileWithoutADataSetIsRefused) {
+    EXPECT_EQ(read("discharges of the flood\n"), 18);
+    EXPECT_NE(log.find("Error in timei file: code 18: The file 'timei' holds no data set"), std::string::npos) << log;
+    // Words that start with a data-set letter but are none are notes.
+    EXPECT_EQ(read("Inflow from the river\n"), 18);
+    EXPECT_EQ(read(std::string(64, '\0')), 16);
+    EXPECT_NE(log.find("Error in timei file: code 16 at line 1: it holds the control byte \\x00"), std::string::npos)
+        << log;
+}
+
+// Nothing counts the bytes of notes any more: a long one between the rows
+// is read past, where the old scan stopped in it.
+TEST_F(Timei, LongNoteBetweenRowsIsRead) {
+    EXPECT_EQ(read("I 0 1 1 1 1\n" + std::string(7000, 'x') + "\nI 10 1 1 1 1\n"), 0) << log;
+    EXPECT_EQ(NoTimeiSteps, 2);
+}
+
+// Tables of many values were written over several lines: a data set goes on
+// to the next line when its own ends early (but H, which is short), and a
+// letter at a line's start opens the next data set.
+TEST_F(Timei, ValuesMayGoOnOverLines) {
+    NoMDataSets = 2;
+    EXPECT_EQ(read("N 0 0.5\n  1 2 3 4 5 6 7 8 9\n  0.1 0.2\nM 10 0\n0.3 0.4\n"), 0) << log;
+    ASSERT_EQ(NoTimeiSteps, 2);
+    EXPECT_EQ(TimeiDischarge[0][9], 9.0);
+    EXPECT_EQ(TimeiConc[0][1], 0.2);
+    EXPECT_EQ(TimeiConc[1][1], 0.4);
+    EXPECT_EQ(read("H 0 1\n2\n"), 65);
+}
+
+// An item letter may stand against its number, and the item Q is no Q line.
+TEST_F(Timei, MonitorItemsAgainstTheirLetters) {
+    EXPECT_EQ(read("O 0 3 u10 Q 4 h2 7\n"), 0) << log;
+    ASSERT_EQ(NoTimeoRecords, 1);
+    EXPECT_EQ(std::string(TimeoRecords[0].letter, 3), "uQh");
+    EXPECT_EQ(TimeoRecords[0].value[0], 10);
+    EXPECT_EQ(TimeoRecords[0].value[1], 4);
+    EXPECT_EQ(TimeoRecords[0].value3[2], 7);
+    // At a line's start the letter opens the next data set: the O line is short.
+    EXPECT_EQ(read("I 0 1 1 1 1\nO 0 2 u 5\nQ 0 1 2 3 4 5 6 7 8 9\n"), 4);
+    EXPECT_NE(log.find("code 4 at line 2: the O line holds too few values: the next record, on line 3, starts"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(Timei, MissingFileIsNoError) {
@@ -336,7 +386,46 @@ TEST_F(Timei, ASecondCallReadsAfresh) {
 TEST_F(Timei, ByteTwoFiftyFiveEndsTheFile) {
     EXPECT_EQ(read("I 0 1 1 1 1\n\xffI 5 1 1 1 1\n"), 16);
     EXPECT_EQ(NoTimeiSteps, 1);
-    EXPECT_NE(log.find("Reading of the timei file stopped at line 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Reading of the 'timei' file stopped at line 2\n"), std::string::npos) << log;
 }
+
+// The damage table's `timei`: every kind of data set, each with every value
+// the run gives it (sediment, wind, the heat exchange's light and
+// component inflow, M data sets, a reference cell).
+void DamageTableRun() {
+    PrepareTimeiRun();
+    DischargeGroups[1].noSurfaces = 1;
+    NoSizes = 1;
+    FlagTSC = 1;
+    NoMDataSets = 1;
+    ReferenceCell = 1;
+    NoComponents = 1;
+    WindSpeed[0] = 1.0;
+    QDataSets[0].qtype = 1060;
+    NoQDataSets = 1;
+    if (!LogCreate()) ADD_FAILURE() << "cannot create boogie";
+}
+
+const RegisterDamageSubject kTimeiSubject(DamageSubject{
+    "timei",
+    "timei of the damage table\n"
+    "I 0 1 1 10 10 0.01 2 0.5 0.5 300\n"
+    "J 10 1 1 10 10 0.5 0.01 300\n"
+    "M 20 0.5 2 0.5 0.5 0.1 300 12\n"
+    "N 30 0.5 1 2 3 4 5 6 7 8 9 10 2 0.5 0.5 0.1 300 12\n"
+    "H 40 10 10\n"
+    "D 0 1 2 3 4 5 6 7 8 9 10\n"
+    "Q 10 1 2 3 4 5 6 7 8 9\n"
+    "C 0 0.02\n"
+    "O 0 2 u 5 q 7 0\n",
+    DamageTableRun,
+    [] {
+        // As the run reads it: a code ends the run with its negative.
+        const int code = ReadTimeiFile();
+        if (code > 0) EndRun(-code);
+        return TimeiDigest();
+    },
+    {{"a byte-order mark", "same: an editor's byte-order mark opens the file"}},
+});
 
 }  // namespace

@@ -52,13 +52,14 @@ TEST_F(Interpolated, ReadingThePoints) {
         std::string text;
         int count;
         std::vector<std::pair<double, double>> first;
+        const char* warning;  // null: none
     } rows[] = {
-        {"two points", "M 1 2\nM 3 4\n", 2, {{1, 2}, {3, 4}}},
-        // Every M starts a point, also inside a word; one without numbers stays at 0.
-        {"M inside a word", "Measured at M 5 6\n", 2, {{0, 0}, {5, 6}}},
-        {"M without numbers", "M\nM 7 8\n", 2, {{0, 0}, {7, 8}}},
-        {"no M", "x 1 2\n", 0, {}},
-        {"past the capacity", many, 10000, {{1, 1}}},
+        {"two points", "M 1 2\nM 3 4\n", 2, {{1, 2}, {3, 4}}, nullptr},
+        // Free text around the points: a word that starts with M is text.
+        {"M starting a word", "Measured at M 5 6\n", 1, {{5, 6}}, nullptr},
+        {"past the capacity", many, 10000, {{1, 1}},
+         "Warning: 'interpol' has more than the 10000 points (M lines) that are read; line 10001 and those after it are "
+         "not read\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -71,32 +72,43 @@ TEST_F(Interpolated, ReadingThePoints) {
             // Read once, on the first call.
             EXPECT_EQ(Count(c.log, "Have read " + std::to_string(row.count) + " M data sets from the interpol file\n"),
                       1u);
+            if (row.warning) {
+                EXPECT_EQ(Count(c.log, row.warning), 1u) << c.log;
+            }
         }
         for (size_t p = 0; p < row.first.size(); ++p) {
             EXPECT_EQ(InterpolX[p], row.first[p].first) << p;
             EXPECT_EQ(InterpolY[p], row.first[p].second) << p;
         }
-        // A file without points writes nothing; otherwise each call a new numbered file.
-        EXPECT_EQ(fs::exists("interres.000"), row.count > 0);
-        EXPECT_EQ(fs::exists("interres.001"), row.count > 0);
+        // Each call a new numbered file.
+        EXPECT_TRUE(fs::exists("interres.000"));
+        EXPECT_TRUE(fs::exists("interres.001"));
         EXPECT_FALSE(fs::exists("interres.002"));
         for (const char* name : {"interres.000", "interres.001"}) fs::remove(name);
     }
 }
 
-// A point that is not a number would find no cell, or a wrong one, at every
-// result: the file is refused with its line before anything is written.
+// A point that is not one would find no cell, or a wrong one, at every
+// result: the file is refused with its line before anything is written;
+// so is a file without a point, which would turn the output off unsaid.
 TEST_F(Interpolated, PointsThatAreNotNumbersAreRefused) {
-    for (const char* text : {"M 1 2\nM nan 4\n", "M 1 2\nM 3 -inf\n"}) {
-        SCOPED_TRACE(text);
+    const struct {
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"M 1 2\nM nan 4\n", "Error reading the 'interpol' file at line 2: the M line's x (value 1) must be a number"},
+        {"M 1 2\nM 3 -inf\n", "Error reading the 'interpol' file at line 2: the M line's y (value 2) must be a number"},
+        {"M 1 2\nM\nM 7 8\n", "Error reading the 'interpol' file at line 2: the M line holds too few values"},
+        {"x 1 2\n", "Error reading the 'interpol' file: it holds no record (M line)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
         Start();
-        WriteHere("interpol", text);
+        WriteHere("interpol", row.text);
         const EngineCall c = Write();
         EXPECT_TRUE(c.ended);
         EXPECT_EQ(c.status, -6);
-        EXPECT_NE(c.log.find("Error reading the 'interpol' file at line 2: a value is not a finite number\n"),
-                  std::string::npos)
-            << c.log;
+        EXPECT_NE(c.log.find(row.message), std::string::npos) << c.log;
         EXPECT_FALSE(fs::exists("interres.000"));
     }
 }
