@@ -556,7 +556,7 @@ FileDescription DescribeFracres(const std::string& name) {
     FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
     j.rangeWords = "a grid position (0 to NY + 1)";
     j.format = " %d";
-    FieldSpec total = RealField("total", "m", -kAny, kAny);
+    FieldSpec total = RealField("total", "", -kAny, kAny);
     total.format = " %lf";
     total.countWords = "one per bed layer, top first";
     FieldSpec fraction = RealField("fraction", "", -kAny, kAny);
