@@ -230,7 +230,10 @@ const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view
 
 const RecordSpec* DescribedReader::positional() const {
     for (const RecordSpec& spec : description_.records) {
-        if (spec.key == 0) return &spec;
+        if (spec.key == 0 && spec.head == (count_ == 0)) return &spec;
+    }
+    for (const RecordSpec& spec : description_.records) {
+        if (spec.key == 0 && !spec.head) return &spec;
     }
     return nullptr;
 }

@@ -74,6 +74,9 @@ struct RecordSpec {
     // way `repeat` cannot say (items of mixed shapes): the next field, null
     // at the record's end. `fields` still lists them all for the manual.
     std::function<const FieldSpec*(const FileRecord&)> next;
+    // Known by place as the file's first record (a head line of counts),
+    // read once; the other records by place follow it.
+    bool head = false;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);

@@ -495,8 +495,93 @@ FileDescription DescribeWlinit() {
     return RecordLines("wlinit", "column line", std::move(f), 5L * NoCells, "lines (5 times the cells)");
 }
 
+// ---- compres ----
+FileDescription DescribeCompres() {
+    FieldSpec value = RealField("value", "", -kAny, kAny);
+    value.repeat = [](const FileRecord&) { return NoComponents; };
+    value.countWords = "one per F 50 component";
+    value.format = "%e ";
+    // The time the values stand at, in seconds, and the word "seconds";
+    // letter O does not read it.
+    FieldSpec t = RealField("t", "s", -kAny, kAny);
+    t.format = "%lf seconds";
+    FileDescription d = Description("compres", kReadBackRefusedStatus,
+                                    {Record(0, "cell line", {value}), Record(0, "time line", {t})});
+    d.mostRecords = NoCells;
+    d.mostRecordsWords = "cell lines (one per cell), then the time line";
+    return d;
+}
+
+// ---- con2res ----
+namespace {
+
+// Concentrations are volume fractions; the solver's step may leave one a
+// rounding outside 0 to 1.
+constexpr double kFractionRounding = 1e-6;
+
+}  // namespace
+
+FileDescription DescribeCon2res(const std::string& name) {
+    // The counts the file was written for must be the run's (refused -1).
+    FieldSpec cells = IntField("cells", NoCells, NoCells);
+    cells.rangeWords = "the cells of the grid";
+    cells.format = "%d";
+    cells.status = -1;
+    FieldSpec sizes = IntField("sizes", NoSizes, NoSizes);
+    sizes.rangeWords = "the sediment sizes of the run";
+    sizes.format = " %d";
+    sizes.status = -1;
+    FieldSpec total = RealField("total", "", -kFractionRounding, 1.0 + kFractionRounding);
+    total.rangeWords = "from 0 to 1 (a volume fraction, within 1e-6)";
+    total.format = "%e ";
+    FieldSpec concentration = total;
+    concentration.name = "concentration";
+    concentration.repeat = [](const FileRecord&) { return NoSizes; };
+    concentration.countWords = "one per sediment size";
+    RecordSpec head = Record(0, "head line", {cells, sizes});
+    head.head = true;
+    FileDescription d = Description(name, kReadBackRefusedStatus, {head, Record(0, "cell line", {total, concentration})});
+    d.mostRecords = 1L + NoCells;
+    d.mostRecordsWords = "lines (the head line and one per cell)";
+    return d;
+}
+
+// ---- fracres ----
+int FracresLayers() { return FlagTSC >= 3 && NoBedLayers != 2 ? NoBedLayers : 2; }
+
+FileDescription DescribeFracres(const std::string& name) {
+    FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
+    i.rangeWords = "a grid position (0 to NX + 1)";
+    i.format = "%d";
+    FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
+    j.rangeWords = "a grid position (0 to NY + 1)";
+    j.format = " %d";
+    FieldSpec total = RealField("total", "", -kAny, kAny);
+    total.format = " %lf";
+    total.countWords = "one per bed layer, top first";
+    FieldSpec fraction = RealField("fraction", "", -kAny, kAny);
+    fraction.format = " %lf";
+    fraction.countWords = "one per sediment size, after each layer's total (their sum is 1)";
+    RecordSpec line = Record(0, "column line", {i, j, total, fraction});
+    // i, j, then per layer its total and a fraction per size.
+    line.next = [](const FileRecord& r) -> const FieldSpec* {
+        const size_t n = r.values.size();
+        const size_t perLayer = static_cast<size_t>(std::max(NoSizes, 0)) + 1;
+        const std::vector<FieldSpec>& f = r.spec->fields;
+        if (n < 2) return &f[n];
+        if (n >= 2 + perLayer * static_cast<size_t>(FracresLayers())) return nullptr;
+        return (n - 2) % perLayer == 0 ? &f[2] : &f[3];
+    };
+    FileDescription d = Description(name, -3, {line});
+    d.mostRecords = 20L * NoGridLinesX * NoGridLinesY + 1;
+    d.mostRecordsWords = "lines (20 NX NY + 1)";
+    d.needsRecord = false;
+    return d;
+}
+
 std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
-            DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle()};
+            DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
+            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres()};
 }

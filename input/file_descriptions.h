@@ -27,6 +27,14 @@ FileDescription DescribeKoomink();
 FileDescription DescribeKoordina(const std::string& name = "koordina");
 FileDescription DescribeBedangle();
 FileDescription DescribeWlinit();
+// The files a run writes for letter O to read back; their writers write
+// through the same descriptions. `con2res` may be a partition's own.
+FileDescription DescribeCompres();
+FileDescription DescribeCon2res(const std::string& name = "con2res");
+FileDescription DescribeFracres(const std::string& name = "fracres");
+// The bed layers of a `fracres` line: the whole stack in the multi-layer
+// form, else the active layer over the one below.
+int FracresLayers();
 
 // Every description above, in the order of the manual's input tables.
 std::vector<FileDescription> AllInputDescriptions();

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/described_file.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
 #include "base/text_input.h"
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "state/globals.h"
@@ -59,9 +61,12 @@ std::string FracresName() {
     return NextNumberedName(prefix, 5, ".new");
 }
 
-void WriteLines(FILE* fp) {
+// Through the description letter O reads it with.
+bool WriteLines(FILE* fp) {
     const std::vector<int> layers = LineLayers();
-    if (!HoldsLayers(layers)) return;
+    if (!HoldsLayers(layers)) return true;
+    const FileDescription d = DescribeFracres();
+    std::vector<double> values;
     for (int k = 1; k <= std::min(NoBlocks, kMaxBlocks); ++k) {
         const BlockRecord& r = BlockTable[k];
         for (int i = r.iFirst; i <= r.iLast; ++i) {
@@ -70,14 +75,15 @@ void WriteLines(FILE* fp) {
                 // zeros would stop the run that reads it back.
                 const int b = ColumnAt(i, j);
                 if (b == 0) continue;
-                std::fprintf(fp, "%d %d", i, j);
+                values = {static_cast<double>(i), static_cast<double>(j)};
                 for (int layer : layers) {
-                    for (int s = 0; s <= NoSizes; ++s) std::fprintf(fp, " %lf", BSedDistrib[layer][s][b]);
+                    for (int s = 0; s <= NoSizes; ++s) values.push_back(BSedDistrib[layer][s][b]);
                 }
-                std::fputc('\n', fp);
+                if (!WriteDescribedRecord(fp, d.records.at(0), values)) return false;
             }
         }
     }
+    return true;
 }
 
 // Stores the layers of one line (its words after i and j, each wholly a
@@ -90,7 +96,10 @@ void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& wo
         double values[kMaxSizes + 1] = {};
         for (int s = 0; s <= NoSizes; ++s, ++w) {
             if (!WholeReal(words[w], &values[s])) {
-                in.refuse(DamagedNumber(words[w]) ? NotWholeNumber(words[w]) : "a value is not a number", -3);
+                const std::string field = s == 0 ? std::string("the total") : "the fraction of size " + std::to_string(s);
+                in.refuse((DamagedNumber(words[w]) ? NotWholeNumber(words[w]) : std::string("a value is not a number")) +
+                              " (" + field + " of layer " + std::to_string(layer) + ")",
+                          -3);
             }
             if (store) BSedDistrib[layer][s][b] = values[s];
         }
@@ -102,6 +111,7 @@ void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& wo
                            std::all_of(values + 1, values + NoSizes + 1, [](double f) { return f == 0.0; });
         if (empty && NoSizes > 0) continue;
         if (sum > 1.001 || sum < 0.999) {
+            LogAppend("Error reading the '%s' file at line %ld:\n", in.name().c_str(), in.line());
             if (MultiLayerForm()) {
                 FailWithLog(-3, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
             }
@@ -134,15 +144,20 @@ int ReadFracresFile() {
     if (NoBedCells == 0) UpdateWaterColumnsAfterRegrid();
     if (NoSizes > kMaxSizes) FailWithLog(-3, "Error in fracres: %d sediment sizes are more than %d\n", NoSizes, kMaxSizes);
     const std::vector<int> layers = LineLayers();
-    const long long limit = 20LL * NoGridLinesX * NoGridLinesY + 1;
     // One line a column, `i j` and its layers; blank lines are passed over.
     // A line of other words would end a read of numbers there, the columns
     // after it left at their start beds: the file is refused at it.
     TextLines lines(in.get(), name, -3);
     std::string text;
     std::vector<std::string_view> words;
-    const size_t due = 2 + layers.size() * static_cast<size_t>(NoSizes + 1);
-    for (long long line = 0; line < limit && lines.next(text);) {
+    const FileDescription d = DescribeFracres(name);
+    const FieldSpec& iField = d.records.at(0).fields.at(0);
+    const FieldSpec& jField = d.records.at(0).fields.at(1);
+    const size_t due = 2 + static_cast<size_t>(FracresLayers()) * static_cast<size_t>(NoSizes + 1);
+    long columns = 0;
+    for (long long line = 0; line < d.mostRecords && lines.next(text);) {
+        // An editor's byte-order mark may open the file.
+        if (lines.line() == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         if (SplitWords(text, words, 0)) continue;
         ++line;
         const bool fits = SplitWords(text, words, due);
@@ -151,7 +166,7 @@ int ReadFracresFile() {
         if (words.size() < 2 || !WholeInt(words[0], &i) || !WholeInt(words[1], &j)) {
             lines.refuse("the line does not start with the column's i and j", -3);
         }
-        if (i < 0 || j < 0 || i > NoGridLinesX + 1 || j > NoGridLinesY + 1) {
+        if (!iField.inRange(i) || !jField.inRange(j)) {
             LogAppend("Error reading the '%s' file at line %ld:\n", name.c_str(), lines.line());
             LogAppend("Error in fracres, i=%d,j=%d: the position lies outside the grid\n", i, j);
             return kFracresOutsideGrid;
@@ -163,6 +178,15 @@ int ReadFracresFile() {
             lines.refuse(what, -3);
         }
         ReadLineLayers(lines, words, layers, i, j, ColumnAt(i, j));
+        ++columns;
+    }
+    // A file without a line would pass for the bed read while every column
+    // keeps the bed the run set up.
+    if (columns == 0 && NoBedCells > 0 && HoldsLayers(layers)) {
+        SetStatusText("Error reading '%s' file ", name.c_str());
+        FailWithLog(-3, "Error reading the '%s' file: it holds no line of a column, so the %d water columns would keep "
+                        "the bed the run set up\n",
+                    name.c_str(), NoBedCells);
     }
     FracresReadFlag = 1;
     return 0;

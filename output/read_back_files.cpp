@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "base/text_input.h"
+#include "input/file_descriptions.h"
 #include "output/fracres_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
@@ -40,10 +42,29 @@ bool IsTimeLine(const std::string& text) {
     return SplitWords(text, words, 2) && words.size() == 2 && WholeReal(words[0], &t) && words[1] == "seconds";
 }
 
-[[noreturn]] void RefuseLine(const std::string& name, long line, const char* what, const std::string& text) {
+[[noreturn]] void RefuseLine(const std::string& name, long line, const char* what, const std::string& text,
+                            const std::string& field = "") {
     SetStatusText("Error reading '%s' file ", name.c_str());
-    FailWithLog(kReadBackRefusedStatus, "Error reading '%s' file at line %ld: %s: '%s'\n", name.c_str(), line, what,
-                ShownBytes(text.substr(0, 80)).c_str());
+    FailWithLog(kReadBackRefusedStatus, "Error reading '%s' file at line %ld: %s: '%s'%s\n", name.c_str(), line, what,
+                ShownBytes(text.substr(0, 80)).c_str(), field.c_str());
+}
+
+// An editor's byte-order mark may open the file.
+void PassByteOrderMark(const TextLines& in, std::string& text) {
+    if (in.line() == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+}
+
+// The fields of a record, each repeat spelt out: the values of a cell line
+// in their order.
+std::vector<const FieldSpec*> FieldsOf(const RecordSpec& spec) {
+    FileRecord record;
+    record.spec = &spec;
+    std::vector<const FieldSpec*> fields;
+    for (const FieldSpec& field : spec.fields) {
+        const int times = field.repeat ? field.repeat(record) : 1;
+        for (int t = 0; t < times; ++t) fields.push_back(&field);
+    }
+    return fields;
 }
 
 // One line a cell, in cell order, `values` numbers on each; after the last
@@ -54,10 +75,13 @@ bool IsTimeLine(const std::string& text) {
 // wrong cell (with the time as a value): each line must hold its cell's
 // values and the file its lines, no more and no fewer.
 template <class Store, class Check>
-void ReadCellLines(TextLines& in, const std::string& name, int values, bool timeLine, Store store, Check check) {
+void ReadCellLines(TextLines& in, const std::string& name, const RecordSpec& cellLine, bool timeLine, Store store,
+                   Check check) {
     std::string text;
     std::vector<std::string_view> words;
-    const size_t due = static_cast<size_t>(values);
+    const std::vector<const FieldSpec*> fields = FieldsOf(cellLine);
+    const int values = static_cast<int>(fields.size());
+    const size_t due = fields.size();
     char what[160];
     for (int c = 1; c <= NoCells; ++c) {
         if (!in.next(text)) {
@@ -66,6 +90,7 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
             RefuseReadBack(name, values);
         }
         const long line = in.line();
+        PassByteOrderMark(in, text);
         if (timeLine && IsTimeLine(text)) {
             std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
                           NoCells);
@@ -78,8 +103,15 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
         }
         for (size_t k = 0; k < due; ++k) {
             double value = 0.0;
-            if (!WholeReal(words[k], &value)) RefuseLine(name, line, "a value is not a finite number", text);
-            if (!check(static_cast<int>(k), c, value, what, sizeof what)) RefuseLine(name, line, what, text);
+            if (!WholeReal(words[k], &value)) {
+                RefuseLine(name, line, "a value is not a finite number", text,
+                           " (value " + std::to_string(k + 1) + " of cell " + std::to_string(c) + ", its " +
+                               fields[k]->name + ")");
+            }
+            if (!fields[k]->inRange(value)) {
+                check(static_cast<int>(k), c, value, what, sizeof what);
+                RefuseLine(name, line, what, text);
+            }
             store(static_cast<int>(k), c, value);
         }
     }
@@ -98,13 +130,10 @@ void ReadCellLines(TextLines& in, const std::string& name, int values, bool time
     }
 }
 
-// Concentrations are volume fractions: one outside 0 to 1 would become a
-// bed change of more sediment than the cell holds, or of sediment taken
-// from nowhere. The step of the solver may leave one a rounding below 0.
-constexpr double kFractionRounding = 1e-6;
-
-bool VolumeFraction(int s, int c, double value, char* what, size_t size) {
-    if (value >= -kFractionRounding && value <= 1.0 + kFractionRounding) return true;
+// Concentrations are volume fractions (their description's range): one
+// outside 0 to 1 would become a bed change of more sediment than the cell
+// holds, or of sediment taken from nowhere.
+void VolumeFraction(int s, int c, double value, char* what, size_t size) {
     if (s == 0) {
         std::snprintf(what, size, "the total concentration %g of cell %d lies outside 0 to 1 (a volume fraction)",
                       value, c);
@@ -112,7 +141,6 @@ bool VolumeFraction(int s, int c, double value, char* what, size_t size) {
         std::snprintf(what, size, "the concentration %g of size %d in cell %d lies outside 0 to 1 (a volume fraction)",
                       value, s, c);
     }
-    return false;
 }
 
 // False when there is no file to read.
@@ -122,13 +150,14 @@ bool ReadComponents() {
         SetStatusText("could not open 'compres' file ");
         return false;
     }
-    TextLines lines(in.get(), "compres", kReadBackRefusedStatus);
+    const FileDescription d = DescribeCompres();
+    TextLines lines(in.get(), "compres", d.status);
     ReadCellLines(
-        lines, "compres", NoComponents, true,
+        lines, "compres", d.records.at(0), true,
         [](int k, int c, double value) {
             if (Holds(Components, k, c)) Components[k][c] = value;
         },
-        [](int, int, double, char*, size_t) { return true; });
+        [](int, int, double, char* what, size_t size) { std::snprintf(what, size, "a value is out of its range"); });
     SetStatusText("have read 'compres' file ");
     return true;
 }
@@ -146,16 +175,22 @@ bool ReadConcentrations() {
     int sizes = 0;
     std::string head;
     std::vector<std::string_view> words;
-    TextLines lines(in.get(), name, kReadBackRefusedStatus);
-    const bool counted = lines.next(head) && SplitWords(head, words, 2) && words.size() == 2 &&
+    const FileDescription d = DescribeCon2res(name);
+    const RecordSpec& headLine = d.records.at(0);
+    TextLines lines(in.get(), name, d.status);
+    const bool headRead = lines.next(head);
+    PassByteOrderMark(lines, head);
+    const bool counted = headRead && SplitWords(head, words, 2) && words.size() == 2 &&
                          WholeInt(words[0], &cells) && WholeInt(words[1], &sizes);
-    if (!counted || cells != NoCells || sizes != NoSizes) {
+    if (!counted || !headLine.fields[0].inRange(cells) || !headLine.fields[1].inRange(sizes)) {
+        LogAppend("Error reading the '%s' file at line 1: the head line is not the cells and the sizes of this run\n",
+                  name.c_str());
         LogAppend("Error reading %s file\n", name.c_str());
         LogAppend("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
-        FailWithLog(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
+        FailWithLog(headLine.fields[0].status, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     }
     ReadCellLines(
-        lines, name, NoSizes + 1, false,
+        lines, name, d.records.at(1), false,
         [](int s, int c, double value) {
             if (Holds(conc, s, c)) conc[s][c] = value;
             if (Holds(conc_old, s, c)) conc_old[s][c] = value;

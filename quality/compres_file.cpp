@@ -6,11 +6,14 @@
 // the end of a run shows the time of the snapshot it repeats.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
+#include "base/described_file.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "quality/quality_services.h"
 #include "state/globals.h"
@@ -26,12 +29,16 @@ bool ComponentsHeld() {
            Components.extent2() > static_cast<size_t>(NoCells);
 }
 
-void WriteComponentLines(FILE* fp) {
+// Through the description letter O reads it with. A value the stream does
+// not take whole leaves the file unwritten, as a full disk does.
+bool WriteComponentLines(FILE* fp) {
+    const FileDescription d = DescribeCompres();
+    std::vector<double> values(static_cast<size_t>(NoComponents));
     for (int c = 1; c <= NoCells; ++c) {
-        for (int k = 0; k < NoComponents; ++k) std::fprintf(fp, "%e ", Components[k][c]);
-        std::fputc('\n', fp);
+        for (int k = 0; k < NoComponents; ++k) values[static_cast<size_t>(k)] = Components[k][c];
+        if (!WriteDescribedRecord(fp, d.records.at(0), values)) return false;
     }
-    std::fprintf(fp, "%lf seconds\n", stime);
+    return WriteDescribedRecord(fp, d.records.at(1), {stime});
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/described_file.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "sediment/sediment_services.h"
 #include "state/globals.h"
@@ -33,15 +36,21 @@ void SumSizes() {
     }
 }
 
-void WriteConcentrations(FILE* fp) {
-    std::fprintf(fp, "%d %d\n", NoCells, NoSizes);
+// Through the description letter O reads it with.
+bool WriteConcentrations(FILE* fp) {
+    const FileDescription d = DescribeCon2res();
+    if (!WriteDescribedRecord(fp, d.records.at(0), {static_cast<double>(NoCells), static_cast<double>(NoSizes)})) {
+        return false;
+    }
     const int cells = StoredCells();
     const int sizes = StoredSizes();
+    std::vector<double> values(static_cast<size_t>(std::max(NoSizes, 0)) + 1);
     for (int c = 1; c <= NoCells; ++c) {
         // Cells or sizes the concentration array does not hold have none.
-        for (int s = 0; s <= NoSizes; ++s) std::fprintf(fp, "%e ", c <= cells && s <= sizes ? conc[s][c] : 0.0);
-        std::fputc('\n', fp);
+        for (int s = 0; s <= NoSizes; ++s) values[static_cast<size_t>(s)] = c <= cells && s <= sizes ? conc[s][c] : 0.0;
+        if (!WriteDescribedRecord(fp, d.records.at(1), values)) return false;
     }
+    return true;
 }
 
 }  // namespace

@@ -122,6 +122,36 @@ TEST(DescribedFilesEnd, TextAfterTheEndLetterIsNamed) {
     EXPECT_NE(ReadHere("boogie").find("ends at its Z on line 2: what follows it is not read"), std::string::npos);
 }
 
+// A head line of counts is read once, by its place as the first line; the
+// lines after it are the records by place, and a head record is written
+// and read in the same fields.
+TEST(DescribedFilesHead, TheFirstLineIsTheHeadTheOthersTheRecords) {
+    RecordSpec head = Record(0, "head line", {IntField("count", 2, 2)});
+    head.head = true;
+    FileDescription d =
+        Description("points", -6, {head, Record(0, "value line", {RealField("x", "m", 0, 1), RealField("y", "m", 0, 1)})});
+    InProjectDir here;
+    WriteHere("points", "2\n0.5 0.25\n1 0\n");
+    InputFile in("points");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].spec->name, "head line");
+    EXPECT_EQ(got[0].integer(0), 2);
+    EXPECT_EQ(got[2].spec->name, "value line");
+    EXPECT_DOUBLE_EQ(got[2].values[0], 1.0);
+    WriteHere("points", "2\n3\n");
+    InputFile again("points");
+    DescribedReader reader(d, again.get());
+    FileRecord r;
+    ASSERT_TRUE(reader.next(r));
+    const EngineCall call = CallEngine([&] {
+        reader.next(r);
+        return 0;
+    });
+    EXPECT_TRUE(call.ended);
+    EXPECT_NE(call.log.find("Error reading the 'points' file at line 2"), std::string::npos) << call.log;
+}
+
 // A field of its own status ends the run with it, whether missing, damaged
 // or out of range; a rule of the file's reader names the value's own line,
 // with the status it gives.

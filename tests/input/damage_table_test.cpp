@@ -270,7 +270,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 // The files of the table, one test each (so that each keeps within a test's
 // time); the first test holds the list to the descriptions.
 const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
-                              "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina"};
+                              "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina",
+                              "wlinit",   "compres", "con2res", "fracres"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {

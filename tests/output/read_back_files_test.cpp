@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "grid/grid_services.h"
 #include "output/output_services.h"
 #include "sediment/sediment_services.h"
 #include "state/globals.h"
@@ -214,8 +215,7 @@ TEST_F(FracresReader, FractionSumOffOneStopsTheRun) {
 // The multi-layer form names the layer whose fractions do not sum to 1.
 TEST_F(ReadBack, MultiLayerFracresNamesTheLayer) {
     ASSERT_EQ(RunInProcess("U", std::string(kSediment) + "F 37 3\nF 134 4\n"), 1) << log_;
-    dir_.write("fracres", "");
-    ASSERT_EQ(ReadBackHere(), 0);  // counts the water columns
+    if (NoBedCells == 0) UpdateWaterColumnsAfterRegrid();  // counts the water columns
     int i = 0, j = 0;
     WetPosition(&i, &j);
     ASSERT_LE(i, NoGridLinesX + 1);
@@ -226,6 +226,18 @@ TEST_F(ReadBack, MultiLayerFracresNamesTheLayer) {
     char expected[120];
     std::snprintf(expected, sizeof expected, "Error in fracres, i=%d,j=%d, layer 1, sum of fractions = 0.900000\n", i, j);
     EXPECT_NE(dir_.read("boogie").find(expected), std::string::npos) << dir_.read("boogie");
+}
+
+// A file without a line would leave every column at the bed the run set
+// up while it counts as read.
+TEST_F(FracresReader, FileWithoutALineStopsTheRun) {
+    dir_.write("fracres", "\n\n");
+    EXPECT_EQ(ReadBackHere(), 1000 - 3);
+    EXPECT_NE(dir_.read("boogie").find("Error reading the 'fracres' file: it holds no line of a column, so the " +
+                                       std::to_string(NoBedCells) + " water columns would keep the bed the run set up\n"),
+              std::string::npos)
+        << dir_.read("boogie");
+    EXPECT_EQ(FracresReadFlag, 0);
 }
 
 // The reader says 88; letter O does not go on with part of the bed unread.
