@@ -15,15 +15,7 @@
 
 namespace {
 
-// The channel's grid read, as letter U leaves it before the node files.
-void ChannelGridWith(const std::string& control) {
-    const ChannelProject p = Channel(3);
-    WriteHere("control", p.control + control);
-    WriteHere("unstruc", p.unstruc);
-    const EngineCall start = StartEngineHere();
-    if (start.ended || start.result != 0) throw std::runtime_error("the engine did not start:\n" + start.log);
-    if (ReadUnstructure() != 0) throw std::runtime_error("the channel's grid was not read:\n" + ReadHere("boogie"));
-}
+void ChannelGridWith(const std::string& control) { ReadChannelGridWith(control); }
 
 void ChannelGrid() { ChannelGridWith(""); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,18 @@ inline ChannelSpec GridTestChannel(int version, double slope = 0.0) {
 // The channel's control (without letters) and grid text.
 inline ChannelProject Channel(int version, double slope = 0.0) {
     return MakeChannelProject(GridTestChannel(version, slope));
+}
+
+// The channel's grid read in the current directory with `control` added to
+// its data sets, as letter U leaves it: the state the files beside a grid
+// are read in. Throws when the engine does not start or read it.
+inline void ReadChannelGridWith(const std::string& control) {
+    const ChannelProject p = Channel(3);
+    WriteHere("control", p.control + control);
+    WriteHere("unstruc", p.unstruc);
+    const EngineCall start = StartEngineHere();
+    if (start.ended || start.result != 0) throw std::runtime_error("the engine did not start:\n" + start.log);
+    if (ReadUnstructure() != 0) throw std::runtime_error("the channel's grid was not read:\n" + ReadHere("boogie"));
 }
 
 // A grid file and the control it is read with.

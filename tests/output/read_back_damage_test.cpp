@@ -103,15 +103,7 @@ TEST(ReadBackWriters, LetterOReadsBackWhatTheyWrote) {
     EXPECT_EQ(ReadHere("fracres.new"), fracres);
 }
 
-// The channel as letter O finds it, with `control` added.
-void ChannelWith(const std::string& control) {
-    const ChannelProject p = Channel(3);
-    WriteHere("control", p.control + control);
-    WriteHere("unstruc", p.unstruc);
-    const EngineCall start = StartEngineHere();
-    if (start.ended || start.result != 0) throw std::runtime_error("the engine did not start:\n" + start.log);
-    if (ReadUnstructure() != 0) throw std::runtime_error("the channel's grid was not read:\n" + ReadHere("boogie"));
-}
+void ChannelWith(const std::string& control) { ReadChannelGridWith(control); }
 
 const char* const kSediment = "S 1 0.0002 0.01\nN 0 1 1\nF 37 2\n";
 constexpr int kChannelCells = 36;
