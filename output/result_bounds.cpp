@@ -16,6 +16,7 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 #include "state/sediment_data.h"
+#include "state/timei_data.h"
 
 namespace {
 
@@ -141,7 +142,10 @@ void CheckBedFractions() {
 // The bed and water levels of the nodes `bedres` holds. The water stands
 // within the grid's levels, its lowest bed to its highest bed and its depth
 // (the largest depth of the grid letter U or Y read or made, which a free
-// surface or a bed change cannot move), widened by that depth.
+// surface or a bed change cannot move) and the levels of a `timei` series,
+// widened below by that depth and above by a hundred of it.
+constexpr double kRiseDepths = 100.0;
+
 void CheckLevels() {
     if (!Gridz.exists() || NoGridLinesZ < 1 || Gridz.extent3() <= static_cast<size_t>(NoGridLinesZ)) return;
     double lowBed = INFINITY, highBed = -INFINITY;
@@ -158,14 +162,31 @@ void CheckLevels() {
     });
     const double depth = GridDepthAsRead;
     if (!(depth > 0.0) || !(lowBed <= highBed)) return;
-    const double low = lowBed - depth, high = highBed + 2.0 * depth;
+    // The levels a `timei` series gives the water belong to the grid's
+    // extent: a series may raise the surface above the grid as read.
+    double lowLevel = lowBed, highLevel = highBed + depth;
+    const int rows = TimeiLevel.exists() ? std::min<int>(NoTimeiSteps, static_cast<int>(TimeiLevel.size())) : 0;
+    for (int t = 0; t < rows; ++t) {
+        for (const double z : {TimeiLevelFlag != 0 ? TimeiLevel[t] : NAN,
+                               TimeiLevel2Flag != 0 && TimeiLevel2.exists() && t < static_cast<int>(TimeiLevel2.size())
+                                   ? TimeiLevel2[t]
+                                   : NAN}) {
+            if (!std::isfinite(z) || std::fabs(z) > kLevelLimit) continue;
+            lowLevel = std::min(lowLevel, z);
+            highLevel = std::max(highLevel, z);
+        }
+    }
+    // Above, a surface drawn up by the flow (backwater of a narrow or
+    // steep reach, a transient surface) may stand several depths over the
+    // grid as read; a hundred depths it never reaches but by running away.
+    const double low = lowLevel - depth, high = highLevel + kRiseDepths * depth;
     ForEachBedStateNode([&](int i, int j) {
         if (!BedStateNodeWet(i, j)) return;
         const double water = BedStateWaterLevel(i, j);
         if (water >= low && water <= high) return;
-        Refuse("the water level at node (%d, %d) is %g m, outside the grid's levels (%g to %g m) by more than its "
-               "depth (%g m)",
-               i, j, water, lowBed, highBed + depth, depth);
+        Refuse("the water level at node (%d, %d) is %g m, outside the grid's levels (%g to %g m) widened by its "
+               "depth (%g m) below and %g times it above",
+               i, j, water, lowLevel, highLevel, depth, kRiseDepths);
     });
 }
 
