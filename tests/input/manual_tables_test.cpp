@@ -23,7 +23,7 @@ std::string TableOf(const FileDescription& d) {
     std::string t = "<!-- values of '" + d.file + "' -->\n";
     t += "| Record | Value | Type | Unit | Range | Count |\n|---|---|---|---|---|---|\n";
     for (const RecordSpec& r : d.records) {
-        const std::string record = r.key ? "`" + std::string(1, r.key) + "`" : r.name;
+        const std::string record = r.key ? std::string{'`', r.key, '`'} : r.name;
         for (const FieldSpec& f : r.fields) {
             const char* type = f.kind == FieldSpec::Kind::Int ? "integer" : f.kind == FieldSpec::Kind::Real ? "real" : "word";
             const std::string range = f.manualRange.empty() ? f.rangeText() : f.manualRange;
