@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/text_input.h"
+#include "input/control_reader.h"
 #include "state/globals.h"
 
 namespace {
@@ -579,9 +580,79 @@ FileDescription DescribeFracres(const std::string& name) {
     return d;
 }
 
+// ---- control ----
+namespace {
+
+// The items whose values are letters or a word: the run letters (F 2), the
+// option letters (F 1, F 7, F 10), the plot letters (P 4, P 7), a
+// component's name (Q 0).
+bool ControlWordValue(char letter, int item) {
+    if (letter == 'F') return item == 1 || item == 2 || item == 7 || item == 10;
+    if (letter == 'P') return item == 4 || item == 7;
+    if (letter == 'Q') return item == 0;
+    return false;
+}
+
+// A data set's fields: its number, for N and Q a second number, then its
+// values in order, each a finite number (the data set's own check then
+// holds it to its range) or, where the item takes letters, a word.
+const FieldSpec* NextControlField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // item, second, value, word
+    const size_t n = r.values.size();
+    if (r.spec->key == 'T') return &f[0];
+    if (n == 0) return &f[0];
+    const bool second = r.spec->key == 'N' || r.spec->key == 'Q';
+    if (second && n == 1) return &f[1];
+    const size_t first = second ? 2 : 1;
+    if (n == first && ControlWordValue(r.spec->key, r.integer(0))) return &f[3];
+    return &f[2];
+}
+
+RecordSpec ControlDataSet(char letter, const std::string& second) {
+    FieldSpec item = IntField("item", -2147483648.0, 2147483647.0);
+    item.rangeWords = "a whole number (an item the engine does not know is ignored with a warning)";
+    item.status = kControlRefusedStatus;
+    FieldSpec other = IntField(second.empty() ? "second number" : second, -2147483648.0, 2147483647.0);
+    other.status = kControlRefusedStatus;
+    FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
+    value.rangeWords = "a finite number of at most 1e100 in magnitude (the data set's own range in the tables)";
+    value.status = kControlRefusedStatus;
+    FieldSpec word = WordField("letters");
+    RecordSpec r = Record(letter, std::string(1, letter) + " data set", {item, other, value, word}, true);
+    r.next = NextControlField;
+    r.leastValues = second.empty() ? 1 : 2;
+    r.numberFollows = true;
+    return r;
+}
+
+}  // namespace
+
+FileDescription DescribeControl() {
+    std::vector<RecordSpec> records;
+    for (const char letter : std::string("FGHIKLMPSWB")) records.push_back(ControlDataSet(letter, ""));
+    records.push_back(ControlDataSet('N', "size"));
+    records.push_back(ControlDataSet('Q', "component"));
+    // The title: the words of its line, whatever they are.
+    RecordSpec title = Record('T', "T title", {WordField("title")});
+    title.next = NextControlField;
+    title.leastValues = 0;
+    records.push_back(title);
+    FileDescription d = Description("control", -4, std::move(records));
+    // Notes stand anywhere, between the data sets and after their values,
+    // numbers in them included: a note is read as the text it is.
+    d.notes = true;
+    d.numbersInNotes = true;
+    // A file without data sets reads as the defaults; the run then finds no
+    // F 2 and says so.
+    d.needsRecord = false;
+    d.byteFFEnds = true;
+    d.lineEndWords = "the end of the file, or a byte 255 with only blanks after it";
+    return d;
+}
+
 std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
             DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
-            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres()};
+            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(), DescribeControl()};
 }

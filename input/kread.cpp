@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
 #include "grid/geodata.h"
 #include "input/control_reader.h"
+#include "input/file_descriptions.h"
 #include "input/input_services.h"
 #include "state/allocation.h"
 #include "state/globals.h"
@@ -44,6 +46,9 @@ bool DispatchF(int n, FILE* fp) {
     return false;
 }
 
+// The number of a data set: a whole int within 32 bits, or none.
+bool ReadItem(FILE* fp, int* n) { return ReadNumberWord(fp, ValueRef(n), "FGHIKLMNPQSTW") == NumberWord::Number; }
+
 // What the pass made of a data-set letter.
 enum class DataSetEnd {
     Read,      // its handler read it
@@ -61,7 +66,9 @@ DataSetEnd FirstPassDataSet(int letter, FILE* fp) {
         ReadDataSetT(fp);
         return DataSetEnd::Read;
     }
-    if (!ReadInt32(fp, &n)) return DataSetEnd::NoNumber;
+    // A number that is not wholly one (F 1e300, F 2147483648) is no item:
+    // the reading through the description refuses it, naming the item.
+    if (!ReadItem(fp, &n)) return DataSetEnd::NoNumber;
     CurrentDataSet.number = n;
     bool handled = true;
     switch (letter) {
@@ -77,13 +84,13 @@ DataSetEnd FirstPassDataSet(int letter, FILE* fp) {
         case 'L': ReadDataSetL(n, fp); break;
         case 'M': ReadDataSetM(n, fp); break;
         case 'N':
-            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
+            if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             ReadDataSetN(n, m, fp);
             break;
         case 'P': SkipSpace(fp); handled = ReadDataSetP(n, fp); break;
         case 'Q':
-            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
+            if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             handled = ReadDataSetQ(n, m, fp);
             break;
@@ -188,6 +195,21 @@ void NameRefusedLine(FILE* fp, long offset, int status) {
     const std::string line = LineFrom(fp, offset, &likeDataSet);
     const long at = LineAtOffset(fp, offset);
     LogAppend("%sError: line %ld of control, '%s', is refused\n", LogEndsLine() ? "" : "\n", at, line.c_str());
+    // Which value, in the words every reader of the engine's files uses.
+    const DataSetId& d = CurrentDataSet;
+    std::string name(1, d.letter);
+    name += " " + std::to_string(d.number);
+    if (d.letter == 'N' || d.letter == 'Q') name += " " + std::to_string(d.number2);
+    if (d.badWord[0] != 0) {
+        LogAppend("Error reading the 'control' file at line %ld: value %d of %s, '%s', is not a number of its kind "
+                  "within %g\n",
+                  at, d.valuesTried, name.c_str(), d.badWord, kControlValueLimit);
+    } else if (d.valuesTried > 0 && d.valuesRead == 0) {
+        LogAppend("Error reading the 'control' file at line %ld: %s holds no value where its first value is due\n", at,
+                  name.c_str());
+    } else {
+        LogAppend("Error reading the 'control' file at line %ld: the values of %s fail its check\n", at, name.c_str());
+    }
     SetStopReason(true, "Error: line %ld of control, '%s', is refused", at, line.c_str());
 }
 
@@ -327,6 +349,19 @@ void StartStructuredGrid() {
 
 }  // namespace
 
+void ReadControlLines() {
+    InputFile control(OpenControlFile());
+    if (!control) {
+        SetStatusText("cannot open file 'control' ");
+        FailWithLog(-4, "Error, cannot open file 'control'\n");
+    }
+    const FileDescription description = DescribeControl();
+    DescribedReader reader(description, control.get());
+    FileRecord record;
+    while (reader.next(record)) {
+    }
+}
+
 void StoreAllDefaults() {
     StoreDefaultsF1();
     StoreDefaultsF50();
@@ -416,6 +451,7 @@ void kread() {
             FailWithLog(-4, "Error, cannot open file 'control'\n");
         }
     }
+    ReadControlLines();
     RecheckAgainstFinalSizes();
 
     if (!W1Given) ScanGeodataLevels();

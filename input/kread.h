@@ -19,6 +19,13 @@ void StoreAllDefaults();
 void FirstPass(FILE* fp);
 void SecondPass(FILE* fp);
 
+// Reads `control` once more through its description (input/file_descriptions.h):
+// every byte, each line no longer than a line may be, each data set's number
+// and values wholly numbers of their kind. Refuses the file naming the line
+// (and the value) of what the passes' scan for data-set letters would pass
+// over: a byte that is no text, a damaged number after a data set's values.
+void ReadControlLines();
+
 // Combinations of parameters that cannot work together, checked once the
 // whole first pass is read: before and after the structured allocation.
 void CheckBeforeAllocation();

@@ -205,7 +205,14 @@ TEST(ControlSyntax, RefusedDataSetNamesItsLineAndValue) {
         ReadOutcome out = row.secondPass ? ReadSecondPass(row.control) : ReadFirstPass(row.control);
         EXPECT_TRUE(out.ended);
         EXPECT_EQ(out.status, kControlRefusedStatus);
-        EXPECT_EQ(out.log, row.log);
+        // Then one line more, in the words of the engine's other files, at
+        // the same line.
+        ASSERT_EQ(out.log.substr(0, row.log.size()), row.log);
+        const size_t at = row.log.rfind("Error: line ") + 12;
+        const std::string line = row.log.substr(at, row.log.find(' ', at) - at);
+        const std::string which = out.log.substr(row.log.size());
+        EXPECT_EQ(which.rfind("Error reading the 'control' file at line " + line + ": ", 0), 0u) << which;
+        EXPECT_EQ(which.find('\n'), which.size() - 1) << which;
     }
 }
 
