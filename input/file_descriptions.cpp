@@ -610,12 +610,12 @@ const FieldSpec* NextControlField(const FileRecord& r) {
 
 RecordSpec ControlDataSet(char letter, const std::string& second) {
     FieldSpec item = IntField("item", -2147483648.0, 2147483647.0);
-    item.rangeWords = "a whole number (an item the engine does not know is ignored with a warning)";
+    item.rangeWords = "within 32 bits (an item the engine does not know is ignored with a warning)";
     item.status = kControlRefusedStatus;
     FieldSpec other = IntField(second.empty() ? "second number" : second, -2147483648.0, 2147483647.0);
     other.status = kControlRefusedStatus;
     FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
-    value.rangeWords = "a finite number of at most 1e100 in magnitude (the data set's own range in the tables)";
+    value.rangeWords = "of at most 1e100 in magnitude (each data set's own range is checked as it is read)";
     value.status = kControlRefusedStatus;
     FieldSpec word = WordField("letters");
     RecordSpec r = Record(letter, std::string(1, letter) + " data set", {item, other, value, word}, true);

@@ -163,8 +163,10 @@ std::string LineFrom(FILE* fp, long offset, bool* likeDataSet) {
         size_t d = (w[0] == '+' || w[0] == '-') ? 1 : 0;
         return d < w.size() && std::isdigit(static_cast<unsigned char>(w[d]));
     };
+    // A word in the number's place (F word 2) is a damaged data set as much
+    // as a single byte is (K l 4).
     *likeDataSet = line.size() > 1 && IsBlank(line[1]) && !words.empty() &&
-                   (number(words[0]) || (words[0].size() == 1 && words.size() > 1 && number(words[1])));
+                   (number(words[0]) || (words.size() > 1 && number(words[1])));
     if (line.size() > 60) line = line.substr(0, 57) + "...";
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
@@ -201,9 +203,13 @@ void NameRefusedLine(FILE* fp, long offset, int status) {
     name += " " + std::to_string(d.number);
     if (d.letter == 'N' || d.letter == 'Q') name += " " + std::to_string(d.number2);
     if (d.badWord[0] != 0) {
-        LogAppend("Error reading the 'control' file at line %ld: value %d of %s, '%s', is not a number of its kind "
-                  "within %g\n",
-                  at, d.valuesTried, name.c_str(), d.badWord, kControlValueLimit);
+        std::string word(d.badWord);
+        for (char& c : word) {
+            if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+        }
+        LogAppend("Error reading the 'control' file at line %ld: value %d of %s, '%s', is not wholly a number of its "
+                  "kind, or lies beyond 1e100 in magnitude\n",
+                  at, d.valuesTried, name.c_str(), word.c_str());
     } else if (d.valuesTried > 0 && d.valuesRead == 0) {
         LogAppend("Error reading the 'control' file at line %ld: %s holds no value where its first value is due\n", at,
                   name.c_str());

@@ -20,6 +20,7 @@
 #include "state/globals.h"
 #include "tests/support/control_digest.h"
 #include "tests/support/control_text.h"
+#include "tests/support/damage_subjects.h"
 #include "tests/support/grid_engine.h"
 #include "tests/support/small_channel.h"
 #include "tools/channel_project.h"
@@ -129,6 +130,31 @@ std::map<std::string, std::string> GoldenRows() {
     return rows;
 }
 
+// A control of the main kinds of data sets, read as a run reads it. Its first
+// and last data sets take one value that is not their default, so that a cut
+// or a lost line shows.
+const RegisterDamageSubject kControlSubject({
+    "control",
+    "F 24 2\nT Flume for the damage table\nF 2 UW\nG 1 12 6 7 1\nF 65 500 800 500 100 100\nW 1 50 1 11\n"
+    "-- notes stand between the data sets\nF 50 1\nQ 1 0 0.5\nN 0 1 1\nK 3 0.8 0.7 0.8 0.3 0.8 0.8\nK 1 300\n",
+    [] {},
+    [] {
+        ResetGlobals();
+        kread();
+        return ControlSettingsDigest();
+    },
+    {{"a byte-order mark", "same: an editor's byte-order mark before the first line is no part of the text"},
+     {"empty file", "a control without data sets reads as the defaults; the run then ends -4 at its F 2 check "
+                    "(\"Error in control: no F 2 data set, so there is no task to run\")"},
+     {"only blank lines", "a control without data sets reads as the defaults; the run then ends -4 at its F 2 check"},
+     {"a line doubled", "same: a data set given twice keeps its last values"},
+     {"a line deleted", "the data set left out keeps its default, as in a control that does not give it"},
+     {"a line swapped with the next", "same: the order of the data sets does not matter"},
+     {"a value too many", "same: words after the values a data set takes are a note, as control was always read"},
+     {"a word", "a capital before a word is text ('F word 2' is a note, as control was always read): the data set "
+                "keeps its default, and boogie warns that the line looks like a data set and is ignored"}},
+});
+
 TEST(ControlReadBack, LegalControlsGiveTheSettingsTheyGave) {
     std::vector<LegalControl> all = Controls();
     const size_t ours = all.size();
@@ -152,6 +178,54 @@ TEST(ControlReadBack, LegalControlsGiveTheSettingsTheyGave) {
         const std::string got = ReadBack(c.text);
         EXPECT_NE(got.rfind("refused", 0), 0u) << c.name << " is refused";
         EXPECT_EQ(got, want->second) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the scan for data-set letters passed over, or half took, is refused
+// naming the line and the value; a typo in a data set's number is named.
+TEST(ControlLines, DamageIsRefusedNamingTheLine) {
+    struct Row {
+        const char* name;
+        std::string line;  // line 2, after F 2
+        int status;        // 0: read
+        const char* log;
+    };
+    const Row rows[] = {
+        {"NulInANote", std::string("-- a\0note", 9), -4,
+         "Error reading the 'control' file at line 2: it holds the control byte \\x00"},
+        {"LatinOneInANote", "-- Sohle gem\xE4ss Aufnahme", -4, "Error reading the 'control' file at line 2: byte 13"},
+        {"DamagedNumberAfterTheValues", "F 24 2 1,5", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: the F data set's value (value 3) must be a number"},
+        {"DamagedItem", "F 1e300 2", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: the F data set's item (value 1) must be a whole number"},
+        {"ItemBeyond32Bits", "G 2147483648 1", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: the G data set's item (value 1)"},
+        {"HugeValue", "F 6 1e300 1 1", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: value 1 of F 6, '1e300', is not wholly a number"},
+        {"NotFinite", "K 1 nan", kControlRefusedStatus, "Error reading the 'control' file at line 2: value 1 of K 1, 'nan'"},
+        {"WordForTheNumber", "F word 2", 0, "Warning: line 2 of control, 'F word 2', is not a data set: ignored"},
+        {"CapitalBeforeAWord", "-- see the F data sets, and the W ones, 2 of them", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("control", "F 2 UW\n" + row.line + "\nG 1 12 6 7 1\n");
+        ResetGlobals();
+        int status = 0;
+        try {
+            kread();
+        } catch (const RunExit& e) {
+            status = e.status;
+        }
+        const std::string log = ReadHere("boogie");
+        EXPECT_EQ(status, row.status) << log;
+        if (row.log) {
+            EXPECT_NE(log.find(row.log), std::string::npos) << log;
+        }
     }
 }
 
