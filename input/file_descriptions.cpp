@@ -597,28 +597,42 @@ bool ControlWordValue(char letter, int item) {
 // values in order, each a finite number (the data set's own check then
 // holds it to its range) or, where the item takes letters, a word.
 const FieldSpec* NextControlField(const FileRecord& r) {
-    const std::vector<FieldSpec>& f = r.spec->fields;  // item, second, value, word
+    const std::vector<FieldSpec>& f = r.spec->fields;  // item, [second], value, [letters]
     const size_t n = r.values.size();
-    if (r.spec->key == 'T') return &f[0];
-    if (n == 0) return &f[0];
-    const bool second = r.spec->key == 'N' || r.spec->key == 'Q';
-    if (second && n == 1) return &f[1];
-    const size_t first = second ? 2 : 1;
-    if (n == first && ControlWordValue(r.spec->key, r.integer(0))) return &f[3];
-    return &f[2];
+    if (r.spec->key == 'T' || n == 0) return &f[0];
+    const size_t first = r.spec->key == 'N' || r.spec->key == 'Q' ? 2 : 1;
+    if (n < first) return &f[n];
+    if (n == first && first + 1 < f.size() && ControlWordValue(r.spec->key, r.integer(0))) return &f[first + 1];
+    return &f[first];
 }
 
 RecordSpec ControlDataSet(char letter, const std::string& second) {
-    FieldSpec item = IntField("item", -2147483648.0, 2147483647.0);
-    item.rangeWords = "within 32 bits (an item the engine does not know is ignored with a warning)";
+    std::vector<FieldSpec> fields;
+    FieldSpec item = IntField("number", -2147483648.0, 2147483647.0);
+    item.manualRange = "within 32 bits";
+    item.rangeWords = "within 32 bits";
     item.status = kControlRefusedStatus;
-    FieldSpec other = IntField(second.empty() ? "second number" : second, -2147483648.0, 2147483647.0);
-    other.status = kControlRefusedStatus;
+    fields.push_back(item);
+    if (!second.empty()) {
+        FieldSpec other = IntField(second, -2147483648.0, 2147483647.0);
+        other.rangeWords = "within 32 bits";
+        other.manualRange = "within 32 bits";
+        other.status = kControlRefusedStatus;
+        fields.push_back(other);
+    }
     FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
-    value.rangeWords = "of at most 1e100 in magnitude (each data set's own range is checked as it is read)";
+    value.rangeWords = "of at most 1e100 in magnitude";
+    value.manualRange = "-1e100 to 1e100";
+    value.countWords = "its data set's";
     value.status = kControlRefusedStatus;
-    FieldSpec word = WordField("letters");
-    RecordSpec r = Record(letter, std::string(1, letter) + " data set", {item, other, value, word}, true);
+    fields.push_back(value);
+    if (letter == 'F' || letter == 'P' || letter == 'Q') {
+        FieldSpec word = WordField("letters");
+        word.manualRange = letter == 'Q' ? "Q 0" : letter == 'P' ? "P 4, P 7" : "F 1, F 2, F 7, F 10";
+        word.countWords = "the first value";
+        fields.push_back(word);
+    }
+    RecordSpec r = Record(letter, std::string(1, letter) + " data set", std::move(fields), true);
     r.next = NextControlField;
     r.leastValues = second.empty() ? 1 : 2;
     r.numberFollows = true;
@@ -633,7 +647,9 @@ FileDescription DescribeControl() {
     records.push_back(ControlDataSet('N', "size"));
     records.push_back(ControlDataSet('Q', "component"));
     // The title: the words of its line, whatever they are.
-    RecordSpec title = Record('T', "T title", {WordField("title")});
+    FieldSpec words = WordField("title");
+    words.countWords = "its line";
+    RecordSpec title = Record('T', "T title", {words});
     title.next = NextControlField;
     title.leastValues = 0;
     records.push_back(title);
