@@ -235,18 +235,16 @@ public:
         LogAppend("Warning: line %ld of control, '%s', is not a data set: ignored\n", lineAt(offset), line.c_str());
     }
 
-    // Runs the pass; the offset where it stopped, or -1 at the end of the file.
-    long run(int budget, bool* atByte255) {
+    // Runs the pass; the offset of the byte 255 it stopped at, or -1 at the
+    // end of the file.
+    long run() {
         // The line position of the pass's own bytes is known; after a handler
         // it is looked up when a letter needs it.
         enum class Line { Start, Inside, Unknown } at = Line::Start;
-        for (int steps = 0; steps < budget; ++steps) {
+        while (true) {
             const int c = std::getc(fp_);
             if (c == EOF) return -1;
-            if (c == kByteEndOfPass) {
-                *atByte255 = true;
-                return std::ftell(fp_) - 1;
-            }
+            if (c == kByteEndOfPass) return std::ftell(fp_) - 1;
             if (!IsLetter(c)) {
                 if (c == '\n' || c == '\r') {
                     at = Line::Start;
@@ -274,8 +272,6 @@ public:
             }
             if (end != DataSetEnd::Read) ignored(offset, startsLine);
         }
-        *atByte255 = false;
-        return std::ftell(fp_);
     }
 
     // True when something other than white space follows.
@@ -397,28 +393,19 @@ void RecheckAgainstFinalSizes() {
 
 void FirstPass(FILE* fp) {
     FirstPassScan scan(fp);
-    bool atByte255 = false;
-    const long stop = scan.run(kFirstPassBudget, &atByte255);
+    const long stop = scan.run();
     if (stop < 0) return;
     // The data sets after the stop would silently keep their defaults (the
     // grid sizes, the iteration count, the results asked for).
     if (!scan.moreFollows()) return;
-    const long line = scan.lineAt(stop);
-    if (atByte255) {
-        FailWithLog(kControlUnreadableStatus,
-                    "Error: the reading of 'control' stopped at line %ld, at a byte 255, before the end of the "
-                    "file: the data sets after it would not be read\n",
-                    line);
-    }
     FailWithLog(kControlUnreadableStatus,
-                "Error: the reading of 'control' stopped at line %ld, before the end of the file, when it had taken "
-                "its %d steps (one per data set and one per byte of other text: shorten long comments); the data "
-                "sets after it would not be read\n",
-                line, kFirstPassBudget);
+                "Error: the reading of 'control' stopped at line %ld, at a byte 255, before the end of the "
+                "file: the data sets after it would not be read\n",
+                scan.lineAt(stop));
 }
 
 void SecondPass(FILE* fp) {
-    for (int steps = 0; steps < kSecondPassBudget; ++steps) {
+    while (true) {
         int c = std::getc(fp);
         if (c == EOF || c == kByteEndOfPass) break;
         const long offset = std::ftell(fp) - 1;

@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-inline constexpr int kFirstPassBudget = 30000;
-inline constexpr int kSecondPassBudget = 10000;
-
 // Creates `boogie`, stores every default, reads `control` in two passes,
 // allocates the structured arrays and reads the boundary profile files.
 // Ends the run (RunExit) on any refused input.
@@ -15,7 +12,8 @@ void kread();
 // values of the run state.
 void StoreAllDefaults();
 
-// The passes over an open `control` stream, each within its step budget.
+// The passes over an open `control` stream, each to the end of the file or a
+// byte 255 (every byte is read: a long note cannot end a pass early).
 void FirstPass(FILE* fp);
 void SecondPass(FILE* fp);
 

@@ -230,3 +230,24 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second pass reads every byte too: a B range after 20 kB of notes is
+// taken, as one before them is.
+TEST(ControlLines, BlockRangesAfterLongNotesAreRead) {
+    for (const bool notesFirst : {false, true}) {
+        SCOPED_TRACE(notesFirst);
+        InProjectDir here;
+        const std::string notes = RepeatLines("-- a note of the reach, in small letters", 500);
+        WriteHere("control", std::string("F 2 UW\nG 1 12 6 7 1\n") + (notesFirst ? notes : "") + "B 1 2 5 2 4\n" +
+                                 (notesFirst ? "" : notes));
+        ResetGlobals();
+        ASSERT_NO_THROW(kread()) << ReadHere("boogie");
+        ASSERT_EQ(NoBRecords, 0);  // the last record's index: the first is 0
+        EXPECT_EQ(BRecords[0].ilast, 5);
+        EXPECT_EQ(BRecords[0].jlast, 4);
+    }
+}
+
+}  // namespace
