@@ -36,5 +36,9 @@ FileDescription DescribeFracres(const std::string& name = "fracres");
 // form, else the active layer over the one below.
 int FracresLayers();
 
+// `control`: its data sets by letter, each its number, then its values; notes
+// anywhere between them.
+FileDescription DescribeControl();
+
 // Every description above, in the order of the manual's input tables.
 std::vector<FileDescription> AllInputDescriptions();
