@@ -149,6 +149,10 @@ TEST_F(OwnFigureTable, RowsThatDoNotStandAreNamed) {
         {"figure\tREADME.md\t\"Converged after 72 outer iterations\"\t72\tplain\tmaxdiff control none:control /x/ 2\tquick",
          "no run none"},
         {"figure\tREADME.md\t\"Converged after 72 outer iterations\"\t72\tplain\tcontrol /(x)/ *k\tquick", "factor"},
+        {"figure\tREADME.md\t\"Converged after 72 outer iterations\"\t72\tplain\tcontrol /(x)/ minus none:control /(x)/\tquick",
+         "no run none"},
+        {"figure\tREADME.md\t\"Converged after 72 outer iterations\"\t72\tplain\tcontrol /(x)/ minus control /x/\tquick",
+         "no group"},
     };
     const FigureTable fine = Table(std::string(kRuns) + good + "long 0c68699\n" + good + "quick\n");
     ASSERT_TRUE(fine.faults.empty()) << JoinLines(fine.faults);
@@ -187,6 +191,8 @@ TEST_F(OwnFigureTable, StepsAndReadingsActAsWritten) {
         {"slower", "maxdiff control level:control /^K [34] / 7,8", 0.2},
         {"slower", "maxdiff control level:control /^K [34] / 3,6,8 ofrange", 100.0 * 0.2 / 4.7},
         {"short", "boogie /^Iter: (\\d+),/", 2},
+        {"plain", "control /^K 1 (\\d+)/ minus copied:control /^K 1 (\\d+)/", 4993},
+        {"plain", "control /^K 1 (\\d+)/ *2 minus copied:control /^K 1 (\\d+)/ minus max control /^K 4 / 3", 9991},
     };
     for (const Case& c : cases) {
         ManualFigure f;

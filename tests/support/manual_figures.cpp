@@ -74,7 +74,8 @@ bool WhollyNumber(const std::string& w, double* value) {
 //                                    on in the two files, taken in turn; ofmax in % of the first file's
 //                                    largest magnitude, ofrange in % of its range
 // COLS is a word number, or several with commas between them (each of them).
-// each followed by `*FACTOR` when the page prints the figure in another unit.
+// each followed by `*FACTOR` when the page prints the figure in another unit;
+// readings with ` minus ` between them give the first less the others.
 // FILE is a file of the row's run, `stdout` its standard output, RUN:FILE
 // another run's.
 struct Reading {
@@ -148,6 +149,23 @@ bool ParseReading(const std::string& text, Reading* r, std::string* why) {
         r->columns.push_back(static_cast<int>(col));
     }
     return true;
+}
+
+// The readings of a `read` cell, in the order they are taken.
+std::vector<std::string> ReadingParts(const std::string& text) {
+    std::vector<std::string> parts;
+    const std::string sep = " minus ";
+    size_t from = 0;
+    for (size_t at; (at = text.find(sep, from)) != std::string::npos; from = at + sep.size()) {
+        parts.push_back(text.substr(from, at - from));
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+std::string RunOf(const std::string& file) {
+    const size_t colon = file.find(':');
+    return colon == std::string::npos ? "" : file.substr(0, colon);
 }
 
 std::vector<std::string> MatchingLines(const std::string& text, const std::string& pattern) {
@@ -246,11 +264,13 @@ std::string RowFault(const FigureTable& table, const ManualFigure& f) {
     }
     if (AsPrinted(0.0, f.figure).empty()) return where + "the figure is not a number";
     if (table.runs.count(f.run) == 0) return where + "no run " + f.run;
-    Reading r;
-    std::string why;
-    if (!ParseReading(f.read, &r, &why)) return where + why;
-    if (!r.other.empty() && table.runs.count(r.other.substr(0, r.other.find(':'))) == 0) {
-        return where + "no run " + r.other;
+    for (const std::string& part : ReadingParts(f.read)) {
+        Reading r;
+        std::string why;
+        if (!ParseReading(part, &r, &why)) return where + why;
+        for (const std::string& file : {r.file, r.other}) {
+            if (!RunOf(file).empty() && table.runs.count(RunOf(file)) == 0) return where + "no run " + file;
+        }
     }
     if (IsLongFigure(f) ? MeasuredCommit(f).empty() : f.measured != "quick") {
         return where + "measured '" + f.measured + "' is neither 'quick' nor 'long COMMIT'";
@@ -348,14 +368,26 @@ std::string FigureRuns::FileText(const std::string& run, const std::string& file
 }
 
 bool FigureRuns::Read(const ManualFigure& f, double* value, std::string* why) {
-    Reading r;
-    if (!ParseReading(f.read, &r, why)) return false;
-    const std::string made = Make(f.run);
-    if (!made.empty()) {
-        *why = made;
-        return false;
+    const std::vector<std::string> parts = ReadingParts(f.read);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        double v = 0;
+        if (!ReadOne(f.run, parts[k], &v, why)) return false;
+        *value = k == 0 ? v : *value - v;
     }
-    const std::string text = FileText(f.run, r.file);
+    return true;
+}
+
+bool FigureRuns::ReadOne(const std::string& run, const std::string& read, double* value, std::string* why) {
+    Reading r;
+    if (!ParseReading(read, &r, why)) return false;
+    for (const std::string& needed : {run, RunOf(r.file), RunOf(r.other)}) {
+        const std::string made = needed.empty() ? "" : Make(needed);
+        if (!made.empty()) {
+            *why = made;
+            return false;
+        }
+    }
+    const std::string text = FileText(run, r.file);
     const std::vector<std::string> lines = MatchingLines(text, r.pattern);
     if (lines.empty()) {
         *why = "no line of " + r.file + " matches /" + r.pattern + "/\n" + Tail(text);
@@ -383,7 +415,7 @@ bool FigureRuns::Read(const ManualFigure& f, double* value, std::string* why) {
             }
         }
     } else {
-        const std::vector<std::string> others = MatchingLines(FileText(f.run, r.other), r.pattern);
+        const std::vector<std::string> others = MatchingLines(FileText(run, r.other), r.pattern);
         if (others.size() != lines.size()) {
             *why = r.file + " has " + std::to_string(lines.size()) + " such lines, " + r.other + " " +
                    std::to_string(others.size());

@@ -79,6 +79,7 @@ private:
         std::string fault;  // why it could not be made
     };
     std::string FileText(const std::string& run, const std::string& file);
+    bool ReadOne(const std::string& run, const std::string& read, double* value, std::string* why);
 
     const FigureTable& table_;
     std::map<std::string, Made> made_;
