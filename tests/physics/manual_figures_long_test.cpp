@@ -7,12 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/support/manual_figures.h"
 
 namespace {
 
-TEST(ManualFiguresLong, EveryRunGivesThePrintedDigits) {
+// The rows whose run `part` takes, each checked. The study of three grain
+// sizes (40 s in the release build) runs apart from the rest (20 s), so that
+// neither nears the suite's limit on a loaded machine.
+void CheckRows(const std::function<bool(const std::string&)>& part) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "runs of minutes under the sanitizers: run it in the release build";
 #endif
@@ -21,9 +25,23 @@ TEST(ManualFiguresLong, EveryRunGivesThePrintedDigits) {
     ASSERT_TRUE(table.faults.empty()) << table.faults.front();
     FigureRuns runs(table);
     const auto start = std::chrono::steady_clock::now();
-    for (const ManualFigure& f : table.figures) EXPECT_EQ(runs.Check(f), "");
+    int checked = 0;
+    for (const ManualFigure& f : table.figures) {
+        if (!part(f.run)) continue;
+        EXPECT_EQ(runs.Check(f), "");
+        ++checked;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu figures of the manual checked in %.1f s\n", table.figures.size(), seconds);
+    std::printf("%d figures of the manual checked in %.1f s\n", checked, seconds);
+    EXPECT_GT(checked, 0);
+}
+
+bool OfThreeSizes(const std::string& run) { return run.rfind("sizes-", 0) == 0; }
+
+TEST(ManualFiguresLong, RunsOfThreeGrainSizesGiveThePrintedDigits) { CheckRows(OfThreeSizes); }
+
+TEST(ManualFiguresLong, EveryOtherRunGivesThePrintedDigits) {
+    CheckRows([](const std::string& run) { return !OfThreeSizes(run); });
 }
 
 }  // namespace
