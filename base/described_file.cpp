@@ -142,7 +142,9 @@ bool IsText(std::string_view bytes, size_t* bad) {
 }
 
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
-    : description_(description), lines_(fp, description.file) {}
+    : description_(description), lines_(fp, description.file) {
+    if (description_.order) due_ = description_.order(description_, 0, FileRecord{});
+}
 
 bool DescribedReader::fillLine() {
     if (fileEnded_) return false;
@@ -229,6 +231,7 @@ const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view
 }
 
 const RecordSpec* DescribedReader::positional() const {
+    if (description_.order) return due_;
     for (const RecordSpec& spec : description_.records) {
         if (spec.key == 0 && spec.head == (count_ == 0)) return &spec;
     }
@@ -417,6 +420,7 @@ bool DescribedReader::next(FileRecord& record) {
             afterRecord(record);
             reading_ = nullptr;
             ++count_;
+            if (description_.order) due_ = description_.order(description_, count_, record);
             return true;
         }
         if (StartsLikeNumber(word) || DamagedNumber(word)) {
@@ -425,6 +429,9 @@ bool DescribedReader::next(FileRecord& record) {
                 if (r.key == 0) continue;
                 if (!letters.empty()) letters += ", ";
                 letters += r.key;
+            }
+            if (letters.empty()) {
+                refuseAt(line, "'" + Shown(word) + "' follows the file's last record, which its counts place before it");
             }
             refuseAt(line, "'" + Shown(word) + "' stands where no record does (a record starts with " + letters + ")");
         }
@@ -446,6 +453,9 @@ bool DescribedReader::next(FileRecord& record) {
         while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
     }
     ended_ = true;
+    if (due_ != nullptr && count_ > 0 && !due_->mayBeCut) {
+        refuseAt(line_, "the file ends where its " + due_->name + " is due: it is cut short");
+    }
     if (count_ == 0 && description_.needsRecord) {
         std::string names;
         for (const RecordSpec& r : description_.records) {

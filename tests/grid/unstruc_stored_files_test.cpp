@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/described_file.h"
+#include "base/text_input.h"
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "state/globals.h"
 #include "tests/support/control_text.h"
 #include "tests/support/grid_engine.h"
@@ -120,43 +123,82 @@ std::string WholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The stored grids, each in its project with its `control`.
+const std::vector<std::string>& StoredGrids() {
+    static const std::vector<std::string> dirs = {
+        "tests/fixtures/unit_cube",
+        "tests/fixtures/two_blocks_v4",
+        "tests/fixtures/multiblock/conn-rows",
+        "tests/fixtures/multiblock/conn-rows-4-6",
+        "tests/fixtures/multiblock/conn-rows-4-8",
+        "tests/fixtures/multiblock/conn-rows-4-12",
+        "tests/fixtures/multiblock/conn-rows-8-4",
+        "tests/fixtures/multiblock/conn-rows-12-4",
+        "tests/fixtures/multiblock/conn-rows-equal",
+        "tests/fixtures/multiblock/conn-rows-turned",
+        "tests/fixtures/multiblock/edges-bed-step",
+        "tests/fixtures/multiblock/edges-matching",
+        "tests/fixtures/multiblock/f130-flow",
+        "tests/fixtures/multiblock/outflow-across-join",
+        "tests/fixtures/multiblock/split-readback",
+        "tests/fixtures/multiblock/split-rising-bed",
+        "examples/channel",
+        "examples/river",
+    };
+    return dirs;
+}
+
+// Sets up the project of `dir` in the current directory, as the run reads
+// its grid.
+void StartOn(const std::string& dir) {
+    const std::string root = std::string(RIVAX_TESTS_DIR) + "/../" + dir;
+    for (const char* name : {"control", "unstruc", "koordina"}) {
+        const std::string text = WholeFile(root + "/" + name);
+        if (!text.empty()) WriteHere(name, text);
+    }
+    const EngineCall start = StartEngineHere();
+    ASSERT_FALSE(start.ended) << dir << "\n" << start.log;
+}
+
 TEST(UnstrucStoredFiles, EachReadsToTheGridItAlwaysReadTo) {
-    const std::string root = std::string(RIVAX_TESTS_DIR) + "/..";
-    const char* const dirs[] = {"tests/fixtures/unit_cube",
-                                "tests/fixtures/two_blocks_v4",
-                                "tests/fixtures/multiblock/conn-rows",
-                                "tests/fixtures/multiblock/conn-rows-4-6",
-                                "tests/fixtures/multiblock/conn-rows-4-8",
-                                "tests/fixtures/multiblock/conn-rows-4-12",
-                                "tests/fixtures/multiblock/conn-rows-8-4",
-                                "tests/fixtures/multiblock/conn-rows-12-4",
-                                "tests/fixtures/multiblock/conn-rows-equal",
-                                "tests/fixtures/multiblock/conn-rows-turned",
-                                "tests/fixtures/multiblock/edges-bed-step",
-                                "tests/fixtures/multiblock/edges-matching",
-                                "tests/fixtures/multiblock/f130-flow",
-                                "tests/fixtures/multiblock/outflow-across-join",
-                                "tests/fixtures/multiblock/split-readback",
-                                "tests/fixtures/multiblock/split-rising-bed",
-                                "examples/channel",
-                                "examples/river"};
     std::string got;
-    for (const char* dir : dirs) {
+    for (const std::string& dir : StoredGrids()) {
         InProjectDir here;
-        for (const char* name : {"control", "unstruc", "koordina"}) {
-            const std::string text = WholeFile(root + "/" + dir + "/" + name);
-            if (!text.empty()) WriteHere(name, text);
-        }
-        const EngineCall start = StartEngineHere();
-        ASSERT_FALSE(start.ended) << dir << "\n" << start.log;
+        StartOn(dir);
         const EngineCall read = CallEngine([] { return ReadUnstructure(); });
         ASSERT_FALSE(read.ended) << dir << "\n" << read.log;
         ASSERT_EQ(read.result, 0) << dir << "\n" << read.log;
-        got += std::string(dir) + ": " + GridDigest() + "\n";
+        got += dir + ": " + GridDigest() + "\n";
     }
     const std::string golden = std::string(RIVAX_FIXTURES) + "/read_back/unstruc_grids.txt";
     if (std::getenv("RIVAX_WRITE_GOLDEN") != nullptr) std::ofstream(golden) << got;
     EXPECT_EQ(got, Fixture("read_back", "unstruc_grids.txt"));
+}
+
+// The description the writer writes by reads every stored grid: its records
+// follow the counts of the head line, the blocks and the groups to the end.
+TEST(UnstrucStoredFiles, EachReadsThroughItsDescription) {
+    for (const std::string& dir : StoredGrids()) {
+        InProjectDir here;
+        StartOn(dir);
+        const FileDescription d = DescribeUnstruc();
+        InputFile in("unstruc");
+        std::vector<FileRecord> records;
+        const EngineCall read = CallEngine([&] {
+            records = ReadDescribedFile(d, in.get());
+            return 0;
+        });
+        ASSERT_FALSE(read.ended) << dir << "\n" << read.log;
+        // Every line is a record but the blank surface lines of the groups
+        // without surfaces.
+        int lines = 0;
+        for (const std::string& l : SplitLines(WholeFile(std::string(RIVAX_TESTS_DIR) + "/../" + dir + "/unstruc"))) {
+            lines += l.find_first_not_of(" \t\r") == std::string::npos ? 0 : 1;
+        }
+        EXPECT_EQ(static_cast<int>(records.size()), lines) << dir;
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.front().spec->name, "head line");
+    }
 }
 
 }  // namespace
