@@ -324,6 +324,13 @@ private:
         if (version_ < 0 || version_ > kUnstrucNewestVersion) {
             return fail("the file version %d is not one of 0 to %d", version_, kUnstrucNewestVersion);
         }
+        // Version 0 says itself by its point count, which is above 10: a
+        // first value of 0 is no grid of any version.
+        if (h[0] == 0) {
+            return fail("the file version 0 is not one of 1 to %d (a file of version 0 gives its %d or more points "
+                        "first)",
+                        kUnstrucNewestVersion, kUnstrucVersionLimit + 1);
+        }
         ReadUnstrucVersion = version_;
         if (version_ > 0 && !in_.readInt(&NoPoints)) {
             return fail("the header line is incomplete or holds something that is not a number: %s",
@@ -355,7 +362,8 @@ private:
     // More selected blocks (G 25) than the file has is an error, except that
     // the layer block is appended after reading.
     static void CheckBlockSelection() {
-        if (NoBlockSelectionValues <= NoBlocks) return;
+        // A negative count is refused with the others.
+        if (NoBlocks < 0 || NoBlockSelectionValues <= NoBlocks) return;
         if (LayerBlockOption == 0 || (LayerBlockOption > 0 && NoBlockSelectionValues > NoBlocks + 1)) {
             FailWithLog(kControlRefusedStatus, "Error on first integer on G 25 data set in control file\n");
         }
@@ -1091,7 +1099,15 @@ int ReadUnstructure() {
     // 4 builds its columns from G 1.
     if (ReadUnstrucVersion == 3 && !ColumnsFitG1(name)) return kBadFile;
     if (fileCells) RebuildSplitFaceLists();
-    result = SetUpAfterReadingGrid();
+    // A grid whose values each lie in their ranges may still have no
+    // geometry to compute on (a cell turned over by a point moved): the
+    // set-up says why, and the file is named with it.
+    try {
+        result = SetUpAfterReadingGrid();
+    } catch (const RunExit&) {
+        LogAppend("Error: the grid read from the '%s' file cannot be set up (see above)\n", name.c_str());
+        throw;
+    }
     if (DebugOption == 'D' || DebugOption == 'E') LogGridCheck();
     return result;
 }

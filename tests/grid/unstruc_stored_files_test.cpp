@@ -1,6 +1,8 @@
 // Every stored `unstruc` of the fixtures and the examples reads to the grid
 // it always read to: a digest of every array the reader fills (and of the
-// cells a version-4 file is built into) is kept with the tests.
+// cells a version-4 file is built into) is kept with the tests. The same
+// digest is what the damage table compares of `unstruc` in its versions 2,
+// 3 and 4.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "grid/grid_services.h"
 #include "input/file_descriptions.h"
 #include "state/globals.h"
+#include "tests/grid/unstruc_case.h"
 #include "tests/support/control_text.h"
+#include "tests/support/damage_subjects.h"
 #include "tests/support/grid_engine.h"
 
 namespace {
@@ -199,6 +205,81 @@ TEST(UnstrucStoredFiles, EachReadsThroughItsDescription) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.front().spec->name, "head line");
     }
+}
+
+// ---- the damage table's subjects ----
+
+// The unit cube with a discharge group of two faces and a point, a
+// source-cell group of its cell, a side edge, an edge pair and a
+// block-boundary record: every line of version 3. `columns` gives the
+// version-2 form, with rows of bottom cells in place of the node lines.
+std::string CubeWithEveryLine(bool rows) {
+    std::vector<std::string> lines = SplitLines(CubeText());
+    lines.at(0) = rows ? "2 1 6 1 1 1 1 8 4 4" : "3 1 6 1 1 1 1 8";
+    lines.at(17) = "1 0 0 1 151 2 1 0.000000 0.000000";
+    lines.at(18) = "2 3 ";
+    lines.insert(lines.begin() + 19, "1.000000 0.500000");
+    // The first source-cell group, after the nine groups.
+    lines.at(36) = "3 1 1.000000 1 ";
+    if (rows) {
+        lines.resize(lines.size() - 4);
+        // The cube's block is column (2,2) of the 4 by 4 grid lines.
+        for (int i = 1; i <= 5; ++i) lines.push_back(i == 2 ? " 0 1 0 0 0" : " 0 0 0 0 0");
+    }
+    lines.insert(lines.begin() + 17, {"1 2 1 1", "2 5"});
+    lines.insert(lines.end(), {"1 3 1 1 0.500000", "1 0.250000 0.000000 0.000000 1.000000",
+                               "0 0.000000 0.000000 0.000000 0.000000", "0 0.000000 0.000000 0.000000 0.000000",
+                               "0 0.000000 0.000000 0.000000 0.000000"});
+    return JoinText(lines);
+}
+
+// Starts the engine on `control`, as letter U finds the run.
+void StartWith(const std::string& control) {
+    WriteHere("control", control);
+    const EngineCall start = StartEngineHere();
+    if (start.ended || start.result != 0) throw std::runtime_error("the engine did not start:\n" + start.log);
+}
+
+std::string ReadGrid() {
+    const int result = ReadUnstructure();
+    if (result != 0) throw RunExit{result};
+    return GridDigest();
+}
+
+const std::map<std::string, std::string> kUnstrucHarmless = {
+    {"a byte-order mark", "same: an editor's mark before the first line is passed over"},
+};
+
+const RegisterDamageSubject kUnstrucV2(DamageSubject{
+    "unstruc", CubeWithEveryLine(true), [] { StartWith(kCubeControl); }, ReadGrid, kUnstrucHarmless});
+const RegisterDamageSubject kUnstrucV3(DamageSubject{
+    "unstruc", CubeWithEveryLine(false), [] { StartWith(kCubeControl); }, ReadGrid, kUnstrucHarmless});
+const RegisterDamageSubject kUnstrucV4(DamageSubject{"unstruc", Fixture("two_blocks_v4", "unstruc"),
+                                                     [] { StartWith(Fixture("two_blocks_v4", "control") + "F 65 100 200 100 10 10\n"); }, ReadGrid,
+                                                     kUnstrucHarmless});
+
+// The subjects themselves: each is a legal file of its version.
+TEST(UnstrucStoredFiles, TheDamageTablesFilesAreLegal) {
+    int version = 2;
+    for (const DamageSubject& s : DamageSubjects()) {
+        if (s.file != "unstruc") continue;
+        SCOPED_TRACE(version);
+        InProjectDir here;
+        s.setUp();
+        WriteHere("unstruc", s.legal);
+        const EngineCall read = CallEngine([&] { return ReadUnstructure(); });
+        ASSERT_FALSE(read.ended) << read.log;
+        ASSERT_EQ(read.result, 0) << read.log;
+        EXPECT_EQ(ReadUnstrucVersion, version);
+        if (version < 4) {
+            EXPECT_EQ(NoEdges, 1);
+            EXPECT_EQ(NoBoundaryCells, 1);
+            EXPECT_EQ(DischargeGroups[1].noSurfaces, 2);
+            EXPECT_EQ(SourceCellGroups[0].noCells, 1);
+        }
+        ++version;
+    }
+    EXPECT_EQ(version, 5);
 }
 
 }  // namespace
