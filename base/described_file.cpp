@@ -468,8 +468,12 @@ bool DescribedReader::next(FileRecord& record) {
 }
 
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {
-    FileRecord record;
+    // Kept from record to record: a grid file is millions of lines, and a
+    // record of its own for each would cost the writer half its time again.
+    static thread_local FileRecord record;
     record.spec = &spec;
+    record.values.clear();
+    record.fields.clear();
     bool ok = true;
     if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
     size_t k = 0;
