@@ -142,7 +142,9 @@ bool IsText(std::string_view bytes, size_t* bad) {
 }
 
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
-    : description_(description), lines_(fp, description.file) {}
+    : description_(description), lines_(fp, description.file) {
+    if (description_.order) due_ = description_.order(description_, 0, FileRecord{});
+}
 
 bool DescribedReader::fillLine() {
     if (fileEnded_) return false;
@@ -256,6 +258,7 @@ bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& fiel
 }
 
 const RecordSpec* DescribedReader::positional() const {
+    if (description_.order) return due_;
     for (const RecordSpec& spec : description_.records) {
         if (spec.key == 0 && spec.head == (count_ == 0)) return &spec;
     }
@@ -448,6 +451,7 @@ bool DescribedReader::next(FileRecord& record) {
             afterRecord(record);
             reading_ = nullptr;
             ++count_;
+            if (description_.order) due_ = description_.order(description_, count_, record);
             return true;
         }
         if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
@@ -456,6 +460,12 @@ bool DescribedReader::next(FileRecord& record) {
                 if (r.key == 0) continue;
                 if (!letters.empty()) letters += ", ";
                 letters += r.key;
+            }
+            if (letters.empty()) {
+                std::string last(1, '\'');
+                last += Shown(word);
+                last += "' follows the file's last record, which its counts place before it";
+                refuseAt(line, last);
             }
             std::string what(1, '\'');
             what += Shown(word);
@@ -483,6 +493,9 @@ bool DescribedReader::next(FileRecord& record) {
         while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
     }
     ended_ = true;
+    if (due_ != nullptr && count_ > 0 && !due_->mayBeCut) {
+        refuseAt(line_, "the file ends where its " + due_->name + " is due: it is cut short");
+    }
     if (count_ == 0 && description_.needsRecord) {
         std::string names;
         for (const RecordSpec& r : description_.records) {
@@ -495,8 +508,12 @@ bool DescribedReader::next(FileRecord& record) {
 }
 
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {
-    FileRecord record;
+    // Kept from record to record: a grid file is millions of lines, and a
+    // record of its own for each would cost the writer half its time again.
+    static thread_local FileRecord record;
     record.spec = &spec;
+    record.values.clear();
+    record.fields.clear();
     bool ok = true;
     if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
     size_t k = 0;

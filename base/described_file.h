@@ -87,6 +87,10 @@ struct RecordSpec {
     // damaged one) follows it on its line; otherwise it is a word of a note
     // ("see the F data sets").
     bool numberFollows = false;
+    // With an `order`: the file may end where a record of this kind is due
+    // (what it leaves out keeps its default, as stored files rely on);
+    // anywhere else a file that ends while its order gives a record is cut.
+    bool mayBeCut = false;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
@@ -106,6 +110,13 @@ struct FileDescription {
     // text ends the data (a footer); `boogie` names it, and when lines of
     // values follow it the file is refused, as they would be left out.
     bool textEnds = false;
+    // For a file of records by place whose kinds follow one another as the
+    // file's own counts say (a head line of counts, then so many lines of
+    // each kind): the record of `file` (this description, as the reader
+    // holds it) due after `read` records, `last` being the one read last
+    // (when `read` is above 0); null where the file ends. Null: the head
+    // record, if any, then every line the other record by place.
+    std::function<const RecordSpec*(const FileDescription& file, long read, const FileRecord& last)> order;
     // A letter that ends the data (what follows it is not read); 0 for none.
     char endLetter = 0;
     // At most this many records are read (a count the run gives); the lines
@@ -200,6 +211,7 @@ private:
     long pendingLine_ = 0;
     long count_ = 0;
     bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
+    const RecordSpec* due_ = nullptr;          // with an order: the record due next
     const RecordSpec* reading_ = nullptr;      // the record being read
     const FieldSpec* readingField_ = nullptr;  // and its field
 };

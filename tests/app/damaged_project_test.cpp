@@ -194,7 +194,7 @@ auto ControlOf(const std::string& text) {
 }
 
 // The grid check's lines name each fault; the run's reason counts them.
-constexpr char kGridFaults[] = "Error: the grid of the unstruc file has ";
+constexpr char kGridFaults[] = "Error: the grid of the 'unstruc' file has ";
 
 auto CellField(int cell, size_t field, const std::string& value) {
     return [=](Files& f) { f["unstruc"] = WithField(f["unstruc"], CellLine(cell), field, value); };

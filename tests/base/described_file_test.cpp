@@ -3,6 +3,7 @@
 // description lets them; the end is the described one.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,70 @@ TEST(DescribedFilesHead, TheFirstLineIsTheHeadTheOthersTheRecords) {
     });
     EXPECT_TRUE(call.ended);
     EXPECT_NE(call.log.find("Error reading the 'points' file at line 2"), std::string::npos) << call.log;
+}
+
+// Records by place in an order the file's own counts give: a head line of
+// two counts, then so many A lines (one value) and so many B lines (two).
+// The records come in that order, a line past them is refused, a file
+// that ends before them is cut, and one of a kind that may be cut is not.
+TEST(DescribedFilesOrder, TheCountsOfTheHeadGiveTheRecords) {
+    RecordSpec head = Record(0, "head line", {IntField("a", 0, 9), IntField("b", 0, 9)});
+    RecordSpec b = Record(0, "B line", {RealField("x", "m", 0, 1), RealField("y", "m", 0, 1)});
+    FileDescription d = Description("points", -6, {head, Record(0, "A line", {IntField("k", 0, 9)}), b});
+    // Read 0 gives the head; then as many A lines as the head's first
+    // count, then as many B lines as its second.
+    struct Counts {
+        long a = 0, b = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    d.order = [counts](const FileDescription& f, long read, const FileRecord& last) -> const RecordSpec* {
+        if (read == 0) return &f.records[0];
+        if (last.spec == &f.records[0]) *counts = {last.integer(0), last.integer(1)};
+        if (counts->a > 0) return --counts->a, &f.records[1];
+        if (counts->b > 0) return --counts->b, &f.records[2];
+        return nullptr;
+    };
+    InProjectDir here;
+    const struct {
+        const char* text;
+        const char* refusal;  // null: read to its end
+        size_t records;
+    } cases[] = {
+        {"2 1\n7\n8\n0.5 0.25\n", nullptr, 4},
+        {"0 0\n", nullptr, 1},
+        {"1 1\n7\n0.5 0.25\n0.5 0.25\n", "at line 4: '0.5' follows the file's last record", 3},
+        {"1 1\n7 8\n0.5 0.25\n", "at line 2: the A line holds a value too many", 1},
+        {"2 1\n7\n0.5 0.25\n", "at line 3: the A line's k (value 1) must be a whole number", 2},
+        {"1 2\n7\n0.5 0.25\n", "at line 3: the file ends where its B line is due: it is cut short", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteHere("points", c.text);
+        InputFile in("points");
+        std::vector<FileRecord> got;
+        const EngineCall call = CallEngine([&] {
+            got = ReadDescribedFile(d, in.get());
+            return 0;
+        });
+        if (c.refusal == nullptr) {
+            ASSERT_FALSE(call.ended) << call.log;
+            ASSERT_EQ(got.size(), c.records);
+            if (c.records == 4) {
+                EXPECT_EQ(got[1].spec->name, "A line");
+                EXPECT_EQ(got[2].integer(0), 8);
+                EXPECT_EQ(got[3].spec->name, "B line");
+            }
+        } else {
+            EXPECT_TRUE(call.ended);
+            EXPECT_NE(call.log.find(c.refusal), std::string::npos) << call.log;
+        }
+    }
+    // A kind that may be cut: the file may end where it is due.
+    d.records[2].mayBeCut = true;
+    WriteHere("points", "1 2\n7\n0.5 0.25\n");
+    InputFile in("points");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    EXPECT_EQ(got.size(), 3u);
 }
 
 // A field of its own status ends the run with it, whether missing, damaged
