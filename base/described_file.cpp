@@ -261,9 +261,36 @@ const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view
         rest = word.substr(1);
         // The letter alone, or standing against its first value as the old
         // scans took it ("M2.5").
+        if (rest.empty() && spec.numberFollows && !numberAfter(word)) continue;
         if (rest.empty() || StartsLikeNumber(rest) || DamagedNumber(rest)) return &spec;
     }
     return nullptr;
+}
+
+// Whether a number, or a damaged one, follows `word` (a word of the current
+// line) on its line.
+bool DescribedReader::numberAfter(std::string_view word) const {
+    for (size_t k = 0; k + 1 < lineWords_.size(); ++k) {
+        if (lineWords_[k].data() != word.data()) continue;
+        return StartsLikeNumber(lineWords_[k + 1]) || DamagedNumber(lineWords_[k + 1]);
+    }
+    return false;
+}
+
+// For a value that may be left off: whether the record goes on with it.
+bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& field) {
+    std::string_view word;
+    if (pending_) {
+        word = pendingWord_;
+    } else {
+        if (at_ >= lineWords_.size()) {
+            // Over the next line only numbers go on, and only where the
+            // record may span lines.
+            if (!spec.spansLines || field.kind == FieldSpec::Kind::Word || !fillLine()) return false;
+        }
+        word = lineWords_[at_];
+    }
+    return field.kind == FieldSpec::Kind::Word || StartsLikeNumber(word) || DamagedNumber(word);
 }
 
 const RecordSpec* DescribedReader::positional() const {
@@ -394,13 +421,17 @@ void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std
     size_t index = 0;
     if (spec.next) {
         for (const FieldSpec* f = spec.next(record); f != nullptr; f = spec.next(record)) {
+            if (index >= spec.leastValues && !valueFollows(spec, *f)) return;
             readField(record, *f, index++);
         }
         return;
     }
     for (const FieldSpec& field : spec.fields) {
         const int times = field.repeat ? field.repeat(record) : 1;
-        for (int t = 0; t < times; ++t) readField(record, field, index++);
+        for (int t = 0; t < times; ++t) {
+            if (index >= spec.leastValues && !valueFollows(spec, field)) return;
+            readField(record, field, index++);
+        }
     }
 }
 
@@ -490,14 +521,17 @@ bool DescribedReader::next(FileRecord& record) {
             ++count_;
             return true;
         }
-        if (StartsLikeNumber(word) || DamagedNumber(word)) {
+        if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
             std::string letters;
             for (const RecordSpec& r : description_.records) {
                 if (r.key == 0 && r.keyWord.empty()) continue;
                 if (!letters.empty()) letters += ", ";
                 letters += r.key != 0 ? std::string(1, r.key) : r.keyWord;
             }
-            refuseAt(line, "'" + Shown(word) + "' stands where no record does (a record starts with " + letters + ")");
+            std::string what(1, '\'');
+            what += Shown(word);
+            what += "' stands where no record does (a record starts with " + letters + ")";
+            refuseAt(line, what);
         }
         if (description_.textEnds) {
             ended_ = true;
@@ -511,7 +545,10 @@ bool DescribedReader::next(FileRecord& record) {
             break;
         }
         if (!description_.notes) {
-            refuseAt(line, "'" + Shown(word) + "' is no record of this file");
+            std::string what(1, '\'');
+            what += Shown(word);
+            what += "' is no record of this file";
+            refuseAt(line, what);
         }
         // A note: the rest of its line, up to a record's letter.
         while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;

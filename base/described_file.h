@@ -6,6 +6,7 @@
 // the line and the field, never half taken.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -88,6 +89,15 @@ struct RecordSpec {
     // OpenFOAM dictionary after the field), read as text and not as records.
     // Written after the last value.
     char closes = 0;
+    // Values past the first `leastValues` may be left off (they keep what
+    // the run had): the record then ends at its line's end, or where a word
+    // that is no number stands in a number's place; a record that spans
+    // lines goes on over the next line while numbers follow.
+    size_t leastValues = SIZE_MAX;
+    // Its letter standing alone starts the record only when a number (or a
+    // damaged one) follows it on its line; otherwise it is a word of a note
+    // ("see the F data sets").
+    bool numberFollows = false;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
@@ -100,6 +110,9 @@ struct FileDescription {
     // one is a note, up to the end of its line or the next record's letter;
     // without them every word must belong to a record.
     bool notes = false;
+    // With notes: a number where no record stands is a word of a note too (a
+    // line of free text may start with one); without, it is refused there.
+    bool numbersInNotes = false;
     // For files of records known by place, which never had notes: a line of
     // text ends the data (a footer); `boogie` names it, and when lines of
     // values follow it the file is refused, as they would be left out.
@@ -181,6 +194,8 @@ private:
     void pushBack(std::string_view word, long line);
     bool fillLine();
     const RecordSpec* keyed(std::string_view word, std::string_view& rest) const;
+    bool numberAfter(std::string_view word) const;
+    bool valueFollows(const RecordSpec& spec, const FieldSpec& field);
     const RecordSpec* positional() const;
     void readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine);
     bool readField(FileRecord& record, const FieldSpec& field, size_t index);

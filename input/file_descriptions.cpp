@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/text_input.h"
+#include "input/control_reader.h"
 #include "state/globals.h"
 
 namespace {
@@ -218,7 +219,7 @@ FieldSpec InspaceSize() {
 std::vector<FieldSpec> InspaceProfileFields() {
     std::vector<FieldSpec> fields = {InspaceSize()};
     const double any = std::numeric_limits<double>::infinity();
-    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField("a" + std::to_string(k), "", -any, any));
+    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField(std::string(1, 'a').append(std::to_string(k)), "", -any, any));
     return fields;
 }
 
@@ -579,6 +580,92 @@ FileDescription DescribeFracres(const std::string& name) {
     return d;
 }
 
+// ---- control ----
+namespace {
+
+// The items whose values are letters or a word: the run letters (F 2), the
+// option letters (F 1, F 7, F 10), the plot letters (P 4, P 7), a
+// component's name (Q 0).
+bool ControlWordValue(char letter, int item) {
+    if (letter == 'F') return item == 1 || item == 2 || item == 7 || item == 10;
+    if (letter == 'P') return item == 4 || item == 7;
+    if (letter == 'Q') return item == 0;
+    return false;
+}
+
+// A data set's fields: its number, for N and Q a second number, then its
+// values in order, each a finite number (the data set's own check then
+// holds it to its range) or, where the item takes letters, a word.
+const FieldSpec* NextControlField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // item, [second], value, [letters]
+    const size_t n = r.values.size();
+    if (r.spec->key == 'T' || n == 0) return &f[0];
+    const size_t first = r.spec->key == 'N' || r.spec->key == 'Q' ? 2 : 1;
+    if (n < first) return &f[n];
+    if (n == first && first + 1 < f.size() && ControlWordValue(r.spec->key, r.integer(0))) return &f[first + 1];
+    return &f[first];
+}
+
+RecordSpec ControlDataSet(char letter, const std::string& second) {
+    std::vector<FieldSpec> fields;
+    FieldSpec item = IntField("number", -2147483648.0, 2147483647.0);
+    item.manualRange = "within 32 bits";
+    item.rangeWords = "within 32 bits";
+    item.status = kControlRefusedStatus;
+    fields.push_back(item);
+    if (!second.empty()) {
+        FieldSpec other = IntField(second, -2147483648.0, 2147483647.0);
+        other.rangeWords = "within 32 bits";
+        other.manualRange = "within 32 bits";
+        other.status = kControlRefusedStatus;
+        fields.push_back(other);
+    }
+    FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
+    value.rangeWords = "of at most 1e100 in magnitude";
+    value.manualRange = "-1e100 to 1e100";
+    value.countWords = "its data set's";
+    value.status = kControlRefusedStatus;
+    fields.push_back(value);
+    if (letter == 'F' || letter == 'P' || letter == 'Q') {
+        FieldSpec word = WordField("letters");
+        word.manualRange = letter == 'Q' ? "Q 0" : letter == 'P' ? "P 4, P 7" : "F 1, F 2, F 7, F 10";
+        word.countWords = "the first value";
+        fields.push_back(word);
+    }
+    RecordSpec r = Record(letter, std::string(1, letter) + " data set", std::move(fields), true);
+    r.next = NextControlField;
+    r.leastValues = second.empty() ? 1 : 2;
+    r.numberFollows = true;
+    return r;
+}
+
+}  // namespace
+
+FileDescription DescribeControl() {
+    std::vector<RecordSpec> records;
+    for (const char letter : std::string("FGHIKLMPSWB")) records.push_back(ControlDataSet(letter, ""));
+    records.push_back(ControlDataSet('N', "size"));
+    records.push_back(ControlDataSet('Q', "component"));
+    // The title: the words of its line, whatever they are.
+    FieldSpec words = WordField("title");
+    words.countWords = "its line";
+    RecordSpec title = Record('T', "T title", {words});
+    title.next = NextControlField;
+    title.leastValues = 0;
+    records.push_back(title);
+    FileDescription d = Description("control", -4, std::move(records));
+    // Notes stand anywhere, between the data sets and after their values,
+    // numbers in them included: a note is read as the text it is.
+    d.notes = true;
+    d.numbersInNotes = true;
+    // A file without data sets reads as the defaults; the run then finds no
+    // F 2 and says so.
+    d.needsRecord = false;
+    d.byteFFEnds = true;
+    d.lineEndWords = "the end of the file, or a byte 255 with only blanks after it";
+    return d;
+}
+
 // ---- alpha1 ----
 #include <string_view>
 
@@ -653,6 +740,6 @@ std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
             DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
-            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(),
+            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(), DescribeControl(),
             DescribeAlpha1()};
 }

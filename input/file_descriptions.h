@@ -41,6 +41,9 @@ int FracresLayers();
 // writes it for the cells of its case.
 FileDescription DescribeAlpha1();
 FileDescription DescribeAlpha1(int cells);
+// `control`: its data sets by letter, each its number, then its values; notes
+// anywhere between them.
+FileDescription DescribeControl();
 
 // Every description above, in the order of the manual's input tables.
 std::vector<FileDescription> AllInputDescriptions();

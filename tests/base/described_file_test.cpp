@@ -289,8 +289,6 @@ TEST(DescribedFilesText, InvalidSequencesAreNoText) {
     EXPECT_FALSE(IsText("\xED\xA0\x80", &bad));  // a surrogate
 }
 
-}  // namespace
-
 // A field in a dictionary of its own form: a head of any text up to the
 // line that says where the values start, a count, then a bracketed list
 // (brackets against their values or not) or one value after a word; the
@@ -386,3 +384,59 @@ TEST(DescribedFilesLists, ABracketedListAfterAHeadOfItsOwnForm) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].values, (std::vector<double>{0.5, 1, 0}));
 }
+
+// Free text between records that may take fewer values than they list (a
+// data set's values left off keep their defaults): a letter is a record
+// only before a number, numbers in notes are text, and a record's values end
+// at its line, at a word, or where numbers no longer follow on the next line.
+TEST(DescribedFilesFreeText, OptionalValuesAndNotesWithNumbers) {
+    RecordSpec s = Record('S', "S set", {IntField("item", -100, 100), RealField("v", "", -10, 10), RealField("v", "", -10, 10),
+                                         RealField("v", "", -10, 10)},
+                          true);
+    s.leastValues = 1;
+    s.numberFollows = true;
+    FileDescription d = Description("sets", -4, {s});
+    d.notes = true;
+    d.numbersInNotes = true;
+    d.needsRecord = false;
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<size_t> counts;  // values per record read
+        const char* refusal;         // in `boogie`, or null
+    };
+    const Row rows[] = {
+        {"LeftOff", "S 1 2\nS 2\n", {2, 1}, nullptr},
+        {"EndsAtAWord", "S 1 2 the slope 3\n", {2}, nullptr},
+        {"GoesOnOverTheNextLine", "S 1 2\n3 4\nnote 5\n", {4}, nullptr},
+        {"LetterBeforeAWordIsText", "see the S sets\nS 3 1\n", {2}, nullptr},
+        {"LetterAtItsLineEndIsText", "about S\n", {}, nullptr},
+        {"NumbersInANote", "1. the sets\n2 of them\nS 1 1\n", {2}, nullptr},
+        {"DamagedValue", "S 1 2 1,5\n", {}, "at line 1: the S set's v (value 3) must be a number"},
+        {"DamagedItem", "S 1e300 2\n", {}, "at line 1: the S set's item (value 1) must be a whole number"},
+        {"OutOfRange", "S 1 2\n 3 99\n", {}, "at line 2: the S set's v (value 4) must be a number from -10 to 10"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("sets", row.text);
+        InputFile in("sets");
+        std::vector<size_t> counts;
+        bool refused = false;
+        try {
+            for (const FileRecord& r : ReadDescribedFile(d, in.get())) counts.push_back(r.values.size());
+        } catch (const RunExit& e) {
+            refused = true;
+            EXPECT_EQ(e.status, -4);
+        }
+        const std::string log = ReadHere("boogie");
+        EXPECT_EQ(refused, row.refusal != nullptr) << log;
+        if (row.refusal) {
+            EXPECT_NE(log.find(row.refusal), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(counts, row.counts) << log;
+        }
+    }
+}
+
+}  // namespace

@@ -273,7 +273,7 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 // time); the first test holds the list to the descriptions.
 const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
                               "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina",
-                              "wlinit",   "compres", "con2res", "fracres", "alpha1"};
+                              "wlinit",   "compres", "con2res", "fracres", "control",  "alpha1"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {
