@@ -1,5 +1,6 @@
 #include "base/described_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -28,6 +29,29 @@ std::string FieldWords(const RecordSpec& spec, const FieldSpec& field, size_t in
     std::string text = "the " + spec.name + "'s " + field.name;
     text += " (value " + std::to_string(index + 1) + ")";
     return text;
+}
+
+// The words of a line between blanks, with each of `own` a word of its own
+// wherever it stands.
+void SplitLineWords(std::string_view line, const std::string& own, std::vector<std::string_view>& words) {
+    if (own.empty()) {
+        SplitWords(line, words);
+        return;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto alone = [&own](char c) { return own.find(c) != std::string::npos; };
+    size_t k = 0;
+    while (k < line.size()) {
+        if (blank(line[k])) {
+            ++k;
+        } else if (alone(line[k])) {
+            words.push_back(line.substr(k++, 1));
+        } else {
+            const size_t start = k;
+            while (k < line.size() && !blank(line[k]) && !alone(line[k])) ++k;
+            words.push_back(line.substr(start, k - start));
+        }
+    }
 }
 
 std::string Expected(const FieldSpec& field) {
@@ -176,8 +200,17 @@ bool DescribedReader::fillLine() {
                           static_cast<unsigned>(static_cast<unsigned char>(text_[bad])));
             refuseAt(line_, what);
         }
+        size_t from = 0;
+        if (!dataStarted_) {
+            if (description_.dataStart) {
+                from = description_.dataStart(text_);
+                if (from == std::string::npos) continue;  // a line of the head
+                from = std::min(from, text_.size());
+            }
+            dataStarted_ = true;
+        }
         lineWords_.clear();
-        SplitWords(text_, lineWords_);
+        SplitLineWords(std::string_view(text_).substr(from), description_.ownWords, lineWords_);
         at_ = 0;
         if (!lineWords_.empty()) return true;
     }
@@ -221,6 +254,11 @@ void DescribedReader::pushBack(std::string_view word, long line) {
 const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view& rest) const {
     if (word.empty()) return nullptr;
     for (const RecordSpec& spec : description_.records) {
+        if (!spec.keyWord.empty()) {
+            if (word != spec.keyWord) continue;
+            rest = {};
+            return &spec;
+        }
         if (spec.key == 0 || word[0] != spec.key) continue;
         rest = word.substr(1);
         // The letter alone, or standing against its first value as the old
@@ -260,10 +298,10 @@ bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& fiel
 const RecordSpec* DescribedReader::positional() const {
     if (description_.order) return due_;
     for (const RecordSpec& spec : description_.records) {
-        if (spec.key == 0 && spec.head == (count_ == 0)) return &spec;
+        if (spec.key == 0 && spec.keyWord.empty() && spec.head == (count_ == 0)) return &spec;
     }
     for (const RecordSpec& spec : description_.records) {
-        if (spec.key == 0 && !spec.head) return &spec;
+        if (spec.key == 0 && spec.keyWord.empty() && !spec.head) return &spec;
     }
     return nullptr;
 }
@@ -312,7 +350,9 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     if (!have) {
         if (sameLineOnly || fileEnded_) {
             const char* where = fileEnded_ && !sameLineOnly ? "the file ends inside it" : "its line ends";
-            refuseAt(sameLineOnly ? record.lastLine : record.line,
+            // A bracketed list runs over many lines: it is named where the
+            // file stops, not where it opened.
+            refuseAt(sameLineOnly || spec.closes != 0 ? record.lastLine : record.line,
                      "the " + spec.name + " holds too few values: " + where + " before its " + field.name + " (value " +
                          std::to_string(index + 1) + "), " + Expected(field),
                      field.status);
@@ -331,6 +371,13 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
                  "the " + spec.name + " holds too few values: the next record, on line " + std::to_string(line) +
                      ", starts before its " + field.name + " (value " + std::to_string(index + 1) + "), " +
                      Expected(field),
+                 field.status);
+    }
+    if (spec.closes != 0 && word.size() == 1 && word[0] == spec.closes) {
+        refuseAt(line,
+                 "the " + spec.name + " closes after " + std::to_string(index) + (index == 1 ? " value" : " values") +
+                     ", where its " + field.name +
+                     " (value " + std::to_string(index + 1) + ") is due, " + Expected(field),
                  field.status);
     }
     double value = 0.0;
@@ -411,6 +458,25 @@ void DescribedReader::afterRecord(const FileRecord& record) {
     refuseAt(line_, "'" + Shown(word) + "' follows the values of the " + record.spec->name + ", which end there");
 }
 
+// After a record that closes: its closing word or the end of the file, and
+// then the file's foot, which is read as text only.
+void DescribedReader::closeRecord(const FileRecord& record) {
+    const RecordSpec& spec = *record.spec;
+    std::string_view word;
+    long line = 0;
+    if (nextWord(word, line)) {
+        if (word.size() != 1 || word[0] != spec.closes) {
+            const size_t n = record.values.size();
+            refuseAt(line, "the " + spec.name + " ends after its " + (n == 1 ? "value" : std::to_string(n) + " values") +
+                               ", where '" + std::string(1, spec.closes) + "' is due, not '" + Shown(word) + "'");
+        }
+        reading_ = nullptr;
+        at_ = lineWords_.size();
+        while (fillLine()) at_ = lineWords_.size();
+    }
+    ended_ = true;
+}
+
 void DescribedReader::namePassedOver(long line) {
     LogAppend("Warning: '%s' has more than the %ld %s that are read; line %ld and those after it are not read\n",
               description_.file.c_str(), description_.mostRecords, description_.mostRecordsWords.c_str(), line);
@@ -433,7 +499,8 @@ bool DescribedReader::next(FileRecord& record) {
         std::string_view rest;
         const RecordSpec* spec = keyed(word, rest);
         const RecordSpec* byPlace = positional();
-        if (spec == nullptr && byPlace != nullptr && (StartsLikeNumber(word) || DamagedNumber(word))) {
+        const bool headDue = byPlace != nullptr && byPlace->head && count_ == 0;
+        if (spec == nullptr && byPlace != nullptr && (StartsLikeNumber(word) || DamagedNumber(word) || headDue)) {
             spec = byPlace;
             // The word is the record's first value.
             pushBack(word, line);
@@ -448,7 +515,11 @@ bool DescribedReader::next(FileRecord& record) {
             const std::string first(rest);
             readValues(record, *spec, first, line);
             readingField_ = nullptr;
-            afterRecord(record);
+            if (spec->closes != 0) {
+                closeRecord(record);
+            } else {
+                afterRecord(record);
+            }
             reading_ = nullptr;
             ++count_;
             if (description_.order) due_ = description_.order(description_, count_, record);
@@ -457,9 +528,9 @@ bool DescribedReader::next(FileRecord& record) {
         if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
             std::string letters;
             for (const RecordSpec& r : description_.records) {
-                if (r.key == 0) continue;
+                if (r.key == 0 && r.keyWord.empty()) continue;
                 if (!letters.empty()) letters += ", ";
-                letters += r.key;
+                letters += r.key != 0 ? std::string(1, r.key) : r.keyWord;
             }
             if (letters.empty()) {
                 std::string last(1, '\'');
@@ -515,14 +586,18 @@ bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<do
     record.values.clear();
     record.fields.clear();
     bool ok = true;
-    if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
+    if (!spec.keyWord.empty()) {
+        ok = std::fputs(spec.keyWord.c_str(), fp) != EOF;
+    } else if (spec.key != 0) {
+        ok = std::fputc(spec.key, fp) != EOF;
+    }
     size_t k = 0;
     auto write = [&](const FieldSpec& field) {
         if (k >= values.size()) return false;
         const double v = values[k++];
         record.values.push_back(v);
         record.fields.push_back(&field);
-        const bool first = k == 1 && spec.key == 0;
+        const bool first = k == 1 && spec.key == 0 && spec.keyWord.empty();
         int n = 0;
         if (!field.format.empty()) {
             // The formats are the descriptions' own, written in the code,
@@ -547,6 +622,7 @@ bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<do
             for (int t = 0; ok && t < times; ++t) ok = write(field);
         }
     }
+    if (ok && spec.closes != 0) ok = std::fputc(spec.closes, fp) != EOF;
     return ok && k == values.size() && std::fputc('\n', fp) != EOF;
 }
 

@@ -76,8 +76,19 @@ struct RecordSpec {
     // at the record's end. `fields` still lists them all for the manual.
     std::function<const FieldSpec*(const FileRecord&)> next;
     // Known by place as the file's first record (a head line of counts),
-    // read once; the other records by place follow it.
+    // read once; the other records by place follow it. Whatever stands where
+    // it is due is read as it, so that damage there is refused as a damaged
+    // head.
     bool head = false;
+    // Known by a whole leading word instead of a letter ("uniform", or the
+    // "(" that opens a bracketed list); written before the values.
+    std::string keyWord;
+    // A one-char word that closes the record (a bracketed list's ')'): it,
+    // or the end of the file, must follow the values, and with it the data
+    // end; the rest of the file is its own form's (the entries of an
+    // OpenFOAM dictionary after the field), read as text and not as records.
+    // Written after the last value.
+    char closes = 0;
     // Values past the first `leastValues` may be left off (they keep what
     // the run had): the record then ends at its line's end, or where a word
     // that is no number stands in a number's place; a record that spans
@@ -138,6 +149,15 @@ struct FileDescription {
     // run, or throws for the file's reader to catch. Null: the reader's own
     // message, with the description's status.
     std::function<void(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what)> refuse;
+    // Bytes that are words of their own wherever they stand, for files whose
+    // lists are bracketed without blanks ("4(1 1 0.5 0);").
+    std::string ownWords;
+    // For a file whose records follow a head of its own form (an OpenFOAM
+    // field's FoamFile dictionary): called with each line from the first
+    // until it gives the place in the line where the records start; the
+    // lines before are read as text, not as records. Word places on that
+    // line count from there. Null: the records start at the first byte.
+    std::function<size_t(std::string_view line)> dataStart;
 };
 
 FileDescription Description(std::string file, int status, std::vector<RecordSpec> records);
@@ -196,6 +216,7 @@ private:
     [[noreturn]] void refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
                                int status = 0) const;
     bool onlyBlankFollows();
+    void closeRecord(const FileRecord& record);
 
     const FileDescription& description_;
     TextLines lines_;
@@ -210,14 +231,15 @@ private:
     std::string pendingWord_;
     long pendingLine_ = 0;
     long count_ = 0;
+    bool dataStarted_ = false;      // past the head that `dataStart` passes over
     bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
     const RecordSpec* due_ = nullptr;          // with an order: the record due next
     const RecordSpec* reading_ = nullptr;      // the record being read
     const FieldSpec* readingField_ = nullptr;  // and its field
 };
 
-// Writes one record of `spec` (its letter, then `values` in the order and
-// format of its fields, then the line end), so that the file's writer and
+// Writes one record of `spec` (its letter or word, then `values` in the
+// order and format of its fields, its closing word, then the line end), so that the file's writer and
 // its reader take their fields from one description. False when a value is
 // missing or the stream takes it not whole.
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values);

@@ -96,16 +96,6 @@ FILE* OpenInputFile(const char* name, const char* mode) {
     return fp;
 }
 
-ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle) {
-    for (long long step = 0; step < budget; ++step) {
-        const int c = std::getc(fp);
-        if (c == EOF) return ScanEnd::EndOfFile;
-        if (c == kByteEndOfInput) return ScanEnd::Byte255;
-        if (c != 0 && std::strchr(letters, c) && !handle(c)) return ScanEnd::Stopped;
-    }
-    return ScanEnd::Budget;
-}
-
 bool MoreThanBlanksFollow(FILE* fp) {
     for (int c = std::getc(fp); c != EOF; c = std::getc(fp)) {
         if (!std::isspace(c)) return true;

@@ -1,10 +1,9 @@
 // Reading the engine's text inputs: a file that closes itself on every way
-// out, and the byte scan that finds data-set letters wherever they stand.
+// out, and whole numbers read from words and lines.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -101,17 +100,6 @@ public:
 private:
     FILE* fp_;
 };
-
-// How a scan ended.
-enum class ScanEnd { EndOfFile, Byte255, Budget, Stopped };
-
-// Reads `fp` one byte at a time. A byte among `letters` starts a data set,
-// which `handle` reads with formatted input from the same stream; every other
-// byte is skipped. Each skipped byte and each data set costs one step of
-// `budget`. The scan ends at the end of the file or a byte 255 (the stream
-// is then after it), when the budget is used up, or when `handle` returns
-// false.
-ScanEnd ScanDataSets(FILE* fp, long long budget, const char* letters, const std::function<bool(int letter)>& handle);
 
 // One target of a read of numbers: an int, a double or a letter (the next
 // byte that is not white space).

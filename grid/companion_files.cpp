@@ -392,118 +392,32 @@ void ReadBedangleFile() {
     BedAngleFileOption = 2;
 }
 
-namespace {
-
-constexpr double kAlpha1Slack = 1e-3;
-
-// The words of a line of the internal field, with '(', ')' and ';' words of
-// their own: OpenFOAM writes a short list on one line, "4(1 1 0.5 0);", and
-// a long one with the count, "(" and ")" on lines of their own.
-void SplitListWords(std::string_view line, std::vector<std::string_view>& words) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto bracket = [](char c) { return c == '(' || c == ')' || c == ';'; };
-    words.clear();
-    size_t k = 0;
-    while (k < line.size()) {
-        if (blank(line[k])) {
-            ++k;
-        } else if (bracket(line[k])) {
-            words.push_back(line.substr(k++, 1));
-        } else {
-            const size_t start = k;
-            while (k < line.size() && !blank(line[k]) && !bracket(line[k])) ++k;
-            words.push_back(line.substr(start, k - start));
-        }
-    }
-}
-
-// A volume fraction read from `w`, or the run ends -90 naming the line.
-double Alpha1Value(const TextLines& in, bool got, std::string_view w, int cell) {
-    double a = 0;
-    if (!got || !WholeReal(w, &a)) {
-        if (got) {
-            LogAppend("Error reading the 'alpha1' file at line %ld: '%s' is no value\n", in.line(),
-                      ShownBytes(w.substr(0, 40)).c_str());
-        } else {
-            LogAppend("Error reading the 'alpha1' file at line %ld: the file ends where the value of cell %d is "
-                      "due\n",
-                      in.line() + 1, cell);
-        }
-        FailWithLog(-90, "Error in reading alpha 1 file at cell no. %d\n", cell);
-    }
-    // A volume fraction; the solver that wrote it may leave it a little
-    // outside 0 to 1, never by much.
-    if (a < -kAlpha1Slack || a > 1.0 + kAlpha1Slack) {
-        char what[120];
-        std::snprintf(what, sizeof what, "the volume fraction %g of cell %d lies outside 0 to 1", a, cell);
-        in.refuse(what);
-    }
-    return a;
-}
-
-}  // namespace
-
 void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
-    // A head (up to the '>' of "List<scalar>"), the cell count, "(", one
-    // value a cell, ")" (or the end of the file): the count says where the
-    // values end. A field of one value throughout is "internalField uniform
-    // V;" instead.
-    TextLines in(fp.get(), "alpha1", -90);
-    std::string text;
-    std::vector<std::string_view> words;
-    size_t next = 0;
-    bool head = true, uniform = false;
-    auto word = [&](std::string_view* w) {
-        while (next == words.size()) {
-            if (!in.next(text)) return false;
-            std::string_view rest = text;
-            next = 0;
-            if (head) {
-                const size_t gt = rest.find('>');
-                if (gt == std::string_view::npos) {
-                    SplitListWords(rest, words);
-                    uniform = words.size() >= 2 && words[0] == "internalField" && words[1] == "uniform";
-                    if (!uniform) {
-                        words.clear();
-                        continue;
-                    }
-                    head = false;
-                    next = 2;
-                    continue;
-                }
-                head = false;
-                rest.remove_prefix(gt + 1);
-            }
-            SplitListWords(rest, words);
+    // OpenFOAM's head up to the field's values, then the cell count and the
+    // list, or one uniform value; the patches after them are OpenFOAM's.
+    const FileDescription d = DescribeAlpha1();
+    DescribedReader reader(d, fp.get());
+    // A field without its count is refused as one of another grid is.
+    constexpr int kNoCount = -89;
+    long countLine = 0;
+    bool values = false;
+    for (FileRecord r; reader.next(r);) {
+        if (r.spec == &d.records[0]) {
+            countLine = r.line;
+        } else if (r.spec == &d.records[1]) {
+            if (countLine == 0) reader.refuseAt(r.line, "the value list has no cell count before it", kNoCount);
+            for (int c = 1; c <= NoCells; ++c) conc[0][c] = r.values[static_cast<size_t>(c - 1)];
+            values = true;
+        } else {
+            for (int c = 1; c <= NoCells; ++c) conc[0][c] = r.values[0];
+            values = true;
         }
-        *w = words[next++];
-        return true;
-    };
-    std::string_view w;
-    if (!word(&w)) FailWithLog(-89, "Error in reading number of cells from alpha 1 file\n");
-    if (uniform) {
-        const double a = Alpha1Value(in, true, w, 1);
-        if (word(&w) && w != ";") {
-            in.refuse("the field's one value ends here, where ';' is due, not '" + ShownBytes(w.substr(0, 40)) + "'");
-        }
-        for (int c = 1; c <= NoCells; ++c) conc[0][c] = a;
-    } else {
-        int count = 0;
-        if (!WholeInt(w, &count)) FailWithLog(-89, "Error in reading number of cells from alpha 1 file\n");
-        if (count != NoCells) {
-            FailWithLog(-89, "Error in reading alpha 1 file: number of cells is %d, not %d\n", count, NoCells);
-        }
-        bool got = word(&w);
-        if (got && w == "(") got = word(&w);
-        for (int c = 1; c <= NoCells; ++c, got = word(&w)) conc[0][c] = Alpha1Value(in, got, w, c);
-        // A value more than the count would be a file of another grid, or one
-        // whose values are out of step.
-        if (got && w != ")") {
-            in.refuse("the values of the " + std::to_string(NoCells) + " cells end here, where ')' is due, not '" +
-                      ShownBytes(w.substr(0, 40)) + "'");
-        }
+    }
+    if (!values) {
+        if (countLine > 0) reader.refuseAt(countLine, "the file ends after the cell count, where its value list is due");
+        reader.refuseAt(0, "it holds no field values (a cell count and a list, or a uniform value)", kNoCount);
     }
     const BlockRecord& b = BlockTable[1];
     const int top = NoGridLinesZ, fresh = NoGridLinesZ + 1;

@@ -4,6 +4,8 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/fatal.h"
@@ -908,10 +910,78 @@ FileDescription DescribeUnstruc() {
     return d;
 }
 
+// ---- alpha1 ----
+namespace {
+
+// A volume fraction; the solver that wrote it may leave it a little outside
+// 0 to 1, never by much.
+constexpr double kAlpha1Rounding = 1e-3;
+
+// Where an OpenFOAM field's values start: after the '>' of "nonuniform
+// List<scalar>" (the count and the list follow), or at the "uniform" of
+// "internalField uniform V;". The FoamFile dictionary and the dimensions
+// before it are OpenFOAM's own.
+size_t Alpha1DataStart(std::string_view line) {
+    const size_t gt = line.find('>');
+    if (gt != std::string_view::npos) return gt + 1;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t k = 0;
+    while (k < line.size() && blank(line[k])) ++k;
+    const std::string_view entry = "internalField";
+    if (line.substr(k, entry.size()) != entry) return std::string_view::npos;
+    k += entry.size();
+    const size_t gap = k;
+    while (k < line.size() && blank(line[k])) ++k;
+    const std::string_view uniform = "uniform";
+    if (k == gap || line.substr(k, uniform.size()) != uniform) return std::string_view::npos;
+    const size_t after = k + uniform.size();
+    if (after < line.size() && !blank(line[after]) && line[after] != '(' && line[after] != ';') {
+        return std::string_view::npos;
+    }
+    return k;
+}
+
+}  // namespace
+
+FileDescription DescribeAlpha1(int cells) {
+    FieldSpec count = IntField("cells", cells, cells);
+    count.rangeWords = "equal to the cells of the grid (" + std::to_string(cells) + ")";
+    count.manualRange = "equal to the cells of the grid";
+    count.format = "%d";
+    // A count that is not the grid's is a field of another grid.
+    count.status = -89;
+    FieldSpec fraction = RealField("fraction", "", -kAlpha1Rounding, 1.0 + kAlpha1Rounding);
+    fraction.rangeWords = "from 0 to 1 (a volume fraction, within 0.001)";
+    // A line a value, as OpenFOAM writes long lists.
+    fraction.format = "\n%.17g";
+    FieldSpec eachCell = fraction;
+    eachCell.repeat = [cells](const FileRecord&) { return std::max(cells, 0); };
+    eachCell.countWords = "one per cell of the grid";
+    RecordSpec head = Record(0, "list head", {count});
+    head.head = true;
+    // OpenFOAM's values run on over lines as its tokens do.
+    RecordSpec list = Record(0, "value list", {eachCell}, true);
+    list.keyWord = "(";
+    list.closes = ')';
+    RecordSpec uniform = Record(0, "uniform value", {fraction}, true);
+    uniform.keyWord = "uniform";
+    uniform.closes = ';';
+    FileDescription d = Description("alpha1", -90, {head, list, uniform});
+    d.ownWords = "();";
+    d.dataStart = Alpha1DataStart;
+    // Its reader refuses a field without values with the count's status.
+    d.needsRecord = false;
+    d.lineEndWords = "the list's ')' (or the ';' after a uniform value), or the end of the file; OpenFOAM's entries "
+                     "after it are not read";
+    return d;
+}
+
+FileDescription DescribeAlpha1() { return DescribeAlpha1(NoCells); }
+
 std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
             DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
             DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(), DescribeControl(),
-            DescribeUnstruc()};
+            DescribeUnstruc(), DescribeAlpha1()};
 }

@@ -36,6 +36,11 @@ FileDescription DescribeFracres(const std::string& name = "fracres");
 // form, else the active layer over the one below.
 int FracresLayers();
 
+// OpenFOAM's volume fraction of water, `alpha1`: the values of its internal
+// field, a count and a bracketed list or one uniform value. The export
+// writes it for the cells of its case.
+FileDescription DescribeAlpha1();
+FileDescription DescribeAlpha1(int cells);
 // `control`: its data sets by letter, each its number, then its values; notes
 // anywhere between them.
 FileDescription DescribeControl();

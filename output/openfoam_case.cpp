@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/guarded_read.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/results_writers.h"
@@ -561,9 +563,14 @@ void WriteField(FILE* fp, const FieldFile& f, bool freeSides) {
 // block of water in the upstream half of the bed layer, the rest air, would
 // start the solver on a twentieth of the water in a channel that is full.)
 void WriteWaterFraction(FILE* fp) {
-    std::fprintf(fp, "internalField   nonuniform List<scalar>\n%d\n(", CaseMesh.cells);
-    for (int c = 1; c <= CaseMesh.cells; ++c) std::fprintf(fp, "\n1");
-    std::fprintf(fp, ")\n;\n\n");
+    // The count and the list through the description the engine reads
+    // `alpha1` by; a stream that fails fails the file's commit.
+    const FileDescription d = DescribeAlpha1(CaseMesh.cells);
+    std::fprintf(fp, "internalField   nonuniform List<scalar>\n");
+    if (WriteDescribedRecord(fp, d.records.at(0), {static_cast<double>(CaseMesh.cells)})) {
+        WriteDescribedRecord(fp, d.records.at(1), std::vector<double>(static_cast<size_t>(CaseMesh.cells), 1.0));
+    }
+    std::fprintf(fp, ";\n\n");
 }
 
 std::function<void(FILE*)> Uniform(const char* value) {

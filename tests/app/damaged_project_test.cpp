@@ -628,12 +628,16 @@ const Damage kDamages[] = {
          f["control"] += "F 349 1\n";
          f["alpha1"] = "head>\n7\n(\n";
      },
-     -89, "Error in reading alpha 1 file: number of cells is 7, not 36\n"},
+     -89,
+     "Error reading the 'alpha1' file at line 2: the list head's cells (value 1) must be a whole number equal to the "
+     "cells of the grid (36); it is 7\n"},
     {"Alpha1NotANumber", "UH", [](Files& f) {
          f["control"] += "F 349 1\n";
          f["alpha1"] = "head>\n36\n(\n0.5\nx\n";
      },
-     -90, "Error in reading alpha 1 file at cell no. 2\n"},
+     -90,
+     "Error reading the 'alpha1' file at line 5: the value list's fraction (value 2) must be a number from 0 to 1 (a "
+     "volume fraction, within 0.001); it is 'x'\n"},
     {"InflowProfileTooShort", "UH", [](Files& f) { f["inflow"] = "D 1 1 0.5 0.0\n"; }, -3,
      "Error reading the 'inflow' file at line 1: the D line holds too few values: its line ends before its W (value 5), "
      "a number (m/s)\n"},

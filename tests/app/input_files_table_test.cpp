@@ -493,17 +493,21 @@ const Row kRows[] = {
     {"vegdata", D::OutOfRange, -8, "Error reading the 'vegdata' file at line 3: the A record's P (value 7) must be a "
                                    "number of at least 0 (1/m); it is -1"},
 
-    {"alpha1", D::CutAtLineEnd, -90, "Error reading the 'alpha1' file at line 11: the file ends where the value of "
-                                     "cell 8 is due"},
-    {"alpha1", D::CutInLine, -90, "Error reading the 'alpha1' file at line 12: the file ends where the value of "
-                                  "cell 9 is due"},
-    {"alpha1", D::Letters, -90, "Error reading the 'alpha1' file at line 6: '0.5x' is no value"},
-    {"alpha1", D::Comma, -90, "Error reading the 'alpha1' file at line 6: '0.5,5' is no value"},
+    {"alpha1", D::CutAtLineEnd, -90, "Error reading the 'alpha1' file at line 10: the value list holds too few values: "
+                                     "the file ends inside it before its fraction (value 8)"},
+    {"alpha1", D::CutInLine, -90, "Error reading the 'alpha1' file at line 11: the value list holds too few values: "
+                                  "the file ends inside it before its fraction (value 9)"},
+    {"alpha1", D::Letters, -90, "Error reading the 'alpha1' file at line 6: the value list's fraction (value 3) must "
+                                "be a number from 0 to 1 (a volume fraction, within 0.001); it is '0.5x'"},
+    {"alpha1", D::Comma, -90, "Error reading the 'alpha1' file at line 6: the value list's fraction (value 3) must be "
+                              "a number from 0 to 1 (a volume fraction, within 0.001); it is '0.5,5'"},
     {"alpha1", D::Nul, -90, "Error reading the 'alpha1' file at line 6: it holds the control byte \\x00, byte 4"},
-    {"alpha1", D::Doubled, -90, "Error reading the 'alpha1' file at line 40: the values of the 36 cells end here"},
-    {"alpha1", D::ValueTooMany, -90, "Error reading the 'alpha1' file at line 6: the volume fraction 7 of cell 4"},
-    {"alpha1", D::OutOfRange, -90, "Error reading the 'alpha1' file at line 6: the volume fraction -1 of cell 3 lies "
-                                   "outside 0 to 1"},
+    {"alpha1", D::Doubled, -90, "Error reading the 'alpha1' file at line 40: the value list ends after its 36 values, "
+                                "where ')' is due, not '0.5'"},
+    {"alpha1", D::ValueTooMany, -90, "Error reading the 'alpha1' file at line 6: the value list's fraction (value 4) "
+                                     "must be a number from 0 to 1 (a volume fraction, within 0.001); it is 7"},
+    {"alpha1", D::OutOfRange, -90, "Error reading the 'alpha1' file at line 6: the value list's fraction (value 3) "
+                                   "must be a number from 0 to 1 (a volume fraction, within 0.001); it is -1"},
 
     {"con2res", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'con2res' file at line 21: the file ends "
                                                          "where the line of cell 20 of 36 is due"},

@@ -3,8 +3,10 @@
 // description lets them; the end is the described one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/described_file.h"
@@ -352,7 +354,101 @@ TEST(DescribedFilesText, InvalidSequencesAreNoText) {
     EXPECT_FALSE(IsText("\xED\xA0\x80", &bad));  // a surrogate
 }
 
-}  // namespace
+// A field in a dictionary of its own form: a head of any text up to the
+// line that says where the values start, a count, then a bracketed list
+// (brackets against their values or not) or one value after a word; the
+// list's ')' or the end of the file ends the values, and what follows is
+// read as text only. The writer writes a list's word and closing bracket.
+FileDescription BracketedField() {
+    RecordSpec head = Record(0, "list head", {IntField("count", 3, 3)});
+    head.head = true;
+    FieldSpec value = RealField("v", "", 0, 1);
+    value.format = " %g";
+    FieldSpec each = value;
+    each.repeat = [](const FileRecord&) { return 3; };
+    RecordSpec list = Record(0, "value list", {each}, true);
+    list.keyWord = "(";
+    list.closes = ')';
+    RecordSpec one = Record(0, "uniform value", {value}, true);
+    one.keyWord = "uniform";
+    one.closes = ';';
+    FileDescription d = Description("field", -6, {head, list, one});
+    d.ownWords = "();";
+    d.dataStart = [](std::string_view line) {
+        const size_t at = line.find("values:");
+        return at == std::string_view::npos ? at : at + 7;
+    };
+    d.needsRecord = false;
+    return d;
+}
+
+TEST(DescribedFilesLists, ABracketedListAfterAHeadOfItsOwnForm) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* values;   // the values read, or null when refused
+        const char* refusal;
+    } rows[] = {
+        {"list on lines", "{ head 1 2 3 }\nvalues:\n3\n(\n0.5\n1\n0\n)\n;\n{ 7 x ( }\n", "3 0.5 1 0", nullptr},
+        {"list on its line", "values: 3(0.5 1 0);\n", "3 0.5 1 0", nullptr},
+        {"bracket on the last value's line", "values:\n3\n(\n0.5\n1\n0)\n", "3 0.5 1 0", nullptr},
+        {"no closing bracket", "values: 3(0.5 1 0\n", "3 0.5 1 0", nullptr},
+        {"uniform", "head\nvalues: uniform 0.25;\nrest (1 2\n", "0.25", nullptr},
+        {"only a head", "head 1 2\n", "", nullptr},
+        {"head of another count", "values: 4(0.5 1 0 0);\n", nullptr,
+         "at line 1: the list head's count (value 1) must be a whole number from 3 to 3; it is 4"},
+        {"a word for the head", "values: x(0.5 1 0);\n", nullptr,
+         "at line 1: the list head's count (value 1) must be a whole number from 3 to 3; it is 'x'"},
+        {"list closed early", "values: 3(0.5 1);\n", nullptr,
+         "at line 1: the value list closes after 2 values, where its v (value 3) is due"},
+        {"value too many", "values:\n3 (0.5 1 0\n1)\n", nullptr,
+         "at line 3: the value list ends after its 3 values, where ')' is due, not '1'"},
+        {"uniform of two values", "values: uniform 0.5 1;\n", nullptr,
+         "at line 1: the uniform value ends after its value, where ';' is due, not '1'"},
+        {"no bracket", "values: 3\n0.5 1 0\n", nullptr, "at line 2: '0.5' stands where no record does (a record starts with (, uniform)"},
+        {"byte of no text after the list", "values: 3(0.5 1 0);\n\xFF\n", nullptr, "at line 2: byte 1 of the line (\\xFF) is not text"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("field", row.text);
+        const FileDescription d = BracketedField();
+        InputFile in("field");
+        std::string values;
+        const EngineCall call = CallEngine([&] {
+            for (const FileRecord& r : ReadDescribedFile(d, in.get())) {
+                for (double v : r.values) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%g", v);
+                    values += (values.empty() ? "" : " ") + std::string(text);
+                }
+            }
+            return 0;
+        });
+        if (row.refusal == nullptr) {
+            ASSERT_FALSE(call.ended) << call.log;
+            EXPECT_EQ(values, row.values);
+        } else {
+            ASSERT_TRUE(call.ended) << values;
+            EXPECT_EQ(call.status, -6);
+            EXPECT_NE(call.log.find(row.refusal), std::string::npos) << call.log;
+        }
+    }
+    // Written through the description, read back to the same values.
+    InProjectDir here;
+    const FileDescription d = BracketedField();
+    FILE* fp = std::fopen("field", "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("values:\n", fp);
+    EXPECT_TRUE(WriteDescribedRecord(fp, d.records[0], {3}));
+    EXPECT_TRUE(WriteDescribedRecord(fp, d.records[1], {0.5, 1, 0}));
+    std::fclose(fp);
+    EXPECT_EQ(ReadHere("field"), "values:\n3\n( 0.5 1 0)\n");
+    InputFile in("field");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].values, (std::vector<double>{0.5, 1, 0}));
+}
 
 // Free text between records that may take fewer values than they list (a
 // data set's values left off keep their defaults): a letter is a record
@@ -407,3 +503,5 @@ TEST(DescribedFilesFreeText, OptionalValuesAndNotesWithNumbers) {
         }
     }
 }
+
+}  // namespace

@@ -177,18 +177,6 @@ TEST(WholeNumbers, ReadRecordRefusesADamagedValueWithItsLine) {
     EXPECT_EQ(ReadRecord(cut.get(), "short", -6, {&i, &j, &x}), EOF);
 }
 
-// A scan says whether it ended at the end of the file or at a byte 255.
-TEST(WholeNumbers, ScanTellsAByte255FromTheEnd) {
-    for (const auto& [text, end] : {std::pair<std::string, ScanEnd>{"ab\xff" "cd", ScanEnd::Byte255},
-                                    {"abcd", ScanEnd::EndOfFile},
-                                    {"abcdefgh", ScanEnd::Budget}}) {
-        FILE* fp = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        ASSERT_NE(fp, nullptr);
-        EXPECT_EQ(ScanDataSets(fp, 6, "X", [](int) { return true; }), end) << text;
-        std::fclose(fp);
-    }
-}
-
 TEST(WholeNumbers, SplitWordsStopsAtItsLimit) {
     std::vector<std::string_view> words;
     EXPECT_TRUE(SplitWords(" C 1\t2.5 \r\n", words));

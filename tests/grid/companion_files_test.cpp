@@ -237,11 +237,35 @@ struct Alpha1Row {
 
 TEST_F(CompanionFiles, Alpha1FaultsEndTheRun) {
     const std::string n = std::to_string(NoCells);
+    std::string ones;
+    for (int c = 1; c <= NoCells; ++c) ones += "1\n";
     const Alpha1Row rows[] = {
         {"missing", "", -88, "Error: can not open alpha1 file\n"},
-        {"no count", "head>\nx\n", -89, "Error in reading number of cells from alpha 1 file\n"},
-        {"wrong count", "head>\n5\n(\n", -89, "Error in reading alpha 1 file: number of cells is 5, not 36\n"},
-        {"short", "head>\n" + n + "\n(\n1\n1\nz\n", -90, "Error in reading alpha 1 file at cell no. 3\n"},
+        {"no count", "head>\nx\n", -89,
+         "Error reading the 'alpha1' file at line 2: the list head's cells (value 1) must be a whole number equal to "
+         "the cells of the grid (36); it is 'x'\n"},
+        {"wrong count", "head>\n5\n(\n", -89,
+         "Error reading the 'alpha1' file at line 2: the list head's cells (value 1) must be a whole number equal to "
+         "the cells of the grid (36); it is 5\n"},
+        {"no field", "FoamFile\n{\n    object      alpha1;\n}\n", -89,
+         "Error reading the 'alpha1' file: it holds no field values (a cell count and a list, or a uniform value)\n"},
+        {"list without its count", "head>\n(\n" + ones + ")\n", -89,
+         "Error reading the 'alpha1' file at line 2: the value list has no cell count before it\n"},
+        {"count without its list", "head>\n" + n + "\n", -90,
+         "Error reading the 'alpha1' file at line 2: the file ends after the cell count, where its value list is "
+         "due\n"},
+        {"list without its '('", "head>\n" + n + "\n1\n", -90,
+         "Error reading the 'alpha1' file at line 3: '1' stands where no record does (a record starts with (, "
+         "uniform)\n"},
+        {"short", "head>\n" + n + "\n(\n1\n1\nz\n", -90,
+         "Error reading the 'alpha1' file at line 6: the value list's fraction (value 3) must be a number from 0 to 1 "
+         "(a volume fraction, within 0.001); it is 'z'\n"},
+        {"list closed early", "head>\n" + n + "\n(\n1\n1)\n", -90,
+         "Error reading the 'alpha1' file at line 5: the value list closes after 2 values, where its fraction (value "
+         "3) is due, a number from 0 to 1 (a volume fraction, within 0.001)\n"},
+        {"fraction beyond its rounding", "head>\n" + n + "\n(\n1\n1.002\n", -90,
+         "Error reading the 'alpha1' file at line 5: the value list's fraction (value 2) must be a number from 0 to 1 "
+         "(a volume fraction, within 0.001); it is 1.002\n"},
     };
     for (const Alpha1Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -321,15 +345,23 @@ TEST_F(CompanionFiles, Alpha1ReadsBackInEveryListForm) {
     for (int c = 2; c <= NoCells; ++c) ones += " 1";
     const Alpha1Row refused[] = {
         {"short list, wrong count", FoamField("internalField   nonuniform List<scalar> 4(1 1 0.5 0);\n"), -89,
-         "Error in reading alpha 1 file: number of cells is 4, not 36\n"},
+         "Error reading the 'alpha1' file at line 12: the list head's cells (value 1) must be a whole number equal to "
+         "the cells of the grid (36); it is 4\n"},
         {"short list, damaged value", FoamField("internalField   nonuniform List<scalar> " + n + "(1 0.5x);\n"), -90,
-         "Error reading the 'alpha1' file at line 12: '0.5x' is no value"},
+         "Error reading the 'alpha1' file at line 12: the value list's fraction (value 2) must be a number from 0 to 1 "
+         "(a volume fraction, within 0.001); it is '0.5x'\n"},
         {"short list, one value too many", FoamField("internalField   nonuniform List<scalar> " + n + "(" + ones + " 1);\n"),
-         -90, "Error reading the 'alpha1' file at line 12: the values of the 36 cells end here, where ')' is due, not '1'"},
+         -90, "Error reading the 'alpha1' file at line 12: the value list ends after its 36 values, where ')' is due, "
+              "not '1'\n"},
         {"uniform, damaged value", FoamField("internalField   uniform 0,5;\n"), -90,
-         "Error reading the 'alpha1' file at line 12: '0,5' is no value"},
+         "Error reading the 'alpha1' file at line 12: the uniform value's fraction (value 1) must be a number from 0 "
+         "to 1 (a volume fraction, within 0.001); it is '0,5'\n"},
         {"uniform, two values", FoamField("internalField   uniform 0.5 1;\n"), -90,
-         "Error reading the 'alpha1' file at line 12: the field's one value ends here, where ';' is due, not '1'"},
+         "Error reading the 'alpha1' file at line 12: the uniform value ends after its value, where ';' is due, not "
+         "'1'\n"},
+        // The patches are OpenFOAM's and not read, but they are text.
+        {"a NUL among the patches", FoamField("internalField   uniform 0.5;\n") + std::string(1, '\0') + "\n", -90,
+         "Error reading the 'alpha1' file at line 22: it holds the control byte \\x00"},
     };
     for (const Alpha1Row& row : refused) {
         SCOPED_TRACE(row.name);

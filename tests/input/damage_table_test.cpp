@@ -199,6 +199,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
     }
     {
         std::vector<std::string> v(w.begin(), w.begin() + static_cast<long>(std::max<size_t>(1, lastWord)));
+        // A line of one word (a count) is cut inside that word.
+        if (w.size() == 1 && w[0].size() > 1) v[0] = w[0].substr(0, w[0].size() / 2);
         add("a line cut in its middle", withLine(JoinWords(v)), at);
     }
     {
@@ -272,7 +274,7 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
                               "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina",
                               "wlinit",   "compres", "con2res", "fracres", "control",
-                              "unstruc"};
+                              "unstruc",  "alpha1"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {
