@@ -42,6 +42,11 @@ struct FieldSpec {
     // for the manual ("one per inflow group and size").
     std::function<int(const FileRecord&)> repeat;
     std::string countWords;
+    // Repeats while the record's line holds values: the line's length gives
+    // the count, for records whose forms differ in length (the file's reader
+    // checks the count). With `next`, the record ends where such a field
+    // meets the line's end.
+    bool toLineEnd = false;
     // How a writer of the file writes the value, with the blanks around it
     // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
     std::string format;
@@ -77,6 +82,10 @@ struct RecordSpec {
     // Known by place as the file's first record (a head line of counts),
     // read once; the other records by place follow it.
     bool head = false;
+    // For records known by place that come in turn (the node lines, then
+    // the column lines): how many of this kind there are before the next
+    // kind's; null for as many as follow.
+    std::function<long()> inTurn;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
@@ -89,6 +98,18 @@ struct FileDescription {
     // one is a note, up to the end of its line or the next record's letter;
     // without them every word must belong to a record.
     bool notes = false;
+    // Each record and each note stands on a line of its own, as the file's
+    // writer puts them: a note runs to its line's end, and anything after a
+    // record's values on its line (a word, another record) is refused.
+    bool ownLines = false;
+    // The first lines of the file are its head, of free text (a title, the
+    // time it stands at) that the file's own reader reads and checks; they
+    // are passed over here, and counted.
+    long headLines = 0;
+    std::vector<std::string> headWords;  // for the manual: what each head line holds
+    // The longest line the file may hold (a line of every bed layer of a
+    // column is long); a longer one is refused.
+    size_t longestLine = kLongestInputLine;
     // For files of records known by place, which never had notes: a line of
     // text ends the data (a footer); `boogie` names it, and when lines of
     // values follow it the file is refused, as they would be left out.
@@ -184,6 +205,7 @@ private:
     std::string pendingWord_;
     long pendingLine_ = 0;
     long count_ = 0;
+    long placed_ = 0;               // records by place, not heads, read
     bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
     const RecordSpec* reading_ = nullptr;      // the record being read
     const FieldSpec* readingField_ = nullptr;  // and its field

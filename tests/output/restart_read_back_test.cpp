@@ -236,7 +236,9 @@ std::string ReadRestart() {
 }
 
 const RegisterDamageSubject kResult(DamageSubject{
-    "result", Fixture("read_back", "result-channel.golden"), ChannelForRestart, ReadRestart, {}});
+    "result", Fixture("read_back", "result-channel.golden"), ChannelForRestart, ReadRestart,
+    {{"a byte-order mark", "same: an editor's mark before the first line is passed over"},
+     {"a line swapped with the next", "same: the column header after the U line is read by no one, before it either"}}});
 
 const RegisterDamageSubject kBedres(DamageSubject{
     "bedres", Fixture("read_back", "bedres-channel.golden"),
@@ -244,6 +246,7 @@ const RegisterDamageSubject kBedres(DamageSubject{
         ChannelForRestart();
         WriteHere("result", Fixture("read_back", "result-channel.golden"));
     },
-    ReadRestart, {}});
+    ReadRestart,
+    {{"a byte-order mark", "same: an editor's mark before the first line is passed over"}}});
 
 }  // namespace
