@@ -5,6 +5,7 @@
 // every value letter R stores from them, kept as a digest. A reader or a
 // writer that changes either for a legal file fails here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,66 @@ TEST(RestartDamageFiles, ChannelFilesAreWhatTheWritersWrite) {
     ASSERT_FALSE(result.ended) << result.log;
     ExpectGolden("result-channel.golden", ReadHere("result"));
     ExpectGolden("bedres-channel.golden", ReadHere("bedres.t"));
+}
+
+// The binary form holds raw doubles, no lines to describe: its damage is
+// refused by its size, its kind of file and its values. These are the
+// damages a disk or a copy does that the other tests of letter R leave out.
+TEST(RestartBinaryDamage, RefusedNamingTheFile) {
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* message;  // in `boogie`
+    } rows[] = {
+        {"a directory",
+         [] {
+             fs::remove("resultb");
+             fs::create_directory("resultb");
+         },
+         "'resultb'"},
+        {"a FIFO",
+         [] {
+             fs::remove("resultb");
+             ASSERT_EQ(::mkfifo("resultb", 0644), 0);
+         },
+         "'resultb'"},
+        {"a dangling link",
+         [] {
+             fs::remove("resultb");
+             fs::create_symlink("no-such-file", "resultb");
+         },
+         "'resultb'"},
+        {"cut inside a double",
+         [] {
+             std::string bytes = ReadHere("resultb");
+             bytes.resize(bytes.size() - 3);
+             WriteHere("resultb", bytes);
+         },
+         "Error: no restart from 'resultb': its size does not fit the grid\n"},
+        {"a grid of one cell more",
+         [] { WriteHere("resultb", ReadHere("resultb") + std::string(7 * sizeof(double), '\0')); },
+         "Error: no restart from 'resultb': its size does not fit the grid\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        ReadChannelGridWith("F 48 15\n");
+        SetChannelState();
+        ASSERT_FALSE(CallEngine([] {
+                         WriteResultFile(1);
+                         return 0;
+                     }).ended);
+        row.damage();
+        const EngineCall call = CallEngine([] {
+            readres();
+            return 0;
+        });
+        EXPECT_TRUE(call.ended) << call.log;
+        EXPECT_NE(call.status, 0);
+        EXPECT_NE(call.status, 1);
+        EXPECT_NE(call.log.find(row.message), std::string::npos) << call.log;
+        EXPECT_EQ(FlowInitialisedFlag, 0);
+    }
 }
 
 std::string ReadRestart() {
