@@ -476,14 +476,25 @@ bool DescribedReader::next(FileRecord& record) {
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {
     FileRecord record;
     record.spec = &spec;
+    // The values written so far matter only to a record whose fields follow
+    // from them; the others, a table's millions of lines, are written
+    // without keeping them.
+    const bool keep = spec.next || std::any_of(spec.fields.begin(), spec.fields.end(),
+                                               [](const FieldSpec& f) { return static_cast<bool>(f.repeat); });
+    if (keep) {
+        record.values.reserve(values.size());
+        record.fields.reserve(values.size());
+    }
     bool ok = true;
     if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
     size_t k = 0;
     auto write = [&](const FieldSpec& field) {
         if (k >= values.size()) return false;
         const double v = values[k++];
-        record.values.push_back(v);
-        record.fields.push_back(&field);
+        if (keep) {
+            record.values.push_back(v);
+            record.fields.push_back(&field);
+        }
         const bool first = k == 1 && spec.key == 0;
         int n = 0;
         if (!field.format.empty()) {

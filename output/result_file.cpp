@@ -72,14 +72,21 @@ void WriteText(FILE* fp) {
         WriteDescribedRecord(fp, cell, v);
     }
     const RecordSpec& face = RecordOf(d, 'F');
-    for (int n = 1; n <= surfaces; ++n) WriteDescribedRecord(fp, face, {double(n), Fflux[n]});
+    for (int n = 1; n <= surfaces; ++n) {
+        v = {double(n), Fflux[n]};
+        WriteDescribedRecord(fp, face, v);
+    }
     const RecordSpec& inverse = RecordOf(d, kInverseRecordLetter);
-    for (int n = 1; n <= cells; ++n) WriteDescribedRecord(fp, inverse, {double(n), CinvAp[n]});
+    for (int n = 1; n <= cells; ++n) {
+        v = {double(n), CinvAp[n]};
+        WriteDescribedRecord(fp, inverse, v);
+    }
     if (!appended.present() || !ShallowWaterStateHeld()) return;
     const RecordSpec& depth = RecordOf(d, kShallowWaterRecordLetter);
     for (int n = FileNoCells + 1; n <= cells; ++n) {
         const ShallowWaterCellRecord r = ShallowWaterRecordOf(n);
-        WriteDescribedRecord(fp, depth, {double(n), r.depth, r.westFaceDepth});
+        v = {double(n), r.depth, r.westFaceDepth};
+        WriteDescribedRecord(fp, depth, v);
     }
 }
 
