@@ -442,7 +442,10 @@ bool DescribedReader::next(FileRecord& record) {
                 if (!letters.empty()) letters += ", ";
                 letters += r.key;
             }
-            refuseAt(line, "'" + Shown(word) + "' stands where no record does (a record starts with " + letters + ")");
+            std::string what(1, '\'');
+            what += Shown(word);
+            what += "' stands where no record does (a record starts with " + letters + ")";
+            refuseAt(line, what);
         }
         if (description_.textEnds) {
             ended_ = true;
@@ -456,7 +459,10 @@ bool DescribedReader::next(FileRecord& record) {
             break;
         }
         if (!description_.notes) {
-            refuseAt(line, "'" + Shown(word) + "' is no record of this file");
+            std::string what(1, '\'');
+            what += Shown(word);
+            what += "' is no record of this file";
+            refuseAt(line, what);
         }
         // A note: the rest of its line, up to a record's letter.
         while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) ++at_;

@@ -218,7 +218,7 @@ FieldSpec InspaceSize() {
 std::vector<FieldSpec> InspaceProfileFields() {
     std::vector<FieldSpec> fields = {InspaceSize()};
     const double any = std::numeric_limits<double>::infinity();
-    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField("a" + std::to_string(k), "", -any, any));
+    for (int k = 1; k <= kInspaceCoefficientCount; ++k) fields.push_back(RealField(std::string(1, 'a').append(std::to_string(k)), "", -any, any));
     return fields;
 }
 

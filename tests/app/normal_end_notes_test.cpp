@@ -25,7 +25,7 @@ TEST_P(NormalEndNote, WarnsAndEndsNormally) {
     const NoteCase& c = GetParam();
     ProjectDir dir;
     ChannelSpec spec = SmallChannel(c.control);
-    spec.letters = "U";
+    spec.letters = std::string(1, 'U');
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     const EngineRun r = dir.run();
     EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);

@@ -27,7 +27,7 @@ std::string TableOf(const FileDescription& d) {
         t += "| line " + std::to_string(k + 1) + " | " + Cell(d.headWords[k]) + " | text |  | as its reader reads it | 1 |\n";
     }
     for (const RecordSpec& r : d.records) {
-        const std::string record = r.key ? "`" + std::string(1, r.key) + "`" : r.name;
+        const std::string record = r.key ? std::string{'`', r.key, '`'} : r.name;
         for (const FieldSpec& f : r.fields) {
             const char* type = f.kind == FieldSpec::Kind::Int ? "integer" : f.kind == FieldSpec::Kind::Real ? "real" : "word";
             const std::string range = f.manualRange.empty() ? f.rangeText() : f.manualRange;

@@ -43,7 +43,7 @@ std::string Number(double v) {
 
 std::string GeodataDigest() {
     std::string text = "level " + Number(InitialWaterLevel) + " spread";
-    for (int k = 1; k <= 11; ++k) text += " " + Number(zdistrib[k]);
+    for (int k = 1; k <= 11; ++k) (text += ' ') += Number(zdistrib[k]);
     text += "\n";
     ReadGeodataFile();
     for (int k = 0; k < NoGeodataPoints; ++k) {

@@ -114,7 +114,7 @@ std::string InflowDigest() {
             for (double x : v) any = any || x != 0.0;
             if (!any) continue;
             d += std::to_string(i) + " " + std::to_string(j);
-            for (double x : v) d += " " + Num(x);
+            for (double x : v) (d += ' ') += Num(x);
             d += "\n";
         }
     }

@@ -32,10 +32,10 @@ inline std::string TimeiDigest() {
                        to_string(TimeiInflowFlag) + "\n";
     for (int t = 0; t < NoTimeiSteps; ++t) {
         text += n(TimeiTime[t]) + ":";
-        for (int g = 0; g <= 9; ++g) text += " " + n(TimeiDischarge[t][g]);
+        for (int g = 0; g <= 9; ++g) (text += ' ') += n(TimeiDischarge[t][g]);
         text += " | " + n(TimeiLevel2[t]) + " " + n(TimeiLevel[t]);
         text += " | " + n(TimeiSediment[t]) + " " + n(TimeiKinetics[t]) + " " + n(TimeiComponentIn[t]) + " |";
-        for (int w = 0; w < 3; ++w) text += " " + n(TimeiWind[t][w]);
+        for (int w = 0; w < 3; ++w) (text += ' ') += n(TimeiWind[t][w]);
         text += " |";
         for (size_t k = 0; k < TimeiConc.extent2(); ++k) {
             if (TimeiConc[t][k] != 0.0) text += " c" + to_string(k) + "=" + n(TimeiConc[t][k]);
@@ -49,7 +49,7 @@ inline std::string TimeiDigest() {
             // A node's two indexes are kept for h and z alone.
             const bool node = o.letter[i] == 'h' || o.letter[i] == 'z';
             text += std::string(" ") + o.letter[i] + " " + to_string(o.value[i]) + "/" + to_string(o.size[i]);
-            if (node) text += "/" + to_string(o.value2[i]) + "/" + to_string(o.value3[i]);
+            if (node) (((text += '/') += to_string(o.value2[i])) += '/') += to_string(o.value3[i]);
         }
         text += "\n";
     }
