@@ -143,7 +143,9 @@ bool IsText(std::string_view bytes, size_t* bad) {
 }
 
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
-    : description_(description), lines_(fp, description.file, 0, description.longestLine) {}
+    : description_(description), lines_(fp, description.file, 0, description.longestLine) {
+    if (description_.order) due_ = description_.order(description_, 0, FileRecord{});
+}
 
 bool DescribedReader::fillLine() {
     if (fileEnded_) return false;
@@ -225,12 +227,40 @@ const RecordSpec* DescribedReader::keyed(std::string_view word, std::string_view
         rest = word.substr(1);
         // The letter alone, or standing against its first value as the old
         // scans took it ("M2.5").
+        if (rest.empty() && spec.numberFollows && !numberAfter(word)) continue;
         if (rest.empty() || StartsLikeNumber(rest) || DamagedNumber(rest)) return &spec;
     }
     return nullptr;
 }
 
+// Whether a number, or a damaged one, follows `word` (a word of the current
+// line) on its line.
+bool DescribedReader::numberAfter(std::string_view word) const {
+    for (size_t k = 0; k + 1 < lineWords_.size(); ++k) {
+        if (lineWords_[k].data() != word.data()) continue;
+        return StartsLikeNumber(lineWords_[k + 1]) || DamagedNumber(lineWords_[k + 1]);
+    }
+    return false;
+}
+
+// For a value that may be left off: whether the record goes on with it.
+bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& field) {
+    std::string_view word;
+    if (pending_) {
+        word = pendingWord_;
+    } else {
+        if (at_ >= lineWords_.size()) {
+            // Over the next line only numbers go on, and only where the
+            // record may span lines.
+            if (!spec.spansLines || field.kind == FieldSpec::Kind::Word || !fillLine()) return false;
+        }
+        word = lineWords_[at_];
+    }
+    return field.kind == FieldSpec::Kind::Word || StartsLikeNumber(word) || DamagedNumber(word);
+}
+
 const RecordSpec* DescribedReader::positional() const {
+    if (description_.order) return due_;
     if (count_ == 0) {
         for (const RecordSpec& spec : description_.records) {
             if (spec.key == 0 && spec.head) return &spec;
@@ -358,6 +388,7 @@ void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std
     if (spec.next) {
         for (const FieldSpec* f = spec.next(record); f != nullptr; f = spec.next(record)) {
             if (f->toLineEnd && !lineHoldsMore()) break;
+            if (index >= spec.leastValues && !valueFollows(spec, *f)) return;
             readField(record, *f, index++);
         }
         return;
@@ -368,7 +399,10 @@ void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std
             continue;
         }
         const int times = field.repeat ? field.repeat(record) : 1;
-        for (int t = 0; t < times; ++t) readField(record, field, index++);
+        for (int t = 0; t < times; ++t) {
+            if (index >= spec.leastValues && !valueFollows(spec, field)) return;
+            readField(record, field, index++);
+        }
     }
 }
 
@@ -433,14 +467,21 @@ bool DescribedReader::next(FileRecord& record) {
             reading_ = nullptr;
             if (spec->key == 0 && !spec->head) ++placed_;
             ++count_;
+            if (description_.order) due_ = description_.order(description_, count_, record);
             return true;
         }
-        if (StartsLikeNumber(word) || DamagedNumber(word)) {
+        if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
             std::string letters;
             for (const RecordSpec& r : description_.records) {
                 if (r.key == 0) continue;
                 if (!letters.empty()) letters += ", ";
                 letters += r.key;
+            }
+            if (letters.empty()) {
+                std::string last(1, '\'');
+                last += Shown(word);
+                last += "' follows the file's last record, which its counts place before it";
+                refuseAt(line, last);
             }
             std::string what(1, '\'');
             what += Shown(word);
@@ -468,6 +509,9 @@ bool DescribedReader::next(FileRecord& record) {
         while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) ++at_;
     }
     ended_ = true;
+    if (due_ != nullptr && count_ > 0 && !due_->mayBeCut) {
+        refuseAt(line_, "the file ends where its " + due_->name + " is due: it is cut short");
+    }
     if (count_ == 0 && description_.needsRecord) {
         std::string names;
         for (const RecordSpec& r : description_.records) {
@@ -480,27 +524,20 @@ bool DescribedReader::next(FileRecord& record) {
 }
 
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {
-    FileRecord record;
+    // Kept from record to record: a grid file is millions of lines, and a
+    // record of its own for each would cost the writer half its time again.
+    static thread_local FileRecord record;
     record.spec = &spec;
-    // The values written so far matter only to a record whose fields follow
-    // from them; the others, a table's millions of lines, are written
-    // without keeping them.
-    const bool keep = spec.next || std::any_of(spec.fields.begin(), spec.fields.end(),
-                                               [](const FieldSpec& f) { return static_cast<bool>(f.repeat); });
-    if (keep) {
-        record.values.reserve(values.size());
-        record.fields.reserve(values.size());
-    }
+    record.values.clear();
+    record.fields.clear();
     bool ok = true;
     if (spec.key != 0) ok = std::fputc(spec.key, fp) != EOF;
     size_t k = 0;
     auto write = [&](const FieldSpec& field) {
         if (k >= values.size()) return false;
         const double v = values[k++];
-        if (keep) {
-            record.values.push_back(v);
-            record.fields.push_back(&field);
-        }
+        record.values.push_back(v);
+        record.fields.push_back(&field);
         const bool first = k == 1 && spec.key == 0;
         int n = 0;
         if (!field.format.empty()) {

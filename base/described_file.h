@@ -6,6 +6,7 @@
 // the line and the field, never half taken.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -86,6 +87,19 @@ struct RecordSpec {
     // the column lines): how many of this kind there are before the next
     // kind's; null for as many as follow.
     std::function<long()> inTurn;
+    // Values past the first `leastValues` may be left off (they keep what
+    // the run had): the record then ends at its line's end, or where a word
+    // that is no number stands in a number's place; a record that spans
+    // lines goes on over the next line while numbers follow.
+    size_t leastValues = SIZE_MAX;
+    // Its letter standing alone starts the record only when a number (or a
+    // damaged one) follows it on its line; otherwise it is a word of a note
+    // ("see the F data sets").
+    bool numberFollows = false;
+    // With an `order`: the file may end where a record of this kind is due
+    // (what it leaves out keeps its default, as stored files rely on);
+    // anywhere else a file that ends while its order gives a record is cut.
+    bool mayBeCut = false;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
@@ -110,10 +124,20 @@ struct FileDescription {
     // The longest line the file may hold (a line of every bed layer of a
     // column is long); a longer one is refused.
     size_t longestLine = kLongestInputLine;
+    // With notes: a number where no record stands is a word of a note too (a
+    // line of free text may start with one); without, it is refused there.
+    bool numbersInNotes = false;
     // For files of records known by place, which never had notes: a line of
     // text ends the data (a footer); `boogie` names it, and when lines of
     // values follow it the file is refused, as they would be left out.
     bool textEnds = false;
+    // For a file of records by place whose kinds follow one another as the
+    // file's own counts say (a head line of counts, then so many lines of
+    // each kind): the record of `file` (this description, as the reader
+    // holds it) due after `read` records, `last` being the one read last
+    // (when `read` is above 0); null where the file ends. Null: the head
+    // record, if any, then every line the other record by place.
+    std::function<const RecordSpec*(const FileDescription& file, long read, const FileRecord& last)> order;
     // A letter that ends the data (what follows it is not read); 0 for none.
     char endLetter = 0;
     // At most this many records are read (a count the run gives); the lines
@@ -182,6 +206,8 @@ private:
     void pushBack(std::string_view word, long line);
     bool fillLine();
     const RecordSpec* keyed(std::string_view word, std::string_view& rest) const;
+    bool numberAfter(std::string_view word) const;
+    bool valueFollows(const RecordSpec& spec, const FieldSpec& field);
     const RecordSpec* positional() const;
     void readValues(FileRecord& record, const RecordSpec& spec, std::string_view first, long firstLine);
     bool readField(FileRecord& record, const FieldSpec& field, size_t index);
@@ -207,6 +233,7 @@ private:
     long count_ = 0;
     long placed_ = 0;               // records by place, not heads, read
     bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
+    const RecordSpec* due_ = nullptr;          // with an order: the record due next
     const RecordSpec* reading_ = nullptr;      // the record being read
     const FieldSpec* readingField_ = nullptr;  // and its field
 };

@@ -437,9 +437,9 @@ bool CheckReadGrid() {
     if (check.ok()) return true;
     for (const std::string& m : check.messages) LogAppend("Grid check: %s\n", m.c_str());
     if (check.fatal == 0) {
-        LogAppend("Warning: the grid check found %d faults in the grid of the unstruc file\n", check.faults);
+        LogAppend("Warning: the grid check found %d faults in the grid of the 'unstruc' file\n", check.faults);
         return true;
     }
-    LogAppend("Error: the grid of the unstruc file has %d faults that leave no flow to compute\n", check.fatal);
+    LogAppend("Error: the grid of the 'unstruc' file has %d faults that leave no flow to compute\n", check.fatal);
     return false;
 }

@@ -24,6 +24,7 @@
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
 #include "grid/unstruc_format.h"
+#include "input/file_descriptions.h"
 #include "state/allocation.h"
 #include "state/globals.h"
 
@@ -60,14 +61,46 @@ public:
     }
     // The text of the line of the last word.
     const std::string& text() const { return text_; }
+    // The last word read ("" at a line's or the file's end).
+    std::string_view word() const { return word_; }
+
+    // From here on each record ends with its line: its values stand on the
+    // line of its first, and the line holds no more.
+    void recordsEndWithLines() { lineRecords_ = true; }
+    // The next value read opens a record: it may stand on a later line.
+    void beginRecord() { fresh_ = true; }
+    // True when the last read found the end of the record's line.
+    bool lineEnded() const { return lineEnded_; }
+    // Only blanks follow the last value on its line (always true where
+    // records may run on over lines).
+    bool lineDone() const {
+        if (!lineRecords_) return true;
+        for (size_t k = pos_; k < text_.size(); ++k) {
+            if (!Blank(text_[k])) return false;
+        }
+        return true;
+    }
+    // The rest of the line after the last value.
+    std::string_view rest() const { return std::string_view(text_).substr(std::min(pos_, text_.size())); }
 
 private:
     static bool Blank(char c) { return c == ' ' || c == '\t'; }
 
     bool token() {
+        const bool mayTurn = fresh_ || !lineRecords_;
+        fresh_ = false;
+        lineEnded_ = false;
         for (;;) {
             while (pos_ < text_.size() && Blank(text_[pos_])) ++pos_;
             if (pos_ < text_.size()) break;
+            if (!mayTurn) {
+                // The record's line ends before the value.
+                word_ = {};
+                lineEnded_ = true;
+                ended_ = false;
+                after_ = '\n';
+                return false;
+            }
             if (!lines_.next(text_)) {
                 // The end of the file stands after the last line end.
                 tokenLine_ = static_cast<int>(lines_.line()) + (lines_.fault().empty() && lines_.ended() ? 1 : 0);
@@ -77,6 +110,8 @@ private:
                 return false;
             }
             pos_ = 0;
+            // An editor's byte-order mark may open the file.
+            if (lines_.line() == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
         }
         tokenLine_ = static_cast<int>(lines_.line());
         const size_t start = pos_;
@@ -94,6 +129,9 @@ private:
     int tokenLine_ = 1;
     int after_ = EOF;
     bool ended_ = false;
+    bool lineRecords_ = false;
+    bool fresh_ = true;
+    bool lineEnded_ = false;
 };
 
 // NoGridLinesZ levels bound NoGridLinesZ - 1 cells: a taller column was made
@@ -142,7 +180,7 @@ constexpr int kBlockBeyondGridI = -55;
 
 class UnstrucReader {
 public:
-    UnstrucReader(FILE* fp, std::string name) : in_(fp, name), name_(std::move(name)) {}
+    UnstrucReader(FILE* fp, std::string name) : in_(fp, name), name_(std::move(name)), file_(DescribeUnstruc()) {}
 
     // 0, or the negative result of the read; ends the run where the file
     // format says so.
@@ -188,6 +226,7 @@ private:
     // The file ends with its last record; anything after it (a line given
     // twice further up pushes the last one here) is refused with its line.
     bool endOfRecords() {
+        in_.beginRecord();
         const std::string_view word = in_.nextWord();
         if (word.empty()) return in_.fault().empty() || fail("%s", "");
         return fail("the file goes on after its last record, which the header's counts place before this line: "
@@ -195,23 +234,77 @@ private:
                     ShownBytes(in_.text().substr(0, 60)).c_str());
     }
 
-    bool incomplete(const char* entity, int number) {
-        return fail("%s %d is incomplete or holds something that is not a number", entity, number);
+    // The values of the lines as the file's description names them.
+    const RecordSpec& record(UnstrucLine line) const { return UnstrucRecord(file_, line); }
+
+    // What stopped value `k` (from 1) of a record, the description's field
+    // `f`: the end of its line, the end of the file, or a word that is no
+    // number of its kind.
+    std::string missing(const FieldSpec& f, int k) const {
+        char text[200];
+        if (in_.lineEnded()) {
+            std::snprintf(text, sizeof text, "its line ends before its %s (value %d)", f.name.c_str(), k);
+        } else if (in_.ended()) {
+            std::snprintf(text, sizeof text, "the file ends before its %s (value %d)", f.name.c_str(), k);
+        } else {
+            std::snprintf(text, sizeof text, "its %s (value %d) is '%s'", f.name.c_str(), k,
+                          ShownBytes(in_.word().substr(0, 40)).c_str());
+        }
+        return text;
+    }
+
+    bool incomplete(const char* entity, int number, const FieldSpec& f, int k) {
+        return fail("%s %d is incomplete or holds something that is not a number: %s", entity, number,
+                    missing(f, k).c_str());
+    }
+
+    // Value `k` (from 1) of `entity` `number`, of field `f`.
+    bool value(int* v, const char* entity, int number, const FieldSpec& f, int k) {
+        return in_.readInt(v) || incomplete(entity, number, f, k);
+    }
+    bool value(double* v, const char* entity, int number, const FieldSpec& f, int k) {
+        return in_.readReal(v) || incomplete(entity, number, f, k);
     }
 
     // Reads a number that indexes an array: 0 (none) up to `high`.
-    bool index(int* v, int high, const char* field, const char* entity, int number) {
-        if (!in_.readInt(v)) return incomplete(entity, number);
+    bool index(int* v, int high, const char* entity, int number, const FieldSpec& f, int k) {
+        if (!value(v, entity, number, f, k)) return false;
         if (*v < 0 || *v > high) {
-            return fail("%s %d of %s %d is outside 0 to %d", field, *v, entity, number, high);
+            return fail("%s %d of %s %d is outside 0 to %d", f.name.c_str(), *v, entity, number, high);
         }
         return true;
     }
 
+    // A record's line holds its values and no more: a value too many would
+    // be taken for the first of the next record, and every record after it
+    // would be read out of place.
+    bool lineDone(const char* entity, int number) {
+        if (in_.lineDone()) return true;
+        char what[80];
+        std::snprintf(what, sizeof what, "%s %d", entity, number);
+        return tooMany(what);
+    }
+    bool tooMany(const char* what) {
+        std::string_view rest = in_.rest();
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        return fail("%s holds a value too many: '%s' follows its last value", what,
+                    ShownBytes(rest.substr(0, std::min<size_t>(rest.find_first_of(" \t"), 40))).c_str());
+    }
+
     bool header() {
+        const std::vector<FieldSpec>& fields = record(UnstrucLine::Head).fields;
         int h[7];
-        for (int& v : h) {
-            if (!in_.readInt(&v)) return fail("the header line is incomplete or holds something that is not a number");
+        for (size_t k = 0; k < 7; ++k) {
+            if (!in_.readInt(&h[k])) {
+                return fail("the header line is incomplete or holds something that is not a number: %s",
+                            missing(fields[k], static_cast<int>(k) + 1).c_str());
+            }
+            // The versions of a head line read a line a record; the older
+            // version 0 ran its values on over the lines.
+            if (k == 0) {
+                headLine_ = in_.line();
+                if (h[0] >= 1 && h[0] <= kUnstrucNewestVersion) in_.recordsEndWithLines();
+            }
         }
         NoPoints = h[0];
         NoCells = h[1];
@@ -231,21 +324,35 @@ private:
         if (version_ < 0 || version_ > kUnstrucNewestVersion) {
             return fail("the file version %d is not one of 0 to %d", version_, kUnstrucNewestVersion);
         }
+        // Version 0 says itself by its point count, which is above 10: a
+        // first value of 0 is no grid of any version.
+        if (h[0] == 0) {
+            return fail("the file version 0 is not one of 1 to %d (a file of version 0 gives its %d or more points "
+                        "first)",
+                        kUnstrucNewestVersion, kUnstrucVersionLimit + 1);
+        }
         ReadUnstrucVersion = version_;
         if (version_ > 0 && !in_.readInt(&NoPoints)) {
-            return fail("the header line is incomplete or holds something that is not a number");
+            return fail("the header line is incomplete or holds something that is not a number: %s",
+                        missing(fields[7], 8).c_str());
         }
         if (version_ == 2) {
             int nx = 0, ny = 0;
-            if (!in_.readInt(&nx) || !in_.readInt(&ny)) {
-                return fail("the header line is incomplete or holds something that is not a number");
+            for (int k = 8; k <= 9; ++k) {
+                if (!in_.readInt(k == 8 ? &nx : &ny)) {
+                    return fail("the header line is incomplete or holds something that is not a number: %s",
+                                missing(fields[static_cast<size_t>(k)], k + 1).c_str());
+                }
             }
             if (nx != NoGridLinesX || ny != NoGridLinesY) {
+                fail("the head line's grid lines along %d and grid lines across %d are not those of G 1 (%d and %d)",
+                     nx, ny, NoGridLinesX, NoGridLinesY);
                 LogAppend("Error: The two first integers on the G 1 data set in the control file\n");
                 FailWithLog(kUnstrucG1MismatchStatus,
                             "must be the same as when the unstruc file was created (G 1 %d %d ..).\n", nx, ny);
             }
         }
+        if (!in_.lineDone()) return tooMany("the head line");
         CheckCapacities();
         if (NoBlocks > kMaxBlocks) return fail("%d blocks; the block table holds %d", NoBlocks, kMaxBlocks);
         if (NoEdges > kMaxEdges) return fail("%d side edges; the edge list holds %d", NoEdges, kMaxEdges);
@@ -255,7 +362,8 @@ private:
     // More selected blocks (G 25) than the file has is an error, except that
     // the layer block is appended after reading.
     static void CheckBlockSelection() {
-        if (NoBlockSelectionValues <= NoBlocks) return;
+        // A negative count is refused with the others.
+        if (NoBlocks < 0 || NoBlockSelectionValues <= NoBlocks) return;
         if (LayerBlockOption == 0 || (LayerBlockOption > 0 && NoBlockSelectionValues > NoBlocks + 1)) {
             FailWithLog(kControlRefusedStatus, "Error on first integer on G 25 data set in control file\n");
         }
@@ -274,25 +382,32 @@ private:
         const struct {
             const char* what;
             int count;
-        } counts[] = {{"cells", NoCells},   {"surfaces", NoSurfaces},       {"points", NoPoints},
-                      {"blocks", NoBlocks}, {"side edges", NoEdges},        {"edge pairs", NoEdgePairs},
+        } counts[] = {{"cells", NoCells},   {"faces", NoSurfaces},   {"points", NoPoints},
+                      {"blocks", NoBlocks}, {"side edges", NoEdges}, {"edge pairs", NoEdgePairs},
                       {"block-boundary records", NoBoundaryCells}};
         for (const auto& c : counts) {
             if (c.count < 0) {
-                FailWithLog(-1, "Error reading the '%s' file: the header gives %d %s\n", name_.c_str(), c.count, c.what);
+                FailWithLog(-1, "Error reading the '%s' file at line %d: the header gives %d %s\n", name_.c_str(),
+                            headLine_, c.count, c.what);
             }
         }
     }
 
     bool points() {
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Point).fields;
         for (int p = 1; p <= NoPoints; ++p) {
-            if (!in_.readReal(&Px1[p]) || !in_.readReal(&Py1[p]) || !in_.readReal(&Pz1[p])) {
-                return incomplete("point", p);
+            in_.beginRecord();
+            if (!value(&Px1[p], "point", p, f[0], 1) || !value(&Py1[p], "point", p, f[1], 2) ||
+                !value(&Pz1[p], "point", p, f[2], 3) || !lineDone("point", p)) {
+                return false;
             }
-            if (!LevelInRange(Pz1[p])) return fail("point %d lies at the level %g m, beyond %g m", p, Pz1[p], kLevelLimit);
-            if (!CoordinatesInRange(Px1[p], Py1[p])) {
+            if (!f[2].inRange(Pz1[p])) {
+                return fail("point %d lies at the level %g m, beyond %g m: its %s", p, Pz1[p], f[2].most,
+                            f[2].name.c_str());
+            }
+            if (!f[0].inRange(Px1[p]) || !f[1].inRange(Py1[p])) {
                 return fail("point %d lies at x %g m, y %g m; a coordinate lies beyond %g m", p, Px1[p], Py1[p],
-                            kCoordinateLimit);
+                            f[0].most);
             }
         }
         return true;
@@ -300,26 +415,31 @@ private:
 
     bool cells() {
         const auto line = UnstrucCellLine();
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Cell).fields;
         for (int c = 1; c <= NoCells; ++c) {
+            in_.beginRecord();
             for (int k = 0; k < kUnstrucCellInts; ++k) {
                 const bool corner = k < 8, face = k >= 8 && k < 14;
                 const int high = corner ? NoPoints : face ? NoSurfaces : NoCells;
-                const char* field = corner ? "corner point" : face ? "surface" : "neighbour cell";
-                if (!index(&(*line[k])[c], high, field, "cell", c)) return false;
+                if (!index(&(*line[k])[c], high, "cell", c, f[corner ? 0 : face ? 1 : 2], k + 1)) return false;
             }
+            if (!lineDone("cell", c)) return false;
         }
         return true;
     }
 
     bool surfaces() {
         const auto line = UnstrucSurfaceLine();
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Face).fields;
         for (int s = 1; s <= NoSurfaces; ++s) {
+            in_.beginRecord();
             for (int k = 0; k < kUnstrucSurfaceInts; ++k) {
                 const bool corner = k < 4;
-                if (!index(&(*line[k])[s], corner ? NoPoints : NoCells, corner ? "corner point" : "cell", "surface", s)) {
+                if (!index(&(*line[k])[s], corner ? NoPoints : NoCells, "surface", s, f[corner ? 0 : 1], k + 1)) {
                     return false;
                 }
             }
+            if (!lineDone("surface", s)) return false;
         }
         return true;
     }
@@ -327,16 +447,15 @@ private:
     // 0, -54 or -55 (the blocks before the failing one are stored), or
     // kBadFile.
     int blocks() {
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Block).fields;
         for (int b = 1; b <= NoBlocks; ++b) {
             BlockRecord& r = BlockTable[b];
-            for (int field : kUnstrucBlockFields) {
-                if (!in_.readInt(&r.intField(field))) {
-                    incomplete("block", b);
-                    return kBadFile;
-                }
+            in_.beginRecord();
+            for (size_t k = 0; k < kUnstrucBlockFields.size(); ++k) {
+                if (!value(&r.intField(kUnstrucBlockFields[k]), "block", b, f[k], static_cast<int>(k) + 1)) return kBadFile;
             }
-            if (!in_.readReal(&r.real1) || !in_.readReal(&r.real2)) {
-                incomplete("block", b);
+            if (!value(&r.real1, "block", b, f[17], 18) || !value(&r.real2, "block", b, f[18], 19) ||
+                !lineDone("block", b)) {
                 return kBadFile;
             }
             if (r.iLast > 2) r.field11 = 1;
@@ -377,12 +496,14 @@ private:
     }
 
     bool edges() {
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Edge).fields;
         for (int e = 0; e < NoEdges; ++e) {
             EdgeRecord& r = EdgeList[e];
-            if (!index(&r.iA, NoGridLinesX + 1, "node index i", "side edge", e) ||
-                !index(&r.iB, NoGridLinesX + 1, "node index i", "side edge", e) ||
-                !index(&r.jA, NoGridLinesY + 1, "node index j", "side edge", e) ||
-                !index(&r.jB, NoGridLinesY + 1, "node index j", "side edge", e)) {
+            in_.beginRecord();
+            if (!index(&r.iA, NoGridLinesX + 1, "side edge", e, f[0], 1) ||
+                !index(&r.iB, NoGridLinesX + 1, "side edge", e, f[1], 2) ||
+                !index(&r.jA, NoGridLinesY + 1, "side edge", e, f[2], 3) ||
+                !index(&r.jB, NoGridLinesY + 1, "side edge", e, f[3], 4) || !lineDone("side edge", e)) {
                 return false;
             }
         }
@@ -390,9 +511,11 @@ private:
     }
 
     bool edgePairs() {
+        const std::vector<FieldSpec>& f = record(UnstrucLine::EdgePair).fields;
         for (int p = 1; p <= NoEdgePairs; ++p) {
-            if (!index(&EdgePairs[p][0], NoSurfaces, "surface", "edge pair", p) ||
-                !index(&EdgePairs[p][1], NoSurfaces, "surface", "edge pair", p)) {
+            in_.beginRecord();
+            if (!index(&EdgePairs[p][0], NoSurfaces, "edge pair", p, f[0], 1) ||
+                !index(&EdgePairs[p][1], NoSurfaces, "edge pair", p, f[1], 2) || !lineDone("edge pair", p)) {
                 return false;
             }
         }
@@ -406,10 +529,15 @@ private:
             int v[7] = {0, 0, 0, 0, 0, 0, r.noPoints};
             const int ints = version_ == 0 ? 6 : 7;
             double discharge = 0.0, conc = 0.0;
+            const std::vector<FieldSpec>& f = record(UnstrucLine::Group).fields;
+            in_.beginRecord();
             for (int k = 0; k < ints; ++k) {
-                if (!in_.readInt(&v[k])) return incomplete("discharge group", g);
+                if (!value(&v[k], "discharge group", g, f[static_cast<size_t>(k)], k + 1)) return false;
             }
-            if (!in_.readReal(&discharge) || !in_.readReal(&conc)) return incomplete("discharge group", g);
+            if (!value(&discharge, "discharge group", g, f[7], ints + 1) ||
+                !value(&conc, "discharge group", g, f[8], ints + 2) || !lineDone("discharge group", g)) {
+                return false;
+            }
             if (v[5] < 0 || v[5] > kGroupSurfaces) {
                 return fail("discharge group %d has %d surfaces; a group holds 0 to %d", g, v[5], kGroupSurfaces);
             }
@@ -426,12 +554,26 @@ private:
             r.discharge = discharge;
             r.inflowConc = conc;
             CheckGroupTop(g, r);
+            // The surfaces on a line of their own (blank for none).
+            const FieldSpec& face = record(UnstrucLine::GroupFaces).fields[0];
+            in_.beginRecord();
             for (int k = 0; k < r.noSurfaces; ++k) {
-                if (!index(&r.surfaceList[k], NoSurfaces, "surface", "discharge group", g)) return false;
+                if (!index(&r.surfaceList[k], NoSurfaces, "discharge group", g, face, k + 1)) return false;
             }
+            if (r.noSurfaces > 0 && !lineDone("discharge group", g)) return false;
             if (version_ == 0) continue;
+            const std::vector<FieldSpec>& xy = record(UnstrucLine::GroupPoint).fields;
             for (int k = 0; k < r.noPoints; ++k) {
-                if (!in_.readReal(&r.pointX[k]) || !in_.readReal(&r.pointY[k])) return incomplete("discharge group", g);
+                in_.beginRecord();
+                if (!value(&r.pointX[k], "discharge group", g, xy[0], 1) ||
+                    !value(&r.pointY[k], "discharge group", g, xy[1], 2) || !lineDone("discharge group", g)) {
+                    return false;
+                }
+                // A point locates the group's faces by its distance to them.
+                if (!xy[0].inRange(r.pointX[k]) || !xy[1].inRange(r.pointY[k])) {
+                    return fail("point %d of discharge group %d lies at x %g m, y %g m; a coordinate lies beyond %g m",
+                                k + 1, g, r.pointX[k], r.pointY[k], xy[0].most);
+                }
             }
         }
         return true;
@@ -462,8 +604,11 @@ private:
             SourceCellGroup& r = SourceCellGroups[g];
             int equation = 0, count = 0;
             double amount = 0.0;
-            if (!in_.readInt(&equation) || !in_.readInt(&count) || !in_.readReal(&amount)) {
-                return incomplete("source-cell group", g);
+            const std::vector<FieldSpec>& f = record(UnstrucLine::Source).fields;
+            in_.beginRecord();
+            if (!value(&equation, "source-cell group", g, f[0], 1) || !value(&count, "source-cell group", g, f[1], 2) ||
+                !value(&amount, "source-cell group", g, f[2], 3)) {
+                return false;
             }
             if (count < 0 || count > kSourceGroupCells) {
                 return fail("source-cell group %d has %d cells; a group holds 0 to %d", g, count, kSourceGroupCells);
@@ -472,8 +617,9 @@ private:
             r.noCells = count;
             r.amount = amount;
             for (int k = 0; k < count; ++k) {
-                if (!index(&r.cells[k], NoCells, "cell", "source-cell group", g)) return false;
+                if (!index(&r.cells[k], NoCells, "source-cell group", g, f[3], k + 4)) return false;
             }
+            if (!lineDone("source-cell group", g)) return false;
         }
         return true;
     }
@@ -494,13 +640,21 @@ private:
         GridXMin = GridYMin = 1e20;
         GridXMax = GridYMax = -1e20;
         for (int i = 1; i <= NoGridLinesX + 1; ++i) {
+            if (i > 1 && !rowDone(i - 1)) return false;
+            in_.beginRecord();
             for (int j = 1; j <= NoGridLinesY + 1; ++j) {
                 int c = 0;
                 const bool got = in_.readInt(&c);
                 if (j == 1) rowLine_[static_cast<size_t>(i)] = in_.line();
+                if (!got && in_.lineEnded()) {
+                    // The row ends early: the columns it does not give are dry.
+                    for (int jj = j; jj <= NoGridLinesY + 1; ++jj) Gridz[i][jj][0] = 0.0;
+                    break;
+                }
                 if (!got) {
                     if (!in_.ended()) {
-                        return fail("the bottom cell of column (%d,%d) is not a number", i, j);
+                        return fail("the bottom cell of column (%d,%d) is not a number: '%s'", i, j,
+                                    ShownBytes(in_.word().substr(0, 40)).c_str());
                     }
                     // The data end here: this column and every later one is dry.
                     for (int jj = j; jj <= NoGridLinesY + 1; ++jj) Gridz[i][jj][0] = 0.0;
@@ -527,7 +681,14 @@ private:
                 }
             }
         }
-        return true;
+        return rowDone(NoGridLinesX + 1);
+    }
+
+    bool rowDone(int i) {
+        if (in_.lineDone()) return true;
+        char what[40];
+        std::snprintf(what, sizeof what, "the row i = %d", i);
+        return tooMany(what);
     }
 
     // A row of bottom cells says nothing of its columns but its place in the
@@ -697,6 +858,7 @@ private:
     // and coordinates.
     bool nodeLines() {
         const int nz = NoGridLinesZ;
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Node).fields;
         for (int b = 1; b <= NoBlocks; ++b) {
             const BlockRecord& r = BlockTable[b];
             GridXMin = GridYMin = 1e20;
@@ -705,23 +867,31 @@ private:
                 for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
                     int c = 0;
                     double bed = 0.0, water = 0.0, x = 0.0, y = 0.0;
-                    if (!in_.readInt(&c) || !in_.readReal(&bed) || !in_.readReal(&water) || !in_.readReal(&x) ||
-                        !in_.readReal(&y)) {
+                    in_.beginRecord();
+                    double* const reals[] = {&bed, &water, &x, &y};
+                    int k = in_.readInt(&c) ? 1 : 0;
+                    while (k >= 1 && k < 5 && in_.readReal(reals[k - 1])) ++k;
+                    if (k < 5) {
                         return fail("the line of node (%d,%d) of block %d is incomplete or holds something that is "
-                                    "not a number",
-                                    i, j, b);
+                                    "not a number: %s",
+                                    i, j, b, missing(f[static_cast<size_t>(k)], k + 1).c_str());
+                    }
+                    if (!in_.lineDone()) {
+                        char what[80];
+                        std::snprintf(what, sizeof what, "the line of node (%d,%d) of block %d", i, j, b);
+                        return tooMany(what);
                     }
                     if (c < 0 || c > NoCells) {
                         return fail("bottom cell %d of node (%d,%d) is outside 0 to %d", c, i, j, NoCells);
                     }
-                    if (!LevelInRange(bed) || !LevelInRange(water)) {
+                    if (!f[1].inRange(bed) || !f[2].inRange(water)) {
                         return fail("node (%d,%d) has the bed level %g m and the water level %g m; a level lies "
                                     "within %g m",
-                                    i, j, bed, water, kLevelLimit);
+                                    i, j, bed, water, f[1].most);
                     }
-                    if (!CoordinatesInRange(x, y)) {
+                    if (!f[3].inRange(x) || !f[4].inRange(y)) {
                         return fail("node (%d,%d) lies at x %g m, y %g m; a coordinate lies beyond %g m", i, j, x, y,
-                                    kCoordinateLimit);
+                                    f[3].most);
                     }
                     if (version_ == 3 && !nodeOnItsCell(i, j, c)) return false;
                     Gridz[i][j][0] = c;
@@ -857,22 +1027,27 @@ private:
     }
 
     bool boundaryRecords() {
+        const char* const what = "block-boundary record";
+        const std::vector<FieldSpec>& f = record(UnstrucLine::Boundary).fields;
+        const std::vector<FieldSpec>& p = record(UnstrucLine::Partner).fields;
         for (int r = 1; r <= NoBoundaryCells; ++r) {
-            if (!in_.readInt(&BoundaryCellCode[r])) return incomplete("block-boundary record", r);
-            if (!index(&BoundaryCellSurface[r], NoSurfaces, "surface", "block-boundary record", r) ||
-                !index(&BoundaryCellNo[r], NoCells, "cell", "block-boundary record", r) ||
-                !index(&BoundaryCellBlock[r], NoBlocks, "block", "block-boundary record", r)) {
+            in_.beginRecord();
+            if (!value(&BoundaryCellCode[r], what, r, f[0], 1) ||
+                !index(&BoundaryCellSurface[r], NoSurfaces, what, r, f[1], 2) ||
+                !index(&BoundaryCellNo[r], NoCells, what, r, f[2], 3) ||
+                !index(&BoundaryCellBlock[r], NoBlocks, what, r, f[3], 4) ||
+                !value(&BoundaryCellValue[r], what, r, f[4], 5) || !lineDone(what, r)) {
                 return false;
             }
-            if (!in_.readReal(&BoundaryCellValue[r])) return incomplete("block-boundary record", r);
+            // Its partners, one a line.
             for (int k = 0; k < kBoundaryPartners; ++k) {
-                if (!index(&BoundaryCellPartner[r][k], NoCells, "partner cell", "block-boundary record", r)) {
+                in_.beginRecord();
+                if (!index(&BoundaryCellPartner[r][k], NoCells, what, r, p[0], 1) ||
+                    !value(&BoundaryCellWeight[r][k], what, r, p[1], 2) ||
+                    !value(&BoundaryCellPartnerXyz[r][k][0], what, r, p[2], 3) ||
+                    !value(&BoundaryCellPartnerXyz[r][k][1], what, r, p[3], 4) ||
+                    !value(&BoundaryCellPartnerXyz[r][k][2], what, r, p[4], 5) || !lineDone(what, r)) {
                     return false;
-                }
-                if (!in_.readReal(&BoundaryCellWeight[r][k]) || !in_.readReal(&BoundaryCellPartnerXyz[r][k][0]) ||
-                    !in_.readReal(&BoundaryCellPartnerXyz[r][k][1]) ||
-                    !in_.readReal(&BoundaryCellPartnerXyz[r][k][2])) {
-                    return incomplete("block-boundary record", r);
                 }
             }
         }
@@ -881,7 +1056,9 @@ private:
 
     NumberInput in_;
     std::string name_;
+    const FileDescription file_;
     int version_ = 0;
+    int headLine_ = 1;
     std::vector<int> nodeLine_;     // per node, the line that gave it (0 for none)
     std::vector<int> rowLine_;      // per row of columns, the line that gave it (0 for none)
     std::vector<int> zeroLine_;     // per column, the line that gave it 0 (0 for none)
@@ -922,7 +1099,15 @@ int ReadUnstructure() {
     // 4 builds its columns from G 1.
     if (ReadUnstrucVersion == 3 && !ColumnsFitG1(name)) return kBadFile;
     if (fileCells) RebuildSplitFaceLists();
-    result = SetUpAfterReadingGrid();
+    // A grid whose values each lie in their ranges may still have no
+    // geometry to compute on (a cell turned over by a point moved): the
+    // set-up says why, and the file is named with it.
+    try {
+        result = SetUpAfterReadingGrid();
+    } catch (const RunExit&) {
+        LogAppend("Error: the grid read from the '%s' file cannot be set up (see above)\n", name.c_str());
+        throw;
+    }
     if (DebugOption == 'D' || DebugOption == 'E') LogGridCheck();
     return result;
 }

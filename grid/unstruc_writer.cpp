@@ -2,6 +2,7 @@
 // its numbered snapshots (the morphology driver).
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
 #include "grid/unstruc_format.h"
+#include "input/file_descriptions.h"
 #include "state/globals.h"
 
 namespace {
@@ -104,113 +106,155 @@ int CountDryColumns(int blocks) {
     return dry;
 }
 
-void WriteHeader(FILE* fp, int version, const UnstrucCounts& n) {
-    if (version == 2) {
-        std::fprintf(fp, "%d %d %d %d %d %d %d %d %d %d\n", version, n.cells, n.surfaces, n.blocks, n.edges, n.pairs,
-                     n.boundary, n.points, NoGridLinesX, NoGridLinesY);
-    } else {
-        std::fprintf(fp, "%d %d %d %d %d %d %d %d\n", version, n.cells, n.surfaces, n.blocks, n.edges, n.pairs,
-                     n.boundary, n.points);
+// Every line is written through the file's description, which letter U
+// reads it by, so that the two cannot disagree.
+class LineWriter {
+public:
+    explicit LineWriter(FILE* fp) : fp_(fp), file_(DescribeUnstruc()) {}
+
+    void write(UnstrucLine line, std::initializer_list<double> values) {
+        values_.assign(values.begin(), values.end());
+        write(UnstrucRecord(file_, line));
     }
+    // The values gathered with add(), then cleared.
+    void write(const RecordSpec& spec) {
+        ok_ = WriteDescribedRecord(fp_, spec, values_) && ok_;
+        values_.clear();
+    }
+    void write(UnstrucLine line) { write(UnstrucRecord(file_, line)); }
+    void add(double v) { values_.push_back(v); }
+
+    const RecordSpec& record(UnstrucLine line) const { return UnstrucRecord(file_, line); }
+
+private:
+    FILE* fp_;
+    FileDescription file_;
+    std::vector<double> values_;
+    bool ok_ = true;
+};
+
+void WriteHeader(LineWriter& out, int version, const UnstrucCounts& n) {
+    for (int v : {version, n.cells, n.surfaces, n.blocks, n.edges, n.pairs, n.boundary, n.points}) out.add(v);
+    // Version 2 closes its head line with the G 1 grid lines it was made for.
+    if (version == 2) {
+        out.add(NoGridLinesX);
+        out.add(NoGridLinesY);
+    }
+    out.write(UnstrucLine::Head);
 }
 
-void WriteCellsAndSurfaces(FILE* fp, const UnstrucCounts& n) {
-    for (int p = 1; p <= n.points; ++p) std::fprintf(fp, "%lf %lf %lf\n", Px1[p], Py1[p], Pz1[p]);
+void WriteCellsAndSurfaces(LineWriter& out, const UnstrucCounts& n) {
+    for (int p = 1; p <= n.points; ++p) out.write(UnstrucLine::Point, {Px1[p], Py1[p], Pz1[p]});
     const auto cell = UnstrucCellLine();
     for (int c = 1; c <= n.cells; ++c) {
-        for (Array1<int>* a : cell) std::fprintf(fp, "%d ", (*a)[c]);
-        std::fputc('\n', fp);
+        for (Array1<int>* a : cell) out.add((*a)[c]);
+        out.write(UnstrucLine::Cell);
     }
     const auto surface = UnstrucSurfaceLine();
     for (int s = 1; s <= n.surfaces; ++s) {
-        for (Array1<int>* a : surface) std::fprintf(fp, "%d ", (*a)[s]);
-        std::fputc('\n', fp);
+        for (Array1<int>* a : surface) out.add((*a)[s]);
+        out.write(UnstrucLine::Face);
     }
 }
 
-void WriteBlocksAndEdges(FILE* fp, const UnstrucCounts& n) {
+void WriteBlocksAndEdges(LineWriter& out, const UnstrucCounts& n) {
     for (int b = 1; b <= n.blocks; ++b) {
         BlockRecord& r = BlockTable[b];
-        for (int field : kUnstrucBlockFields) std::fprintf(fp, "%d ", r.intField(field));
-        std::fprintf(fp, "%lf %lf\n", r.real1, r.real2);
+        for (int field : kUnstrucBlockFields) out.add(r.intField(field));
+        out.add(r.real1);
+        out.add(r.real2);
+        out.write(UnstrucLine::Block);
     }
     for (int e = 0; e < n.edges; ++e) {
         const EdgeRecord& r = EdgeList[e];
-        std::fprintf(fp, "%d %d %d %d\n", r.iA, r.iB, r.jA, r.jB);
+        out.write(UnstrucLine::Edge, {static_cast<double>(r.iA), static_cast<double>(r.iB), static_cast<double>(r.jA),
+                                      static_cast<double>(r.jB)});
     }
-    for (int p = 1; p <= n.pairs; ++p) std::fprintf(fp, "%d %d\n", EdgePairs[p][0], EdgePairs[p][1]);
+    for (int p = 1; p <= n.pairs; ++p) {
+        out.write(UnstrucLine::EdgePair, {static_cast<double>(EdgePairs[p][0]), static_cast<double>(EdgePairs[p][1])});
+    }
 }
 
-void WriteGroups(FILE* fp, const UnstrucCounts& n) {
+void WriteGroups(LineWriter& out, const UnstrucCounts& n) {
     for (int g = 1; g < kDischargeGroups; ++g) {
         const DischargeGroupRecord& r = DischargeGroups[g];
         const std::vector<int> surfaces = Columns.groupSurfaces(r, n.surfaces);
-        std::fprintf(fp, "%d %d %d %d %d %zu %d %lf %lf\n", r.groupType, r.groupMode, r.inflowComponent, r.fromLevel,
-                     r.toLevel, surfaces.size(), r.noPoints, r.discharge, r.inflowConc);
-        for (int f : surfaces) std::fprintf(fp, "%d ", f);
-        std::fputc('\n', fp);
-        for (int k = 0; k < r.noPoints; ++k) std::fprintf(fp, "%lf %lf\n", r.pointX[k], r.pointY[k]);
+        out.write(UnstrucLine::Group,
+                  {static_cast<double>(r.groupType), static_cast<double>(r.groupMode),
+                   static_cast<double>(r.inflowComponent), static_cast<double>(r.fromLevel),
+                   static_cast<double>(r.toLevel), static_cast<double>(surfaces.size()),
+                   static_cast<double>(r.noPoints), r.discharge, r.inflowConc});
+        // The surfaces' line holds as many as the group line says, and is
+        // blank for none.
+        RecordSpec faces = out.record(UnstrucLine::GroupFaces);
+        const int count = static_cast<int>(surfaces.size());
+        faces.fields[0].repeat = [count](const FileRecord&) { return count; };
+        for (int f : surfaces) out.add(f);
+        out.write(faces);
+        for (int k = 0; k < r.noPoints; ++k) out.write(UnstrucLine::GroupPoint, {r.pointX[k], r.pointY[k]});
     }
     for (const SourceCellGroup& r : SourceCellGroups) {
-        std::fprintf(fp, "%d %d %lf ", r.equation, r.noCells, r.amount);
-        for (int k = 0; k < r.noCells; ++k) std::fprintf(fp, "%d ", r.cells[k]);
-        std::fputc('\n', fp);
+        out.add(r.equation);
+        out.add(r.noCells);
+        out.add(r.amount);
+        for (int k = 0; k < r.noCells; ++k) out.add(r.cells[k]);
+        out.write(UnstrucLine::Source);
     }
 }
 
 // Versions 1 and 2: the bottom cell of every column, one grid line a row;
 // the grid file puts the blank before each value, the snapshot after it.
-void WriteColumnRows(FILE* fp, bool blankFirst) {
+void WriteColumnRows(LineWriter& out, bool blankFirst) {
+    RecordSpec row = out.record(UnstrucLine::Row);
+    if (!blankFirst) row.fields[0].format = "%d ";
     for (int i = 1; i <= NoGridLinesX + 1; ++i) {
-        for (int j = 1; j <= NoGridLinesY + 1; ++j) {
-            if (blankFirst) {
-                std::fprintf(fp, " %d", BottomCell(i, j));
-            } else {
-                std::fprintf(fp, "%d ", BottomCell(i, j));
-            }
-        }
-        std::fputc('\n', fp);
+        for (int j = 1; j <= NoGridLinesY + 1; ++j) out.add(BottomCell(i, j));
+        out.write(row);
     }
 }
 
 // Versions 3 and 4: every node of every block with its levels; a node of
 // two blocks is written once for each.
-void WriteNodeLines(FILE* fp, int blocks) {
+void WriteNodeLines(LineWriter& out, int blocks) {
     const int nz = NoGridLinesZ;
     for (int b = 1; b <= blocks; ++b) {
         const BlockRecord& r = BlockTable[b];
         for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
             for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-                std::fprintf(fp, "%d %lf %lf %lf %lf \n", BottomCell(i, j), Gridz[i][j][1], Gridz[i][j][nz],
-                             Gridx[i][j], Gridy[i][j]);
+                out.write(UnstrucLine::Node, {static_cast<double>(BottomCell(i, j)), Gridz[i][j][1], Gridz[i][j][nz],
+                                              Gridx[i][j], Gridy[i][j]});
             }
         }
     }
 }
 
-void WriteBoundaryRecords(FILE* fp, int records) {
+void WriteBoundaryRecords(LineWriter& out, int records) {
     for (int r = 1; r <= records; ++r) {
-        std::fprintf(fp, "%d %d %d %d %lf\n", BoundaryCellCode[r], BoundaryCellSurface[r], BoundaryCellNo[r],
-                     BoundaryCellBlock[r], BoundaryCellValue[r]);
+        out.write(UnstrucLine::Boundary,
+                  {static_cast<double>(BoundaryCellCode[r]), static_cast<double>(BoundaryCellSurface[r]),
+                   static_cast<double>(BoundaryCellNo[r]), static_cast<double>(BoundaryCellBlock[r]),
+                   BoundaryCellValue[r]});
         for (int k = 0; k < kBoundaryPartners; ++k) {
-            std::fprintf(fp, "%d %lf %lf %lf %lf\n", BoundaryCellPartner[r][k], BoundaryCellWeight[r][k],
-                         BoundaryCellPartnerXyz[r][k][0], BoundaryCellPartnerXyz[r][k][1],
-                         BoundaryCellPartnerXyz[r][k][2]);
+            out.write(UnstrucLine::Partner,
+                      {static_cast<double>(BoundaryCellPartner[r][k]), BoundaryCellWeight[r][k],
+                       BoundaryCellPartnerXyz[r][k][0], BoundaryCellPartnerXyz[r][k][1],
+                       BoundaryCellPartnerXyz[r][k][2]});
         }
     }
 }
 
 void WriteSections(FILE* fp, int version, const UnstrucCounts& n, bool blankFirst) {
-    WriteHeader(fp, version, n);
-    if (version != 4) WriteCellsAndSurfaces(fp, n);
-    WriteBlocksAndEdges(fp, n);
-    WriteGroups(fp, n);
+    LineWriter out(fp);
+    WriteHeader(out, version, n);
+    if (version != 4) WriteCellsAndSurfaces(out, n);
+    WriteBlocksAndEdges(out, n);
+    WriteGroups(out, n);
     if (version <= 2) {
-        WriteColumnRows(fp, blankFirst);
+        WriteColumnRows(out, blankFirst);
     } else {
-        WriteNodeLines(fp, n.blocks);
+        WriteNodeLines(out, n.blocks);
     }
-    if (version != 4) WriteBoundaryRecords(fp, n.boundary);
+    if (version != 4) WriteBoundaryRecords(out, n.boundary);
 }
 
 // Writes one complete file, or leaves the name as it was. False on failure,

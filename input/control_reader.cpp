@@ -1,6 +1,7 @@
 #include "input/control_reader.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -53,8 +54,18 @@ constexpr const char* kDataSetLetters = "FGHIKLMNPQSTW";
 // not start like one is no value (an optional value left off), and the
 // stream is left before it.
 bool ReadValueWord(FILE* fp, const ValueRef& v) {
+    const long at = std::ftell(fp);
     const NumberWord got = ReadNumberWord(fp, v, kDataSetLetters);
-    if (got == NumberWord::NotWhole) RefuseDataSet();
+    const bool beyond = got == NumberWord::Number && v.kind() == ValueRef::Kind::Real &&
+                        std::fabs(*static_cast<const double*>(v.target())) > kControlValueLimit;
+    if (got == NumberWord::NotWhole || beyond) {
+        // The word as it stands, for the line that names the refusal.
+        if (at >= 0 && std::fseek(fp, at, SEEK_SET) == 0) {
+            char word[sizeof CurrentDataSet.badWord] = {};
+            if (std::fscanf(fp, "%43s", word) == 1) std::memcpy(CurrentDataSet.badWord, word, sizeof word);
+        }
+        RefuseDataSet();
+    }
     return got == NumberWord::Number;
 }
 

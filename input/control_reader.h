@@ -10,6 +10,12 @@
 
 #include "base/text_input.h"  // ValueRef
 
+// The greatest magnitude of a value of `control`: the manual's largest
+// setting is F 335's "never" of 1e50; a value beyond it is damage (1e300),
+// and its square would no longer be a finite number in the computations
+// that take it.
+inline constexpr double kControlValueLimit = 1e100;
+
 // The data set being read, for the messages of a refused data set.
 struct DataSetId {
     char letter = 0;
@@ -17,6 +23,9 @@ struct DataSetId {
     int number2 = 0;  // Q and N carry a second integer
     int valuesTried = 0;  // values its handler asked ScanValues for
     int valuesRead = 0;   // and how many of them converted
+    // The word of a value that is not wholly a number of its place (its
+    // first characters), for the line that names the refusal.
+    char badWord[44] = {};
 };
 extern DataSetId CurrentDataSet;
 

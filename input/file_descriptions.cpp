@@ -1,11 +1,16 @@
 #include "input/file_descriptions.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "base/fatal.h"
 #include "base/text_input.h"
+#include "grid/grid_services.h"
+#include "grid/unstruc_format.h"
+#include "input/control_reader.h"
 #include "state/globals.h"
 
 namespace {
@@ -579,6 +584,330 @@ FileDescription DescribeFracres(const std::string& name) {
     return d;
 }
 
+// ---- control ----
+namespace {
+
+// The items whose values are letters or a word: the run letters (F 2), the
+// option letters (F 1, F 7, F 10), the plot letters (P 4, P 7), a
+// component's name (Q 0).
+bool ControlWordValue(char letter, int item) {
+    if (letter == 'F') return item == 1 || item == 2 || item == 7 || item == 10;
+    if (letter == 'P') return item == 4 || item == 7;
+    if (letter == 'Q') return item == 0;
+    return false;
+}
+
+// A data set's fields: its number, for N and Q a second number, then its
+// values in order, each a finite number (the data set's own check then
+// holds it to its range) or, where the item takes letters, a word.
+const FieldSpec* NextControlField(const FileRecord& r) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // item, [second], value, [letters]
+    const size_t n = r.values.size();
+    if (r.spec->key == 'T' || n == 0) return &f[0];
+    const size_t first = r.spec->key == 'N' || r.spec->key == 'Q' ? 2 : 1;
+    if (n < first) return &f[n];
+    if (n == first && first + 1 < f.size() && ControlWordValue(r.spec->key, r.integer(0))) return &f[first + 1];
+    return &f[first];
+}
+
+RecordSpec ControlDataSet(char letter, const std::string& second) {
+    std::vector<FieldSpec> fields;
+    FieldSpec item = IntField("number", -2147483648.0, 2147483647.0);
+    item.manualRange = "within 32 bits";
+    item.rangeWords = "within 32 bits";
+    item.status = kControlRefusedStatus;
+    fields.push_back(item);
+    if (!second.empty()) {
+        FieldSpec other = IntField(second, -2147483648.0, 2147483647.0);
+        other.rangeWords = "within 32 bits";
+        other.manualRange = "within 32 bits";
+        other.status = kControlRefusedStatus;
+        fields.push_back(other);
+    }
+    FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
+    value.rangeWords = "of at most 1e100 in magnitude";
+    value.manualRange = "-1e100 to 1e100";
+    value.countWords = "its data set's";
+    value.status = kControlRefusedStatus;
+    fields.push_back(value);
+    if (letter == 'F' || letter == 'P' || letter == 'Q') {
+        FieldSpec word = WordField("letters");
+        word.manualRange = letter == 'Q' ? "Q 0" : letter == 'P' ? "P 4, P 7" : "F 1, F 2, F 7, F 10";
+        word.countWords = "the first value";
+        fields.push_back(word);
+    }
+    RecordSpec r = Record(letter, std::string(1, letter) + " data set", std::move(fields), true);
+    r.next = NextControlField;
+    r.leastValues = second.empty() ? 1 : 2;
+    r.numberFollows = true;
+    return r;
+}
+
+}  // namespace
+
+FileDescription DescribeControl() {
+    std::vector<RecordSpec> records;
+    for (const char letter : std::string("FGHIKLMPSWB")) records.push_back(ControlDataSet(letter, ""));
+    records.push_back(ControlDataSet('N', "size"));
+    records.push_back(ControlDataSet('Q', "component"));
+    // The title: the words of its line, whatever they are.
+    FieldSpec words = WordField("title");
+    words.countWords = "its line";
+    RecordSpec title = Record('T', "T title", {words});
+    title.next = NextControlField;
+    title.leastValues = 0;
+    records.push_back(title);
+    FileDescription d = Description("control", -4, std::move(records));
+    // Notes stand anywhere, between the data sets and after their values,
+    // numbers in them included: a note is read as the text it is.
+    d.notes = true;
+    d.numbersInNotes = true;
+    // A file without data sets reads as the defaults; the run then finds no
+    // F 2 and says so.
+    d.needsRecord = false;
+    d.byteFFEnds = true;
+    d.lineEndWords = "the end of the file, or a byte 255 with only blanks after it";
+    return d;
+}
+
+// ---- unstruc ----
+namespace {
+
+constexpr double kIntMost = 2147483647;
+
+FieldSpec UnstrucCount(const char* name) {
+    FieldSpec f = IntField(name, 0, kIntMost);
+    f.rangeWords = "0 or more, within the sizes of F 65";
+    // A negative count always ended the run with -1.
+    f.status = -1;
+    return f;
+}
+
+// A number of a point, cell or face: 0 (none) up to the count of the head
+// line, which the reader checks.
+FieldSpec UnstrucIndex(const char* name, const char* of) {
+    FieldSpec f = IntField(name, 0, kIntMost);
+    f.rangeWords = std::string("from 0 (none) to the head line's ") + of;
+    return f;
+}
+
+FieldSpec Formatted(FieldSpec f, const char* format) {
+    f.format = format;
+    return f;
+}
+
+FieldSpec Times(FieldSpec f, int times, std::string words) {
+    f.repeat = [times](const FileRecord&) { return times; };
+    f.countWords = std::move(words);
+    return f;
+}
+
+// The records by place in the order of the file: a queue of kinds and
+// counts, which the head line, each block, each group and each
+// block-boundary record lengthen as they are read.
+struct UnstrucOrder {
+    std::deque<std::pair<const RecordSpec*, long>> due;
+    long nodes = 0;       // the node lines the blocks read so far give
+    int groupFaces = 0;   // the surfaces of the group line read last
+};
+
+// The count of the node lines' entry, known once the blocks are read.
+constexpr long kNodesOfTheBlocks = -1;
+
+}  // namespace
+
+FileDescription DescribeUnstruc() {
+    const double any = kAny;
+    auto order = std::make_shared<UnstrucOrder>();
+    // The head line: the version, then the counts; version 2 adds the grid
+    // lines of G 1 the file was made for, which must be the run's.
+    FieldSpec version = IntField("version", 1, kUnstrucNewestVersion);
+    version.rangeWords = "from 1 to 4 (a first value of 11 or more: the points of an older file of version 0)";
+    version.format = "%d";
+    FieldSpec gridI = IntField("grid lines along", NoGridLinesX, NoGridLinesX);
+    FieldSpec gridJ = IntField("grid lines across", NoGridLinesY, NoGridLinesY);
+    gridI.rangeWords = "the first value of G 1 (version 2 only)";
+    gridJ.rangeWords = "the second value of G 1 (version 2 only)";
+    gridI.status = gridJ.status = kUnstrucG1MismatchStatus;
+    std::vector<FieldSpec> head = {version,
+                                   UnstrucCount("cells"),
+                                   UnstrucCount("faces"),
+                                   UnstrucCount("blocks"),
+                                   UnstrucCount("side edges"),
+                                   UnstrucCount("edge pairs"),
+                                   UnstrucCount("block-boundary records"),
+                                   UnstrucCount("points"),
+                                   gridI,
+                                   gridJ};
+    for (size_t k = 1; k < head.size(); ++k) head[k].format = " %d";
+    RecordSpec headLine = Record(0, "head line", head);
+    headLine.head = true;
+    headLine.next = [](const FileRecord& r) -> const FieldSpec* {
+        const size_t n = r.values.size();
+        const size_t fields = n > 0 && r.integer(0) == 2 ? 10 : 8;
+        return n < fields ? &r.spec->fields[n] : nullptr;
+    };
+
+    RecordSpec point = Record(0, "point line",
+                              {Formatted(Coordinate("x"), "%lf"), Formatted(Coordinate("y"), " %lf"),
+                               Formatted(Level("z"), " %lf")});
+
+    RecordSpec cell = Record(0, "cell line",
+                             {Times(Formatted(UnstrucIndex("corner point", "points"), "%d "), 8,
+                                    "8: the bottom corners, then the top"),
+                              Times(Formatted(UnstrucIndex("surface", "faces"), "%d "), 6,
+                                    "6: south, east, north, west, bottom, top"),
+                              Times(Formatted(UnstrucIndex("neighbour cell", "cells"), "%d "), 6,
+                                    "6, in the surfaces' order")});
+    RecordSpec face = Record(0, "face line",
+                             {Times(Formatted(UnstrucIndex("corner point", "points"), "%d "), 4, "4"),
+                              Times(Formatted(UnstrucIndex("cell", "cells"), "%d "), 2, "2: the cells on either side")});
+
+    // The block line: the integers in the order of the file, then two reals.
+    std::vector<FieldSpec> blockFields;
+    for (const char* name : {"first i", "last i", "first j", "last j", "overlap level", "layers from the depth",
+                             "grid levels", "stored field 1", "stored field 2", "stored field 3", "first cell",
+                             "last cell", "first surface", "last surface", "first point", "last point",
+                             "depth-averaged"}) {
+        blockFields.push_back(Formatted(IntField(name, -kAny, kAny), "%d "));
+    }
+    for (size_t k = 0; k < 4; ++k) blockFields[k].rangeWords = "a column of the G 1 grid, first up to last";
+    // The block's cells, surfaces and points: a range within those of the
+    // head line, or an empty one (last one below first).
+    for (size_t k = 10; k < 16; ++k) {
+        static const char* const kOf[] = {"cells", "faces", "points"};
+        blockFields[k].rangeWords = std::string("within 1 to the head line's ") + kOf[(k - 10) / 2] +
+                                    ", first up to last (last one below first for none)";
+    }
+    blockFields.push_back(Formatted(RealField("real 1", "", -any, any), "%lf"));
+    blockFields.push_back(Formatted(RealField("real 2", "", -any, any), " %lf"));
+    RecordSpec block = Record(0, "block line", blockFields);
+
+    FieldSpec nodeI = IntField("node index i", 0, kIntMost);
+    nodeI.rangeWords = "a node of G 1: from 0 to the grid lines along";
+    FieldSpec nodeJ = IntField("node index j", 0, kIntMost);
+    nodeJ.rangeWords = "a node of G 1: from 0 to the grid lines across";
+    RecordSpec edge = Record(0, "side edge line",
+                             {Formatted(nodeI, "%d"), Formatted(nodeI, " %d"), Formatted(nodeJ, " %d"),
+                              Formatted(nodeJ, " %d")});
+    RecordSpec pair = Record(0, "edge pair line", {Formatted(UnstrucIndex("surface", "faces"), "%d"),
+                                                   Formatted(UnstrucIndex("surface", "faces"), " %d")});
+
+    FieldSpec groupFaces = IntField("surfaces", 0, kGroupSurfaces);
+    groupFaces.format = " %d";
+    FieldSpec groupPoints = IntField("points", 0, kGroupPoints);
+    groupPoints.format = " %d";
+    RecordSpec group = Record(0, "group line",
+                              {Formatted(IntField("type", -kAny, kAny), "%d"),
+                               Formatted(IntField("mode", -kAny, kAny), " %d"),
+                               Formatted(IntField("component", -kAny, kAny), " %d"),
+                               Formatted(IntField("fromLevel", -kAny, kAny), " %d"),
+                               Formatted(IntField("toLevel", -kAny, kAny), " %d"), groupFaces, groupPoints,
+                               Formatted(RealField("discharge", "l/s", -any, any), " %lf"),
+                               Formatted(RealField("concentration", "", -any, any), " %lf")});
+    FieldSpec groupFace = Formatted(UnstrucIndex("surface", "faces"), "%d ");
+    groupFace.countWords = "the group line's surfaces (a blank line for none)";
+    groupFace.repeat = [order](const FileRecord&) { return order->groupFaces; };
+    RecordSpec faces = Record(0, "group surface line", {groupFace});
+    RecordSpec groupPoint =
+        Record(0, "group point line", {Formatted(Coordinate("x"), "%lf"), Formatted(Coordinate("y"), " %lf")});
+
+    FieldSpec sourceCell = Formatted(UnstrucIndex("cell", "cells"), "%d ");
+    sourceCell.repeat = [](const FileRecord& r) { return r.integer(1); };
+    sourceCell.countWords = "the line's cells";
+    RecordSpec source = Record(0, "source-cell line",
+                               {Formatted(IntField("equation", -kAny, kAny), "%d "),
+                                Formatted(IntField("cells", 0, kSourceGroupCells), "%d "),
+                                Formatted(RealField("amount", "", -any, any), "%lf "), sourceCell});
+
+    const int rowColumns = std::max(NoGridLinesY + 1, 0);
+    FieldSpec rowCell = Formatted(UnstrucIndex("bottom cell", "cells"), " %d");
+    rowCell.rangeWords = "from 0 (a dry column) to the head line's cells";
+    rowCell.countWords = "one per column j from 1 to the G 1 grid lines across (a row that ends early leaves the rest dry)";
+    rowCell.repeat = [rowColumns](const FileRecord&) { return rowColumns; };
+    RecordSpec row = Record(0, "row line", {rowCell});
+    row.mayBeCut = true;
+
+    FieldSpec nodeCell = Formatted(UnstrucIndex("bottom cell", "cells"), "%d");
+    nodeCell.rangeWords = "from 0 (a dry node) to the head line's cells";
+    RecordSpec node = Record(0, "node line",
+                             {nodeCell, Formatted(Level("bed"), " %lf"), Formatted(Level("water"), " %lf"),
+                              Formatted(Coordinate("x"), " %lf"), Formatted(Coordinate("y"), " %lf ")});
+
+    FieldSpec blockNumber = UnstrucIndex("block", "blocks");
+    RecordSpec boundary = Record(0, "block-boundary line",
+                                 {Formatted(IntField("code", -kAny, kAny), "%d"),
+                                  Formatted(UnstrucIndex("surface", "faces"), " %d"),
+                                  Formatted(UnstrucIndex("cell", "cells"), " %d"), Formatted(blockNumber, " %d"),
+                                  Formatted(RealField("value", "", -any, any), " %lf")});
+    RecordSpec partner = Record(0, "partner line",
+                                {Formatted(UnstrucIndex("partner cell", "cells"), "%d"),
+                                 Formatted(RealField("weight", "", -any, any), " %lf"),
+                                 Formatted(RealField("x", "m", -any, any), " %lf"),
+                                 Formatted(RealField("y", "m", -any, any), " %lf"),
+                                 Formatted(RealField("z", "m", -any, any), " %lf")});
+
+    // In the order of UnstrucLine.
+    FileDescription d = Description("unstruc", kUnstrucBadFile,
+                                    {headLine, point, cell, face, block, edge, pair, group, faces, groupPoint, source,
+                                     row, node, boundary, partner});
+    d.lineEndWords = "the file ends with its last record; blank lines may follow";
+
+    d.order = [order](const FileDescription& file, long read, const FileRecord& last) -> const RecordSpec* {
+        const auto record = [&file](UnstrucLine line) { return &UnstrucRecord(file, line); };
+        UnstrucOrder& o = *order;
+        if (read == 0) {
+            o = UnstrucOrder{};
+            return record(UnstrucLine::Head);
+        }
+        if (last.spec == record(UnstrucLine::Head)) {
+            const int v = last.integer(0);
+            const auto count = [&last](size_t k) { return static_cast<long>(std::max(last.integer(k), 0)); };
+            if (v != 4) {
+                o.due.emplace_back(record(UnstrucLine::Point), count(7));
+                o.due.emplace_back(record(UnstrucLine::Cell), count(1));
+                o.due.emplace_back(record(UnstrucLine::Face), count(2));
+            }
+            o.due.emplace_back(record(UnstrucLine::Block), count(3));
+            o.due.emplace_back(record(UnstrucLine::Edge), count(4));
+            o.due.emplace_back(record(UnstrucLine::EdgePair), count(5));
+            for (int g = 1; g < kDischargeGroups; ++g) o.due.emplace_back(record(UnstrucLine::Group), 1);
+            o.due.emplace_back(record(UnstrucLine::Source), kSourceCellGroups);
+            if (v <= 2) {
+                o.due.emplace_back(record(UnstrucLine::Row), std::max(NoGridLinesX + 1, 0));
+            } else {
+                o.due.emplace_back(record(UnstrucLine::Node), kNodesOfTheBlocks);
+            }
+            if (v != 4) o.due.emplace_back(record(UnstrucLine::Boundary), count(6));
+        } else if (last.spec == record(UnstrucLine::Block)) {
+            // A block of m by n columns has (m + 1) by (n + 1) nodes.
+            const long along = static_cast<long>(last.integer(1)) - last.integer(0) + 2;
+            const long across = static_cast<long>(last.integer(3)) - last.integer(2) + 2;
+            if (along > 0 && across > 0) o.nodes += along * across;
+        } else if (last.spec == record(UnstrucLine::Group)) {
+            o.groupFaces = std::max(last.integer(5), 0);
+            o.due.emplace_front(record(UnstrucLine::GroupPoint), std::max(last.integer(6), 0));
+            // A group without surfaces has a blank line for them.
+            o.due.emplace_front(record(UnstrucLine::GroupFaces), last.integer(5) > 0 ? 1 : 0);
+        } else if (last.spec == record(UnstrucLine::Boundary)) {
+            o.due.emplace_front(record(UnstrucLine::Partner), kBoundaryPartners);
+        }
+        while (!o.due.empty()) {
+            auto& [spec, left] = o.due.front();
+            if (left == kNodesOfTheBlocks) left = o.nodes;
+            if (left <= 0) {
+                o.due.pop_front();
+                continue;
+            }
+            const RecordSpec* due = spec;
+            if (--left == 0) o.due.pop_front();
+            return due;
+        }
+        return nullptr;
+    };
+    return d;
+}
+
 // ---- result ----
 #include "output/result_format.h"
 
@@ -735,6 +1064,7 @@ std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
             DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
-            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(),
+            DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(), DescribeControl(),
+            DescribeUnstruc(),
             DescribeResult(),   DescribeBedres()};
 }

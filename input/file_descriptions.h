@@ -42,5 +42,21 @@ long BedresNodeLines();
 // form, else the active layer over the one below.
 int FracresLayers();
 
+// `control`: its data sets by letter, each its number, then its values; notes
+// anywhere between them.
+FileDescription DescribeControl();
+// The grid file `unstruc` in versions 1 to 4 (its head line gives the
+// version; a first value of 11 or more is the older version 0, which its
+// reader alone reads). Its records by place follow one another as the
+// counts of its head line, its blocks, its groups and G 1 give them.
+FileDescription DescribeUnstruc();
+// Its records in `records`, by kind: the writer writes each through them.
+enum class UnstrucLine {
+    Head, Point, Cell, Face, Block, Edge, EdgePair, Group, GroupFaces, GroupPoint, Source, Row, Node, Boundary, Partner
+};
+inline const RecordSpec& UnstrucRecord(const FileDescription& d, UnstrucLine line) {
+    return d.records.at(static_cast<size_t>(line));
+}
+
 // Every description above, in the order of the manual's input tables.
 std::vector<FileDescription> AllInputDescriptions();

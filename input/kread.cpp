@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
 #include "grid/geodata.h"
 #include "input/control_reader.h"
+#include "input/file_descriptions.h"
 #include "input/input_services.h"
 #include "state/allocation.h"
 #include "state/globals.h"
@@ -44,6 +46,9 @@ bool DispatchF(int n, FILE* fp) {
     return false;
 }
 
+// The number of a data set: a whole int within 32 bits, or none.
+bool ReadItem(FILE* fp, int* n) { return ReadNumberWord(fp, ValueRef(n), "FGHIKLMNPQSTW") == NumberWord::Number; }
+
 // What the pass made of a data-set letter.
 enum class DataSetEnd {
     Read,      // its handler read it
@@ -61,7 +66,9 @@ DataSetEnd FirstPassDataSet(int letter, FILE* fp) {
         ReadDataSetT(fp);
         return DataSetEnd::Read;
     }
-    if (!ReadInt32(fp, &n)) return DataSetEnd::NoNumber;
+    // A number that is not wholly one (F 1e300, F 2147483648) is no item:
+    // the reading through the description refuses it, naming the item.
+    if (!ReadItem(fp, &n)) return DataSetEnd::NoNumber;
     CurrentDataSet.number = n;
     bool handled = true;
     switch (letter) {
@@ -77,13 +84,13 @@ DataSetEnd FirstPassDataSet(int letter, FILE* fp) {
         case 'L': ReadDataSetL(n, fp); break;
         case 'M': ReadDataSetM(n, fp); break;
         case 'N':
-            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
+            if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             ReadDataSetN(n, m, fp);
             break;
         case 'P': SkipSpace(fp); handled = ReadDataSetP(n, fp); break;
         case 'Q':
-            if (!ReadInt32(fp, &m)) return DataSetEnd::NoNumber;
+            if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             handled = ReadDataSetQ(n, m, fp);
             break;
@@ -156,8 +163,10 @@ std::string LineFrom(FILE* fp, long offset, bool* likeDataSet) {
         size_t d = (w[0] == '+' || w[0] == '-') ? 1 : 0;
         return d < w.size() && std::isdigit(static_cast<unsigned char>(w[d]));
     };
+    // A word in the number's place (F word 2) is a damaged data set as much
+    // as a single byte is (K l 4).
     *likeDataSet = line.size() > 1 && IsBlank(line[1]) && !words.empty() &&
-                   (number(words[0]) || (words[0].size() == 1 && words.size() > 1 && number(words[1])));
+                   (number(words[0]) || (words.size() > 1 && number(words[1])));
     if (line.size() > 60) line = line.substr(0, 57) + "...";
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
@@ -188,6 +197,25 @@ void NameRefusedLine(FILE* fp, long offset, int status) {
     const std::string line = LineFrom(fp, offset, &likeDataSet);
     const long at = LineAtOffset(fp, offset);
     LogAppend("%sError: line %ld of control, '%s', is refused\n", LogEndsLine() ? "" : "\n", at, line.c_str());
+    // Which value, in the words every reader of the engine's files uses.
+    const DataSetId& d = CurrentDataSet;
+    std::string name(1, d.letter);
+    name += " " + std::to_string(d.number);
+    if (d.letter == 'N' || d.letter == 'Q') name += " " + std::to_string(d.number2);
+    if (d.badWord[0] != 0) {
+        std::string word(d.badWord);
+        for (char& c : word) {
+            if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+        }
+        LogAppend("Error reading the 'control' file at line %ld: value %d of %s, '%s', is not wholly a number of its "
+                  "kind, or lies beyond 1e100 in magnitude\n",
+                  at, d.valuesTried, name.c_str(), word.c_str());
+    } else if (d.valuesTried > 0 && d.valuesRead == 0) {
+        LogAppend("Error reading the 'control' file at line %ld: %s holds no value where its first value is due\n", at,
+                  name.c_str());
+    } else {
+        LogAppend("Error reading the 'control' file at line %ld: the values of %s fail its check\n", at, name.c_str());
+    }
     SetStopReason(true, "Error: line %ld of control, '%s', is refused", at, line.c_str());
 }
 
@@ -207,18 +235,16 @@ public:
         LogAppend("Warning: line %ld of control, '%s', is not a data set: ignored\n", lineAt(offset), line.c_str());
     }
 
-    // Runs the pass; the offset where it stopped, or -1 at the end of the file.
-    long run(int budget, bool* atByte255) {
+    // Runs the pass; the offset of the byte 255 it stopped at, or -1 at the
+    // end of the file.
+    long run() {
         // The line position of the pass's own bytes is known; after a handler
         // it is looked up when a letter needs it.
         enum class Line { Start, Inside, Unknown } at = Line::Start;
-        for (int steps = 0; steps < budget; ++steps) {
+        while (true) {
             const int c = std::getc(fp_);
             if (c == EOF) return -1;
-            if (c == kByteEndOfPass) {
-                *atByte255 = true;
-                return std::ftell(fp_) - 1;
-            }
+            if (c == kByteEndOfPass) return std::ftell(fp_) - 1;
             if (!IsLetter(c)) {
                 if (c == '\n' || c == '\r') {
                     at = Line::Start;
@@ -246,8 +272,6 @@ public:
             }
             if (end != DataSetEnd::Read) ignored(offset, startsLine);
         }
-        *atByte255 = false;
-        return std::ftell(fp_);
     }
 
     // True when something other than white space follows.
@@ -327,6 +351,19 @@ void StartStructuredGrid() {
 
 }  // namespace
 
+void ReadControlLines() {
+    InputFile control(OpenControlFile());
+    if (!control) {
+        SetStatusText("cannot open file 'control' ");
+        FailWithLog(-4, "Error, cannot open file 'control'\n");
+    }
+    const FileDescription description = DescribeControl();
+    DescribedReader reader(description, control.get());
+    FileRecord record;
+    while (reader.next(record)) {
+    }
+}
+
 void StoreAllDefaults() {
     StoreDefaultsF1();
     StoreDefaultsF50();
@@ -356,28 +393,19 @@ void RecheckAgainstFinalSizes() {
 
 void FirstPass(FILE* fp) {
     FirstPassScan scan(fp);
-    bool atByte255 = false;
-    const long stop = scan.run(kFirstPassBudget, &atByte255);
+    const long stop = scan.run();
     if (stop < 0) return;
     // The data sets after the stop would silently keep their defaults (the
     // grid sizes, the iteration count, the results asked for).
     if (!scan.moreFollows()) return;
-    const long line = scan.lineAt(stop);
-    if (atByte255) {
-        FailWithLog(kControlUnreadableStatus,
-                    "Error: the reading of 'control' stopped at line %ld, at a byte 255, before the end of the "
-                    "file: the data sets after it would not be read\n",
-                    line);
-    }
     FailWithLog(kControlUnreadableStatus,
-                "Error: the reading of 'control' stopped at line %ld, before the end of the file, when it had taken "
-                "its %d steps (one per data set and one per byte of other text: shorten long comments); the data "
-                "sets after it would not be read\n",
-                line, kFirstPassBudget);
+                "Error: the reading of 'control' stopped at line %ld, at a byte 255, before the end of the "
+                "file: the data sets after it would not be read\n",
+                scan.lineAt(stop));
 }
 
 void SecondPass(FILE* fp) {
-    for (int steps = 0; steps < kSecondPassBudget; ++steps) {
+    while (true) {
         int c = std::getc(fp);
         if (c == EOF || c == kByteEndOfPass) break;
         const long offset = std::ftell(fp) - 1;
@@ -416,6 +444,7 @@ void kread() {
             FailWithLog(-4, "Error, cannot open file 'control'\n");
         }
     }
+    ReadControlLines();
     RecheckAgainstFinalSizes();
 
     if (!W1Given) ScanGeodataLevels();

@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-inline constexpr int kFirstPassBudget = 30000;
-inline constexpr int kSecondPassBudget = 10000;
-
 // Creates `boogie`, stores every default, reads `control` in two passes,
 // allocates the structured arrays and reads the boundary profile files.
 // Ends the run (RunExit) on any refused input.
@@ -15,9 +12,17 @@ void kread();
 // values of the run state.
 void StoreAllDefaults();
 
-// The passes over an open `control` stream, each within its step budget.
+// The passes over an open `control` stream, each to the end of the file or a
+// byte 255 (every byte is read: a long note cannot end a pass early).
 void FirstPass(FILE* fp);
 void SecondPass(FILE* fp);
+
+// Reads `control` once more through its description (input/file_descriptions.h):
+// every byte, each line no longer than a line may be, each data set's number
+// and values wholly numbers of their kind. Refuses the file naming the line
+// (and the value) of what the passes' scan for data-set letters would pass
+// over: a byte that is no text, a damaged number after a data set's values.
+void ReadControlLines();
 
 // Combinations of parameters that cannot work together, checked once the
 // whole first pass is read: before and after the structured allocation.

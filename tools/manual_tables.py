@@ -4,7 +4,8 @@ descriptions give them.
 
 The test ManualTables.EachInputFilesValuesAreTheDescriptions prints the table of
 every file whose table the manual lacks or holds otherwise; this reads that output
-and writes each table into docs/files.md: in place of the file's old table, or at
+and writes each table into docs/files.md (control's into docs/control.md, at the
+end of its section on the form): in place of the file's old table, or at
 the end of the section that names the file in its heading (the node and column
 files: that table's section).
 
@@ -14,6 +15,8 @@ import re
 import sys
 
 MANUAL = "docs/files.md"
+# Files with a page of their own; their table ends the section named here.
+PAGES = {"control": ("docs/control.md", "## Form")}
 MARK = re.compile(r"^<!-- values of '([^']+)' -->$")
 
 
@@ -50,11 +53,25 @@ def section_end(lines, name):
     return len(lines)
 
 
+def heading_end(lines, heading):
+    """The index of the first heading after `heading`."""
+    at = next(n for n, l in enumerate(lines) if l.rstrip("\n") == heading)
+    for n in range(at + 1, len(lines)):
+        if lines[n].startswith("#"):
+            return n
+    return len(lines)
+
+
 def main():
     new = tables(sys.stdin.read())
     if not new:
         sys.exit("no table in the input: the manual holds every table already")
-    lines = open(MANUAL).read().splitlines(keepends=True)
+    for page in sorted({PAGES.get(name, (MANUAL, None))[0] for name in new}):
+        write(page, {name: t for name, t in new.items() if PAGES.get(name, (MANUAL, None))[0] == page})
+
+
+def write(page, new):
+    lines = open(page).read().splitlines(keepends=True)
     for name, table in sorted(new.items()):
         start = next((n for n, l in enumerate(lines) if l.rstrip("\n") == "<!-- values of '%s' -->" % name), None)
         if start is not None:
@@ -63,11 +80,11 @@ def main():
                 end += 1
             lines[start:end] = [table]
             continue
-        at = section_end(lines, name)
+        at = heading_end(lines, PAGES[name][1]) if name in PAGES else section_end(lines, name)
         lines[at:at] = ["Values of `%s` as the engine reads them (a value outside its range is refused, naming the "
                         "file, the line and the value):\n\n" % name, table, "\n"]
-    open(MANUAL, "w").write("".join(lines))
-    print("wrote %d tables into %s" % (len(new), MANUAL))
+    open(page, "w").write("".join(lines))
+    print("wrote %d tables into %s" % (len(new), page))
 
 
 main()

@@ -194,7 +194,7 @@ auto ControlOf(const std::string& text) {
 }
 
 // The grid check's lines name each fault; the run's reason counts them.
-constexpr char kGridFaults[] = "Error: the grid of the unstruc file has ";
+constexpr char kGridFaults[] = "Error: the grid of the 'unstruc' file has ";
 
 auto CellField(int cell, size_t field, const std::string& value) {
     return [=](Files& f) { f["unstruc"] = WithField(f["unstruc"], CellLine(cell), field, value); };
@@ -377,11 +377,12 @@ const Damage kDamages[] = {
     // its fraction refused.
     {"ShortDataSetBeforeN", "UH", Append("W 1 50 1\nN 0 1 0.5\n"), -4,
      "Error, N - data sets : Sum of fractions = 5.000000e-01\n"},
-    // The reading of `control` that stops early would leave the data sets
-    // after the stop at their defaults.
+    // A line longer than a text line may be is no note: every byte is
+    // read, and the line is named (a 40 kB note is read, and the data sets
+    // after it).
     {"LongCommentAfterF2", "UH",
-     [](Files& f) { f["control"] = WithLineStarting(f["control"], "F 2 ", "F 2 UH\n" + std::string(40000, 'c')); },
-     -4, "Error: the reading of 'control' stopped at line "},
+     [](Files& f) { f["control"] = WithLineStarting(f["control"], "F 2 ", "F 2 UH\n" + std::string(70000, 'c')); },
+     -4, "Error reading the 'control' file at line "},
     {"Byte255BeforeTheEnd", "UH",
      [](Files& f) { f["control"] = WithLineStarting(f["control"], "F 2 ", "F 2 UH\n\xff"); }, -4,
      "Error: the reading of 'control' stopped at line "},

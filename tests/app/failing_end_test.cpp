@@ -95,7 +95,9 @@ struct FailingEnd {
 void PrintTo(const FailingEnd& row, std::ostream* os) { *os << row.name; }
 
 const FailingEnd kFailingEnds[] = {
-    {"StoppedBySignal", "K 1 1000000\n", "Iter: 3,", false, -1,
+    // A surface that never settles keeps the run going however late the
+    // signal comes on a loaded machine (a converging run could end first).
+    {"StoppedBySignal", "F 36 9\nF 323 1\nF 105 1\nK 1 1000000\n", "Iter: 3,", false, -1,
      "Run stopped by signal 15; the files being written are removed, the files as they were are kept (exit status "
      "-1; see 'boogie')\n",
      "", "Run stopped by signal 15; the files being written are removed, the files as they were are kept"},

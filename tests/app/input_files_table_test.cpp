@@ -337,8 +337,8 @@ const Row kRows[] = {
                               "of the line"},
     {"unstruc", D::Doubled, kBad, "Error reading the 'unstruc' file at line 312: bottom cell 10 of node (5,3) is that "
                                   "of node (5,2) as well"},
-    {"unstruc", D::ValueTooMany, kBad, "Error reading the 'unstruc' file at line 312: bottom cell 7 of node (5,3) is "
-                                       "that of node (4,2) as well"},
+    {"unstruc", D::ValueTooMany, kBad, "Error reading the 'unstruc' file at line 311: the line of node (5,2) of block 1 "
+                                       "holds a value too many: '7' follows its last value"},
     {"unstruc", D::OutOfRange, kBad, "Error reading the 'unstruc' file at line 311: bottom cell 99999 of node (5,2) is "
                                      "outside 0 to 36"},
 

@@ -19,6 +19,7 @@
 #include "base/log.h"
 #include "base/output_file.h"
 #include "base/stop_signals.h"
+#include "base/written_outputs.h"
 #include "tests/support/project_dir.h"
 #include "tools/channel_project.h"
 
@@ -182,6 +183,8 @@ TEST(StopSignal, RemovesTheFileBeingWrittenLogsAndEndsWithMinusOne) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(3);
+        // The child is a fresh run: what earlier tests of this process wrote is not its own.
+        ForgetOutputsWritten();
         InstallStopSignals();
         OutputFile out("result");
         if (!out) _exit(4);

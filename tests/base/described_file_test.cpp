@@ -3,6 +3,7 @@
 // description lets them; the end is the described one.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -153,6 +154,70 @@ TEST(DescribedFilesHead, TheFirstLineIsTheHeadTheOthersTheRecords) {
     EXPECT_NE(call.log.find("Error reading the 'points' file at line 2"), std::string::npos) << call.log;
 }
 
+// Records by place in an order the file's own counts give: a head line of
+// two counts, then so many A lines (one value) and so many B lines (two).
+// The records come in that order, a line past them is refused, a file
+// that ends before them is cut, and one of a kind that may be cut is not.
+TEST(DescribedFilesOrder, TheCountsOfTheHeadGiveTheRecords) {
+    RecordSpec head = Record(0, "head line", {IntField("a", 0, 9), IntField("b", 0, 9)});
+    RecordSpec b = Record(0, "B line", {RealField("x", "m", 0, 1), RealField("y", "m", 0, 1)});
+    FileDescription d = Description("points", -6, {head, Record(0, "A line", {IntField("k", 0, 9)}), b});
+    // Read 0 gives the head; then as many A lines as the head's first
+    // count, then as many B lines as its second.
+    struct Counts {
+        long a = 0, b = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    d.order = [counts](const FileDescription& f, long read, const FileRecord& last) -> const RecordSpec* {
+        if (read == 0) return &f.records[0];
+        if (last.spec == &f.records[0]) *counts = {last.integer(0), last.integer(1)};
+        if (counts->a > 0) return --counts->a, &f.records[1];
+        if (counts->b > 0) return --counts->b, &f.records[2];
+        return nullptr;
+    };
+    InProjectDir here;
+    const struct {
+        const char* text;
+        const char* refusal;  // null: read to its end
+        size_t records;
+    } cases[] = {
+        {"2 1\n7\n8\n0.5 0.25\n", nullptr, 4},
+        {"0 0\n", nullptr, 1},
+        {"1 1\n7\n0.5 0.25\n0.5 0.25\n", "at line 4: '0.5' follows the file's last record", 3},
+        {"1 1\n7 8\n0.5 0.25\n", "at line 2: the A line holds a value too many", 1},
+        {"2 1\n7\n0.5 0.25\n", "at line 3: the A line's k (value 1) must be a whole number", 2},
+        {"1 2\n7\n0.5 0.25\n", "at line 3: the file ends where its B line is due: it is cut short", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteHere("points", c.text);
+        InputFile in("points");
+        std::vector<FileRecord> got;
+        const EngineCall call = CallEngine([&] {
+            got = ReadDescribedFile(d, in.get());
+            return 0;
+        });
+        if (c.refusal == nullptr) {
+            ASSERT_FALSE(call.ended) << call.log;
+            ASSERT_EQ(got.size(), c.records);
+            if (c.records == 4) {
+                EXPECT_EQ(got[1].spec->name, "A line");
+                EXPECT_EQ(got[2].integer(0), 8);
+                EXPECT_EQ(got[3].spec->name, "B line");
+            }
+        } else {
+            EXPECT_TRUE(call.ended);
+            EXPECT_NE(call.log.find(c.refusal), std::string::npos) << call.log;
+        }
+    }
+    // A kind that may be cut: the file may end where it is due.
+    d.records[2].mayBeCut = true;
+    WriteHere("points", "1 2\n7\n0.5 0.25\n");
+    InputFile in("points");
+    const std::vector<FileRecord> got = ReadDescribedFile(d, in.get());
+    EXPECT_EQ(got.size(), 3u);
+}
+
 // A field of its own status ends the run with it, whether missing, damaged
 // or out of range; a rule of the file's reader names the value's own line,
 // with the status it gives.
@@ -289,6 +354,60 @@ TEST(DescribedFilesText, InvalidSequencesAreNoText) {
 }
 
 }  // namespace
+
+// Free text between records that may take fewer values than they list (a
+// data set's values left off keep their defaults): a letter is a record
+// only before a number, numbers in notes are text, and a record's values end
+// at its line, at a word, or where numbers no longer follow on the next line.
+TEST(DescribedFilesFreeText, OptionalValuesAndNotesWithNumbers) {
+    RecordSpec s = Record('S', "S set", {IntField("item", -100, 100), RealField("v", "", -10, 10), RealField("v", "", -10, 10),
+                                         RealField("v", "", -10, 10)},
+                          true);
+    s.leastValues = 1;
+    s.numberFollows = true;
+    FileDescription d = Description("sets", -4, {s});
+    d.notes = true;
+    d.numbersInNotes = true;
+    d.needsRecord = false;
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<size_t> counts;  // values per record read
+        const char* refusal;         // in `boogie`, or null
+    };
+    const Row rows[] = {
+        {"LeftOff", "S 1 2\nS 2\n", {2, 1}, nullptr},
+        {"EndsAtAWord", "S 1 2 the slope 3\n", {2}, nullptr},
+        {"GoesOnOverTheNextLine", "S 1 2\n3 4\nnote 5\n", {4}, nullptr},
+        {"LetterBeforeAWordIsText", "see the S sets\nS 3 1\n", {2}, nullptr},
+        {"LetterAtItsLineEndIsText", "about S\n", {}, nullptr},
+        {"NumbersInANote", "1. the sets\n2 of them\nS 1 1\n", {2}, nullptr},
+        {"DamagedValue", "S 1 2 1,5\n", {}, "at line 1: the S set's v (value 3) must be a number"},
+        {"DamagedItem", "S 1e300 2\n", {}, "at line 1: the S set's item (value 1) must be a whole number"},
+        {"OutOfRange", "S 1 2\n 3 99\n", {}, "at line 2: the S set's v (value 4) must be a number from -10 to 10"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("sets", row.text);
+        InputFile in("sets");
+        std::vector<size_t> counts;
+        bool refused = false;
+        try {
+            for (const FileRecord& r : ReadDescribedFile(d, in.get())) counts.push_back(r.values.size());
+        } catch (const RunExit& e) {
+            refused = true;
+            EXPECT_EQ(e.status, -4);
+        }
+        const std::string log = ReadHere("boogie");
+        EXPECT_EQ(refused, row.refusal != nullptr) << log;
+        if (row.refusal) {
+            EXPECT_NE(log.find(row.refusal), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(counts, row.counts) << log;
+        }
+    }
+}
 
 // A file of free head lines its own reader reads, a keyed count line, then
 // records by place in turn (two node lines, then the column lines, whose

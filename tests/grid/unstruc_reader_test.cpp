@@ -296,8 +296,13 @@ const Damage kDamages[] = {
     {"FaceBeyondTheSurfaces", 10, "1 2 3 4 5 6 7 8 1 2 3 4 5 7 0 0 0 0 0 0 ", "surface 7 of cell 1 is outside 0 to 6"},
     {"SurfaceCellBeyondTheCells", 13, "4 8 7 3 1 3 ", "line 13: cell 3 of surface 3 is outside 0 to 1"},
     {"SurfaceCornerBeyondThePoints", 11, "1 5 6 12 0 1 ", "corner point 12 of surface 1"},
-    // The values of the next line are taken for the missing ones.
-    {"CellLineShort", 10, "1 2 3 4 5 6 7 8 1 2 3 4 5 6 0 0 0 0", "line 11: neighbour cell 5 of cell 1 is outside 0 to 1"},
+    // A line ends its record: the values of the next line are not taken
+    // for the missing ones.
+    {"CellLineShort", 10, "1 2 3 4 5 6 7 8 1 2 3 4 5 6 0 0 0 0",
+     "line 10: cell 1 is incomplete or holds something that is not a number: its line ends before its neighbour "
+     "cell (value 19)"},
+    {"CellLineLong", 10, "1 2 3 4 5 6 7 8 1 2 3 4 5 6 0 0 0 0 0 0 0",
+     "line 10: cell 1 holds a value too many: '0' follows its last value"},
     {"NotANumber", 5, "0.000000 1.000000 0.0x0000", "line 5: point 4 is incomplete"},
     {"RealThatIsNotFinite", 3, "nan 0.000000 0.000000", "line 3: point 2 is incomplete"},
     {"UnknownVersion", 1, "7 1 6 1 0 0 0 8", "line 1: the file version 7 is not one of 0 to 4"},
@@ -416,7 +421,9 @@ TEST_F(UnstrucCase, SideEdgesPairsAndBoundaryRecordsAreCheckedToo) {
                 {19, "2 7", "line 19: surface 7 of edge pair 1 is outside 0 to 6"},
                 {52, "1 3 1 2 0.500000", "block 2 of block-boundary record 1 is outside 0 to 1"},
                 {53, "2 0.250000 0.000000 0.000000 1.000000", "partner cell 2 of block-boundary record 1"},
-                {56, "0 0.000000 0.000000 0.000000", "line 57: block-boundary record 1 is incomplete"}};
+                {56, "0 0.000000 0.000000 0.000000",
+                 "line 56: block-boundary record 1 is incomplete or holds something that is not a number: its line "
+                 "ends before its z (value 5)"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         Start(kCubeControl);
@@ -501,7 +508,7 @@ TEST_F(UnstrucCase, HeaderCountsAreCheckedAgainstTheCapacities) {
         {"F 65 2 7 8 10 10\n", "3 1 6 1 0 0 0 8", -5, "the allocated arrays are smaller than the"},
         {"F 65 2 7 9 10 2\n", "3 1 6 1 0 2 0 8", -5, "the allocated arrays are smaller than the"},
         {"F 65 2 7 9 3 10\n", "3 1 6 1 0 0 3 8", -5, "the allocated arrays are smaller than the"},
-        {"", "3 -1 6 1 0 0 0 8", -1, "Error reading the 'unstruc' file: the header gives -1 cells\n"},
+        {"", "3 -1 6 1 0 0 0 8", -1, "Error reading the 'unstruc' file at line 1: the header gives -1 cells\n"},
         {"", "3 1 6 1 0 -2 0 8", -1, "the header gives -2 edge pairs"},
     };
     for (const auto& row : rows) {
@@ -535,7 +542,7 @@ TEST_F(UnstrucCase, AFileThatEndsEarlyIsRefused) {
     EngineCall read = Read(JoinText(lines));
     EXPECT_EQ(read.result, kUnstrucBadFile);
     EXPECT_NE(read.log.find("Error reading the 'unstruc' file at line 13: surface 3 is incomplete or holds something "
-                            "that is not a number\n"),
+                            "that is not a number: the file ends before its corner point (value 1)\n"),
               std::string::npos)
         << read.log;
 }

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +258,34 @@ std::vector<Row> Rows() {
 
 TEST(UnstrucRoundTrip, EveryGridKindReadsBackInEveryVersion) {
     for (const Row& row : Rows()) CheckRow(row);
+}
+
+// FNV-1a of a file's bytes, with its size.
+std::string BytesDigest(const std::string& text) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char b : text) hash = (hash ^ b) * 1099511628211ULL;
+    char t[64];
+    std::snprintf(t, sizeof t, "%zu bytes %016llx", text.size(), static_cast<unsigned long long>(hash));
+    return t;
+}
+
+// What letter H writes of every kind in every version is what it always
+// wrote, byte for byte (a digest of each file is kept with the tests).
+TEST(UnstrucRoundTrip, LetterHWritesTheBytesItAlwaysWrote) {
+    std::string got;
+    for (const Row& row : Rows()) {
+        ProjectDir dir;
+        dir.write("control",
+                  WithLetters(row.kind.control, row.kind.letters) + "F 297 " + std::to_string(row.version) + "\n");
+        dir.write("unstruc", row.kind.unstruc);
+        if (!row.kind.koordina.empty()) dir.write("koordina", row.kind.koordina);
+        ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+        got += std::string(row.kind.name) + ", version " + std::to_string(row.version) + ": " +
+               BytesDigest(dir.read(row.dryFile ? "unstruc.dry" : "unstruc")) + "\n";
+    }
+    const std::string golden = std::string(RIVAX_FIXTURES) + "/read_back/unstruc_written.txt";
+    if (std::getenv("RIVAX_WRITE_GOLDEN") != nullptr) std::ofstream(golden) << got;
+    EXPECT_EQ(got, Fixture("read_back", "unstruc_written.txt"));
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ const SyntaxCase kSyntaxCases[] = {
     {"LastByteOfBudgetStartsDataSet", kBlanks29999 + "F 20 3\n", 3, 0},
     {"OnlyWhiteSpaceBeyondBudget", "F 20 3\n" + kBlanks30000 + "\n\t\n", 3, 0},
     {"ValueRightBeforeTheNextDataSet", "F 20 4F 24 2\n", 4, 2},
+    // Every byte is read: a long note or a long file ends no pass early.
+    {"LongCommentAfterF2", "F 20 2\n" + std::string(40000, 'x') + "\nF 24 3\n", 2, 3},
+    {"DataSetBeyondThirtyThousandBytes", kBlanks30000 + "F 20 3\n", 3, 0},
+    {"ManyLinesOfNotes", RepeatLines("-- a note of the flume, in small letters", 2000) + "F 20 5\nF 24 4\n", 5, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControlSyntax, ::testing::ValuesIn(kSyntaxCases),
@@ -138,18 +142,10 @@ std::string StoppedAtByte255(int line) {
            ", at a byte 255, before the end of the file: the data sets after it would not be read\n";
 }
 
-std::string StoppedAtBudget(int line) {
-    return "Error: the reading of 'control' stopped at line " + std::to_string(line) +
-           ", before the end of the file, when it had taken its 30000 steps (one per data set and one per byte of "
-           "other text: shorten long comments); the data sets after it would not be read\n";
-}
-
 const StoppedPassCase kStoppedPassCases[] = {
     {"Byte255BeforeDataSets", std::string("F 20 2\n\xff\nF 24 3\n"), StoppedAtByte255(2)},
     {"Byte255InsideAComment", std::string("F 2 UW\nthe bed \xff of the reach\nG 1 20 20 11 1\n"), StoppedAtByte255(2)},
     {"Byte255BeforeText", std::string("F 20 2\n\xffx"), StoppedAtByte255(2)},
-    {"LongCommentAfterF2", "F 2 UW\n" + std::string(40000, 'x') + "\nG 1 20 20 11 1\nK 1 500\n", StoppedAtBudget(2)},
-    {"DataSetBeyondBudget", kBlanks30000 + "F 20 3\n", StoppedAtBudget(1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ControlPassStops, ::testing::ValuesIn(kStoppedPassCases),
@@ -205,7 +201,14 @@ TEST(ControlSyntax, RefusedDataSetNamesItsLineAndValue) {
         ReadOutcome out = row.secondPass ? ReadSecondPass(row.control) : ReadFirstPass(row.control);
         EXPECT_TRUE(out.ended);
         EXPECT_EQ(out.status, kControlRefusedStatus);
-        EXPECT_EQ(out.log, row.log);
+        // Then one line more, in the words of the engine's other files, at
+        // the same line.
+        ASSERT_EQ(out.log.substr(0, row.log.size()), row.log);
+        const size_t at = row.log.rfind("Error: line ") + 12;
+        const std::string line = row.log.substr(at, row.log.find(' ', at) - at);
+        const std::string which = out.log.substr(row.log.size());
+        EXPECT_EQ(which.rfind("Error reading the 'control' file at line " + line + ": ", 0), 0u) << which;
+        EXPECT_EQ(which.find('\n'), which.size() - 1) << which;
     }
 }
 

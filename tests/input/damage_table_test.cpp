@@ -271,7 +271,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 // time); the first test holds the list to the descriptions.
 const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
                               "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina",
-                              "wlinit",   "compres", "con2res", "fracres", "result",  "bedres"};
+                              "wlinit",   "compres", "con2res", "fracres", "control",
+                              "unstruc", "result",  "bedres"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {

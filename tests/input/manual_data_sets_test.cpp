@@ -53,14 +53,19 @@ bool ReaderKnows(char letter, int number) {
 }
 
 // The rows "| `S` |" of the letters whose number is an index (a size, a
-// group), not a kind of data set.
+// group), not a kind of data set. The table of the values of every data set
+// (made from the file's description) names each letter so too: it is not one
+// of them.
 std::set<char> ManualIndexedLetters() {
     std::ifstream in(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "control.md");
     std::set<char> letters;
     const std::regex one(R"(^\| `([A-Z])` \|)");
+    bool valuesTable = false;
     for (std::string line; std::getline(in, line);) {
+        if (line.rfind("<!-- values of ", 0) == 0) valuesTable = true;
+        if (line.rfind("|", 0) != 0 && line.rfind("<!--", 0) != 0) valuesTable = false;
         std::smatch m;
-        if (std::regex_search(line, m, one)) letters.insert(m[1].str()[0]);
+        if (!valuesTable && std::regex_search(line, m, one)) letters.insert(m[1].str()[0]);
     }
     return letters;
 }

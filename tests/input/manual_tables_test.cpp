@@ -1,6 +1,7 @@
 // The manual's tables of the input files' values must say what the
 // descriptions the engine reads them by say: each file's table in
-// docs/files.md is the one made from its description, word for word.
+// docs/files.md (control's in docs/control.md) is the one made from its
+// description, word for word.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,8 +39,11 @@ std::string TableOf(const FileDescription& d) {
     return t;
 }
 
-std::string Manual() {
-    std::ifstream in(std::string(RIVAX_TESTS_DIR) + "/../docs/files.md");
+// `control` has a page of its own; the other inputs share files.md.
+std::string ManualPage(const std::string& file) { return file == "control" ? "control.md" : "files.md"; }
+
+std::string Manual(const std::string& page) {
+    std::ifstream in(std::string(RIVAX_TESTS_DIR) + "/../docs/" + page);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -49,12 +53,13 @@ std::string Manual() {
 // the ranges a run gives (the grid, the sizes) must then be said in words.
 TEST(ManualTables, EachInputFilesValuesAreTheDescriptions) {
     InProjectDir here;
-    const std::string manual = Manual();
-    ASSERT_FALSE(manual.empty());
     for (const FileDescription& d : AllInputDescriptions()) {
+        const std::string page = ManualPage(d.file);
+        const std::string manual = Manual(page);
+        ASSERT_FALSE(manual.empty()) << page;
         const std::string table = TableOf(d);
         EXPECT_NE(manual.find(table), std::string::npos)
-            << "docs/files.md lacks the table of '" << d.file << "' as its description gives it:\n"
+            << "docs/" << page << " lacks the table of '" << d.file << "' as its description gives it:\n"
             << table;
     }
 }

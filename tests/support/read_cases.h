@@ -56,7 +56,16 @@ inline void ExpectRefusedLog(const std::string& got, const std::string& log, con
     const std::string head = log.empty() || log.back() == '\n' ? log : log + "\n";
     if (got == head) return;
     ASSERT_EQ(got.substr(0, std::min(got.size(), head.size())), head) << got;
-    const std::string named = got.substr(head.size());
+    std::string named = got.substr(head.size());
+    // After it, the line that says which value, in the words of the
+    // engine's other files ("Error reading the 'control' file at line 3: ...").
+    const size_t end = named.find('\n');
+    if (end != std::string::npos && end + 1 < named.size()) {
+        const std::string which = named.substr(end + 1);
+        EXPECT_EQ(which.rfind("Error reading the 'control' file at line ", 0), 0u) << which;
+        EXPECT_EQ(which.find('\n'), which.size() - 1) << which;
+        named = named.substr(0, end + 1);
+    }
     const std::string open = "Error: line ", close = "', is refused\n";
     ASSERT_EQ(named.rfind(open, 0), 0u) << named;
     ASSERT_GE(named.size(), close.size());
