@@ -166,7 +166,7 @@ bool IsText(std::string_view bytes, size_t* bad) {
 }
 
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
-    : description_(description), lines_(fp, description.file) {
+    : description_(description), lines_(fp, description.file, 0, description.longestLine) {
     if (description_.order) due_ = description_.order(description_, 0, FileRecord{});
 }
 
@@ -181,6 +181,7 @@ bool DescribedReader::fillLine() {
             return false;
         }
         line_ = lines_.line();
+        if (line_ <= description_.headLines) continue;
         // An editor's byte-order mark may open the file; anywhere else it
         // is a byte of no text.
         if (line_ == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
@@ -297,11 +298,17 @@ bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& fiel
 
 const RecordSpec* DescribedReader::positional() const {
     if (description_.order) return due_;
-    for (const RecordSpec& spec : description_.records) {
-        if (spec.key == 0 && spec.keyWord.empty() && spec.head == (count_ == 0)) return &spec;
+    if (count_ == 0) {
+        for (const RecordSpec& spec : description_.records) {
+            if (spec.key == 0 && spec.keyWord.empty() && spec.head) return &spec;
+        }
     }
+    long before = 0;
     for (const RecordSpec& spec : description_.records) {
-        if (spec.key == 0 && spec.keyWord.empty() && !spec.head) return &spec;
+        if (spec.key != 0 || !spec.keyWord.empty() || spec.head) continue;
+        if (!spec.inTurn) return &spec;
+        before += std::max(spec.inTurn(), 0L);
+        if (placed_ < before) return &spec;
     }
     return nullptr;
 }
@@ -422,14 +429,21 @@ void DescribedReader::readValues(FileRecord& record, const RecordSpec& spec, std
     record.line = record.lastLine = firstLine;
     if (!first.empty()) pushBack(first, firstLine);
     size_t index = 0;
+    // A field to the line's end takes the words its line still holds.
+    const auto lineHoldsMore = [this] { return pending_ || at_ < lineWords_.size(); };
     if (spec.next) {
         for (const FieldSpec* f = spec.next(record); f != nullptr; f = spec.next(record)) {
+            if (f->toLineEnd && !lineHoldsMore()) break;
             if (index >= spec.leastValues && !valueFollows(spec, *f)) return;
             readField(record, *f, index++);
         }
         return;
     }
     for (const FieldSpec& field : spec.fields) {
+        if (field.toLineEnd) {
+            while (lineHoldsMore()) readField(record, field, index++);
+            continue;
+        }
         const int times = field.repeat ? field.repeat(record) : 1;
         for (int t = 0; t < times; ++t) {
             if (index >= spec.leastValues && !valueFollows(spec, field)) return;
@@ -443,12 +457,12 @@ void DescribedReader::afterRecord(const FileRecord& record) {
     if (at_ >= lineWords_.size() || line_ != record.lastLine) return;
     const std::string_view word = lineWords_[at_];
     std::string_view rest;
-    if (keyed(word, rest) != nullptr && !StartsLikeNumber(word)) return;
+    if (!description_.ownLines && keyed(word, rest) != nullptr && !StartsLikeNumber(word)) return;
     if (StartsLikeNumber(word) || DamagedNumber(word)) {
         refuseAt(line_, "the " + record.spec->name + " holds a value too many: '" + Shown(word) + "' after its " +
                             std::to_string(record.values.size()) + " values");
     }
-    if (description_.notes) {
+    if (description_.notes && !description_.ownLines) {
         // A note after the values runs to the end of the line, or to the
         // next record's letter on it.
         ++at_;
@@ -521,6 +535,7 @@ bool DescribedReader::next(FileRecord& record) {
                 afterRecord(record);
             }
             reading_ = nullptr;
+            if (spec->key == 0 && spec->keyWord.empty() && !spec->head) ++placed_;
             ++count_;
             if (description_.order) due_ = description_.order(description_, count_, record);
             return true;
@@ -561,7 +576,7 @@ bool DescribedReader::next(FileRecord& record) {
             refuseAt(line, what);
         }
         // A note: the rest of its line, up to a record's letter.
-        while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
+        while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) ++at_;
     }
     ended_ = true;
     if (due_ != nullptr && count_ > 0 && !due_->mayBeCut) {
@@ -615,10 +630,15 @@ bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<do
         return n > 0;
     };
     if (spec.next) {
-        for (const FieldSpec* f = spec.next(record); ok && f != nullptr; f = spec.next(record)) ok = write(*f);
+        for (const FieldSpec* f = spec.next(record); ok && f != nullptr; f = spec.next(record)) {
+            if (f->toLineEnd && k >= values.size()) break;
+            ok = write(*f);
+        }
     } else {
         for (const FieldSpec& field : spec.fields) {
-            const int times = field.repeat ? field.repeat(record) : 1;
+            const int times = field.toLineEnd ? static_cast<int>(values.size() - std::min(k, values.size()))
+                              : field.repeat     ? field.repeat(record)
+                                                 : 1;
             for (int t = 0; ok && t < times; ++t) ok = write(field);
         }
     }

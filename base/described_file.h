@@ -43,6 +43,11 @@ struct FieldSpec {
     // for the manual ("one per inflow group and size").
     std::function<int(const FileRecord&)> repeat;
     std::string countWords;
+    // Repeats while the record's line holds values: the line's length gives
+    // the count, for records whose forms differ in length (the file's reader
+    // checks the count). With `next`, the record ends where such a field
+    // meets the line's end.
+    bool toLineEnd = false;
     // How a writer of the file writes the value, with the blanks around it
     // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
     std::string format;
@@ -89,6 +94,10 @@ struct RecordSpec {
     // OpenFOAM dictionary after the field), read as text and not as records.
     // Written after the last value.
     char closes = 0;
+    // For records known by place that come in turn (the node lines, then
+    // the column lines): how many of this kind there are before the next
+    // kind's; null for as many as follow.
+    std::function<long()> inTurn;
     // Values past the first `leastValues` may be left off (they keep what
     // the run had): the record then ends at its line's end, or where a word
     // that is no number stands in a number's place; a record that spans
@@ -114,6 +123,18 @@ struct FileDescription {
     // one is a note, up to the end of its line or the next record's letter;
     // without them every word must belong to a record.
     bool notes = false;
+    // Each record and each note stands on a line of its own, as the file's
+    // writer puts them: a note runs to its line's end, and anything after a
+    // record's values on its line (a word, another record) is refused.
+    bool ownLines = false;
+    // The first lines of the file are its head, of free text (a title, the
+    // time it stands at) that the file's own reader reads and checks; they
+    // are passed over here, and counted.
+    long headLines = 0;
+    std::vector<std::string> headWords;  // for the manual: what each head line holds
+    // The longest line the file may hold (a line of every bed layer of a
+    // column is long); a longer one is refused.
+    size_t longestLine = kLongestInputLine;
     // With notes: a number where no record stands is a word of a note too (a
     // line of free text may start with one); without, it is refused there.
     bool numbersInNotes = false;
@@ -232,6 +253,7 @@ private:
     long pendingLine_ = 0;
     long count_ = 0;
     bool dataStarted_ = false;      // past the head that `dataStart` passes over
+    long placed_ = 0;               // records by place, not heads, read
     bool endsAfterLine_ = false;    // a byte 0xFF ended the data on this line
     const RecordSpec* due_ = nullptr;          // with an order: the record due next
     const RecordSpec* reading_ = nullptr;      // the record being read

@@ -1,7 +1,10 @@
 #include "input/file_descriptions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,7 +16,11 @@
 #include "grid/grid_services.h"
 #include "grid/unstruc_format.h"
 #include "input/control_reader.h"
+#include "output/bed_state_layout.h"
+#include "output/restart_files.h"
+#include "output/result_format.h"
 #include "state/globals.h"
+#include "state/output_data.h"
 
 namespace {
 
@@ -48,12 +55,6 @@ long NodeLines() { return 5L * NoGridLinesX * NoGridLinesY; }
 }  // namespace
 
 // ---- timei ----
-#include <algorithm>
-#include <initializer_list>
-#include <limits>
-
-#include "base/text_input.h"
-
 namespace {
 
 constexpr double kTimeiUnbounded = std::numeric_limits<double>::infinity();
@@ -354,16 +355,6 @@ FileDescription DescribeVegdata() {
 }
 
 // ---- geodata ----
-// (the includes of the point and column files: geodata, bedrough, interpol)
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <limits>
-#include <utility>
-
-#include "base/text_input.h"
-#include "state/output_data.h"
-
 namespace {
 
 // A value of a bed point as it stands in the file, which F 225 scales and
@@ -978,10 +969,158 @@ FileDescription DescribeAlpha1(int cells) {
 
 FileDescription DescribeAlpha1() { return DescribeAlpha1(NoCells); }
 
+// ---- result ----
+namespace {
+
+// A value of the flow field as the writer prints it: nine digits.
+FieldSpec ResultValue(std::string name, std::string unit) {
+    FieldSpec f = RealField(std::move(name), std::move(unit), -kAny, kAny);
+    f.format = " %14.8e";
+    return f;
+}
+
+// A cell or face number: the grid's own first, then those of its
+// depth-averaged block; its reader checks it against the grid and the D line.
+FieldSpec ResultIndex(std::string name, const std::string& of) {
+    FieldSpec f = IntField(std::move(name), 1, 2147483647);
+    f.rangeWords = "of at least 1 (a " + of + " of the grid, then of its depth-averaged block)";
+    f.manualRange = "a " + of + " of the grid, then of its depth-averaged block";
+    return f;
+}
+
+FieldSpec ResultCount(std::string name, double least, const char* whose) {
+    FieldSpec f = IntField(std::move(name), least, 2147483647);
+    f.rangeWords = std::string(least > 0 ? "of at least 1" : "of at least 0") + " (" + whose + ")";
+    f.manualRange = whose;
+    return f;
+}
+
+}  // namespace
+
+FileDescription DescribeResult(const std::string& name) {
+    std::vector<FieldSpec> counts;
+    for (const char* count : {"points", "cells", "faces", "blocks", "edges", "edgePairs"}) {
+        counts.push_back(ResultCount(count, 0, "the grid's own count, without a depth-averaged block"));
+    }
+    FieldSpec depth = RealField("depth", "m", 0.0, kAny, true);
+    depth.format = " %14.8e";
+    FieldSpec westFaceDepth = RealField("westFaceDepth", "m", 0.0, kAny);
+    westFaceDepth.format = " %14.8e";
+    FileDescription d = Description(
+        name, kRestartRefusedStatus,
+        {Record('U', "U line", counts),
+         Record(kAppendedBlockLetter, "D line",
+                {ResultCount("cells", 1, "the depth-averaged block's"),
+                 ResultCount("surfaces", 1, "the depth-averaged block's")}),
+         Record('C', "C line",
+                {ResultIndex("cell", "cell"), ResultValue("u", "m/s"), ResultValue("v", "m/s"), ResultValue("w", "m/s"),
+                 ResultValue("k", "m2/s2"), ResultValue("epsilon", "m2/s3"), ResultValue("p", "Pa")}),
+         Record('F', "F line", {ResultIndex("face", "face"), ResultValue("flux", "kg/s")}),
+         Record(kInverseRecordLetter, "I line", {ResultIndex("cell", "cell"), ResultValue("value", "")}),
+         Record(kShallowWaterRecordLetter, "H line", {ResultIndex("cell", "cell"), depth, westFaceDepth})});
+    // The time and the step count open the file, after the run's title: its
+    // reader reads them.
+    d.headLines = 2;
+    d.headWords = {"the run's title, the simulated time in s, then `seconds`", "`Results, iter = N`"};
+    // The residual and roughness lines and the column header are read by
+    // no one; each record and each of them stands on a line of its own.
+    d.notes = true;
+    d.ownLines = true;
+    d.lineEndWords = "the end of the file";
+    return d;
+}
+
+// ---- bedres ----
+namespace {
+
+// Values of a bed state line as the writer prints them.
+FieldSpec BedValue(FieldSpec f, const char* format) {
+    f.format = format;
+    return f;
+}
+
+// The bed layers' values are written with six decimals: rounding may leave
+// a thickness or a fraction that far below 0 or above 1.
+constexpr double kBedRounding = 1e-6;
+
+}  // namespace
+
+long BedresNodeLines() {
+    long lines = 0;
+    ForEachBedStateNode([&lines](int, int) { ++lines; });
+    return lines;
+}
+
+FileDescription DescribeBedres(const std::string& name) {
+    std::vector<FieldSpec> sizes;
+    for (const char* count : {"NX", "NY", "NZ", "sizes", "columns"}) {
+        FieldSpec f = IntField(count, 0, 2147483647);
+        f.rangeWords = "of at least 0 (the run's)";
+        f.manualRange = "the run's (G 1, the water columns)";
+        sizes.push_back(f);
+    }
+    sizes.push_back(BedValue(RealField("largest depth", "m", 0.0, kAny), " %22.17lf"));
+    FieldSpec cells = IntField("cells", 0, 2147483647);
+    cells.rangeWords = "of at least 0 (the cells of the grid written)";
+    cells.manualRange = "the cells of the grid written";
+    sizes.push_back(cells);
+
+    FieldSpec i = BedValue(IntField("i", 0, 2147483647), "%d");
+    FieldSpec j = BedValue(IntField("j", 0, 2147483647), " %d");
+    i.rangeWords = j.rangeWords = "of at least 0 (the node's, in the file's order)";
+    i.manualRange = j.manualRange = "the node's, in the file's order";
+    FieldSpec bottom = BedValue(RealField("bottom cell", "", 0.0, MaxCeller), " %6.1lf");
+    bottom.rangeWords = "from 0 to " + std::to_string(MaxCeller) + " (a cell number, written as a real)";
+    bottom.manualRange = "a cell number from 0 to F 50's largest cell count, written as a real";
+    RecordSpec node = Record(0, "node line",
+                             {i, j, bottom, BedValue(Level("bed"), " %20.14lf"), BedValue(Level("water"), " %20.14lf"),
+                              BedValue(Level("fixed bed"), " %lf"), BedValue(Level("bed change"), " %lf")});
+    node.inTurn = BedresNodeLines;
+
+    FieldSpec column = BedValue(IntField("column", 1, 2147483647), "%d ");
+    column.rangeWords = "of at least 1 (the columns in turn)";
+    column.manualRange = "the water columns in turn from 1";
+    FieldSpec columnBottom = BedValue(IntField("bottom cell", 0, 2147483647), "%d ");
+    columnBottom.rangeWords = "of at least 0 (a cell of the grid, 0 for none)";
+    columnBottom.manualRange = "a cell of the grid, 0 for none";
+    FieldSpec thickness = BedValue(RealField("thickness", "m", -kBedRounding, kAny), "%lf ");
+    thickness.rangeWords = "of at least 0 (within 1e-6)";
+    thickness.toLineEnd = true;
+    thickness.countWords = "one per bed layer, the top first: two, or F 134 with F 37 3 (one: letter H)";
+    FieldSpec fraction = BedValue(RealField("fraction", "", -kBedRounding, 1.0 + kBedRounding), "%lf ");
+    fraction.rangeWords = "from 0 to 1 (a fraction, within 1e-6)";
+    fraction.toLineEnd = true;
+    fraction.countWords = "one per sediment size, after each layer's thickness";
+    RecordSpec columnLine =
+        Record(0, "column line",
+               {column, columnBottom, BedValue(RealField("bed roughness", "m", 0.0, kAny), "%lf "),
+                BedValue(RealField("cell roughness", "m", 0.0, kAny), "%lf "),
+                BedValue(RealField("bed-form height", "m", -kAny, kAny), "%lf "), thickness, fraction});
+    // Five values, then per layer its thickness and a fraction per size, to
+    // the line's end: the reader takes the layers by the line's length.
+    columnLine.next = [](const FileRecord& r) -> const FieldSpec* {
+        const std::vector<FieldSpec>& f = r.spec->fields;
+        const size_t n = r.values.size();
+        if (n < 5) return &f[n];
+        const size_t perLayer = static_cast<size_t>(std::max(NoSizes, 0)) + 1;
+        return (n - 5) % perLayer == 0 ? &f[5] : &f[6];
+    };
+    columnLine.inTurn = [] { return static_cast<long>(std::max(NoBedCells, 0)); };
+
+    FileDescription d = Description(name, kBedStateFailureStatus,
+                                    {Record('K', "K line", sizes), Record('H', "H line", sizes), node, columnLine});
+    d.headLines = 1;
+    d.headWords = {"`Results from RIVAX 2.0, iter = N`"};
+    d.longestLine = size_t{1} << 20;
+    d.lineEndWords = "the last column line";
+    return d;
+}
+
 std::vector<FileDescription> AllInputDescriptions() {
     return {DescribeTimei(),   DescribeCyclic(),   DescribeInflow(),   DescribeInspace(),
             DescribeGeodata(), DescribeBedrough(), DescribeInterpol(), DescribeVegdata(),
             DescribeKoordina(), DescribeKoomin(),  DescribeKoomink(),  DescribeBedangle(),
             DescribeWlinit(),   DescribeCompres(),  DescribeCon2res(),  DescribeFracres(), DescribeControl(),
-            DescribeUnstruc(), DescribeAlpha1()};
+            DescribeUnstruc(), DescribeAlpha1(),
+            DescribeResult(),  DescribeBedres()};
 }

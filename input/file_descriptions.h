@@ -32,6 +32,12 @@ FileDescription DescribeWlinit();
 FileDescription DescribeCompres();
 FileDescription DescribeCon2res(const std::string& name = "con2res");
 FileDescription DescribeFracres(const std::string& name = "fracres");
+// The restart files of letter R, which the result and bed state writers
+// write. `result` and `bedres` may be a partition's own.
+FileDescription DescribeResult(const std::string& name = "result");
+FileDescription DescribeBedres(const std::string& name = "bedres");
+// The node lines of `bedres`: the nodes of the blocks with water columns.
+long BedresNodeLines();
 // The bed layers of a `fracres` line: the whole stack in the multi-layer
 // form, else the active layer over the one below.
 int FracresLayers();

@@ -2,8 +2,11 @@
 // column, its bottom cell, roughness, bed forms and bed layers.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/described_file.h"
 #include "base/output_file.h"
+#include "input/file_descriptions.h"
 #include "output/bed_state_layout.h"
 #include "output/output_names.h"
 #include "output/results_writers.h"
@@ -11,33 +14,37 @@
 
 namespace {
 
-void WriteNodes(FILE* fp) {
-    ForEachBedStateNode([fp](int i, int j) {
-        std::fprintf(fp, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, Gridz[i][j][0], Gridz[i][j][1],
-                     BedStateWaterLevel(i, j), GridLevels[3][i][j], GridLevels[1][i][j]);
+const RecordSpec& RecordNamed(const FileDescription& d, const std::string& name) {
+    for (const RecordSpec& r : d.records) {
+        if (r.name == name) return r;
+    }
+    return d.records.front();
+}
+
+// The lines are written as the restart reads them, from one description.
+void WriteBedState(FILE* fp) {
+    const FileDescription d = DescribeBedres();
+    std::fprintf(fp, "Results from RIVAX 2.0, iter = %d\n", Iter);
+    WriteDescribedRecord(fp, RecordNamed(d, "K line"),
+                         {double(NoGridLinesX), double(NoGridLinesY), double(NoGridLinesZ), double(NoSizes),
+                          double(NoBedCells), MaxDepth, double(NoCells)});
+    const RecordSpec& node = RecordNamed(d, "node line");
+    std::vector<double> v;
+    ForEachBedStateNode([&](int i, int j) {
+        v = {double(i), double(j), Gridz[i][j][0], Gridz[i][j][1], BedStateWaterLevel(i, j), GridLevels[3][i][j],
+             GridLevels[1][i][j]};
+        WriteDescribedRecord(fp, node, v);
     });
-}
-
-void WriteLayer(FILE* fp, int layer, int b) {
-    for (int s = 0; s <= NoSizes; ++s) std::fprintf(fp, "%lf ", BSedDistrib[layer][s][b]);
-}
-
-void WriteColumns(FILE* fp) {
+    const RecordSpec& column = RecordNamed(d, "column line");
     for (int b = 1; b <= NoBedCells; ++b) {
         const int cell = Bcellt[b];
         const double cellRoughness = cell >= 0 && static_cast<size_t>(cell) < Croughness.size() ? Croughness[cell] : 0.0;
-        std::fprintf(fp, "%d %d %lf %lf %lf ", b, cell, Broughness[b], cellRoughness, BbedformHeight[b]);
-        ForEachBedStateLayer(false, [fp, b](int layer) { WriteLayer(fp, layer, b); });
-        std::fprintf(fp, "\n");
+        v = {double(b), double(cell), Broughness[b], cellRoughness, BbedformHeight[b]};
+        ForEachBedStateLayer(false, [&v, b](int layer) {
+            for (int s = 0; s <= NoSizes; ++s) v.push_back(BSedDistrib[layer][s][b]);
+        });
+        WriteDescribedRecord(fp, column, v);
     }
-}
-
-void WriteBedState(FILE* fp) {
-    std::fprintf(fp, "Results from RIVAX 2.0, iter = %d\n", Iter);
-    std::fprintf(fp, "K %d %d %d %d %d %22.17lf %d\n", NoGridLinesX, NoGridLinesY, NoGridLinesZ, NoSizes, NoBedCells,
-                 MaxDepth, NoCells);
-    WriteNodes(fp);
-    WriteColumns(fp);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_format.h"
 #include "base/text_input.h"
 #include "grid/companion_files.h"
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "output/bed_state_layout.h"
 #include "output/restart_files.h"
 #include "state/globals.h"
@@ -27,62 +29,38 @@ namespace {
 
 constexpr char kTitleStart[] = "Results from RIVAX 2.0, iter = ";
 constexpr size_t kTitleWords = 7;
-constexpr size_t kNodeValues = 7;
 constexpr size_t kColumnHead = 5;
-constexpr size_t kSizeLineValues = 8;
-// Far above the longest line a grid can need (5 + layers x 51 values); a
-// longer line is damage, and reading it whole would grow without bound.
-constexpr size_t kMaxLineCharacters = size_t{1} << 20;
 // The values are written with six decimals: what rounding leaves below 0 or
 // above 1 is still taken.
 constexpr double kRounding = 1e-6;
 
-// The file line by line, each split into its blank-separated words.
-class BedStateInput {
-public:
-    BedStateInput(FILE* fp, const std::string& name) : lines_(fp, name, 0, kMaxLineCharacters) {}
-
-    // Reads the next line; false at the end of the file, or at a line that is
-    // no line of text (`fault()`): longer than kMaxLineCharacters (`cut()`),
-    // or holding a control byte.
-    bool next() {
-        words_.clear();
-        if (!lines_.next(text_)) return false;
-        SplitWords(text_, words_);
-        return true;
-    }
-
-    const std::string& fault() const { return lines_.fault(); }
-    int line() const { return static_cast<int>(lines_.line()); }
-    bool cut() const { return lines_.tooLong(); }
-    const std::string& text() const { return text_; }
-    size_t count() const { return words_.size(); }
-    std::string_view word(size_t k) const { return words_[k]; }
-
-    // A word that is an int or a finite number as a whole.
-    bool intAt(size_t k, int* v) const { return k < words_.size() && WholeInt(words_[k], v); }
-    bool realAt(size_t k, double* v) const { return k < words_.size() && WholeReal(words_[k], v); }
-    // All words from `first` on are finite numbers.
-    bool realsFrom(size_t first) const {
-        double x;
-        for (size_t k = first; k < words_.size(); ++k) {
-            if (!realAt(k, &x)) return false;
-        }
-        return true;
-    }
-
-private:
-    TextLines lines_;
-    std::string text_;
-    std::vector<std::string_view> words_;  // views into text_
-};
-
+// Reads the file through its description (every byte, each value wholly a
+// number within its range, each line a record of the kind due there) and
+// checks what ties the lines to the grid: the counts, the node and column
+// of each line, the bottom cells, the layers.
 class BedStateReader {
 public:
-    BedStateReader(FILE* fp, std::string name) : in_(fp, name), name_(std::move(name)) {}
+    BedStateReader(FILE* fp, std::string name) : fp_(fp), name_(std::move(name)), description_(DescribeBedres(name_)) {
+        const std::string shown = name_;
+        description_.refuse = [shown](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
+            if (line > 0) {
+                FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s' at line %ld: %s\n",
+                            shown.c_str(), line, what.c_str());
+            }
+            FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': %s\n", shown.c_str(), what.c_str());
+        };
+        // The node lines are those of the grid as it stands before the file
+        // is read: the grid the restart builds may have other blocks.
+        const long nodes = BedresNodeLines();
+        for (RecordSpec& r : description_.records) {
+            if (r.name == "node line") r.inTurn = [nodes] { return nodes; };
+        }
+    }
 
     void read() {
         title();
+        DescribedReader reader(description_, fp_);
+        reader_ = &reader;
         sizeLine();
         nodes();
         // A grid read with its own cells (unstruc versions 0 to 3), which the
@@ -94,6 +72,10 @@ public:
         metric();
         UpdateWaterColumnsAfterRegrid();
         columns();
+        // Nothing may follow the last column: the reader refuses a line
+        // of values or a record there.
+        if (reader.next(rec_)) damaged("expected the end of the file after the last water column");
+        reader_ = nullptr;
     }
 
 private:
@@ -104,47 +86,68 @@ private:
         va_start(ap, fmt);
         AppendFormatV(what, fmt, ap);
         va_end(ap);
-        LogAppend("Error in reading bedres file '%s' at line %d: %s\n", name_.c_str(), in_.line(), what.c_str());
-        FailWithLog(kBedStateFailureStatus, "The line reads: '%.120s'\n", in_.text().c_str());
+        std::string text(rec_.key() != 0 ? 1 : 0, rec_.key());
+        for (const std::string& w : rec_.words) text += (text.empty() ? "" : " ") + w;
+        LogAppend("Error in reading bedres file '%s' at line %ld: %s\n", name_.c_str(), rec_.line, what.c_str());
+        FailWithLog(kBedStateFailureStatus, "The line reads: '%.120s'\n", text.c_str());
     }
 
-    // The next line, which must exist.
-    void expectLine(const char* what) {
-        if (!in_.next()) {
-            if (in_.cut()) damaged("the line is longer than %zu characters", kMaxLineCharacters);
-            if (!in_.fault().empty()) damaged("%s", in_.fault().c_str());
-            LogAppend("Error in reading bedres file '%s': it ends after line %d, before %s\n", name_.c_str(),
-                      in_.line(), what);
+    // The next record, which must exist and be a `kind`.
+    void expect(const char* kind, const char* what) {
+        const long after = rec_.lastLine > 0 ? rec_.lastLine : 1;
+        if (!reader_->next(rec_)) {
+            LogAppend("Error in reading bedres file '%s': it ends after line %ld, before %s\n", name_.c_str(), after,
+                      what);
             EndRun(kBedStateFailureStatus);
         }
+        if (rec_.spec->name.find(kind) == std::string::npos) damaged("expected %s", what);
     }
 
+    int count() const { return static_cast<int>(rec_.values.size()); }
+    double value(size_t k) const { return rec_.values[k]; }
+
+    // The title line, read as a line of text: the iteration number is not
+    // used, but it must be there. The stream is put back to its start.
     void title() {
-        expectLine("the title line");
-        // The iteration number is not used, but it must be there.
-        const std::string& t = in_.text();
+        TextLines lines(fp_, name_, 0);
+        std::string t;
+        const bool read = lines.next(t);
+        if (!lines.fault().empty()) {
+            FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s' at line 1: %s\n", name_.c_str(),
+                        lines.fault().c_str());
+        }
+        if (!read) {
+            LogAppend("Error in reading bedres file '%s': it ends after line 0, before the title line\n", name_.c_str());
+            EndRun(kBedStateFailureStatus);
+        }
+        // An editor's byte-order mark may open the file.
+        if (t.compare(0, 3, "\xEF\xBB\xBF") == 0) t.erase(0, 3);
+        std::vector<std::string_view> words;
+        SplitWords(t, words);
         int iter = 0;
-        const bool ok = t.compare(0, sizeof kTitleStart - 1, kTitleStart) == 0 && in_.intAt(in_.count() - 1, &iter) &&
-                        in_.count() == kTitleWords;
-        if (!ok) damaged("expected the title line \"%s<iteration>\"", kTitleStart);
+        const bool ok = t.compare(0, sizeof kTitleStart - 1, kTitleStart) == 0 && words.size() == kTitleWords &&
+                        WholeInt(words.back(), &iter);
+        if (!ok) {
+            LogAppend("Error in reading bedres file '%s' at line 1: expected the title line \"%s<iteration>\"\n",
+                      name_.c_str(), kTitleStart);
+            FailWithLog(kBedStateFailureStatus, "The line reads: '%.120s'\n", t.c_str());
+        }
+        std::rewind(fp_);
     }
 
     void sizeLine() {
-        expectLine("the size line");
-        int counts[5] = {};
-        int cells = 0;
-        double depth = 0.0;
-        bool ok = in_.count() == kSizeLineValues && in_.word(0).size() == 1 && in_.realAt(6, &depth) &&
-                  in_.intAt(7, &cells);
-        for (size_t k = 0; ok && k < 5; ++k) ok = in_.intAt(k + 1, &counts[k]);
-        if (!ok) {
+        expect(" line", "the size line");
+        if (rec_.key() != 'K' && rec_.key() != 'H') {
             damaged("expected the size line: a letter, the grid lines in i, j and k, the sediment sizes, "
                     "the water columns, the largest depth and the cells");
         }
-        oneLayerForm_ = in_.word(0)[0] == 'H';
+        int counts[5] = {};
+        for (size_t k = 0; k < 5; ++k) counts[k] = rec_.integer(k);
+        oneLayerForm_ = rec_.key() == 'H';
+        sizeLine_ = rec_.line;
         fileColumns_ = counts[4];
-        fileCells_ = cells;
-        MaxDepth = depth;
+        fileCells_ = rec_.integer(6);
+        MaxDepth = value(5);
         const struct {
             int file, grid;
             const char* what;
@@ -157,6 +160,8 @@ private:
         bool differs = false;
         for (const auto& c : checks) differs = differs || c.file != c.grid;
         if (!differs) return;
+        LogAppend("Error in reading bedres file '%s' at line %ld: its counts are not the run's\n", name_.c_str(),
+                  rec_.line);
         LogAppend("Error in reading bedres file: array size is not correct\n");
         for (const auto& c : checks) {
             if (c.file != c.grid) LogAppend("Number of bedres %s is %d, and in control file %d.\n", c.what, c.file, c.grid);
@@ -173,14 +178,11 @@ private:
         ForEachBedStateNode([this, &levelsAtBed](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
-            expectLine(what);
-            int fi = 0, fj = 0;
+            expect("node line", what);
+            const int fi = rec_.integer(0), fj = rec_.integer(1);
             double v[5] = {};
-            bool ok = in_.count() == kNodeValues && in_.intAt(0, &fi) && in_.intAt(1, &fj);
-            for (size_t k = 0; ok && k < 5; ++k) ok = in_.realAt(k + 2, &v[k]);
-            if (!ok || fi != i || fj != j) {
-                damaged("expected %s, followed by five numbers", what);
-            }
+            for (size_t k = 0; k < 5; ++k) v[k] = value(k + 2);
+            if (fi != i || fj != j) damaged("expected %s, followed by five numbers", what);
             // The bottom cell is stored as a number and used as a cell index.
             if (v[0] < 0.0 || v[0] > MaxCeller || v[0] != std::floor(v[0])) {
                 damaged("the bottom cell %g of node (%d,%d) is not a cell number", v[0], i, j);
@@ -235,6 +237,8 @@ private:
 
     void columns() {
         if (fileColumns_ != NoBedCells) {
+            LogAppend("Error in reading bedres file '%s' at line %ld: the size line gives %d water columns\n",
+                      name_.c_str(), sizeLine_, fileColumns_);
             LogAppend("Error in reading bedres file: array size is not correct\n");
             FailWithLog(kBedStateFailureStatus, "Number of bedres water columns is %d, and in the grid %d.\n",
                         fileColumns_, NoBedCells);
@@ -244,13 +248,11 @@ private:
         for (int b = 1; b <= NoBedCells; ++b) {
             char what[80];
             std::snprintf(what, sizeof what, "the line of water column %d", b);
-            expectLine(what);
-            int fb = 0, bottom = 0;
+            expect("column line", what);
             layers_ = LayersOfLine(own);
-            if (layers_.empty() || !in_.intAt(0, &fb) || !in_.intAt(1, &bottom) || !in_.realsFrom(2)) {
-                damaged("expected %s with %zu numbers, found %zu words", what, Values(own.size()), in_.count());
-            }
+            if (layers_.empty()) damaged("expected %s with %zu numbers, found %d words", what, Values(own.size()), count());
             if (!formReported_) reportLayersLeft(own);
+            const int fb = rec_.integer(0), bottom = rec_.integer(1);
             if (fb != b) damaged("expected %s, found the number %d", what, fb);
             if (bottom < 0 || bottom > NoCells) {
                 damaged("the bottom cell %d of water column %d lies outside 0 to %d", bottom, b, NoCells);
@@ -271,13 +273,13 @@ private:
     // multi-layer bed), so that whatever bed state the engine writes is read
     // back whatever the reading run's F 37. Empty when none fits.
     std::vector<int> LayersOfLine(const std::vector<int>& own) const {
-        if (in_.count() == Values(own.size())) return own;
+        const size_t n = rec_.values.size();
+        if (n == Values(own.size())) return own;
         std::vector<int> plain{1};
         if (!oneLayerForm_) plain.push_back(0);
-        if (in_.count() == Values(plain.size())) return plain;
+        if (n == Values(plain.size())) return plain;
         const int held = BSedDistrib.exists() ? static_cast<int>(BSedDistrib.extent1()) : 0;
-        if (BNoLayers.exists() && NoBedLayers > 2 && NoBedLayers <= held &&
-            in_.count() == Values(static_cast<size_t>(NoBedLayers))) {
+        if (BNoLayers.exists() && NoBedLayers > 2 && NoBedLayers <= held && n == Values(static_cast<size_t>(NoBedLayers))) {
             std::vector<int> all;
             for (int layer = NoBedLayers - 1; layer >= 0; --layer) all.push_back(layer);
             return all;
@@ -310,17 +312,17 @@ private:
     // each layer lie within 0 to 1: anything else would turn into negative
     // or growing masses of sediment at the first bed change.
     void checkColumnValues(int b) {
-        double x = 0.0;
         for (size_t k = 2; k < 4; ++k) {
-            in_.realAt(k, &x);
-            if (x < 0.0) damaged("the roughness %g of water column %d is negative", x, b);
+            if (value(k) < 0.0) damaged("the roughness %g of water column %d is negative", value(k), b);
         }
         size_t k = kColumnHead;
         for (const int layer : layers_) {
-            in_.realAt(k++, &x);
-            if (x < -kRounding) damaged("the thickness %g of layer %d of water column %d is negative", x, layer, b);
+            const double thickness = value(k++);
+            if (thickness < -kRounding) {
+                damaged("the thickness %g of layer %d of water column %d is negative", thickness, layer, b);
+            }
             for (int s = 1; s <= NoSizes; ++s) {
-                in_.realAt(k++, &x);
+                const double x = value(k++);
                 if (x < -kRounding || x > 1.0 + kRounding) {
                     damaged("the fraction %g of size %d in layer %d of water column %d lies outside 0 to 1", x, s,
                             layer, b);
@@ -331,12 +333,8 @@ private:
 
     // Stores a column line that has been checked whole.
     void store(int b, int bottom) {
-        double x = 0.0;
         size_t k = 2;
-        auto nextValue = [this, &k, &x] {
-            in_.realAt(k++, &x);
-            return x;
-        };
+        auto nextValue = [this, &k] { return value(k++); };
         Bcellt[b] = bottom;
         Broughness[b] = nextValue();
         const double cellRoughness = nextValue();
@@ -351,11 +349,15 @@ private:
         }
     }
 
-    BedStateInput in_;
+    FILE* fp_;
     std::string name_;
+    FileDescription description_;
+    DescribedReader* reader_ = nullptr;
+    FileRecord rec_;
     bool oneLayerForm_ = false;
     int fileColumns_ = 0;
     int fileCells_ = 0;
+    long sizeLine_ = 0;
     bool sameGrid_ = true;
     bool formReported_ = false;
     std::vector<int> layers_;

@@ -21,10 +21,12 @@
 #include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
+#include "base/described_file.h"
 #include "base/text_input.h"
 #include "output/shallow_water_records.h"
 #include "grid/level_blocks.h"
 #include "grid/metric_steps.h"
+#include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
 #include "output/restart_files.h"
@@ -272,32 +274,50 @@ std::string Shown(const char* text, size_t length) {
     return shown;
 }
 
-// The records of a text result file, line by line to the end of the file.
-// A record stands on a line of its own: its letter, the index and its
-// numbers, each a whole word. A word that only begins with a number (a
-// broken exponent "6.3e-", a NUL inside) or a line that holds more or fewer
-// words (two records run together where a line end was lost) is a damaged
-// record, never read on into the next words.
+// The records of a text result file as its description reads them, every
+// line to the end of the file: a record stands on a line of its own, its
+// letter, the index and its numbers, each wholly a number; a damaged record
+// (a broken exponent "6.3e-", a NUL inside, two records run together where a
+// line end was lost) is refused at its line. What ties the records to the
+// grid (the counts, each number once and in order) is checked here.
 class TextResultScan {
 public:
-    explicit TextResultScan(FILE* fp) : fp_(fp), grid_(ResultGridCounts()), appended_(DepthAveragedBlockOfGrid()),
-                                         cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0),
-                                         inverseSeen_(cellSeen_.size(), 0), depthSeen_(cellSeen_.size(), 0),
-                                         surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
+    TextResultScan(FILE* fp, std::string name)
+        : fp_(fp), name_(std::move(name)), grid_(ResultGridCounts()), appended_(DepthAveragedBlockOfGrid()),
+          cellSeen_(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0), inverseSeen_(cellSeen_.size(), 0),
+          depthSeen_(cellSeen_.size(), 0), surfaceSeen_(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0) {}
 
-    // False when a U or D record did not fit the grid, or a line holds what
-    // no line of text does (a NUL, a control byte); the scan stopped there,
-    // and refusal() says why.
+    // False when a U or D record did not fit the grid; the scan stopped
+    // there, and refusal() says why. A damaged line ends the run.
     bool run() {
-        TextLines lines(fp_, "result");
-        std::string text;
-        while (lines.next(text)) {
-            line_ = lines.line();
-            if (!handle(text.data(), text.size())) return false;
+        FileDescription description = DescribeResult(name_);
+        const std::string name = name_;
+        description.refuse = [name](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
+            const std::string why = line > 0 ? "line " + std::to_string(line) + ": " + what : what;
+            if (line > 0) {
+                LogAppend("Error reading the '%s' file at line %ld: %s\n", name.c_str(), line, what.c_str());
+            } else {
+                LogAppend("Error reading the '%s' file: %s\n", name.c_str(), what.c_str());
+            }
+            SetStatusText(" Error reading result file        ");
+            RefuseRestart(name, why.c_str());
+        };
+        DescribedReader reader(description, fp_);
+        reader_ = &reader;
+        FileRecord record;
+        while (reader.next(record)) {
+            line_ = record.line;
+            if (!handle(record)) return false;
         }
-        if (lines.fault().empty()) return true;
-        refusal_ = "line " + std::to_string(lines.line()) + ": " + lines.fault();
-        return false;
+        reader_ = nullptr;
+        // The counts tie the records to the grid: a file without them
+        // could be any grid's.
+        if (!countsSeen_) {
+            LogAppend("Error reading the '%s' file: it holds no U line (the counts of its grid)\n", name_.c_str());
+            refusal_ = "it holds no U line (the counts of its grid)";
+            return false;
+        }
+        return true;
     }
 
     const std::string& refusal() const { return refusal_; }
@@ -334,26 +354,8 @@ public:
     int misplaced() const { return misplaced_.count; }
     long firstMisplacedLine() const { return misplaced_.line; }
     const std::string& firstMisplacedText() const { return misplaced_.text; }
-    int outside() const { return outside_; }
-    int incomplete() const { return incomplete_.count; }
-    long firstIncompleteLine() const { return incomplete_.line; }
-    const std::string& firstIncompleteText() const { return incomplete_.text; }
 
 private:
-    static constexpr size_t kMaxWords = 8;  // a cell record: letter, index, six values
-
-    bool intAt(size_t w, int* v) const { return WholeInt(words_[w], v); }
-    bool realAt(size_t w, double* v) const { return WholeReal(words_[w], v); }
-
-    // The index and `n` numbers of a record, and nothing more on its line.
-    bool record(int* index, double* values, size_t n) const {
-        if (words_.size() != n + 2 || !intAt(1, index)) return false;
-        for (size_t k = 0; k < n; ++k) {
-            if (!realAt(k + 2, &values[k])) return false;
-        }
-        return true;
-    }
-
     // Lines of one kind of fault: how many, and the first as it can be shown.
     struct Faults {
         int count = 0;
@@ -361,42 +363,41 @@ private:
         std::string text;
     };
 
-    void note(Faults& faults, const char* text, size_t length) {
-        if (faults.count++ > 0) return;
-        faults.line = line_;
-        faults.text = Shown(text, length);
+    // The record's line as its words give it.
+    static std::string TextOf(const FileRecord& r) {
+        std::string text(1, r.key());
+        for (const std::string& w : r.words) text += " " + w;
+        return Shown(text.data(), text.size());
     }
 
-    // True to go on with the next line.
-    bool handle(const char* text, size_t length) {
-        const bool fits = SplitWords(std::string_view(text, length), words_, kMaxWords);
-        // Lines that start with no record letter (the header) are passed over.
-        if (words_.empty() || words_[0].size() != 1) return true;
-        const char letter = words_[0][0];
-        if (letter != 'C' && letter != 'F' && letter != 'U' && letter != kInverseRecordLetter &&
-            letter != kAppendedBlockLetter && letter != kShallowWaterRecordLetter) {
-            return true;
+    void note(Faults& faults, const FileRecord& r) {
+        if (faults.count++ > 0) return;
+        faults.line = line_;
+        faults.text = TextOf(r);
+    }
+
+    // True to go on with the next record.
+    bool handle(const FileRecord& r) {
+        const char letter = r.key();
+        if (letter == 'U') return counts(r);
+        if (letter == kAppendedBlockLetter) return appendedBlock(r);
+        // The records are numbered by the counts before them.
+        if (!countsSeen_) {
+            reader_->refuseAt(r.line, "the " + r.spec->name + " stands before the U line, whose counts number it");
         }
-        if (letter == 'U') return counts(fits);
-        if (letter == kAppendedBlockLetter) return appendedBlock(fits, text, length);
         recordSeen_ = true;
-        int n = 0;
+        const int n = r.integer(0);
         double v[6] = {};
-        const size_t values = letter == 'C' ? 6 : letter == kShallowWaterRecordLetter ? 2 : 1;
-        if (!fits || !record(&n, v, values) ||
-            (letter == kShallowWaterRecordLetter && !ShallowWaterRecordSound({v[0], v[1]}))) {
-            note(incomplete_, text, length);
-            return true;
-        }
+        for (size_t k = 1; k < r.values.size() && k <= 6; ++k) v[k - 1] = r.values[k];
         if (!inPlace(letter, n)) {
-            note(misplaced_, text, length);
+            note(misplaced_, r);
             return true;
         }
         switch (letter) {
-            case 'C': cell(n, v); break;
-            case 'F': surface(n, v[0]); break;
-            case kShallowWaterRecordLetter: depth(n, {v[0], v[1]}); break;
-            default: inverse(n, v[0]); break;
+            case 'C': cell(r, n, v); break;
+            case 'F': surface(r, n, v[0]); break;
+            case kShallowWaterRecordLetter: depth(r, n, {v[0], v[1]}); break;
+            default: inverse(r, n, v[0]); break;
         }
         return true;
     }
@@ -405,7 +406,7 @@ private:
     // coefficients, then the shallow-water depths, each number once and in turn: a record of an earlier
     // section after a later one began (a stray C line after the I lines),
     // or a number given before, would overwrite a value read. A record
-    // outside the grid is counted apart and leaves the sections as they are.
+    // outside the grid is refused at its line.
     bool inPlace(char letter, int n) {
         const int section = letter == 'C' ? 0 : letter == 'F' ? 1 : letter == kShallowWaterRecordLetter ? 3 : 2;
         const Place place = section == 1 ? Where(n, grid_[2], fileBlockSurfaces_) : Where(n, grid_[1], fileBlockCells_);
@@ -421,7 +422,7 @@ private:
                                   : section == 1 ? surfaceSeen_
                                   : section == 2 ? inverseSeen_
                                                  : depthSeen_;
-        if (static_cast<size_t>(n) >= seen.size()) return true;  // beyond the arrays: counted as outside
+        if (static_cast<size_t>(n) >= seen.size()) return true;  // beyond the arrays: refused as outside
         if (seen[static_cast<size_t>(n)] != 0) return false;
         seen[static_cast<size_t>(n)] = 1;
         return true;
@@ -437,49 +438,56 @@ private:
         return Place::kOutside;
     }
 
-    // False for a record that counts as outside the grid; a record of a
-    // block the grid does not hold is passed over.
-    bool Take(Place place, int n, bool cellIndex, int section) {
+    // False for a record of a block the grid does not hold, which is passed
+    // over; one outside the grid is refused.
+    bool Take(const FileRecord& r, Place place, int n, bool cellIndex, int section, int inGrid) {
         if (place == Place::kPassedOver) {
             ++passed_[section];
             return false;
         }
         const bool fits = cellIndex ? ResultListsFitArrays(n, 0) : ResultListsFitArrays(0, n);
         if (place == Place::kOutside || !fits) {
-            ++outside_;
-            return false;
+            const char* what = cellIndex ? "cells" : "surfaces";
+            std::string held = "the grid has " + std::to_string(inGrid) + " " + what;
+            if (fileBlockCells_ > 0) {
+                held += ", and the depth-averaged block of the D line " +
+                        std::to_string(cellIndex ? fileBlockCells_ : fileBlockSurfaces_) + " more";
+            }
+            reader_->refuseValue(r, 0, "it lies outside the grid (" + held + ")");
         }
         return true;
     }
 
-    void cell(int n, const double* v) {
+    void cell(const FileRecord& r, int n, const double* v) {
         const Place place = Where(n, grid_[1], fileBlockCells_);
-        if (!Take(place, n, true, 0)) return;
+        if (!Take(r, place, n, true, 0, grid_[1])) return;
         int k = 0;
         for (Array1<double>* a : ResultCellArrays()) (*a)[n] = v[k++];
         SetEddyViscosityRead(n, v[3], v[4]);
         ++(place == Place::kGrid ? cells_ : blockCells_);
     }
 
-    void surface(int n, double flux) {
+    void surface(const FileRecord& r, int n, double flux) {
         const Place place = Where(n, grid_[2], fileBlockSurfaces_);
-        if (!Take(place, n, false, 1)) return;
+        if (!Take(r, place, n, false, 1, grid_[2])) return;
         Fflux[n] = flux;
         ++(place == Place::kGrid ? surfaces_ : blockSurfaces_);
     }
 
-    void inverse(int n, double value) {
+    void inverse(const FileRecord& r, int n, double value) {
         const Place place = Where(n, grid_[1], fileBlockCells_);
-        if (!Take(place, n, true, 2)) return;
+        if (!Take(r, place, n, true, 2, grid_[1])) return;
         CinvAp[n] = value;
         ++(place == Place::kGrid ? inverses_ : blockInverses_);
     }
 
     // Only the depth-averaged block's cells have a depth record.
-    void depth(int n, const ShallowWaterCellRecord& record) {
+    void depth(const FileRecord& r, int n, const ShallowWaterCellRecord& record) {
         Place place = Where(n, grid_[1], fileBlockCells_);
-        if (place == Place::kGrid) place = Place::kOutside;
-        if (!Take(place, n, true, 3)) return;
+        if (place == Place::kGrid) {
+            reader_->refuseValue(r, 0, "it is a cell of the grid's own, and only the depth-averaged block's have a depth");
+        }
+        if (!Take(r, place, n, true, 3, grid_[1])) return;
         if (!TakeShallowWaterRecord(n, record)) {
             ++depthsPassedOver_;
             return;
@@ -489,25 +497,27 @@ private:
 
     // The file's depth-averaged block: taken when the grid holds the same
     // one, passed over when it holds none.
-    bool appendedBlock(bool fits, const char* text, size_t length) {
+    bool appendedBlock(const FileRecord& r) {
+        const std::string text = TextOf(r);
         // The records after it are numbered by its counts.
         if (recordSeen_) {
             LogAppend("Error reading result file: line %ld, '%s', gives a depth-averaged block after the records "
                       "it numbers\n",
-                      line_, Shown(text, length).c_str());
+                      line_, text.c_str());
             refusal_ = "its depth-averaged block (the D line, line " + std::to_string(line_) + ") stands after records";
             return false;
         }
-        int counts[2] = {};
-        const bool read = fits && words_.size() == 3 && intAt(1, &counts[0]) && intAt(2, &counts[1]) &&
-                          counts[0] > 0 && counts[1] > 0 && fileBlockCells_ == 0;
-        if (!read) {
+        const int counts[2] = {r.integer(0), r.integer(1)};
+        if (fileBlockCells_ != 0) {
+            LogAppend("Error reading the '%s' file at line %ld: a second D line\n", name_.c_str(), line_);
             LogAppend("Error reading result file: the %c line does not hold the two counts of a depth-averaged block\n",
                       kAppendedBlockLetter);
             refusal_ = "its depth-averaged block (the D line) is damaged";
             return false;
         }
         if (appended_.present() && (counts[0] != appended_.cells || counts[1] != appended_.surfaces)) {
+            LogAppend("Error reading the '%s' file at line %ld: the D line gives %d cells and %d surfaces\n",
+                      name_.c_str(), line_, counts[0], counts[1]);
             LogAppend("Error reading result file: its depth-averaged block has %d cells and %d surfaces, the grid's "
                       "%d cells and %d surfaces\n",
                       counts[0], counts[1], appended_.cells, appended_.surfaces);
@@ -517,39 +527,47 @@ private:
         fileBlockCells_ = counts[0];
         fileBlockSurfaces_ = counts[1];
         blockLine_ = line_;
-        blockLineText_ = Shown(text, length);
+        blockLineText_ = text;
         takeBlock_ = appended_.present();
         return true;
     }
 
-    bool counts(bool fits) {
+    bool counts(const FileRecord& r) {
+        if (countsSeen_ || recordSeen_) {
+            reader_->refuseAt(r.line, countsSeen_ ? "a second U line: the file holds one, before its records"
+                                                  : "the U line stands after the records it numbers");
+        }
+        countsSeen_ = true;
         int file[kUCounts] = {};
-        bool read = fits && words_.size() == kUCounts + 1;
-        for (size_t k = 0; read && k < kUCounts; ++k) read = intAt(k + 1, &file[k]);
+        for (size_t k = 0; k < kUCounts; ++k) file[k] = r.integer(k);
         // A file written under F 68 before the depth-averaged block's records
         // were kept counts the block's points too.
         const bool pointsFit = file[0] == grid_[0] || file[0] == NoPoints;
-        fits_ = read && pointsFit && std::equal(file + 1, file + kUCounts, grid_.begin() + 1);
-        if (!read) {
-            LogAppend("Error reading result file: the U line does not hold six counts\n");
-        } else if (!fits_) {
+        fits_ = pointsFit && std::equal(file + 1, file + kUCounts, grid_.begin() + 1);
+        if (!fits_) {
+            const size_t k = pointsFit ? static_cast<size_t>(std::mismatch(file + 1, file + kUCounts, grid_.begin() + 1).first - file)
+                                       : 0;
+            LogAppend("Error reading the '%s' file at line %ld: the U line's %s (value %zu) is %d, and the grid's %d\n",
+                      name_.c_str(), r.line, r.fields[k]->name.c_str(), k + 1, file[k], grid_[k]);
             ReportSizeError(file, grid_);
             countsDiffer_ = true;
+            refusal_ = "its counts (the U line) do not fit the grid";
         }
-        if (!fits_) refusal_ = "its counts (the U line) do not fit the grid";
         return fits_;
     }
 
     FILE* fp_;
+    const std::string name_;
     const std::array<int, kUCounts> grid_;
     const AppendedBlock appended_;
-    std::vector<std::string_view> words_;
+    DescribedReader* reader_ = nullptr;
     long line_ = 0;
     std::vector<char> cellSeen_, inverseSeen_, depthSeen_, surfaceSeen_;
     bool fits_ = true;
     bool countsDiffer_ = false;
-    int cells_ = 0, surfaces_ = 0, inverses_ = 0, outside_ = 0;
-    Faults incomplete_, misplaced_;
+    bool countsSeen_ = false;
+    int cells_ = 0, surfaces_ = 0, inverses_ = 0;
+    Faults misplaced_;
     int section_ = -1;  // the last section a record stood in: 0 cells, 1 surfaces, 2 inverse coefficients, 3 depths
     int fileBlockCells_ = 0, fileBlockSurfaces_ = 0;
     long blockLine_ = 0;
@@ -599,7 +617,12 @@ bool HeadSteps(std::string_view text, int* steps) {
     const std::string shown = Shown(kept.data(), kept.size());
     const std::string why = text.empty() ? "the file ends before line " + std::to_string(line) + ", which gives " + what
                                          : "line " + std::to_string(line) + ", '" + shown + "', does not give " + what;
-    LogAppend("Error reading result file: %s\n", why.c_str());
+    if (text.empty()) {
+        LogAppend("Error reading the '%s' file: it ends before line %d, which gives %s\n", name.c_str(), line, what);
+    } else {
+        LogAppend("Error reading the '%s' file at line %d: '%s' does not give %s\n", name.c_str(), line, shown.c_str(),
+                  what);
+    }
     SetStatusText(" Error reading result file        ");
     RefuseRestart(name, why.c_str());
 }
@@ -616,7 +639,7 @@ ResultHead ReadResultHead(FILE* fp, const std::string& name) {
     }
     if (!in.fault().empty()) {
         const std::string why = "line " + std::to_string(in.line()) + ": " + in.fault();
-        LogAppend("Error reading result file: %s\n", why.c_str());
+        LogAppend("Error reading the '%s' file at line %ld: %s\n", name.c_str(), in.line(), in.fault().c_str());
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, why.c_str());
     }
@@ -695,20 +718,11 @@ ResultRead ReadTextResult(const std::string& name, bool bedRead) {
     SetModuleName(" Readres-reading results ");
     LogAppend(" In readres \n\n");
     const ResultHead head = ReadResultHead(file.get(), name);
-    TextResultScan scan(file.get());
+    TextResultScan scan(file.get(), name);
     if (!scan.run()) {
         SetStatusText(" Error reading result file        ");
         if (scan.countsDiffer() && !bedRead) RefuseCountsWithoutBed(name);
         RefuseRestart(name, scan.refusal().c_str());
-    }
-    if (scan.outside() > 0) {
-        LogAppend("Skipped %d records of '%s' whose cell or surface number lies outside the grid\n", scan.outside(),
-                  name.c_str());
-    }
-    if (scan.incomplete() > 0) {
-        LogAppend("Skipped %d records of '%s' that are incomplete or hold something that is not a number\n",
-                  scan.incomplete(), name.c_str());
-        LogAppend("The first is line %ld: '%s'\n", scan.firstIncompleteLine(), scan.firstIncompleteText().c_str());
     }
     if (scan.misplaced() > 0) {
         LogAppend("Skipped %d records of '%s' where none belongs (out of the order cells, surfaces, inverse "
@@ -733,7 +747,7 @@ ResultRead ReadTextResult(const std::string& name, bool bedRead) {
         LogAppend("Warning: '%s' gave %d of the %d cell values and %d of the %d surface fluxes of the grid\n",
                   name.c_str(), cells, wantedCells, surfaces, wantedSurfaces);
     }
-    if (scan.outside() > 0 || scan.incomplete() > 0 || !whole) {
+    if (!whole) {
         SetStatusText(" Error reading result file        ");
         RefuseRestart(name, "it does not hold every cell and surface of the grid as numbers");
     }

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/described_file.h"
 #include "base/log.h"
 #include "base/output_file.h"
+#include "input/file_descriptions.h"
 #include "output/shallow_water_records.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
@@ -36,31 +39,54 @@ std::string ResultFileName() {
     return FlowFailedFlag == 1 ? DivergedName(name) : name;
 }
 
+const RecordSpec& RecordOf(const FileDescription& d, char key) {
+    for (const RecordSpec& r : d.records) {
+        if (r.key == key) return r;
+    }
+    return d.records.front();
+}
+
 // The grid's own cells and surfaces first, as every grid's file holds them,
 // then those of a depth-averaged block: a restart under F 68 takes that
 // block's converged field back, and one without the block passes them over.
+// The records are written as the restart reads them, from one description.
 void WriteText(FILE* fp) {
     const std::array<int, 6> counts = ResultGridCounts();
     const AppendedBlock appended = DepthAveragedBlockOfGrid();
     const int cells = FileNoCells + appended.cells, surfaces = FileNoSurfaces + appended.surfaces;
+    const FileDescription d = DescribeResult();
     std::fprintf(fp, "%s %lf seconds\n", Title, stime);
     std::fprintf(fp, "Results, iter = %d\n", Iter);
     std::fprintf(fp, "Residuals: %lf %lf %lf %lf %lf %lf\n", MaxResidual[1], MaxResidual[2], MaxResidual[3],
                  MaxResidual[4], MaxResidual[5], MaxResidual[6]);
     std::fprintf(fp, "Roughness : %lf\n", WallRoughness);
-    std::fprintf(fp, "U %d %d %d %d %d %d\n", counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
-    if (appended.present()) std::fprintf(fp, "%c %d %d\n", kAppendedBlockLetter, appended.cells, appended.surfaces);
-    std::fprintf(fp, " i     u     v     w     k    e     p\n");
-    for (int n = 1; n <= cells; ++n) {
-        std::fprintf(fp, "C %d %14.8e %14.8e %14.8e", n, Cu[n], Cv[n], Cw[n]);
-        std::fprintf(fp, " %14.8e %14.8e %14.8e\n", Ck[n], Cepsilon[n], Pres[n]);
+    WriteDescribedRecord(fp, RecordOf(d, 'U'), std::vector<double>(counts.begin(), counts.end()));
+    if (appended.present()) {
+        WriteDescribedRecord(fp, RecordOf(d, kAppendedBlockLetter), {double(appended.cells), double(appended.surfaces)});
     }
-    for (int n = 1; n <= surfaces; ++n) std::fprintf(fp, "F %d %14.8e\n", n, Fflux[n]);
-    for (int n = 1; n <= cells; ++n) std::fprintf(fp, "%c %d %14.8e\n", kInverseRecordLetter, n, CinvAp[n]);
+    std::fprintf(fp, " i     u     v     w     k    e     p\n");
+    const RecordSpec& cell = RecordOf(d, 'C');
+    std::vector<double> v(7);
+    for (int n = 1; n <= cells; ++n) {
+        v = {double(n), Cu[n], Cv[n], Cw[n], Ck[n], Cepsilon[n], Pres[n]};
+        WriteDescribedRecord(fp, cell, v);
+    }
+    const RecordSpec& face = RecordOf(d, 'F');
+    for (int n = 1; n <= surfaces; ++n) {
+        v = {double(n), Fflux[n]};
+        WriteDescribedRecord(fp, face, v);
+    }
+    const RecordSpec& inverse = RecordOf(d, kInverseRecordLetter);
+    for (int n = 1; n <= cells; ++n) {
+        v = {double(n), CinvAp[n]};
+        WriteDescribedRecord(fp, inverse, v);
+    }
     if (!appended.present() || !ShallowWaterStateHeld()) return;
+    const RecordSpec& depth = RecordOf(d, kShallowWaterRecordLetter);
     for (int n = FileNoCells + 1; n <= cells; ++n) {
         const ShallowWaterCellRecord r = ShallowWaterRecordOf(n);
-        std::fprintf(fp, "%c %d %14.8e %14.8e\n", kShallowWaterRecordLetter, n, r.depth, r.westFaceDepth);
+        v = {double(n), r.depth, r.westFaceDepth};
+        WriteDescribedRecord(fp, depth, v);
     }
 }
 

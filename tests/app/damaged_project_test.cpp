@@ -407,12 +407,12 @@ const Damage kDamages[] = {
      false, {},
      DamagedResult([](const std::string& r) { return WithLineStarting(r, "U ", "U 80 37 141 1 0 0"); })},
     {"RestartFromResultNotANumber", "UR", NoChange(), kRestartRefusedStatus,
-     "Error: no restart from 'result': it does not hold every cell and surface", false, {},
+     "Error: no restart from 'result': line 11: the C line's u (value 2) must be a number (m/s); it is 'nan'", false, {},
      DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 5 nan 0 0 0 0 0"); })},
     {"RestartFromResultCellOutsideTheGrid", "UR", NoChange(), kRestartRefusedStatus,
-     "Skipped 1 records of 'result' whose cell or surface number lies outside the grid\n", false, {},
-     DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 99999 0 0 0 0 0 0"); }), "",
-     "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers"},
+     "Error: no restart from 'result': line 11: the C line's cell (value 1) is 99999: it lies outside the grid (the "
+     "grid has 36 cells)",
+     false, {}, DamagedResult([](const std::string& r) { return WithLineStarting(r, "C 5 ", "C 99999 0 0 0 0 0 0"); })},
     // Files a letter must write but cannot.
     {"CompresCannotBeWritten", "UE", Append("F 50 1\n"), -3, "Error: cannot write the file 'compres'\n", false, {},
      DirectoryNamed("compres")},

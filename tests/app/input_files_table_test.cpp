@@ -553,34 +553,35 @@ const Row kRows[] = {
     {"fracres", D::OutOfRange, -3, "Error in fracres, i=2,j=4, sum of fractions = 0.500000"},
     {"result", D::CutAtLineEnd, kRestartRefusedStatus, "Warning: 'result' gave 34 of the 36 cell values and 0 of the "
                                                        "141 surface fluxes of the grid"},
-    {"result", D::CutInLine, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
-                                                    "something that is not a number\nThe first is line 41"},
-    {"result", D::Letters, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
-                                                  "something that is not a number\nThe first is line 12"},
-    {"result", D::Comma, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold something "
-                                                "that is not a number\nThe first is line 12"},
+    {"result", D::CutInLine, kRestartRefusedStatus, "Error reading the 'result' file at line 41: the C line's w (value "
+                                                    "4) must be a number (m/s); it is '0.00000000e+'"},
+    {"result", D::Letters, kRestartRefusedStatus, "Error reading the 'result' file at line 12: the C line's u (value "
+                                                  "2) must be a number (m/s); it is '0.00000000e+00x'"},
+    {"result", D::Comma, kRestartRefusedStatus, "Error reading the 'result' file at line 12: the C line's u (value 2) "
+                                                "must be a number (m/s); it is '0.00000000e+00,5'"},
     {"result", D::Nul, kRestartRefusedStatus, "Error: no restart from 'result': line 12: it holds the control byte "
                                               "\\x00, byte 19 of the line"},
     {"result", D::Doubled, kRestartRefusedStatus, "Error: no restart from 'result': line 13, 'C 6 "},
-    {"result", D::ValueTooMany, kRestartRefusedStatus, "Skipped 1 records of 'result' that are incomplete or hold "
-                                                       "something that is not a number\nThe first is line 12"},
+    {"result", D::ValueTooMany, kRestartRefusedStatus, "Error reading the 'result' file at line 12: the C line holds a "
+                                                       "value too many: '7' after its 7 values"},
     {"result", D::OutOfRange, kRestartRefusedStatus, "Error: no restart from 'result': line 12",
      "not yet refused: files.md gives no range of the velocities"},
 
     {"bedres", D::CutAtLineEnd, -3, "Error in reading bedres file 'bedres': it ends after line 8, before the node "
                                     "line of i = 2, j = 3"},
-    {"bedres", D::CutInLine, -3, "Error in reading bedres file 'bedres' at line 9: expected the node line of i = 2, "
-                                 "j = 3, followed by five numbers"},
-    {"bedres", D::Letters, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, "
-                               "j = 3"},
-    {"bedres", D::Comma, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, j = 3"},
+    {"bedres", D::CutInLine, -3, "Error in reading bedres file 'bedres' at line 9: the node line holds too few values: "
+                                 "its line ends before its water (value 5)"},
+    {"bedres", D::Letters, -3, "Error in reading bedres file 'bedres' at line 5: the node line's bed (value 4) must be "
+                               "a number from -1000000 to 1000000 (m); it is '0.00000000000000x'"},
+    {"bedres", D::Comma, -3, "Error in reading bedres file 'bedres' at line 5: the node line's bed (value 4) must be a "
+                             "number from -1000000 to 1000000 (m); it is '0.00000000000000,5'"},
     {"bedres", D::Nul, -3, "Error in reading bedres file 'bedres' at line 5: it holds the control byte \\x00"},
     {"bedres", D::Doubled, -3, "Error in reading bedres file 'bedres' at line 6: expected the node line of i = 1, "
                                "j = 4"},
-    {"bedres", D::ValueTooMany, -3, "Error in reading bedres file 'bedres' at line 5: expected the node line of i = 1, "
-                                    "j = 3"},
-    {"bedres", D::OutOfRange, -3, "Error in reading bedres file 'bedres' at line 5: the level 1e+300 m of node (1,3) "
-                                  "lies beyond 1e+06 m"},
+    {"bedres", D::ValueTooMany, -3, "Error in reading bedres file 'bedres' at line 5: the node line holds a value too "
+                                    "many: '7' after its 7 values"},
+    {"bedres", D::OutOfRange, -3, "Error in reading bedres file 'bedres' at line 5: the node line's bed (value 4) must "
+                                  "be a number from -1000000 to 1000000 (m); it is 1e300"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InputFilesTable, ::testing::ValuesIn(kRows),

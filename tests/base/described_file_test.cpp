@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -504,4 +505,72 @@ TEST(DescribedFilesFreeText, OptionalValuesAndNotesWithNumbers) {
     }
 }
 
+// A file of free head lines its own reader reads, a keyed count line, then
+// records by place in turn (two node lines, then the column lines, whose
+// values run to their line's end), with notes on lines of their own.
+FileDescription InTurn() {
+    RecordSpec node = Record(0, "node line", {IntField("i", 0, 9), RealField("z", "m", -10, 10)});
+    node.inTurn = [] { return 2L; };
+    FieldSpec value = RealField("value", "", 0, 1);
+    value.toLineEnd = true;
+    RecordSpec column = Record(0, "column line", {IntField("b", 1, 9), value});
+    FileDescription d = Description("points", -6, {Record('K', "K line", {IntField("n", 0, 9)}), node, column});
+    d.headLines = 1;
+    d.notes = true;
+    d.ownLines = true;
+    return d;
+}
+
+TEST(DescribedFilesInTurn, HeadLinesKindsInTurnAndValuesToTheLineEnd) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* kinds;    // the records read, by their first letters
+        size_t lastValues;    // values of the last record
+        const char* refusal;  // null: read to the end
+    } rows[] = {
+        {"whole", "Title \xE9t\xE9 1 2\nK 3\nheader words\n1 0.5\n2 -1\n1 0.25 0.5\n2\n", "Knncc", 1, nullptr},
+        {"a column of three values", "t\nK 3\n1 0\n2 0\n1 0.25 0.5 1\n", "Knnc", 4, nullptr},
+        {"a node line too few", "t\nK 3\n1 0\n2\n", "", 0, "at line 4: the node line holds too few values"},
+        {"a value past its range to the line's end", "t\nK 3\n1 0\n2 0\n1 0.5 2\n", "", 0,
+         "at line 5: the column line's value (value 3) must be a number from 0 to 1; it is 2"},
+        {"a note after the values", "t\nK 3 three\n1 0\n", "", 0,
+         "at line 2: 'three' follows the values of the K line, which end there"},
+        {"a record after another on its line", "t\nK 3 K 4\n", "", 0, "at line 2: 'K' follows the values of the K line"},
+        {"no head line read as a record", "K 3\nK 4\n", "K", 1, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("points", row.text);
+        const FileDescription d = InTurn();
+        InputFile in("points");
+        std::string kinds;
+        size_t last = 0;
+        const EngineCall call = CallEngine([&] {
+            DescribedReader reader(d, in.get());
+            FileRecord r;
+            while (reader.next(r)) {
+                kinds += r.spec->name[0];
+                last = r.values.size();
+            }
+            return 0;
+        });
+        EXPECT_EQ(call.ended, row.refusal != nullptr) << call.log;
+        if (row.refusal) {
+            EXPECT_NE(call.log.find(row.refusal), std::string::npos) << call.log;
+            continue;
+        }
+        EXPECT_EQ(kinds, row.kinds);
+        EXPECT_EQ(last, row.lastValues);
+    }
+    // The writer writes a field to the line's end as many times as values are given.
+    InProjectDir here;
+    FILE* fp = std::fopen("points", "w");
+    ASSERT_NE(fp, nullptr);
+    const FileDescription d = InTurn();
+    EXPECT_TRUE(WriteDescribedRecord(fp, d.records[2], {3, 0.25, 0.5, 1}));
+    std::fclose(fp);
+    EXPECT_EQ(ReadHere("points"), "3 0.25 0.5 1\n");
+}
 }  // namespace

@@ -3,6 +3,7 @@
 // and time, and standard output tells its warnings and stops in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -223,10 +224,9 @@ TEST(ShallowWaterRestart, DamagedDepthsRefuseTheRestart) {
         const char* why;
     } rows[] = {
         {"a depth missing", "H 90 ", "", "it does not hold the water depth of every cell of the shallow-water block"},
-        {"a negative depth", "H 90 ", "H 90 -2.0e-01 0.0e+00",
-         "it does not hold every cell and surface of the grid as numbers"},
+        {"a negative depth", "H 90 ", "H 90 -2.0e-01 0.0e+00", "the H line's depth (value 2) must be a number above 0 (m); it is -2.0e-01"},
         {"a depth of a grid cell", "H 90 ", "H 9 2.0e-01 0.0e+00",
-         "it does not hold every cell and surface of the grid as numbers"},
+         "the H line's cell (value 1) is 9: it is a cell of the grid's own, and only the depth-averaged block's have a depth"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -247,8 +247,11 @@ TEST(ShallowWaterRestart, DamagedDepthsRefuseTheRestart) {
         fs::rename(dir.file("bedres.t"), dir.file("bedres"));
         const EngineRun again = RunFlumeLetters(dir, "URLM", StepsOf(0));
         EXPECT_EQ(again.status, kRestartRefusedStatus) << JoinLines(again.boogie);
-        EXPECT_TRUE(HasLine(again.boogie, std::string("Error: no restart from 'result': ") + row.why))
-            << JoinLines(again.boogie);
+        // The refusal, after the line it names where a record is damaged.
+        const std::string start = "Error: no restart from 'result': ", why = row.why;
+        EXPECT_TRUE(std::any_of(again.boogie.begin(), again.boogie.end(), [&](const std::string& l) {
+            return l.rfind(start, 0) == 0 && l.size() >= why.size() && l.compare(l.size() - why.size(), why.size(), why) == 0;
+        })) << JoinLines(again.boogie);
     }
 }
 

@@ -215,13 +215,13 @@ const Damage kDamages[] = {
      [](Files& f) { f["unstruc"] = WithLine(f["unstruc"], 2, "0.000000 0.000000 1e300"); },
      "line 2: point 1 lies at the level 1e+300 m, beyond 1e+06 m", -6},
     // Bed state values that would make negative or growing sediment masses.
-    {"BedStateNodeLevelOf1e300", Restart, BedStateWord(3, 3, "1e300"), "the level 1e+300 m of node", -3},
+    {"BedStateNodeLevelOf1e300", Restart, BedStateWord(3, 3, "1e300"), "the node line's bed (value 4) must be a number from -1000000 to 1000000 (m); it is 1e300", -3},
     {"BedStateNegativeRoughness", Restart, [](Files& f) { BedStateWord(FirstColumnLine(), 2, "-0.01")(f); },
-     "the roughness -0.01 of water column 1 is negative", -3},
+     "the column line's bed roughness (value 3) must be a number of at least 0 (m); it is -0.01", -3},
     {"BedStateNegativeLayerThickness", Restart, [](Files& f) { BedStateWord(FirstColumnLine(), 5, "-1.0")(f); },
-     "the thickness -1 of layer", -3},
+     "the column line's thickness (value 6) must be a number of at least 0", -3},
     {"BedStateFractionAboveOne", Restart, [](Files& f) { BedStateWord(FirstColumnLine(), 6, "1.5")(f); },
-     "the fraction 1.5 of size 1 in layer", -3},
+     "the column line's fraction (value 7) must be a number from 0 to 1", -3},
     // Inputs that never end.
     {"UnstrucIsEndless", Version3, [](Files&) {}, "Error reading the 'unstruc' file: it is not a regular file\n", -6,
      Endless("unstruc")},
@@ -230,7 +230,7 @@ const Damage kDamages[] = {
     {"ResultIsEndless", Restart, [](Files&) {}, "Error reading the 'result' file: it is not a regular file\n", -4,
      Endless("result")},
     {"BedStateLineWithoutEnd", Restart, [](Files& f) { f["bedres"] = WithLine(f["bedres"], FirstColumnLine(), std::string(1 << 21, '7')); },
-     "the line is longer than 1048576 characters", -3},
+     "at line 23: the line is longer than 1048576 bytes", -3},
 };
 
 class DamagedGrid : public ::testing::TestWithParam<Damage> {};

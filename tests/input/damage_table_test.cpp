@@ -274,7 +274,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
 const char* const kFiles[] = {"timei",    "cyclic",  "inflow", "inspace", "geodata",  "bedrough",
                               "interpol", "vegdata", "koomin", "koomink", "bedangle", "koordina",
                               "wlinit",   "compres", "con2res", "fracres", "control",
-                              "unstruc",  "alpha1"};
+                              "unstruc",  "alpha1",
+                              "result",   "bedres"};
 
 const DamageSubject* SubjectOf(const std::string& file) {
     for (const DamageSubject& s : DamageSubjects()) {

@@ -23,6 +23,10 @@ std::string Cell(std::string text) {
 std::string TableOf(const FileDescription& d) {
     std::string t = "<!-- values of '" + d.file + "' -->\n";
     t += "| Record | Value | Type | Unit | Range | Count |\n|---|---|---|---|---|---|\n";
+    // Head lines of free text, which the file's own reader reads.
+    for (size_t k = 0; k < d.headWords.size(); ++k) {
+        t += "| line " + std::to_string(k + 1) + " | " + Cell(d.headWords[k]) + " | text |  | as its reader reads it | 1 |\n";
+    }
     for (const RecordSpec& r : d.records) {
         const std::string record = r.key ? std::string{'`', r.key, '`'} : r.name;
         for (const FieldSpec& f : r.fields) {

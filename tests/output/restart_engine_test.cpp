@@ -687,14 +687,15 @@ TEST(RestartEngineDepthAveraged, DamagedBlockRecordsRefuseTheRestart) {
         {"D line of another block", [](std::vector<std::string>& l, size_t d) { l[d] = "D 23 107"; },
          "its depth-averaged block (the D line) does not fit the grid"},
         {"D line cut short", [](std::vector<std::string>& l, size_t d) { l[d] = "D 24"; },
-         "its depth-averaged block (the D line) is damaged"},
+         "line 6: the D line holds too few values: its line ends before its surfaces (value 2), a whole number of at "
+         "least 1 (the depth-averaged block's)"},
         {"a block cell missing",
          [](std::vector<std::string>& l, size_t) {
              l.erase(std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("C 80 ", 0) == 0; }));
          },
          "it does not hold every cell and surface of the grid as numbers"},
         {"block records without their D line", [](std::vector<std::string>& l, size_t d) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(d)); },
-         "it does not hold every cell and surface of the grid as numbers"},
+         "line 79: the C line's cell (value 1) is 73: it lies outside the grid (the grid has 72 cells)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);

@@ -516,10 +516,11 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete or hold something that is not a number\n",
-          "Warning: 'result' gave 10 of the 144 cell values and 0 of the ", "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 17: the C line holds too few values: its line ends before its v "
+          "(value 3), a number (m/s)\n",
+          "Error: no restart from 'result': line 17: the C line holds too few values"},
          false},
-        {"records outside the grid are skipped",
+        {"a record outside the grid is refused at its line",
          [] {
              EditLines("result", [](std::vector<std::string>& l) {
                  l.insert(l.begin() + 7, {"C 999999 1 2 3 4 5 6", "C 0 1 2 3 4 5 6", "C -3 1 2 3 4 5 6",
@@ -527,18 +528,21 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          kRestartRefusedStatus,
-         {"Skipped 5 records of 'result' whose cell or surface number lies outside the grid\n", "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 8: the C line's cell (value 1) is 999999: it lies outside the grid "
+          "(the grid has 144 cells)\n",
+          "Error: no restart from 'result': line 8: the C line's cell (value 1) is 999999"},
          false},
         {"a value that is not a number",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = "C 5 1 2 nan 4 5 6"; }); },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete", "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 11: the C line's w (value 4) must be a number (m/s); it is 'nan'\n",
+          "Error: no restart from 'result': line 11: the C line's w (value 4) must be a number"},
          false},
         {"a number cut at its exponent",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = "C 5 6.35979200e- 2 3 4 5 6"; }); },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 6.35979200e- 2 3 4 5 6'\n",
-          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 11: the C line's u (value 2) must be a number (m/s); it is "
+          "'6.35979200e-'\n"},
          false},
         {"a number cut at its exponent, the exponent following",
          [] {
@@ -550,8 +554,8 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 6.35979200e- 04 ",
-          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 11: the C line's u (value 2) must be a number (m/s); it is "
+          "'6.35979200e-'\n"},
          false},
         {"a line end lost between two records",
          [] {
@@ -561,9 +565,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              });
          },
          kRestartRefusedStatus,
-         {"Skipped 1 records of 'result' that are incomplete", "The first is line 11: 'C 5 ",
-          "Warning: 'result' gave 142 of the 144 cell values",
-          "Error: no restart from 'result': it does not hold every cell and surface of the grid as numbers\n"},
+         {"Error reading the 'result' file at line 11: 'C' follows the values of the C line, which end there\n"},
          false},
         {"a NUL inside a number",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 4] = std::string("C 5 1\0.5 2 3 4 5 6", 18); }); },
@@ -594,7 +596,8 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
         {"U line cut short",
          [] { EditLines("result", [](std::vector<std::string>& l) { l[4] = "U 1 144"; }); },
          kRestartRefusedStatus,
-         {"Error reading result file: the U line does not hold six counts\n", "Error: no restart from 'result': its counts (the U line) do not fit the grid\n"},
+         {"Error reading the 'result' file at line 5: the U line holds too few values: its line ends before its faces "
+          "(value 3)"},
          false},
         {"bedres of another G 1",
          [] {
@@ -618,7 +621,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
         {"size line without the cell count",
          [] { EditLines("bedres", [](std::vector<std::string>& l) { l[1] = l[1].substr(0, l[1].rfind(' ')); }); },
          -3,
-         {"at line 2: expected the size line"},
+         {"at line 2: the K line holds too few values: its line ends before its cells (value 7)"},
          false},
         {"node line deleted",
          [] { EditLines("bedres", [](std::vector<std::string>& l) { l.erase(l.begin() + 2 + 8); }); },
@@ -653,7 +656,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
              EditLines("bedres", [](std::vector<std::string>& l) { l[2] = l[2].substr(0, l[2].rfind(' ')); });
          },
          -3,
-         {"at line 3: expected the node line of i = 1, j = 1, followed by five numbers\n"},
+         {"at line 3: the node line holds too few values: its line ends before its bed change (value 7)"},
          false},
         {"column line with a value missing",
          [] {
@@ -788,17 +791,16 @@ TEST_F(RestartReader, DamagedValuesAndMisplacedRecordsAreRefusedNamingTheRecord)
         {"result: inf in the flux of surface 3", false,
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 144 + 2] = "F 3 inf"; }); },
          [] {
-             return std::vector<std::string>{"The first is line 153: 'F 3 inf'\n",
-                                             "Error: no restart from 'result': it does not hold every cell and "
-                                             "surface of the grid as numbers\n"};
+             return std::vector<std::string>{"Error reading the 'result' file at line 153: the F line's flux (value 2) "
+                                             "must be a number (kg/s); it is 'inf'\n",
+                                             "Error: no restart from 'result': line 153: the F line's flux"};
          }},
         {"result: an inverse coefficient beyond the range of a double", false,
          [] { EditLines("result", [](std::vector<std::string>& l) { l[6 + 144 + NoSurfaces] = "I 1 1e999"; }); },
          [] {
-             return std::vector<std::string>{"The first is line " + std::to_string(6 + 144 + NoSurfaces + 1) +
-                                                 ": 'I 1 1e999'\n",
-                                             "Error: no restart from 'result': it does not hold every cell and "
-                                             "surface of the grid as numbers\n"};
+             return std::vector<std::string>{"Error reading the 'result' file at line " +
+                                                 std::to_string(6 + 144 + NoSurfaces + 1) +
+                                                 ": the I line's value (value 2) must be a number; it is '1e999'\n"};
          }},
         {"result: a stray cell record after the inverse coefficients", false,
          [] { EditLines("result", [](std::vector<std::string>& l) { l.push_back("C 1 0 0 0 0 0 0"); }); },
