@@ -397,7 +397,19 @@ void ReadAlpha1File() {
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
     // OpenFOAM's head up to the field's values, then the cell count and the
     // list, or one uniform value; the patches after them are OpenFOAM's.
-    const FileDescription d = DescribeAlpha1();
+    // The export writes the cells before the blocks appended behind them
+    // (they hold the same water a second time), and so OpenFOAM's field of
+    // its case holds those alone.
+    int caseCells = NoCells;
+    for (int k = 1; k <= NoBlocks && k <= kMaxBlocks; ++k) {
+        const BlockRecord& block = BlockTable[k];
+        const bool appended = block.depthAveraged != 0 || block.gridLevel != 0;
+        if (appended && block.firstCell >= 1 && block.firstCell <= block.lastCell) {
+            caseCells = std::min(caseCells, block.firstCell - 1);
+        }
+    }
+    int listed = NoCells;
+    const FileDescription d = DescribeAlpha1(caseCells, NoCells, [&listed] { return listed; });
     DescribedReader reader(d, fp.get());
     // A field without its count is refused as one of another grid is.
     constexpr int kNoCount = -89;
@@ -406,9 +418,14 @@ void ReadAlpha1File() {
     for (FileRecord r; reader.next(r);) {
         if (r.spec == &d.records[0]) {
             countLine = r.line;
+            listed = r.integer(0);
+            if (listed != NoCells && listed != caseCells) {
+                reader.refuseValue(r, 0, "it must be " + d.records[0].fields[0].rangeWords, kNoCount);
+            }
         } else if (r.spec == &d.records[1]) {
             if (countLine == 0) reader.refuseAt(r.line, "the value list has no cell count before it", kNoCount);
-            for (int c = 1; c <= NoCells; ++c) conc[0][c] = r.values[static_cast<size_t>(c - 1)];
+            // The cells after the case's (an appended block's) keep theirs.
+            for (int c = 1; c <= listed; ++c) conc[0][c] = r.values[static_cast<size_t>(c - 1)];
             values = true;
         } else {
             for (int c = 1; c <= NoCells; ++c) conc[0][c] = r.values[0];

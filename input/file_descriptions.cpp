@@ -934,10 +934,15 @@ size_t Alpha1DataStart(std::string_view line) {
 
 }  // namespace
 
-FileDescription DescribeAlpha1(int cells) {
-    FieldSpec count = IntField("cells", cells, cells);
+FileDescription DescribeAlpha1(int caseCells, int cells, std::function<int()> listed) {
+    FieldSpec count = IntField("cells", std::min(caseCells, cells), cells);
     count.rangeWords = "equal to the cells of the grid (" + std::to_string(cells) + ")";
-    count.manualRange = "equal to the cells of the grid";
+    if (caseCells < cells) {
+        count.rangeWords += " or of its OpenFOAM case, without the blocks appended behind them (" +
+                            std::to_string(caseCells) + ")";
+    }
+    count.manualRange = "equal to the cells of the grid, or of its OpenFOAM case (without a depth-averaged block "
+                        "or grid levels appended behind them)";
     count.format = "%d";
     // A count that is not the grid's is a field of another grid.
     count.status = -89;
@@ -946,8 +951,8 @@ FileDescription DescribeAlpha1(int cells) {
     // A line a value, as OpenFOAM writes long lists.
     fraction.format = "\n%.17g";
     FieldSpec eachCell = fraction;
-    eachCell.repeat = [cells](const FileRecord&) { return std::max(cells, 0); };
-    eachCell.countWords = "one per cell of the grid";
+    eachCell.repeat = [listed](const FileRecord&) { return std::max(listed(), 0); };
+    eachCell.countWords = "one per cell of the count";
     RecordSpec head = Record(0, "list head", {count});
     head.head = true;
     // OpenFOAM's values run on over lines as its tokens do.
@@ -965,6 +970,10 @@ FileDescription DescribeAlpha1(int cells) {
     d.lineEndWords = "the list's ')' (or the ';' after a uniform value), or the end of the file; OpenFOAM's entries "
                      "after it are not read";
     return d;
+}
+
+FileDescription DescribeAlpha1(int cells) {
+    return DescribeAlpha1(cells, cells, [cells] { return cells; });
 }
 
 FileDescription DescribeAlpha1() { return DescribeAlpha1(NoCells); }

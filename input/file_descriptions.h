@@ -4,6 +4,7 @@
 // the manual's tables of the input files must say what they say.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,13 @@ int FracresLayers();
 
 // OpenFOAM's volume fraction of water, `alpha1`: the values of its internal
 // field, a count and a bracketed list or one uniform value. The export
-// writes it for the cells of its case.
+// writes it for the cells of its case, which are the grid's without the
+// blocks appended behind them (a depth-averaged block, coarser grid levels):
+// a field of either count is this grid's. `listed` gives the count the file
+// read, which its list then holds.
 FileDescription DescribeAlpha1();
 FileDescription DescribeAlpha1(int cells);
+FileDescription DescribeAlpha1(int caseCells, int cells, std::function<int()> listed);
 // `control`: its data sets by letter, each its number, then its values; notes
 // anywhere between them.
 FileDescription DescribeControl();

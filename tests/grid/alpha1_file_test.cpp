@@ -67,3 +67,38 @@ const RegisterDamageSubject kAlpha1(DamageSubject{
       "same: the list is whole up to its ')'; the patches after it are OpenFOAM's, which the engine does not read"}}});
 
 }  // namespace
+
+namespace {
+
+// With a depth-averaged block appended behind the 3D cells (F 68 1), the
+// case holds the 3D cells alone, and so does the field OpenFOAM writes for
+// it: the run reads it back onto those cells and keeps the block's.
+TEST(Alpha1Export, ReadsBackTheCaseOfAGridWithAnAppendedBlock) {
+    InProjectDir here;
+    ReadChannelGridWith("F 68 1\n");
+    ASSERT_EQ(CallEngine([] { return WriteOpenFoamCase(); }).result, 0);
+    const int caseCells = OpenFoamCaseCells();
+    ASSERT_LT(caseCells, NoCells) << "the grid has no appended block";
+    for (int c = 1; c <= NoCells; ++c) conc[0][c] = -7.0;
+    const EngineCall read = CallEngine([] {
+        ReadAlpha1File();
+        return 0;
+    });
+    ASSERT_FALSE(read.ended) << read.log;
+    for (int c = 1; c <= caseCells; ++c) EXPECT_EQ(conc[0][c], 1.0) << c;
+    for (int c = caseCells + 1; c <= NoCells; ++c) EXPECT_EQ(conc[0][c], -7.0) << c;
+    // A count of neither the case nor the grid is another grid's field.
+    const std::string written = ReadHere("alpha1");
+    const std::string count = std::to_string(caseCells) + "\n(";
+    const size_t at = written.find(count);
+    ASSERT_NE(at, std::string::npos);
+    WriteHere("alpha1", written.substr(0, at) + std::to_string(caseCells + 1) + written.substr(at + count.size() - 2));
+    const EngineCall other = CallEngine([] {
+        ReadAlpha1File();
+        return 0;
+    });
+    EXPECT_TRUE(other.ended);
+    EXPECT_EQ(other.status, -89) << other.log;
+}
+
+}  // namespace
