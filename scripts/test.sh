@@ -1,60 +1,108 @@
 #!/usr/bin/env bash
-# Builds the test configuration (ASan + UBSan, checked array indexes) and the release
-# configuration with the tests, and runs three phases: the quick one first (every test but the
-# physics checks), so that a verdict comes in minutes; then the physics checks in the test
-# build; then the physics checks in the release build, where the whole-run checks that take
-# minutes under the sanitizers no longer skip themselves. Every phase runs whatever the one
-# before it gave, each gets its verdict, and the script fails at the end when any phase failed.
+# Builds the release configuration with the tests and the test configuration (ASan + UBSan,
+# checked array indexes), and runs four phases, the quickest verdict first:
+#   quick (release)     every test but the physics checks, in the release build (on the
+#                       objects scripts/run-example.sh already built there, if it ran);
+#   quick (sanitizers)  the same tests in the test build, where a memory or undefined-behaviour
+#                       fault that the release build passes over fails;
+#   physics             the physics checks in the test build;
+#   long physics        the physics checks in the release build, where the whole-run checks
+#                       that take minutes under the sanitizers no longer skip themselves.
+# Every phase runs whatever the one before it gave, each gets its verdict and its wall time
+# (its build included), and the script fails at the end when any phase failed.
+# RIVAX_TEST_FILTER=REGEX runs only the tests whose names match, in every phase.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 scripts/setup.sh test || exit 1
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 jobs=${RIVAX_JOBS:-$(nproc 2>/dev/null || echo 2)}
+filter=()
+[ -n "${RIVAX_TEST_FILTER:-}" ] && filter=(-R "$RIVAX_TEST_FILTER")
+# A waiting OpenMP thread sleeps instead of spinning: on a machine with more threads than free
+# cores a spinning thread takes the core that the thread it waits for needs.
+export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
 
+script_start=$SECONDS
 names=()
 verdicts=()
+times=()
 failed=0
-# Records the verdict of one phase, from the status of the command that ran it.
+
+# "12m 05s" for a number of seconds.
+minutes() {
+    printf '%dm %02ds' $(($1 / 60)) $(($1 % 60))
+}
+
+# Records the verdict of one phase, from the status of the command that ran it and the
+# second it started at.
 verdict() {
-    local name=$1 status=$2 text
+    local name=$1 status=$2 start=$3 text
     if [ "$status" -eq 0 ]; then text=passed; else text=FAILED; failed=1; fi
     names+=("$name")
     verdicts+=("$text")
-    echo "Phase $name: $text"
+    times+=("$(minutes $((SECONDS - start)))")
+    echo "Phase $name: $text in ${times[-1]} (${jobs} jobs; $(minutes $((SECONDS - script_start))) since the start)"
 }
 
-build_test() {
-    cmake -S . -B build/test "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DRIVAX_SANITIZE=ON \
-        -DRIVAX_BOUNDS_CHECK=ON -DRIVAX_TESTS=ON >/dev/null &&
-        cmake --build build/test --parallel "$jobs"
-}
-build_release() {
-    cmake -S . -B build/release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DRIVAX_TESTS=ON >/dev/null &&
-        cmake --build build/release --parallel "$jobs"
+# Builds one configuration, saying how long it took; the status is the build's.
+build() {
+    local dir=$1 start=$SECONDS status
+    shift
+    cmake -S . -B "$dir" "${generator[@]}" "$@" -DRIVAX_TESTS=ON >/dev/null &&
+        cmake --build "$dir" --parallel "$jobs"
+    status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "Built $dir in $(minutes $((SECONDS - start)))"
+    else
+        echo "The configuration in $dir did not build" >&2
+    fi
+    return "$status"
 }
 
-if build_test; then
-    ctest --test-dir build/test --output-on-failure -j "$jobs" -LE physics
-    verdict quick $?
-    ctest --test-dir build/test --output-on-failure -j "$jobs" -L physics
-    verdict physics $?
+run_tests() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" "${filter[@]}" "${@:2}"
+}
+
+start=$SECONDS
+release_built=0
+if build build/release -DCMAKE_BUILD_TYPE=Release; then
+    release_built=1
+    run_tests build/release -LE physics
+    verdict "quick (release)" $? "$start"
 else
-    echo "The test configuration did not build" >&2
-    verdict quick 1
-    verdict physics 1
+    verdict "quick (release)" 1 "$start"
 fi
-if build_release; then
+
+start=$SECONDS
+test_built=0
+if build build/test -DCMAKE_BUILD_TYPE=Debug -DRIVAX_SANITIZE=ON -DRIVAX_BOUNDS_CHECK=ON; then
+    test_built=1
+    run_tests build/test -LE physics
+    verdict "quick (sanitizers)" $? "$start"
+else
+    verdict "quick (sanitizers)" 1 "$start"
+fi
+
+start=$SECONDS
+if [ "$test_built" -eq 1 ]; then
+    run_tests build/test -L physics
+    verdict physics $? "$start"
+else
+    verdict physics 1 "$start"
+fi
+
+start=$SECONDS
+if [ "$release_built" -eq 1 ]; then
     # The fast driver's three long comparisons run here too (seconds each in release).
-    RIVAX_LONG_PHYSICS=1 ctest --test-dir build/release -L physics --output-on-failure -j "$jobs"
-    verdict "long physics" $?
+    RIVAX_LONG_PHYSICS=1 run_tests build/release -L physics
+    verdict "long physics" $? "$start"
 else
-    echo "The release configuration did not build" >&2
-    verdict "long physics" 1
+    verdict "long physics" 1 "$start"
 fi
 
-echo "Summary:"
+echo "Summary ($jobs jobs, $(minutes $((SECONDS - script_start))) in all):"
 for i in "${!names[@]}"; do
-    echo "  ${names[$i]}: ${verdicts[$i]}"
+    echo "  ${names[$i]}: ${verdicts[$i]} in ${times[$i]}"
 done
 exit "$failed"
