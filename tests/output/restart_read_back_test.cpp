@@ -135,27 +135,13 @@ void WithoutInverseLines() {
     WriteHere("result", text);
 }
 
-void OneLayerBed() {
-    std::string text;
-    for (std::string line : SplitLines(ReadHere("bedres"))) {
-        if (line.rfind("K ", 0) == 0) line[0] = 'H';
-        const std::vector<std::string> w = Words(line);
-        if (w.size() == 5 + 2 * 3) {
-            line.clear();
-            for (size_t k = 0; k < 5 + 3; ++k) line += w[k] + " ";
-        }
-        text += line + "\n";
-    }
-    WriteHere("bedres", text);
-}
-
 const Form kForms[] = {
     {"flow", "", 0, nullptr},
     {"sediment", "G 1 10 8 5 2\nF 134 3\n", 3, nullptr},
     {"older", "G 1 10 8 5 2\n", 0,
      [] {
          WithoutInverseLines();
-         OneLayerBed();
+         BedresOfOneLayer();
      }},
 };
 

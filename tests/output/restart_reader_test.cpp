@@ -357,18 +357,7 @@ TEST_F(RestartReader, BedColumnForms) {
         SetKnownBed();
         WriteRestartFiles();
         if (row.letterH) {
-            // The older form: letter H, one layer per column.
-            std::string text;
-            for (std::string line : SplitLines(ReadHere("bedres"))) {
-                if (line.rfind("K ", 0) == 0) line[0] = 'H';
-                const std::vector<std::string> w = Words(line);
-                if (w.size() == 5 + 2 * 3) {
-                    line.clear();
-                    for (size_t k = 0; k < 5 + 3; ++k) line += w[k] + " ";
-                }
-                text += line + "\n";
-            }
-            WriteHere("bedres", text);
+            BedresOfOneLayer();
         }
         // The file's layers read back into the layers they came from; the
         // others keep what they hold.

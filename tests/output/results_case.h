@@ -118,3 +118,19 @@ protected:
 
     InProjectDir here_;
 };
+
+// Turns the `bedres` of a run with two sizes and two layers into the older
+// form letter H writes: an H size line and one layer per column.
+inline void BedresOfOneLayer() {
+    std::string text;
+    for (std::string line : SplitLines(ReadHere("bedres"))) {
+        if (line.rfind("K ", 0) == 0) line[0] = 'H';
+        const std::vector<std::string> w = Words(line);
+        if (w.size() == 5 + 2 * 3) {
+            line.clear();
+            for (size_t k = 0; k < 5 + 3; ++k) line += w[k] + " ";
+        }
+        text += line + "\n";
+    }
+    WriteHere("bedres", text);
+}
