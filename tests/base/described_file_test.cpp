@@ -421,7 +421,8 @@ TEST(DescribedFilesLists, ABracketedListAfterAHeadOfItsOwnForm) {
                 for (double v : r.values) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%g", v);
-                    values += (values.empty() ? "" : " ") + std::string(text);
+                    if (!values.empty()) values += ' ';
+                    values += text;
                 }
             }
             return 0;

@@ -48,8 +48,9 @@ std::string StoredValues() {
     for (int s = 1; s <= NoSurfaces; ++s) d += "F" + std::to_string(s) + Number(Fflux[s]) + "\n";
     for (int i = 0; i <= NoGridLinesX; ++i) {
         for (int j = 0; j <= NoGridLinesY; ++j) {
-            d += "N" + std::to_string(i) + "," + std::to_string(j) + Number(Gridz[i][j][0]) + Number(Gridz[i][j][1]) +
-                 Number(Gridz[i][j][NoGridLinesZ]) + Number(GridLevels[3][i][j]) + Number(GridLevels[1][i][j]) + "\n";
+            ((((d += 'N') += std::to_string(i)) += ',') += std::to_string(j));
+            d += Number(Gridz[i][j][0]) + Number(Gridz[i][j][1]) + Number(Gridz[i][j][NoGridLinesZ]) +
+                 Number(GridLevels[3][i][j]) + Number(GridLevels[1][i][j]) + "\n";
         }
     }
     for (int b = 1; b <= NoBedCells; ++b) {
