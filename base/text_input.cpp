@@ -342,18 +342,6 @@ std::string ShownBytes(std::string_view bytes) {
     return shown;
 }
 
-long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status) {
-    const long line = LineAtOffset(fp, offset);
-    std::string bytes;
-    for (int k = 0; k < 40; ++k) {
-        const int c = std::getc(fp);
-        if (c == EOF || c == '\n') break;
-        bytes += static_cast<char>(c);
-    }
-    ReportEarlyStopAt(name, line, bytes, moreFollow, status);
-    return line;
-}
-
 void ReportEarlyStopAt(const std::string& name, long line, std::string_view text, bool moreFollow, int status) {
     // What stands there, with the bytes that are not plain text in hex (a
     // byte-order mark, a stray 0xFF).

@@ -188,13 +188,11 @@ bool StartsLikeNumber(std::string_view word);
 // False, with the first `most` words kept, when the line holds more.
 bool SplitWords(std::string_view line, std::vector<std::string_view>& words, size_t most = SIZE_MAX);
 
-// A scan of file `name` that stopped at byte `offset`, before the end of the
-// file (an entry it cannot read): logs the line and what stands there, and
-// when `moreFollow` (entries after it that the scan would leave out) refuses
-// the file and ends the run with `status`. Returns the line.
-long ReportEarlyStop(FILE* fp, const std::string& name, long offset, bool moreFollow, int status);
-// The same for a reader of lines: the reading stopped at `line`, which holds
-// `text` (from its first word on).
+// A reader of lines that stopped at `line`, before the end of the file (an
+// entry it cannot read), which holds `text` (from its first word on): logs
+// the line and what stands there, and when `moreFollow` (entries after it
+// that the reading would leave out) refuses the file and ends the run with
+// `status`.
 void ReportEarlyStopAt(const std::string& name, long line, std::string_view text, bool moreFollow, int status);
 
 // Levels (bed, water surface, fixed bed) in metres. One beyond this magnitude
