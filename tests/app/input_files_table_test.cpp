@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "input/file_descriptions.h"
 #include "tests/grid/layer_channel.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/channel_input_files.h"
@@ -634,6 +635,19 @@ TEST(InputFilesTable, EveryInputOfTheManualHasItsRows) {
             if (r.file == name) kinds.insert(r.damage);
         }
         EXPECT_EQ(kinds.size(), 8u) << name << " lacks rows";
+    }
+}
+
+// Every input of the manual is read from its description, so that the
+// damage table (which runs every description) runs it too.
+TEST(InputFilesTable, EveryInputOfTheManualHasItsDescription) {
+    std::set<std::string> described;
+    for (const FileDescription& d : AllInputDescriptions()) described.insert(d.file);
+    for (const std::string& name : ManualInputs()) {
+        // The binary restart file is no text of records; its own damage
+        // table stands with the restart reader's tests.
+        if (name == "resultb") continue;
+        EXPECT_TRUE(described.count(name)) << "'" << name << "' is an input of docs/files.md without a description";
     }
 }
 
