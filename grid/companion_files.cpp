@@ -392,6 +392,18 @@ void ReadBedangleFile() {
     BedAngleFileOption = 2;
 }
 
+int CellsBeforeAppendedBlocks() {
+    int cells = NoCells;
+    for (int k = 1; k <= NoBlocks && k <= kMaxBlocks; ++k) {
+        const BlockRecord& block = BlockTable[k];
+        const bool appended = block.depthAveraged != 0 || block.gridLevel != 0;
+        if (appended && block.firstCell >= 1 && block.firstCell <= block.lastCell) {
+            cells = std::min(cells, block.firstCell - 1);
+        }
+    }
+    return cells;
+}
+
 void ReadAlpha1File() {
     File fp = Open("alpha1");
     if (!fp) FailWithLog(-88, "Error: can not open alpha1 file\n");
@@ -400,14 +412,7 @@ void ReadAlpha1File() {
     // The export writes the cells before the blocks appended behind them
     // (they hold the same water a second time), and so OpenFOAM's field of
     // its case holds those alone.
-    int caseCells = NoCells;
-    for (int k = 1; k <= NoBlocks && k <= kMaxBlocks; ++k) {
-        const BlockRecord& block = BlockTable[k];
-        const bool appended = block.depthAveraged != 0 || block.gridLevel != 0;
-        if (appended && block.firstCell >= 1 && block.firstCell <= block.lastCell) {
-            caseCells = std::min(caseCells, block.firstCell - 1);
-        }
-    }
+    const int caseCells = CellsBeforeAppendedBlocks();
     int listed = NoCells;
     const FileDescription d = DescribeAlpha1(caseCells, NoCells, [&listed] { return listed; });
     DescribedReader reader(d, fp.get());

@@ -25,6 +25,10 @@ void ReadBedroughFile();
 void ReadBedangleFile();
 // `alpha1`: a volume-fraction field whose 0.5 crossing becomes the water level.
 void ReadAlpha1File();
+// The cells before the first block appended behind the grid's own (a
+// depth-averaged block, a coarser grid level), which hold the same water a
+// second time: those an OpenFOAM case of the grid holds. NoCells without one.
+int CellsBeforeAppendedBlocks();
 
 void WriteKoosurfFiles();
 void WriteKoordinaNew();

@@ -17,6 +17,7 @@
 #include "base/guarded_read.h"
 #include "base/output_file.h"
 #include "base/status.h"
+#include "grid/companion_files.h"
 #include "input/file_descriptions.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
@@ -42,13 +43,7 @@ CaseGrid CaseMesh;
 bool AppendedBlock(const BlockRecord& r) { return r.depthAveraged != 0 || r.gridLevel != 0; }
 
 CaseGrid FindCaseGrid() {
-    CaseGrid g{NoCells, 0};
-    for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
-        const BlockRecord& r = BlockTable[b];
-        if (AppendedBlock(r) && r.firstCell >= 1 && r.firstCell <= r.lastCell) {
-            g.cells = std::min(g.cells, r.firstCell - 1);
-        }
-    }
+    CaseGrid g{CellsBeforeAppendedBlocks(), 0};
     for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
         const BlockRecord& r = BlockTable[b];
         if (!AppendedBlock(r) && r.firstCell <= r.lastCell && r.lastCell > g.cells) {
