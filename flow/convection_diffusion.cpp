@@ -141,14 +141,45 @@ void ComputeNeighbourCoefficients(int first, int last) {
     });
 }
 
+namespace {
+
+// What leaves cell c through its six faces, less what comes in.
+struct NetOutflow {
+    const int* faces[6] = {Csurfe.data(), Csurfw.data(), Csurfs.data(), Csurfn.data(), Csurft.data(), Csurfb.data()};
+    const int* cell1 = Fcell1.data();
+    const double* flux = Fflux.data();
+
+    double operator()(int c) const {
+        double out = 0.0;
+        for (const int* f : faces) {
+            const int s = f[c];
+            if (s > 0) out += cell1[s] == c ? flux[s] : -flux[s];
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
 void CompleteCellEquations(int first, int last, double alpha, const double* phi, bool withFar) {
     double* const ap = Cap.data();
     double* const src = Csource.data();
     const double* const nb[6] = {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()};
     const double* const far[6] = {Caee.data(), Caww.data(), Cass.data(), Cann.data(), Catt.data(), Cabb.data()};
+    const NetOutflow netOutflow;
     for (int c = first; c <= last; ++c) {
         double sum = nb[0][c] + nb[1][c] + nb[2][c] + nb[3][c] + nb[4][c] + nb[5][c];
         if (withFar) sum += far[0][c] + far[1][c] + far[2][c] + far[3][c] + far[4][c] + far[5][c];
+        // The neighbour coefficients hold only what flows in. A cell whose
+        // fluxes do not balance yet and that sends out more than twice what
+        // its coefficients hold (a thin cell at a bank, under a bed or top
+        // face far larger than its sides) would otherwise keep a central
+        // coefficient of little more than its diffusion, and a small pressure
+        // force would drive its velocity to thousands of m/s. Its outflow,
+        // less what it holds, is the least it keeps; balanced cells keep
+        // theirs as it is.
+        const double out = netOutflow(c);
+        if (out > 2.0 * (ap[c] + sum)) sum = out - 2.0 * ap[c] - sum;
         ap[c] += sum;
         if (ap[c] >= kFixedValueCap) continue;
         ap[c] /= alpha;
