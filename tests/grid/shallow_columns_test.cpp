@@ -269,6 +269,54 @@ TEST_F(OneColumn, DryCornersHoldingWaterGetNoCells) {
 }
 
 // ---------------------------------------------------------------------------
+// With a dry depth of 0 (F 94 0 x, F 86 0) a node whose water level lies
+// exactly on its bed, as the level raising of F 102 = 2 or F 187 = -1 leaves
+// it, passes the dry test. It has no water to give a layer height: a column
+// whose other corners stand above the water would get cells without volume,
+// and the metric would end the run.
+
+struct NoWaterRow {
+    const char* name;
+    std::string control;
+    double depth[4];  // corners 1..4, beds at 0
+    int layers;
+};
+
+void PrintTo(const NoWaterRow& row, std::ostream* os) { *os << row.name; }
+
+class NodeWithoutWater : public OneColumn, public ::testing::WithParamInterface<NoWaterRow> {};
+
+TEST_P(NodeWithoutWater, GivesNoLayerHeight) {
+    const NoWaterRow& row = GetParam();
+    StartOneColumn(5, std::string(kKeepLoneColumns) + row.control);
+    for (int c = 0; c < 4; ++c) SetNode(kCornerI[c], kCornerJ[c], 0.0, row.depth[c]);
+    const EngineCall call = GenerateWithMetric();
+    ASSERT_FALSE(call.ended) << call.log;
+    ASSERT_EQ(call.result, 1) << call.log;
+    EXPECT_EQ(GridWetPoint[2][1], 1);
+    EXPECT_EQ(GridWetColumn[2][2], row.layers);
+    EXPECT_EQ(NoCells, row.layers);
+    for (int cell = 1; cell <= NoCells; ++cell) EXPECT_GT(Cvol[cell], 0.0) << cell;
+}
+
+// Corner 2, node (2, 1), lies at the water line in every row.
+const NoWaterRow kNoWaterRows[] = {
+    {"DefaultZeroDryDepth", "F 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"DefaultZeroDepthsOfF86", "F 86 0\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"DefaultBesideAWetCorner", "F 94 0 0.01\n", {0.1, 0.0, -0.1, -0.1}, 3},
+    {"BedNumbered", "F 64 3\nF 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"AtLeastTwoLayers", "F 64 6\nF 86 0\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"ShorelineNodes", "F 64 10\nF 86 0\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"SingleLayerContacts", "F 64 12\nF 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"SteppedSlopes", "F 64 9\nF 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"DirectBuild", "F 64 14\nF 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+    {"SplitFaces", "F 137 1\nF 94 0 0.01\n", {-0.1, 0.0, -0.1, -0.1}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NodeWithoutWater, ::testing::ValuesIn(kNoWaterRows),
+                         [](const ::testing::TestParamInfo<NoWaterRow>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
 // F 159 second value 9, 10 and 13: a side between two wet columns is a wall
 // when both of its nodes are below the dry depth, below 0, or below the
 // single-layer depth.
