@@ -2,6 +2,7 @@
 // being dry or single-layered, the depths the generator derives when the
 // control file leaves them to the grid, wedge cells at the waterline, the
 // side cuts of F 159, and what the metric makes of the zero-height edges.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
