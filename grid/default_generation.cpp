@@ -36,8 +36,11 @@ void CoupleLevels(const BlockRecord& r) {
     if (BlockCouplingOption == 2) ForEachNode(r, [](int i, int j) { Gridz[i][j][1] = F238Value2; });
 }
 
+// A node without water has no level above its bed, also where a dry depth of
+// 0 lets it pass the dry test: as the only wet corner of a column it would
+// give cells without volume.
 int LevelCount(double d, double scale) {
-    if (d < DryDepth) return 1;
+    if (d < DryDepth || d <= 0.0) return 1;
     if (d < SingleCellDepth) return 2;
     const int nz = NoGridLinesZ;
     // A negative single-cell depth must not reach the power with a negative base.

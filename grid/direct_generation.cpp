@@ -35,7 +35,8 @@ bool CreateNodePoints(int i, int j) {
     const int nz = NoGridLinesZ;
     const double d = Depth(i, j);
     int m = 1;
-    if (d >= DryDepth) {
+    // A node without water keeps its single point, also with a dry depth of 0.
+    if (d >= DryDepth && d > 0.0) {
         m = d < SingleCellDepth ? 2 : altgrid::PowerLevels(d, GenerationLargestDepth, LayerDepthExponent, nz - 1, 1);
     }
     m = std::clamp(m, 1, nz);

@@ -44,9 +44,12 @@ Member MemberOf(int a) {
 
 bool EveryBlockCounted(const Member& m) { return m.value == 3 || m.value == 4; }
 
+// A node without water has no level above its bed, whatever the dry depth:
+// with a dry depth of 0 it would be a column's wet corner of zero height.
 int LevelCount(const Member& mem, double d) {
     const int nz = NoGridLinesZ;
     const double pass = GenerationLargestDepth;
+    if (d <= 0.0) return 1;
     switch (mem.value) {
         case 2:
             if (d < DryDepth) return 1;

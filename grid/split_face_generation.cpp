@@ -34,8 +34,10 @@ void ForEachColumn(const BlockRecord& r, F f) {
     }
 }
 
+// A node without water has no level above its bed, also with a dry depth
+// of 0.
 int LevelCount(double d) {
-    if (d < DryDepth) return 1;
+    if (d < DryDepth || d <= 0.0) return 1;
     if (d < SingleCellDepth) return 2;
     const int nz = NoGridLinesZ;
     // Without any wet node there is no scale: every deeper node takes all

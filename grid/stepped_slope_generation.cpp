@@ -256,7 +256,10 @@ void CountLevels(const BlockRecord& r) {
     ForEachNode(r, [&](int i, int j) {
         for (int k = 1; k <= nz; ++k) CellIndex3[i][j][k] = 0;
         const double d = Depth(i, j);
-        GridWetPoint[i][j] = d < DryDepth ? 1 : d < SingleCellDepth ? 2 : altgrid::PowerLevels(d, pass, 0.6, nz - 2, 2);
+        // A node without water has no level above its bed, also with a dry
+        // depth of 0.
+        const bool dry = d < DryDepth || d <= 0.0;
+        GridWetPoint[i][j] = dry ? 1 : d < SingleCellDepth ? 2 : altgrid::PowerLevels(d, pass, 0.6, nz - 2, 2);
     });
     for (int j = r.jFirst; j <= r.jLast; ++j) {
         for (int i = r.iFirst; i <= r.iLast; ++i) GridWetColumn[i][j] = altgrid::LargestCorner(i, j) - 1;

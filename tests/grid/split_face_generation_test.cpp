@@ -148,18 +148,29 @@ TEST_F(GenerationCase, SplitFacesEqualColumnsShareEveryFace) {
     EXPECT_TRUE(check.ok()) << Messages(check);
 }
 
-// With the F 94 depths at 0 and every node dry on its bed there is no
-// largest depth to scale by.
+// With the F 94 depths at 0 and every node on its bed there is no largest
+// depth to scale by. Nodes without water get no layers; the water of a
+// grid-level block, which the largest depth leaves out, fills every level.
 TEST_F(GenerationCase, SplitFacesWithoutAnyDepthDivideByNothing) {
-    Start(4, 4, 5, "F 137 1\nF 94 0 0\n");
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) SetNode(i, j, 1.0, 1.0);
+    for (const bool gridLevel : {false, true}) {
+        SCOPED_TRACE(gridLevel ? "grid-level block holding water" : "every node on its bed");
+        Start(4, 4, 5, "F 137 1\nF 94 0 0\n");
+        BlockTable[1].gridLevel = gridLevel ? 2 : 0;
+        for (int i = 1; i <= 3; ++i) {
+            for (int j = 1; j <= 3; ++j) SetNode(i, j, 1.0, gridLevel ? 2.0 : 1.0);
+        }
+        EngineCall call = Generate();
+        ASSERT_FALSE(call.ended) << call.log;
+        ASSERT_EQ(call.result, 1) << call.log;
+        EXPECT_EQ(NoCells, gridLevel ? 4 * 4 : 0);
+        for (int p = 1; p <= NoPoints; ++p) {
+            ASSERT_TRUE(Pz1[p] >= 1.0 && Pz1[p] <= 2.0) << p << " " << Pz1[p];
+        }
+        if (gridLevel) {
+            const int bed = Cell(2, 2, 1);
+            for (int l = 0; l < 4; ++l) EXPECT_NEAR(Pz1[Cpoint5[bed + l]] - Pz1[Cpoint1[bed + l]], 0.25, 1e-9) << l;
+        }
     }
-    EngineCall call = Generate();
-    ASSERT_FALSE(call.ended) << call.log;
-    ASSERT_EQ(call.result, 1) << call.log;
-    EXPECT_EQ(NoCells, 4 * 4);
-    for (int p = 1; p <= NoPoints; ++p) ASSERT_EQ(Pz1[p], 1.0) << p;
 }
 
 // F 64 chooses no algorithm while F 137 is set.
