@@ -212,4 +212,41 @@ TEST_F(Coefficients, RelaxationLeavesFixedCellsAlone) {
     EXPECT_DOUBLE_EQ(Csource[b], 0.5 * 4.0 * 2.0);
 }
 
+// A cell whose fluxes do not balance keeps what its coefficients hold until
+// it sends out more than twice that; beyond, its central coefficient is its
+// outflow less what it holds, so that a thin cell sending water out of every
+// face cannot be driven to any speed by a small force.
+TEST_F(Coefficients, CentralCoefficientHoldsAnOutflowThatFarExceedsIt) {
+    const BoxGrid g = Box(3, 1, 1);
+    const int m = g.cell(1, 0, 0);
+    ASSERT_EQ(Fcell1[Csurfe[m]], m);
+    ASSERT_EQ(Fcell2[Csurfw[m]], m);
+    const struct {
+        const char* name;
+        double west, east;  // fluxes of the faces, from cell 1 to cell 2
+        double aw;          // the neighbour coefficient of the west side
+        double expected;    // Cap before relaxation
+    } rows[] = {
+        {"balanced", 5.0, 5.0, 1.0, 1.5},
+        {"net inflow", 5.0, 1.0, 1.0, 1.5},
+        {"outflow below twice the coefficients", 0.0, 2.9, 1.0, 1.5},
+        {"outflow just twice the coefficients", 0.0, 3.0, 1.0, 1.5},
+        {"outflow through both sides", -4.0, 6.0, 1.0, 10.0 - 1.5},
+        {"no neighbour coefficient", 0.0, 8.0, 0.0, 8.0 - 0.5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (int c = 1; c <= NoCells; ++c) Cae[c] = Caw[c] = Cas[c] = Can[c] = Cat[c] = Cab[c] = Cap[c] = Csource[c] = 0.0;
+        for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+        Fflux[Csurfw[m]] = r.west;
+        Fflux[Csurfe[m]] = r.east;
+        Cap[m] = 0.5;  // a sink of the cell's own
+        Caw[m] = r.aw;
+        const double phi[4] = {0.0, 1.0, 1.0, 1.0};
+        CompleteCellEquations(m, m, 0.5, phi, false);
+        EXPECT_DOUBLE_EQ(Cap[m], r.expected / 0.5);
+        EXPECT_DOUBLE_EQ(Csource[m], 0.5 * r.expected / 0.5 * 1.0);
+    }
+}
+
 }  // namespace
