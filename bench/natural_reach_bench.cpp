@@ -1,9 +1,10 @@
 // Outer iterations of the flow on a small surveyed reach whose bars rise
-// above the water (the alternate_bars fixture of the physics tests: 4,696
-// cells, free surface, the near-bed law in its shallow columns), on every
-// core. The grid is read, the survey interpolated and the cells built once;
-// each measured call runs the flow for its K 1 iterations on from where the
-// previous one left it, and the time is given per outer iteration.
+// above the water (the alternate_bars fixture of the physics tests: some
+// 4,700 cells, free surface, the near-bed law in its shallow columns), on one
+// thread and on every core. The grid is read, the survey interpolated and the
+// cells built once; each measured call runs the flow for its K 1 iterations
+// on from where the previous one left it (the state files it writes at its end
+// included), and the time is given per outer iteration.
 #include <omp.h>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ void NaturalReachFlow(benchmark::State& state) {
 // A few calls: the flow converges after some 1,300 iterations, and a call
 // after that would stop early.
 BENCHMARK(NaturalReachFlow)
+    ->Arg(1)
     ->Arg(AllCores())
     ->ArgName("threads")
     ->Iterations(4)
