@@ -20,6 +20,7 @@
 #include "base/fatal.h"
 #include "state/globals.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/section_fluxes.h"
 #include "tests/support/text_words.h"
 
 namespace fs = std::filesystem;
@@ -207,17 +208,6 @@ protected:
         manual_ = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "files.md").string());
     }
 
-    // Mass flux through each plane between two column lines (kg/s), keyed by
-    // its x in decimetres.
-    static std::map<long, double> SectionFluxes() {
-        std::map<long, double> sections;
-        for (int c = 1; c <= NoCells; ++c) {
-            if (Ccelle[c] == 0) continue;
-            sections[std::lround(10.0 * (Cxcenter[c] + Cidist[c]))] += Fflux[Csurfe[c]];
-        }
-        return sections;
-    }
-
     // Mean water level and the Strickler friction slope of the node line i.
     static void LineHydraulics(int i, double* level, double* frictionSlope) {
         double sum = 0.0, conveyance = 0.0;
@@ -304,10 +294,10 @@ TEST_F(RiverExample, FlowConvergesAndSedimentSettlesFromTheRestart) {
     EXPECT_NEAR(Gridz[31][9][1] - Gridz[31][2][1], -0.5, 0.45);
 
     // Every section carries the inflow.
-    const std::map<long, double> sections = SectionFluxes();
+    const std::map<long, double> sections = SectionMassFluxes();
     EXPECT_EQ(sections.size(), 59u);
     for (const auto& [x, flux] : sections) {
-        EXPECT_NEAR(flux, kDensity * kDischarge, 0.001 * kDensity * kDischarge) << "section at x = " << x << " dm";
+        EXPECT_NEAR(flux, kDensity * kDischarge, 0.001 * kDensity * kDischarge) << "section at x = " << x << " mm";
     }
 
     // The surface falls downstream with the friction of the bed: between node
