@@ -1,14 +1,15 @@
 // Small surveyed reaches whose beds rise above the water in places (banks,
 // bars, an island), run as a user sets up a river of their own: the control
-// of examples/river with the near-bed law in shallow columns (F 92 1) and a
-// minimum water depth of 5 cm (F 86 0.05). Each must converge with the water
-// it takes in carried through every section, and without a runaway velocity
-// at the thin margins. The fixtures are written by
+// of examples/river with the near-bed law in shallow columns (F 92 1), a dry
+// depth of 3 cm and a single-layer and least depth of 5 cm (F 94 0.03 0.05).
+// Each must converge with the water it takes in carried through every
+// section, and without a runaway velocity at the thin margins. The fixtures are written by
 // tests/fixtures/reaches/make_reaches.py.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,5 +112,61 @@ TEST_P(NaturalReach, ConvergesAndCarriesItsInflowThroughEverySection) {
 INSTANTIATE_TEST_SUITE_P(Reaches, NaturalReach,
                          ::testing::Values("trapezoid_banks", "alternate_bars", "island_lid", "bank_bar", "point_bar"),
                          [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
+
+// examples/river with its water lowered to a stage where its bars and banks
+// rise above the water, as docs/own-river.md sets up such a reach: the levels
+// of the grid's nodes and the discharge of both groups (F 237) lowered with
+// it, and the two lines the manual gives a bed with shallow margins.
+class LowRiver : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "a run of a thousand iterations: seconds in the release build, minutes under the sanitizers";
+#endif
+    }
+    ProjectDir dir_;
+};
+
+TEST_P(LowRiver, ConvergesWithTheShallowMarginLines) {
+    const double level = GetParam();
+    const double discharge = 2.4 * (level - 10.0);
+    const fs::path example = fs::path(RIVAX_EXAMPLES) / "river";
+    for (const char* name : {"geodata"}) fs::copy_file(example / name, fs::path(dir_.path()) / name);
+    std::ifstream grid(example / "unstruc");
+    std::ostringstream lowered;
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", level);
+    int nodes = 0;
+    for (std::string line; std::getline(grid, line);) {
+        // The node lines hold the water level as their third value.
+        std::istringstream row(line);
+        std::string a, b, c, d, e, f;
+        if ((row >> a >> b >> c >> d >> e) && !(row >> f) && c == "11.000000") {
+            line = a + " " + b + " " + text + " " + d + " " + e + " ";
+            ++nodes;
+        }
+        lowered << line << "\n";
+    }
+    ASSERT_EQ(nodes, 61 * 17) << "every node of the 60 x 16 columns lowered";
+    dir_.write("unstruc", lowered.str());
+    std::ifstream control(example / "control");
+    std::ostringstream lines;
+    lines << control.rdbuf();
+    char extra[160];
+    std::snprintf(extra, sizeof extra, "F 237 1 %.4f\nF 237 2 %.4f\nF 92 1\nF 94 0.03 0.05\n", discharge, discharge);
+    dir_.write("control", lines.str() + extra);
+
+    ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
+    const std::string log = dir_.read("boogie");
+    EXPECT_NE(log.find("\nSolution converged\n"), std::string::npos) << log.substr(log.size() - 2000);
+    for (const auto& [x, flux] : SectionMassFluxes()) {
+        EXPECT_NEAR(flux, kDensity * discharge, 0.005 * kDensity * discharge) << "section at x = " << x << " mm";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, LowRiver, ::testing::Values(10.25, 10.2, 10.15),
+                         [](const ::testing::TestParamInfo<double>& row) {
+                             return "at_" + std::to_string(static_cast<int>(std::lround(row.param * 100)));
+                         });
 
 }  // namespace
