@@ -264,10 +264,6 @@ void Diverge(int pass) {
     PrintDivergenceDetails();
 }
 
-}  // namespace
-
-namespace {
-
 const char* EquationName(int equation) {
     static const char* const kNames[] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
     return equation >= 1 && equation <= 6 ? kNames[equation] : "";
