@@ -719,10 +719,16 @@ void RunDriver() {
     }
     // A flow computation that failed let the later letters run: the run has
     // not finished well, and its last line says why (RunEngine).
-    // A steady flow that ran out of iterations ends -76 (RunEngine): its
-    // last status text says so, not that the run finished.
+    // A steady flow that ran out of iterations ends -76, one that stopped
+    // changing -80 (RunEngine): its last status text says so, not that the
+    // run finished.
     if (FlowFailedFlag != 1 && !LetterFellShort()) {
-        SetStatusText(FlowNotConvergedFlag == 1 ? " Run finished, flow not converged (K 1) " : " Initial run finished       ");
+        if (FlowStalledFlag == 1) {
+            SetStatusText(" Run finished, flow stopped changing ");
+        } else {
+            SetStatusText(FlowNotConvergedFlag == 1 ? " Run finished, flow not converged (K 1) "
+                                                    : " Initial run finished       ");
+        }
     }
     CheckSedimentInflowSources();
 }
@@ -808,6 +814,8 @@ int RunEngine() {
     if (LetterFellShort() && (status == 0 || status == 1)) status = kFlowFailedStatus;
     // Nor may a steady flow that ran out of iterations before converging.
     if (FlowNotConvergedFlag == 1 && (status == 0 || status == 1)) status = kNotConvergedStatus;
+    // Nor one that stopped changing: more iterations would not converge it.
+    if (FlowStalledFlag == 1 && (status == 0 || status == 1)) status = kFlowStalledStatus;
     EndResultChecks();
     StatusFlush();
     if (stopped || (status != 0 && status != 1)) {

@@ -18,6 +18,7 @@ inline constexpr int kPartitionRefusedStatus = -73;  // letter A: more partition
 inline constexpr int kReadBackRefusedStatus = -74;  // letter O: a file read back is damaged
 inline constexpr int kInputNotAFileStatus = -75;  // an input is no regular file (a directory, a pipe, a device)
 inline constexpr int kNotConvergedStatus = -76;  // a steady flow ran all K 1 iterations without converging
+inline constexpr int kFlowStalledStatus = -80;  // a steady flow stopped changing before it converged
 inline constexpr int kOutputUnwritableStatus = -3;  // an output file cannot be written
 
 // Ends the run with `status`. The caller has already written its messages:

@@ -20,6 +20,8 @@
 #include "drivers/flow_drivers.h"
 #include "drivers/flow_failure.h"
 #include "drivers/log_lines.h"
+#include "drivers/residuals.h"
+#include "drivers/stall_watch.h"
 #include "grid/grid_services.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
@@ -262,7 +264,129 @@ void Diverge(int pass) {
     PrintDivergenceDetails();
 }
 
+const char* EquationName(int equation) {
+    static const char* const kNames[] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
+    return equation >= 1 && equation <= 6 ? kNames[equation] : "";
+}
+
+// A run given too few iterations must not start again from the beginning:
+// the state it reached goes beside the `result` and `bedres.t` of an earlier
+// run (perhaps the converged flow it restarted from), never over them, and
+// renamed it is what letter R goes on from.
+void KeepStateReached() {
+    if (NoCells < 1) return;
+    const std::vector<std::string> names = WriteNotConvergedState();
+    const auto restartName = [](const std::string& name) {
+        return name.substr(0, name.size() - std::strlen(kNotConvergedSuffix));
+    };
+    std::string written, renamed;
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string joint = n == 0 ? "" : " and ";
+        written += joint + "'" + names[n] + "'";
+        renamed += joint + "'" + restartName(names[n]) + "'";
+    }
+    LogAndShowLine("The state the flow reached at iteration %d is written to %s (not over '%s'): renamed %s, letter "
+                   "R (F 2 URW) goes on from it\n",
+                   Iter, written.c_str(), restartName(names.front()).c_str(), renamed.c_str());
+}
+
+constexpr double kAdvisedDepths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
+// A column this shallow, or a cell this low, is a margin the advice fits.
+constexpr double kShallowColumn = 0.2;
+constexpr double kThinCell = 0.02;
+
+StallWatch g_stallWatch;
+int g_stallWatchScopes = 0;
+
+// Only the default driver's steady stand-alone flow is watched, once per
+// outer iteration: an unsteady flow changes with its time, and the other
+// drivers (grid levels, partitions, a sediment step) end as they always did.
+bool StallWatched(int pass) {
+    return g_stallWatchScopes > 0 && pass == NoIterPerStep && TimeStep <= kUnsteadyTimeStep && FlagTSC == 0 &&
+           MpiPart == 0 && NoGridLevels == 0;
+}
+
+// True once the flow has stopped changing. Where the largest residuals lie
+// is looked for only while the residuals repeat; a free-surface update that
+// changes them starts the count again.
+bool FlowStoppedChanging() {
+    IterationResiduals residuals;
+    for (size_t eq = 0; eq < residuals.size(); ++eq) residuals[eq] = MaxResidual[eq + 1];
+    const bool stalled = g_stallWatch.add(residuals);
+    KeepLargestResidualCells(g_stallWatch.repeats() > 0);
+    return stalled;
+}
+
+struct ColumnOfCell {
+    int i = 0, j = 0, cells = 0;
+    double depth = 0.0;
+};
+
+ColumnOfCell ColumnOf(int cell) {
+    ColumnOfCell c;
+    const int column = ValueAt(Cbedcell, cell);
+    c.i = ValueAt(Bkooi, column);
+    c.j = ValueAt(Bkooj, column);
+    c.cells = ValueAt(Bnocells, column);
+    c.depth = ValueAt(Bdepth, column);
+    return c;
+}
+
+// The run ends -80 (RunEngine) with the state it reached kept as at K 1:
+// it is no solution, but it shows where the flow is stuck.
+void EndStalled(int equation) {
+    const int cell = LargestResidualCell(equation).cell;
+    KeepLargestResidualCells(false);
+    const ColumnOfCell column = ColumnOf(cell);
+    const double height = 2.0 * ValueAt(Ckdist, cell);
+    FlowStalledFlag = 1;
+    WaterFlowActiveFlag = 0;
+    NoteTaskEnd(TaskEnd::kFlow);
+    char message[1000];
+    std::snprintf(message, sizeof message,
+                  "The flow stopped changing at iteration %d without converging: its residuals have repeated %s for "
+                  "%d iterations, so more iterations (K 1) will not help. The largest residual, %.2e of equation %d "
+                  "(%s), is in cell %d, column i=%d j=%d of %d cell(s), %.4f m deep (cell height %.4f m).",
+                  Iter, g_stallWatch.period() == 1 ? "every iteration" : "every second iteration",
+                  StallWatch::kStalledIterations, ResMax, equation, EquationName(equation), cell, column.i, column.j,
+                  column.cells, column.depth, height);
+    SetStatusText("Flow stopped changing at iteration %d", Iter);
+    StatusFlush();
+    LogAndShowLine("%s\n", message);
+    LogAndShowLine("%s\n", StalledColumnAdvice(column.depth, height).c_str());
+    KeepStateReached();
+    SetStopReason(true, "%s", message);
+    StatusFlush();
+}
+
 }  // namespace
+
+StallWatchScope::StallWatchScope() {
+    if (g_stallWatchScopes++ == 0) g_stallWatch.reset();
+}
+
+StallWatchScope::~StallWatchScope() {
+    if (--g_stallWatchScopes == 0) KeepLargestResidualCells(false);
+}
+
+std::string StalledColumnAdvice(double columnDepth, double /*cellHeight*/) {
+    // The smallest round depth that takes the column out of its thin state;
+    // beyond the table, 1.5 times the depth up to the next decimetre.
+    double advised = std::ceil(15.0 * columnDepth) / 10.0;
+    for (const double d : kAdvisedDepths) {
+        if (d >= 1.5 * columnDepth) {
+            advised = d;
+            break;
+        }
+    }
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "Shallow margins like this one converge when their thinnest columns get one cell layer or fall "
+                  "dry: give F 86 a minimum water depth above this column's depth (F 86 %.3f), see "
+                  "docs/convergence.md",
+                  advised);
+    return text;
+}
 
 int LargestResidualEquation() {
     ResMax = 0.0;
@@ -332,42 +456,18 @@ int CheckConvergence(int pass) {
         FlowFailedFlag = 1;
         return 1;
     }
+    if (StallWatched(pass) && FlowStoppedChanging()) {
+        EndStalled(equation);
+        return 1;
+    }
+    // The cells kept belong to this pass's residuals only.
+    if (LargestResidualCellsKept()) ForgetLargestResidualCells();
     return 0;
 }
 
 bool RigidLidContinuityBroken() {
     return std::fabs(ContDefect) / ResidualScale[4] > kRelativeContinuityLimit && FreeSurfaceOption == 0;
 }
-
-namespace {
-
-const char* EquationName(int equation) {
-    static const char* const kNames[] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
-    return equation >= 1 && equation <= 6 ? kNames[equation] : "";
-}
-
-// A run given too few iterations must not start again from the beginning:
-// the state it reached goes beside the `result` and `bedres.t` of an earlier
-// run (perhaps the converged flow it restarted from), never over them, and
-// renamed it is what letter R goes on from.
-void KeepStateReached() {
-    if (NoCells < 1) return;
-    const std::vector<std::string> names = WriteNotConvergedState();
-    const auto restartName = [](const std::string& name) {
-        return name.substr(0, name.size() - std::strlen(kNotConvergedSuffix));
-    };
-    std::string written, renamed;
-    for (size_t n = 0; n < names.size(); ++n) {
-        const std::string joint = n == 0 ? "" : " and ";
-        written += joint + "'" + names[n] + "'";
-        renamed += joint + "'" + restartName(names[n]) + "'";
-    }
-    LogAndShowLine("The state the flow reached at iteration %d is written to %s (not over '%s'): renamed %s, letter "
-                   "R (F 2 URW) goes on from it\n",
-                   Iter, written.c_str(), restartName(names.front()).c_str(), renamed.c_str());
-}
-
-}  // namespace
 
 void EndAtIterationLimit(int iterations) {
     NoteTaskEnd(TaskEnd::kFlow);
@@ -429,6 +529,13 @@ void PrintDivergenceDetails() {
     if (Bkooi.exists() && Bkooj.exists()) {
         const int column = ValueAt(Cbedcell, c);
         out.add("Largest residual is in cell i=%d, j=%d\n", ValueAt(Bkooi, column), ValueAt(Bkooj, column));
+        // A thin cell at a shallow margin is where most runs go wrong.
+        const ColumnOfCell where = ColumnOf(c);
+        out.add("Column i=%d j=%d: %d cell(s), %.4f m deep\n", where.i, where.j, where.cells, where.depth);
+        const double height = 2.0 * ValueAt(Ckdist, c);
+        if (where.depth < kShallowColumn || height < kThinCell) {
+            out.add("%s\n", StalledColumnAdvice(where.depth, height).c_str());
+        }
     }
     out.add("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
     if (TimeStep > kUnsteadyTimeStep) {

@@ -1,6 +1,8 @@
 // The convergence check of the water-flow drivers.
 #pragma once
 
+#include <string>
+
 // The largest residual of a converged steady flow.
 inline constexpr double kConvergedResidual = 0.001;
 
@@ -32,3 +34,21 @@ void EndAtIterationLimit(int iterations);
 // outflow differ by more than the continuity limit. Such a flow is never
 // converged, also where F 85 lets the iterations go on past the error.
 bool RigidLidContinuityBroken();
+
+// While one lives, the steady stand-alone flow of the default driver is
+// watched for residuals that stopped changing: after StallWatch's
+// kStalledIterations repeating outer iterations, CheckConvergence names the
+// cell and the column of the largest residual in `boogie` and on standard
+// output, keeps the state reached as at K 1 and sets FlowStalledFlag: the
+// run ends with kFlowStalledStatus.
+class StallWatchScope {
+public:
+    StallWatchScope();
+    ~StallWatchScope();
+    StallWatchScope(const StallWatchScope&) = delete;
+    StallWatchScope& operator=(const StallWatchScope&) = delete;
+};
+
+// The one line of advice for a flow stuck at a column `columnDepth` deep
+// whose cell is `cellHeight` high (a stalled or diverged flow).
+std::string StalledColumnAdvice(double columnDepth, double cellHeight);

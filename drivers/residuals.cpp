@@ -1,5 +1,6 @@
 #include "drivers/residuals.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -94,6 +95,25 @@ void ReportLargeResidual(int c, double residual, double value, bool far, bool pr
     t.flush();
 }
 
+// ---- Where the largest residual lies ---------------------------------------
+
+bool g_keepCells = false;
+std::array<ResidualCell, kEquationTableSize> g_largestCells{};
+
+bool Larger(const ResidualCell& a, const ResidualCell& b) {
+    return a.size > b.size || (a.size == b.size && a.cell < b.cell);
+}
+
+// A chunk's largest cell into the equation's, one thread at a time.
+void MergeLargestCell(const ResidualCell& chunk) {
+    if (chunk.cell <= 0 || Equation < 0 || Equation >= kEquationTableSize) return;
+#pragma omp critical(rivax_residual_cell)
+    {
+        ResidualCell& kept = g_largestCells[Equation];
+        if (kept.cell <= 0 || Larger(chunk, kept)) kept = chunk;
+    }
+}
+
 // ---- Sums ----------------------------------------------------------------
 
 // Where the per-cell residuals go, or null when none are kept.
@@ -112,33 +132,53 @@ double ReportThreshold() {
 // facing cells, as the solvers do, whether or not the per-cell residuals are
 // kept: Cap holds their coefficients, and a residual without them would
 // never fall however well the equations were solved.
-template <bool kFar, bool kSplit>
+// A sum that keeps its largest cell (kKeep) is instantiated apart, so that
+// the loop of every other sum stays as it was.
+template <bool kFar, bool kSplit, bool kKeep>
 double CellResidualSum(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last, double* slots,
                        bool report) {
     const double threshold = ReportThreshold();
     double sum = 0.0;
+    ResidualCell largest;
     ForEachCellResidual<kFar, kSplit>(s, sf, f, first, last, [&](int c, double r) {
         const double size = std::fabs(r);
         sum += size;
+        if constexpr (kKeep) {
+            if (largest.cell <= 0 || size > largest.size) largest = ResidualCell{size, c};
+        }
         if (slots) slots[c] = r / s.ap[c];
         if (report && (size > threshold || size > kReportLimit)) ReportLargeResidual(c, size, f[c], kFar, false);
     });
+    if constexpr (kKeep) MergeLargestCell(largest);
     return sum;
 }
 
+template <bool kFar, bool kSplit>
+double CellResidualSumOf(const CellStencil& s, const SplitFaces& sf, double* f, int first, int last, double* slots,
+                         bool report) {
+    return g_keepCells ? CellResidualSum<kFar, kSplit, true>(s, sf, f, first, last, slots, report)
+                       : CellResidualSum<kFar, kSplit, false>(s, sf, f, first, last, slots, report);
+}
+
 // The continuity defect of every cell, fixed or not.
+template <bool kKeep>
 double ContinuityDefectSum(const CellStencil& s, double* f, int first, int last) {
     double* slots = CellResidualSlots(&Cpres_res, last);
     const bool report = CellResidualFlag != 1;
     const double threshold = ReportThreshold();
     double sum = 0.0;
+    ResidualCell largest;
     for (int c = first; c <= last; ++c) {
         const double defect = s.source[c];
         const double size = std::fabs(defect);
         sum += size;
+        if constexpr (kKeep) {
+            if (largest.cell <= 0 || size > largest.size) largest = ResidualCell{size, c};
+        }
         if (slots) slots[c] = defect;
         if (report && size > threshold) ReportLargeResidual(c, size, f[c], false, true);
     }
+    if constexpr (kKeep) MergeLargestCell(largest);
     return sum;
 }
 
@@ -158,7 +198,7 @@ bool ResidualSum(int first, int last, double* sum) {
     double* f = Cf.data();
     const bool far = s.far();
     if (Equation == kPressureCorrection) {
-        *sum = ContinuityDefectSum(s, f, first, last);
+        *sum = g_keepCells ? ContinuityDefectSum<true>(s, f, first, last) : ContinuityDefectSum<false>(s, f, first, last);
         return true;
     }
     const SplitFaces sf = SplitFaceFlag > 0 ? CurrentSplitFaces(s) : SplitFaces{};
@@ -166,11 +206,11 @@ bool ResidualSum(int first, int last, double* sum) {
     double* slots = CellResidualSlots(CellResidualField(Equation), last);
     const bool report = CellResidualFlag != 1;
     if (split) {
-        *sum = far ? CellResidualSum<true, true>(s, sf, f, first, last, slots, report)
-                   : CellResidualSum<false, true>(s, sf, f, first, last, slots, report);
+        *sum = far ? CellResidualSumOf<true, true>(s, sf, f, first, last, slots, report)
+                   : CellResidualSumOf<false, true>(s, sf, f, first, last, slots, report);
     } else {
-        *sum = far ? CellResidualSum<true, false>(s, sf, f, first, last, slots, report)
-                   : CellResidualSum<false, false>(s, sf, f, first, last, slots, report);
+        *sum = far ? CellResidualSumOf<true, false>(s, sf, f, first, last, slots, report)
+                   : CellResidualSumOf<false, false>(s, sf, f, first, last, slots, report);
     }
     return true;
 }
@@ -215,3 +255,17 @@ void StoreResidualSum(double sum) {
     }
     MaxResidual[Equation] = sum;
 }
+
+void KeepLargestResidualCells(bool keep) {
+    if (keep && !g_keepCells) ForgetLargestResidualCells();
+    g_keepCells = keep;
+}
+
+bool LargestResidualCellsKept() { return g_keepCells; }
+
+ResidualCell LargestResidualCell(int equation) {
+    if (equation < 0 || equation >= kEquationTableSize) return ResidualCell{};
+    return g_largestCells[equation];
+}
+
+void ForgetLargestResidualCells() { g_largestCells.fill(ResidualCell{}); }

@@ -19,3 +19,20 @@ double ComputeResidualRange(int first, int last);
 // `MaxResidual`[`Equation`]. The continuity residual is measured against
 // `ContinuityResidualOffset` here, once for the whole range.
 void StoreResidualSum(double sum);
+
+// Where an equation's largest residual lies: the cell with the largest
+// |residual| in the sums above (cell 0 when none was summed).
+struct ResidualCell {
+    double size = 0.0;
+    int cell = 0;
+};
+
+// The sums look for the cell of the largest residual only while this is on
+// (the stall watch of a steady flow turns it on once its residuals repeat):
+// a run that is still changing pays nothing for it.
+void KeepLargestResidualCells(bool keep);
+bool LargestResidualCellsKept();
+// The cell of `equation` (1 to 6) since the last ForgetLargestResidualCells;
+// of equal residuals, the lowest cell, whatever the chunks' order.
+ResidualCell LargestResidualCell(int equation);
+void ForgetLargestResidualCells();

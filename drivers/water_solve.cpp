@@ -270,6 +270,7 @@ void RunLayerBlockTasks(int pass) {
 }
 
 int WaterSolve() {
+    const StallWatchScope watch;
     CheckFlowDriverEntry();
     RefuseTransientInverseWithoutTimeStep();
     StartUp();

@@ -17,6 +17,7 @@
     X(int, FlowFailedFlag, 0)                       \
     X(int, FlowConvergedFlag, 0)                    \
     X(int, FlowNotConvergedFlag, 0)                 \
+    X(int, FlowStalledFlag, 0)                      \
     X(int, CoefficientsInitialisedFlag, 0)          \
     X(int, CurrentBlock, 1)                         \
     X(int, AppendedBlockFlag, 0)                    \

@@ -623,6 +623,16 @@ const Damage kDamages[] = {
      "water above its bed), so the grid holds none\n"},
     {"FlowNotConverged", "UW", Append("K 1 2\n"), kNotConvergedStatus,
      "Solution not converged after 2 iterations (K 1): largest residual "},
+    // A bar at one bank whose thin margin cell flips between two states: the
+    // run ends when its residuals have repeated for 300 iterations.
+    {"FlowStalled", "UW",
+     [](Files& f) {
+         f.clear();
+         for (const char* name : {"control", "geodata", "unstruc"}) {
+             f[name] = ReadWholeFile(std::string(RIVAX_FIXTURES) + "/stalled_margin/" + name);
+         }
+     },
+     kFlowStalledStatus, "The flow stopped changing at iteration "},
     {"Alpha1Missing", "UH", Append("F 349 1\n"), -88, "Error: can not open alpha1 file\n"},
     {"Alpha1OfAnotherGrid", "UH", [](Files& f) {
          f["control"] += "F 349 1\n";

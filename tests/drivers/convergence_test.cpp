@@ -591,9 +591,25 @@ TEST(ConvergenceRun, HistoryRowsMatchTheResidualLines) {
     }
 }
 
-TEST(ConvergenceRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
+// The report names the column of the cell, and for a shallow column the
+// F 86 that lets its margin fall dry.
+struct DivergedRow {
+    const char* name;
+    double depth;
+    const char* advice;  // the F 86 advised, or null for none
+};
+
+class DivergedRun : public ::testing::TestWithParam<DivergedRow> {};
+
+TEST_P(DivergedRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
+    const DivergedRow& row = GetParam();
     ProjectDir dir;
-    EngineRun r = RunChannel(dir, "K 1 4\nF 301 0.001\n");
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UW";
+    spec.depth = row.depth;
+    spec.extraControl = "K 1 4\nF 301 0.001\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    EngineRun r = dir.run();
     EXPECT_EQ(r.status, -1) << "a diverged flow must not look like a normal end";
     const std::vector<std::string> expected = {
         "Solution diverged after 1 inner and 1 outer iterations",
@@ -601,6 +617,7 @@ TEST(ConvergenceRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
         "Iter: 1, Resid: ",
         "Cont: ",
         "Largest residual is in cell i=",
+        "Column i=",
         "Please look at the ParaView2.vtk file to find out where the problem is",
         "Debugging information: Cell height: ",
         "Horizontal cell distances: ",
@@ -616,6 +633,37 @@ TEST(ConvergenceRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
     }
     EXPECT_EQ(JoinLines(r.boogie).find("Iter: 2,"), std::string::npos);
     EXPECT_NE(dir.read("ParaView2.vtk"), "") << "the file the report names";
+
+    // The column line names the cell's column: its three cells and depth.
+    int i = 0, j = 0, ci = 0, cj = 0, cells = 0;
+    double depth = 0.0;
+    size_t k = 0;
+    while (k < r.boogie.size() && r.boogie[k].rfind("Largest residual is in cell i=", 0) != 0) ++k;
+    ASSERT_LT(k + 1, r.boogie.size());
+    ASSERT_EQ(std::sscanf(r.boogie[k].c_str(), "Largest residual is in cell i=%d, j=%d", &i, &j), 2);
+    ASSERT_EQ(std::sscanf(r.boogie[k + 1].c_str(), "Column i=%d j=%d: %d cell(s), %lf m deep", &ci, &cj, &cells,
+                          &depth),
+              4)
+        << r.boogie[k + 1];
+    EXPECT_EQ(ci, i);
+    EXPECT_EQ(cj, j);
+    EXPECT_EQ(cells, 3);
+    EXPECT_NEAR(depth, row.depth, 0.01 * row.depth);
+    ASSERT_LT(k + 2, r.boogie.size());
+    const std::string& next = r.boogie[k + 2];
+    if (row.advice) {
+        EXPECT_EQ(next.rfind("Shallow margins like this one converge when their thinnest columns get one cell layer", 0),
+                  0u)
+            << next;
+        EXPECT_NE(next.find(row.advice), std::string::npos) << next;
+    } else {
+        EXPECT_EQ(JoinLines(r.boogie).find("Shallow margins"), std::string::npos) << JoinLines(r.boogie);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, DivergedRun,
+                         ::testing::Values(DivergedRow{"Deep", 1.0, nullptr},
+                                           DivergedRow{"Shallow", 0.1, "(F 86 0.200)"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -257,6 +257,51 @@ void ChunkReportsWithoutLog() {
     ReportRegionFatal();
 }
 
+// The cell of an equation's largest residual is looked for only when asked,
+// and chunks summed on two threads give the cell a serial sum gives: the
+// largest, and of equal ones the lowest, whichever chunk ends first.
+TEST_F(Residuals, LargestCellIsKeptOnlyWhenAskedAndChunksAgree) {
+    BuildResidualFixture(false, false);
+    CellResidualFlag = 0;
+    ComputeResidual(1, 9);
+    EXPECT_EQ(LargestResidualCell(1).cell, 0);  // not asked: nothing looked for
+
+    KeepLargestResidualCells(true);
+    ComputeResidual(1, 9);
+    EXPECT_EQ(LargestResidualCell(1).cell, 4);
+    EXPECT_DOUBLE_EQ(LargestResidualCell(1).size, 14.0);
+    ForgetLargestResidualCells();
+    double chunks[2] = {0.0, 0.0};
+#pragma omp parallel num_threads(2)
+    {
+        const int t = omp_get_thread_num();
+        chunks[t] = t == 0 ? ComputeResidualRange(1, 3) : ComputeResidualRange(4, 9);
+    }
+    ReportRegionFatal();
+    EXPECT_DOUBLE_EQ(chunks[0] + chunks[1], 9.5);
+    EXPECT_EQ(LargestResidualCell(1).cell, 4);
+
+    // The pressure correction: the largest defect, the lowest of a tie.
+    Equation = 4;
+    ResidualScale[4] = 1.0;
+    const double defect[10] = {0.0, 3.0, -7.0, 0.0, 1.0, 0.0, 0.0, 7.0, 0.0, 2.0};
+    for (int c = 1; c <= 9; ++c) Csource[c] = defect[c];
+    for (int round = 0; round < 20; ++round) {
+        ForgetLargestResidualCells();
+#pragma omp parallel num_threads(2)
+        ComputeResidualRange(omp_get_thread_num() == 0 ? 6 : 1, omp_get_thread_num() == 0 ? 9 : 5);
+        ReportRegionFatal();
+        ASSERT_EQ(LargestResidualCell(4).cell, 2) << "round " << round;
+        EXPECT_DOUBLE_EQ(LargestResidualCell(4).size, 7.0);
+    }
+
+    KeepLargestResidualCells(false);
+    ForgetLargestResidualCells();
+    ComputeResidualRange(1, 9);
+    EXPECT_EQ(LargestResidualCell(4).cell, 0);
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(Residuals, LogUnavailableInWorkerThreadsEndsTheRunAfterTheRegion) {
     ReadOutcome out = CaptureRunEnd(ChunkReportsWithoutLog);
     EXPECT_TRUE(out.ended);

@@ -1,0 +1,89 @@
+// A steady flow that falls into a limit cycle at a thin margin cell (a bar at
+// one bank, the shallowest columns of one or two cells under F 94) ends -80
+// as soon as its residuals have repeated for 300 iterations, not at K 1: it
+// names the column where it is stuck, advises F 86 for it and keeps the
+// state it reached as a run at K 1 does.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "tests/support/project_dir.h"
+
+namespace {
+
+const std::string kFixture = std::string(RIVAX_FIXTURES) + "/stalled_margin/";
+
+std::string LineStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines) {
+        if (line.rfind(start, 0) == 0) return line;
+    }
+    return "";
+}
+
+TEST(StalledFlowRun, EndsMinus80NamingTheThinColumnAndKeepsTheStateReached) {
+    ProjectDir dir;
+    for (const char* name : {"control", "geodata", "unstruc"}) {
+        dir.write(name, ReadWholeFile(kFixture + name));
+    }
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    ASSERT_EQ(r.status, kFlowStalledStatus) << log;
+    EXPECT_EQ(r.status & 0xff, 176);
+
+    const std::string message = LineStartingWith(r.boogie, "The flow stopped changing at iteration ");
+    const std::regex form(
+        "The flow stopped changing at iteration ([0-9]+) without converging: its residuals have repeated every "
+        "(second )?iteration for 300 iterations, so more iterations \\(K 1\\) will not help\\. The largest residual, "
+        "[0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation ([1-6]) \\(([a-zA-Z ]+)\\), is in cell ([0-9]+), column i=([0-9]+) "
+        "j=([0-9]+) of ([0-9]+) cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(message, m, form)) << log;
+    const int iteration = std::stoi(m[1]);
+    // The cycle sets in after some 2,200 iterations: it ends well before K 1.
+    EXPECT_GT(iteration, 300);
+    EXPECT_LT(iteration, 3000);
+    EXPECT_EQ(m[4], "epsilon") << message;
+    // The column is a margin of the bar: a column of one or two cells, a few
+    // centimetres deep, inside the grid of 80 x 16 columns.
+    const int i = std::stoi(m[6]), j = std::stoi(m[7]), cells = std::stoi(m[8]);
+    const double depth = std::stod(m[9]), height = std::stod(m[10]);
+    EXPECT_TRUE(i >= 1 && i <= 82 && j >= 1 && j <= 18) << message;
+    EXPECT_TRUE(cells >= 1 && cells <= 2) << message;
+    EXPECT_TRUE(depth > 0.0 && depth < 0.1) << message;
+    EXPECT_TRUE(height > 0.0 && height <= depth) << message;
+
+    // The advice follows, its depth above the column's.
+    const int at = LineIndex(r.boogie, message);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, static_cast<int>(r.boogie.size()));
+    const std::string& advice = r.boogie[at + 1];
+    std::smatch a;
+    ASSERT_TRUE(std::regex_search(advice, a, std::regex("^Shallow margins like this one converge .*\\(F 86 "
+                                                        "([0-9.]+)\\), see docs/convergence\\.md$")))
+        << advice;
+    EXPECT_GE(std::stod(a[1]), 1.5 * depth);
+
+    // No line of K 1 and no converged result: the state reached is kept
+    // beside a `result` of an earlier run, as at K 1.
+    EXPECT_EQ(log.find("Solution not converged"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << log;
+    EXPECT_TRUE(dir.exists("result.notconverged"));
+    EXPECT_TRUE(dir.exists("bedres.notconverged"));
+    EXPECT_FALSE(dir.exists("result"));
+    EXPECT_NE(log.find("The state the flow reached at iteration " + m[1].str() + " is written to 'result.notconverged'"),
+              std::string::npos)
+        << log;
+
+    // Standard output: the message and its advice, the run's last status
+    // text, and the reason with its status as the last line.
+    EXPECT_NE(r.out.find(message + "\n" + advice + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Run finished, flow stopped changing \n"), std::string::npos) << r.out;
+    const std::string last = message + " (exit status -80; see 'boogie')\n";
+    ASSERT_GE(r.out.size(), last.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+}
+
+}  // namespace
