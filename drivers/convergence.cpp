@@ -370,8 +370,18 @@ StallWatchScope::~StallWatchScope() {
 }
 
 std::string StalledColumnAdvice(double columnDepth, double /*cellHeight*/) {
-    // The smallest round depth that takes the column out of its thin state;
-    // beyond the table, 1.5 times the depth up to the next decimetre.
+    char text[400];
+    // Without the near-bed law the thin columns keep k and epsilon of their
+    // own, which have no steady state there: the manual's two lines first.
+    if (NearBedOption != 1) {
+        std::snprintf(text, sizeof text,
+                      "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
+                      "F 94 0.03 0.05 (docs/own-river.md, shallow margins)");
+        return text;
+    }
+    // With them, a larger single-layer depth (and half of it dry) takes the
+    // column out of its thin state: at least twice the one given, and a round
+    // depth above this column's.
     double advised = std::ceil(15.0 * columnDepth) / 10.0;
     for (const double d : kAdvisedDepths) {
         if (d >= 1.5 * columnDepth) {
@@ -379,12 +389,11 @@ std::string StalledColumnAdvice(double columnDepth, double /*cellHeight*/) {
             break;
         }
     }
-    char text[300];
+    advised = std::max(advised, 2.0 * SingleCellDepth);
     std::snprintf(text, sizeof text,
                   "Shallow margins like this one converge when their thinnest columns get one cell layer or fall "
-                  "dry: give F 86 a minimum water depth above this column's depth (F 86 %.3f), see "
-                  "docs/convergence.md",
-                  advised);
+                  "dry: give F 94 a larger dry and single-layer depth (F 94 %.3f %.3f), see docs/convergence.md",
+                  0.5 * advised, advised);
     return text;
 }
 

@@ -652,8 +652,7 @@ TEST_P(DivergedRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
     ASSERT_LT(k + 2, r.boogie.size());
     const std::string& next = r.boogie[k + 2];
     if (row.advice) {
-        EXPECT_EQ(next.rfind("Shallow margins like this one converge when their thinnest columns get one cell layer", 0),
-                  0u)
+        EXPECT_EQ(next.rfind("Shallow margins like this one converge", 0), 0u)
             << next;
         EXPECT_NE(next.find(row.advice), std::string::npos) << next;
     } else {
@@ -663,7 +662,7 @@ TEST_P(DivergedRun, DivergenceIsDiagnosedAndEndsWithAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, DivergedRun,
                          ::testing::Values(DivergedRow{"Deep", 1.0, nullptr},
-                                           DivergedRow{"Shallow", 0.1, "(F 86 0.200)"}),
+                                           DivergedRow{"Shallow", 0.1, "give F 92 1 and F 94 0.03 0.05"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

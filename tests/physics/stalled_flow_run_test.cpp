@@ -1,8 +1,8 @@
 // A steady flow that falls into a limit cycle at a thin margin cell (a bar at
 // one bank, the shallowest columns of one or two cells under F 94) ends -80
 // as soon as its residuals have repeated for 300 iterations, not at K 1: it
-// names the column where it is stuck, advises F 86 for it and keeps the
-// state it reached as a run at K 1 does.
+// names the column where it is stuck, advises the manual's lines for shallow
+// margins and keeps the state it reached as a run at K 1 does.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -55,16 +55,14 @@ TEST(StalledFlowRun, EndsMinus80NamingTheThinColumnAndKeepsTheStateReached) {
     EXPECT_TRUE(depth > 0.0 && depth < 0.1) << message;
     EXPECT_TRUE(height > 0.0 && height <= depth) << message;
 
-    // The advice follows, its depth above the column's.
+    // The advice follows: the run has no near-bed law yet.
     const int at = LineIndex(r.boogie, message);
     ASSERT_GE(at, 0);
     ASSERT_LT(at + 1, static_cast<int>(r.boogie.size()));
     const std::string& advice = r.boogie[at + 1];
-    std::smatch a;
-    ASSERT_TRUE(std::regex_search(advice, a, std::regex("^Shallow margins like this one converge .*\\(F 86 "
-                                                        "([0-9.]+)\\), see docs/convergence\\.md$")))
-        << advice;
-    EXPECT_GE(std::stod(a[1]), 1.5 * depth);
+    EXPECT_EQ(advice,
+              "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
+              "F 94 0.03 0.05 (docs/own-river.md, shallow margins)");
 
     // No line of K 1 and no converged result: the state reached is kept
     // beside a `result` of an earlier run, as at K 1.
