@@ -313,7 +313,8 @@ bool FlowStoppedChanging() {
     IterationResiduals residuals;
     for (size_t eq = 0; eq < residuals.size(); ++eq) residuals[eq] = MaxResidual[eq + 1];
     const bool stalled = g_stallWatch.add(residuals);
-    KeepLargestResidualCells(g_stallWatch.repeats() > 0);
+    // The last iteration keeps them too: a run that ends at K 1 names them.
+    KeepLargestResidualCells(g_stallWatch.repeats() > 0 || Iter + 1 >= iterGlobalMax);
     return stalled;
 }
 
@@ -357,6 +358,24 @@ void EndStalled(int equation) {
     KeepStateReached();
     SetStopReason(true, "%s", message);
     StatusFlush();
+}
+
+// A run at K 1 whose largest residual lies in a shallow column or a thin
+// cell names it, with what to give, as a stalled run does: more iterations
+// rarely help there.
+void NameShallowColumnAtLimit(int equation) {
+    const int cell = LargestResidualCell(equation).cell;
+    KeepLargestResidualCells(false);
+    ForgetLargestResidualCells();
+    if (cell < 1 || cell > NoCells) return;
+    const ColumnOfCell column = ColumnOf(cell);
+    const double height = 2.0 * ValueAt(Ckdist, cell);
+    if (!(column.depth < kShallowColumn || height < kThinCell)) return;
+    LogAndShowLine("The largest residual, %.2e of equation %d (%s), is in cell %d, column i=%d j=%d of %d cell(s), "
+                   "%.4f m deep (cell height %.4f m).\n",
+                   ResMax, equation, EquationName(equation), cell, column.i, column.j, column.cells, column.depth,
+                   height);
+    LogAndShowLine("%s\n", StalledColumnAdvice(column.depth, height).c_str());
 }
 
 }  // namespace
@@ -469,8 +488,9 @@ int CheckConvergence(int pass) {
         EndStalled(equation);
         return 1;
     }
-    // The cells kept belong to this pass's residuals only.
-    if (LargestResidualCellsKept()) ForgetLargestResidualCells();
+    // The cells kept belong to this pass's residuals only; those of the last
+    // iteration stay for the end at K 1.
+    if (LargestResidualCellsKept() && !(StallWatched(pass) && Iter >= iterGlobalMax)) ForgetLargestResidualCells();
     return 0;
 }
 
@@ -521,6 +541,7 @@ void EndAtIterationLimit(int iterations) {
                       kConverged);
     }
     if (cause[0] != '\0') LogAppend("%s\n", cause);
+    if (equation != 0 && cause[0] == '\0') NameShallowColumnAtLimit(equation);
     // The line stays on the terminal above the one that names the state.
     StatusFlush();
     if (made > 0) KeepStateReached();

@@ -84,4 +84,31 @@ TEST(StalledFlowRun, EndsMinus80NamingTheThinColumnAndKeepsTheStateReached) {
     EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
 }
 
+// The same margin given too few iterations to stall ends -76 at K 1, and
+// names the thin column of its largest residual with the same advice: more
+// iterations would not help it either.
+TEST(StalledFlowRun, EndAtTheIterationLimitNamesAShallowColumn) {
+    ProjectDir dir;
+    for (const char* name : {"geodata", "unstruc"}) dir.write(name, ReadWholeFile(kFixture + name));
+    dir.write("control", ReadWholeFile(kFixture + "control") + "K 1 60\n");
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    ASSERT_EQ(r.status & 0xff, 180) << log;
+    const std::string named = LineStartingWith(r.boogie, "The largest residual, ");
+    const std::regex form(
+        "The largest residual, [0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation [1-6] \\([a-zA-Z ]+\\), is in cell [0-9]+, "
+        "column i=([0-9]+) j=([0-9]+) of ([0-9]+) cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(named, m, form)) << log;
+    EXPECT_TRUE(std::stod(m[4]) < 0.2 || std::stod(m[5]) < 0.02) << named;
+    // Below the K 1 line and above the state kept, on the terminal as well.
+    const std::string advice =
+        "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
+        "F 94 0.03 0.05 (docs/own-river.md, shallow margins)";
+    EXPECT_NE(log.find("(K 1): largest residual"), std::string::npos) << log;
+    EXPECT_NE(log.find(named + "\n" + advice + "\nThe state the flow reached at iteration 60"), std::string::npos)
+        << log;
+    EXPECT_NE(r.out.find(named + "\n" + advice + "\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
