@@ -149,6 +149,17 @@ struct NetOutflow {
     const int* cell1 = Fcell1.data();
     const double* flux = Fflux.data();
 
+    // The flow's own equations only: a component or a sediment size keeps
+    // its mass by its coefficients as they stand, and a grid without faces
+    // has no outflow to hold.
+    static bool Applies(int last) {
+        if (!(Equation >= 1 && Equation <= 6) || !Fflux.exists() || !Fcell1.exists()) return false;
+        for (const Array1<int>* a : {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb}) {
+            if (!a->exists() || static_cast<size_t>(last) >= a->size()) return false;
+        }
+        return true;
+    }
+
     double operator()(int c) const {
         double out = 0.0;
         for (const int* f : faces) {
@@ -167,6 +178,7 @@ void CompleteCellEquations(int first, int last, double alpha, const double* phi,
     const double* const nb[6] = {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()};
     const double* const far[6] = {Caee.data(), Caww.data(), Cass.data(), Cann.data(), Catt.data(), Cabb.data()};
     const NetOutflow netOutflow;
+    const bool holdOutflow = NetOutflow::Applies(last);
     for (int c = first; c <= last; ++c) {
         double sum = nb[0][c] + nb[1][c] + nb[2][c] + nb[3][c] + nb[4][c] + nb[5][c];
         if (withFar) sum += far[0][c] + far[1][c] + far[2][c] + far[3][c] + far[4][c] + far[5][c];
@@ -178,8 +190,10 @@ void CompleteCellEquations(int first, int last, double alpha, const double* phi,
         // force would drive its velocity to thousands of m/s. Its outflow,
         // less what it holds, is the least it keeps; balanced cells keep
         // theirs as it is.
-        const double out = netOutflow(c);
-        if (out > 2.0 * (ap[c] + sum)) sum = out - 2.0 * ap[c] - sum;
+        if (holdOutflow) {
+            const double out = netOutflow(c);
+            if (out > 2.0 * (ap[c] + sum)) sum = out - 2.0 * ap[c] - sum;
+        }
         ap[c] += sum;
         if (ap[c] >= kFixedValueCap) continue;
         ap[c] /= alpha;

@@ -219,6 +219,7 @@ TEST_F(Coefficients, RelaxationLeavesFixedCellsAlone) {
 TEST_F(Coefficients, CentralCoefficientHoldsAnOutflowThatFarExceedsIt) {
     const BoxGrid g = Box(3, 1, 1);
     const int m = g.cell(1, 0, 0);
+    Equation = 1;
     ASSERT_EQ(Fcell1[Csurfe[m]], m);
     ASSERT_EQ(Fcell2[Csurfw[m]], m);
     const struct {
@@ -247,6 +248,17 @@ TEST_F(Coefficients, CentralCoefficientHoldsAnOutflowThatFarExceedsIt) {
         EXPECT_DOUBLE_EQ(Cap[m], r.expected / 0.5);
         EXPECT_DOUBLE_EQ(Csource[m], 0.5 * r.expected / 0.5 * 1.0);
     }
+    // A water-quality component keeps its coefficients as they stand: its
+    // mass is what they carry.
+    Equation = 7;
+    Cap[m] = 0.5;
+    Caw[m] = 1.0;
+    Csource[m] = 0.0;
+    Fflux[Csurfw[m]] = -4.0;
+    Fflux[Csurfe[m]] = 6.0;
+    const double phi[4] = {0.0, 1.0, 1.0, 1.0};
+    CompleteCellEquations(m, m, 1.0, phi, false);
+    EXPECT_DOUBLE_EQ(Cap[m], 1.5);
 }
 
 }  // namespace
