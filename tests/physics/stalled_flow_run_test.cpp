@@ -24,6 +24,9 @@ std::string LineStartingWith(const std::vector<std::string>& lines, const std::s
 }
 
 TEST(StalledFlowRun, EndsMinus80NamingTheThinColumnAndKeepsTheStateReached) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "2,500 iterations: seconds in the release build, minutes under the sanitizers";
+#endif
     ProjectDir dir;
     for (const char* name : {"control", "geodata", "unstruc"}) {
         dir.write(name, ReadWholeFile(kFixture + name));
