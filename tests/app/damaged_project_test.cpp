@@ -161,6 +161,11 @@ class DamagedProject : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedProject, EndsWithItsStatusAndMessageAndKeepsItsInputs) {
     const Damage& d = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // 2,500 iterations take seconds in the release build, near the limit of a
+    // test under the sanitizers; the release build's phases run the row.
+    if (d.name == "FlowStalled") GTEST_SKIP() << "a whole stalled run: minutes under the sanitizers";
+#endif
     Files files = ChannelFiles(d.letters);
     d.damage(files);
     ProjectDir dir;
