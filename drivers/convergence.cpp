@@ -388,7 +388,7 @@ StallWatchScope::~StallWatchScope() {
     if (--g_stallWatchScopes == 0) KeepLargestResidualCells(false);
 }
 
-std::string StalledColumnAdvice(double columnDepth, double /*cellHeight*/) {
+std::string StalledColumnAdvice(double /*columnDepth*/, double /*cellHeight*/) {
     char text[400];
     // Without the near-bed law the thin columns keep k and epsilon of their
     // own, which have no steady state there: the manual's two lines first.
@@ -398,17 +398,16 @@ std::string StalledColumnAdvice(double columnDepth, double /*cellHeight*/) {
                       "F 94 0.03 0.05 (docs/own-river.md, shallow margins)");
         return text;
     }
-    // With them, a larger single-layer depth (and half of it dry) takes the
-    // column out of its thin state: at least twice the one given, and a round
-    // depth above this column's.
-    double advised = std::ceil(15.0 * columnDepth) / 10.0;
+    // With them, twice the single-layer depth given (and half of it dry):
+    // on the test reaches that still stalled, the next round depth up
+    // brought some in, and a depth from the stuck column's own none.
+    double advised = std::ceil(20.0 * SingleCellDepth) / 10.0;
     for (const double d : kAdvisedDepths) {
-        if (d >= 1.5 * columnDepth) {
+        if (d >= 2.0 * SingleCellDepth * (1.0 - 1e-9)) {
             advised = d;
             break;
         }
     }
-    advised = std::max(advised, 2.0 * SingleCellDepth);
     std::snprintf(text, sizeof text,
                   "Shallow margins like this one converge when their thinnest columns get one cell layer or fall "
                   "dry: give F 94 a larger dry and single-layer depth (F 94 %.3f %.3f), see docs/convergence.md",

@@ -119,10 +119,9 @@ TEST(SameResidual, RelativeToTheLargerOfTheTwo) {
 }
 
 // Without the near-bed law the advice is the manual's two lines; with them,
-// F 94 with the smallest round depth at least 1.5 times the column's (beyond
-// the round depths, 1.5 times it to the next decimetre), never below twice
-// the single-layer depth given, and half of it dry.
-TEST(StalledColumnAdvice, AdvisesTheRouteThenTheFirstRoundDepthAboveTheColumn) {
+// F 94 with twice the single-layer depth given, rounded up to a round depth
+// (beyond them, to the next decimetre), and half of it dry.
+TEST(StalledColumnAdvice, AdvisesTheRouteThenTwiceTheSingleLayerDepth) {
     NearBedOption = 0;
     EXPECT_EQ(StalledColumnAdvice(0.004, 0.002),
               "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
@@ -130,19 +129,16 @@ TEST(StalledColumnAdvice, AdvisesTheRouteThenTheFirstRoundDepthAboveTheColumn) {
     NearBedOption = 1;
     const struct {
         double single;
-        double depth;
         const char* advised;
     } rows[] = {
-        {0.001, 0.004, "(F 94 0.005 0.010)"}, {0.001, 0.01, "(F 94 0.010 0.020)"},
-        {0.001, 0.03, "(F 94 0.025 0.050)"},  {0.001, 0.048, "(F 94 0.050 0.100)"},
-        {0.001, 0.12, "(F 94 0.100 0.200)"},  {0.001, 0.2, "(F 94 0.250 0.500)"},
-        {0.001, 0.4, "(F 94 0.300 0.600)"},   {0.05, 0.004, "(F 94 0.050 0.100)"},
-        {0.05, 0.12, "(F 94 0.100 0.200)"},
+        {0.001, "(F 94 0.005 0.010)"}, {0.005, "(F 94 0.005 0.010)"}, {0.03, "(F 94 0.050 0.100)"},
+        {0.05, "(F 94 0.050 0.100)"},  {0.1, "(F 94 0.100 0.200)"},   {0.2, "(F 94 0.250 0.500)"},
+        {0.3, "(F 94 0.300 0.600)"},
     };
     for (const auto& row : rows) {
         SingleCellDepth = row.single;
-        const std::string advice = StalledColumnAdvice(row.depth, 0.005);
-        EXPECT_NE(advice.find(row.advised), std::string::npos) << row.depth << ": " << advice;
+        const std::string advice = StalledColumnAdvice(0.02, 0.005);
+        EXPECT_NE(advice.find(row.advised), std::string::npos) << row.single << ": " << advice;
         EXPECT_EQ(advice.rfind("Shallow margins like this one converge when their thinnest columns get one cell "
                                "layer or fall dry: give F 94 a larger dry and single-layer depth",
                                0),
