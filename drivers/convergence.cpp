@@ -333,6 +333,18 @@ ColumnOfCell ColumnOf(int cell) {
     return c;
 }
 
+// Where the largest residual of `equation` lies, as the stalled run and the
+// run at K 1 name it.
+std::string LargestResidualPlace(int equation, int cell, const ColumnOfCell& column, double height) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "The largest residual, %.2e of equation %d (%s), is in cell %d, column i=%d j=%d of %d cell(s), "
+                  "%.4f m deep (cell height %.4f m).",
+                  ResMax, equation, EquationName(equation), cell, column.i, column.j, column.cells, column.depth,
+                  height);
+    return text;
+}
+
 // The run ends -80 (RunEngine) with the state it reached kept as at K 1:
 // it is no solution, but it shows where the flow is stuck.
 void EndStalled(int equation) {
@@ -346,15 +358,13 @@ void EndStalled(int equation) {
     char message[1000];
     std::snprintf(message, sizeof message,
                   "The flow stopped changing at iteration %d without converging: its residuals have repeated %s for "
-                  "%d iterations, so more iterations (K 1) will not help. The largest residual, %.2e of equation %d "
-                  "(%s), is in cell %d, column i=%d j=%d of %d cell(s), %.4f m deep (cell height %.4f m).",
+                  "%d iterations, so more iterations (K 1) will not help. %s",
                   Iter, g_stallWatch.period() == 1 ? "every iteration" : "every second iteration",
-                  StallWatch::kStalledIterations, ResMax, equation, EquationName(equation), cell, column.i, column.j,
-                  column.cells, column.depth, height);
+                  StallWatch::kStalledIterations, LargestResidualPlace(equation, cell, column, height).c_str());
     SetStatusText("Flow stopped changing at iteration %d", Iter);
     StatusFlush();
     LogAndShowLine("%s\n", message);
-    LogAndShowLine("%s\n", StalledColumnAdvice(column.depth, height).c_str());
+    LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
     KeepStateReached();
     SetStopReason(true, "%s", message);
     StatusFlush();
@@ -371,11 +381,8 @@ void NameShallowColumnAtLimit(int equation) {
     const ColumnOfCell column = ColumnOf(cell);
     const double height = 2.0 * ValueAt(Ckdist, cell);
     if (!(column.depth < kShallowColumn || height < kThinCell)) return;
-    LogAndShowLine("The largest residual, %.2e of equation %d (%s), is in cell %d, column i=%d j=%d of %d cell(s), "
-                   "%.4f m deep (cell height %.4f m).\n",
-                   ResMax, equation, EquationName(equation), cell, column.i, column.j, column.cells, column.depth,
-                   height);
-    LogAndShowLine("%s\n", StalledColumnAdvice(column.depth, height).c_str());
+    LogAndShowLine("%s\n", LargestResidualPlace(equation, cell, column, height).c_str());
+    LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
 }
 
 }  // namespace
@@ -388,7 +395,7 @@ StallWatchScope::~StallWatchScope() {
     if (--g_stallWatchScopes == 0) KeepLargestResidualCells(false);
 }
 
-std::string StalledColumnAdvice(double /*columnDepth*/, double /*cellHeight*/) {
+std::string StalledColumnAdvice() {
     char text[400];
     // Without the near-bed law the thin columns keep k and epsilon of their
     // own, which have no steady state there: the manual's two lines first.
@@ -563,7 +570,7 @@ void PrintDivergenceDetails() {
         out.add("Column i=%d j=%d: %d cell(s), %.4f m deep\n", where.i, where.j, where.cells, where.depth);
         const double height = 2.0 * ValueAt(Ckdist, c);
         if (where.depth < kShallowColumn || height < kThinCell) {
-            out.add("%s\n", StalledColumnAdvice(where.depth, height).c_str());
+            out.add("%s\n", StalledColumnAdvice().c_str());
         }
     }
     out.add("Please look at the ParaView2.vtk file to find out where the problem is\n\n");

@@ -49,6 +49,6 @@ public:
     StallWatchScope& operator=(const StallWatchScope&) = delete;
 };
 
-// The one line of advice for a flow stuck at a column `columnDepth` deep
-// whose cell is `cellHeight` high (a stalled or diverged flow).
-std::string StalledColumnAdvice(double columnDepth, double cellHeight);
+// The one line of advice for a flow stuck at a shallow margin (a stalled,
+// diverged or unconverged flow): the manual's lines, then a larger depth.
+std::string StalledColumnAdvice();

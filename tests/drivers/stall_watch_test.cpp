@@ -123,7 +123,7 @@ TEST(SameResidual, RelativeToTheLargerOfTheTwo) {
 // (beyond them, to the next decimetre), and half of it dry.
 TEST(StalledColumnAdvice, AdvisesTheRouteThenTwiceTheSingleLayerDepth) {
     NearBedOption = 0;
-    EXPECT_EQ(StalledColumnAdvice(0.004, 0.002),
+    EXPECT_EQ(StalledColumnAdvice(),
               "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
               "F 94 0.03 0.05 (docs/own-river.md, shallow margins)");
     NearBedOption = 1;
@@ -137,7 +137,7 @@ TEST(StalledColumnAdvice, AdvisesTheRouteThenTwiceTheSingleLayerDepth) {
     };
     for (const auto& row : rows) {
         SingleCellDepth = row.single;
-        const std::string advice = StalledColumnAdvice(0.02, 0.005);
+        const std::string advice = StalledColumnAdvice();
         EXPECT_NE(advice.find(row.advised), std::string::npos) << row.single << ": " << advice;
         EXPECT_EQ(advice.rfind("Shallow margins like this one converge when their thinnest columns get one cell "
                                "layer or fall dry: give F 94 a larger dry and single-layer depth",
