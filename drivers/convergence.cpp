@@ -294,6 +294,10 @@ constexpr double kAdvisedDepths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
 // A column this shallow, or a cell this low, is a margin the advice fits.
 constexpr double kShallowColumn = 0.2;
 constexpr double kThinCell = 0.02;
+constexpr char kDeepResidualAdvice[] =
+    "It is not in a shallow column: where the residuals still fall, more iterations (K 1) help; where they have "
+    "stayed level for hundreds of iterations, the flow there keeps changing (see docs/convergence.md, a flow that "
+    "keeps changing)";
 
 StallWatch g_stallWatch;
 int g_stallWatchScopes = 0;
@@ -370,19 +374,23 @@ void EndStalled(int equation) {
     StatusFlush();
 }
 
-// A run at K 1 whose largest residual lies in a shallow column or a thin
-// cell names it, with what to give, as a stalled run does: more iterations
-// rarely help there.
-void NameShallowColumnAtLimit(int equation) {
+// A run at K 1 names where its largest residual lies. In a shallow column or
+// a thin cell it gives what to give, as a stalled run does: more iterations
+// rarely help there. Elsewhere the user needs to know whether to give more
+// iterations, so the line says how to tell.
+void NameLargestResidualAtLimit(int equation) {
     const int cell = LargestResidualCell(equation).cell;
     KeepLargestResidualCells(false);
     ForgetLargestResidualCells();
     if (cell < 1 || cell > NoCells) return;
     const ColumnOfCell column = ColumnOf(cell);
     const double height = 2.0 * ValueAt(Ckdist, cell);
-    if (!(column.depth < kShallowColumn || height < kThinCell)) return;
     LogAndShowLine("%s\n", LargestResidualPlace(equation, cell, column, height).c_str());
-    LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
+    if (column.depth < kShallowColumn || height < kThinCell) {
+        LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
+    } else {
+        LogAndShowLine("%s\n", kDeepResidualAdvice);
+    }
 }
 
 }  // namespace
@@ -547,7 +555,7 @@ void EndAtIterationLimit(int iterations) {
                       kConverged);
     }
     if (cause[0] != '\0') LogAppend("%s\n", cause);
-    if (equation != 0 && cause[0] == '\0') NameShallowColumnAtLimit(equation);
+    if (equation != 0 && cause[0] == '\0') NameLargestResidualAtLimit(equation);
     // The line stays on the terminal above the one that names the state.
     StatusFlush();
     if (made > 0) KeepStateReached();

@@ -114,4 +114,29 @@ TEST(StalledFlowRun, EndAtTheIterationLimitNamesAShallowColumn) {
     EXPECT_NE(r.out.find(named + "\n" + advice + "\n"), std::string::npos) << r.out;
 }
 
+// A run at K 1 whose largest residual lies in deep water names that cell too,
+// and says how to tell whether more iterations will help, without the
+// advice for shallow margins (which would not fit it).
+TEST(StalledFlowRun, EndAtTheIterationLimitInDeepWaterNamesTheCellWithoutMarginAdvice) {
+    const std::string channel = std::string(RIVAX_EXAMPLES) + "/channel/";
+    ProjectDir dir;
+    dir.write("unstruc", ReadWholeFile(channel + "unstruc"));
+    dir.write("control", ReadWholeFile(channel + "control") + "K 1 5\n");
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    ASSERT_EQ(r.status & 0xff, 180) << log;
+    const std::string named = LineStartingWith(r.boogie, "The largest residual, ");
+    const std::regex form(
+        "The largest residual, [0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation [1-6] \\([a-zA-Z ]+\\), is in cell [0-9]+, "
+        "column i=[0-9]+ j=[0-9]+ of ([0-9]+) cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(named, m, form)) << log;
+    EXPECT_GE(std::stod(m[2]), 0.2) << named;
+    EXPECT_GE(std::stod(m[3]), 0.02) << named;
+    const std::string advice = "It is not in a shallow column: where the residuals still fall, more iterations (K 1) help";
+    EXPECT_NE(log.find(named + "\n" + advice), std::string::npos) << log;
+    EXPECT_EQ(log.find("F 94"), std::string::npos) << log;
+    EXPECT_NE(r.out.find(named + "\n" + advice), std::string::npos) << r.out;
+}
+
 }  // namespace
