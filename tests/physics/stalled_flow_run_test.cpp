@@ -23,6 +23,27 @@ std::string LineStartingWith(const std::vector<std::string>& lines, const std::s
     return "";
 }
 
+// The line naming where the largest residual lies, checked for its form;
+// depth and height are the column's depth and the cell's height it gives.
+struct NamedPlace {
+    std::string line;
+    double depth = -1.0, height = -1.0;
+};
+
+NamedPlace PlaceNamed(const std::vector<std::string>& boogie) {
+    NamedPlace place;
+    place.line = LineStartingWith(boogie, "The largest residual, ");
+    static const std::regex form(
+        "The largest residual, [0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation [1-6] \\([a-zA-Z ]+\\), is in cell [0-9]+, "
+        "column i=[0-9]+ j=[0-9]+ of [0-9]+ cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
+    std::smatch m;
+    if (std::regex_match(place.line, m, form)) {
+        place.depth = std::stod(m[1]);
+        place.height = std::stod(m[2]);
+    }
+    return place;
+}
+
 TEST(StalledFlowRun, EndsMinus80NamingTheThinColumnAndKeepsTheStateReached) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "2,500 iterations: seconds in the release build, minutes under the sanitizers";
@@ -97,13 +118,10 @@ TEST(StalledFlowRun, EndAtTheIterationLimitNamesAShallowColumn) {
     const EngineRun r = dir.run();
     const std::string log = JoinLines(r.boogie);
     ASSERT_EQ(r.status & 0xff, 180) << log;
-    const std::string named = LineStartingWith(r.boogie, "The largest residual, ");
-    const std::regex form(
-        "The largest residual, [0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation [1-6] \\([a-zA-Z ]+\\), is in cell [0-9]+, "
-        "column i=([0-9]+) j=([0-9]+) of ([0-9]+) cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(named, m, form)) << log;
-    EXPECT_TRUE(std::stod(m[4]) < 0.2 || std::stod(m[5]) < 0.02) << named;
+    const NamedPlace place = PlaceNamed(r.boogie);
+    const std::string& named = place.line;
+    ASSERT_GE(place.depth, 0.0) << log;
+    EXPECT_TRUE(place.depth < 0.2 || place.height < 0.02) << named;
     // Below the K 1 line and above the state kept, on the terminal as well.
     const std::string advice =
         "Shallow margins like this one converge with the near-bed law and a dry depth: give F 92 1 and "
@@ -125,14 +143,11 @@ TEST(StalledFlowRun, EndAtTheIterationLimitInDeepWaterNamesTheCellWithoutMarginA
     const EngineRun r = dir.run();
     const std::string log = JoinLines(r.boogie);
     ASSERT_EQ(r.status & 0xff, 180) << log;
-    const std::string named = LineStartingWith(r.boogie, "The largest residual, ");
-    const std::regex form(
-        "The largest residual, [0-9]\\.[0-9]{2}e[-+][0-9]{2} of equation [1-6] \\([a-zA-Z ]+\\), is in cell [0-9]+, "
-        "column i=[0-9]+ j=[0-9]+ of ([0-9]+) cell\\(s\\), ([0-9.]+) m deep \\(cell height ([0-9.]+) m\\)\\.");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(named, m, form)) << log;
-    EXPECT_GE(std::stod(m[2]), 0.2) << named;
-    EXPECT_GE(std::stod(m[3]), 0.02) << named;
+    const NamedPlace place = PlaceNamed(r.boogie);
+    const std::string& named = place.line;
+    ASSERT_GE(place.depth, 0.0) << log;
+    EXPECT_GE(place.depth, 0.2) << named;
+    EXPECT_GE(place.height, 0.02) << named;
     const std::string advice = "It is not in a shallow column: where the residuals still fall, more iterations (K 1) help";
     EXPECT_NE(log.find(named + "\n" + advice), std::string::npos) << log;
     EXPECT_EQ(log.find("F 94"), std::string::npos) << log;
