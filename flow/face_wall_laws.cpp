@@ -58,13 +58,9 @@ double ComputeWallLawRatio(double yPlus, double relativeDistance) {
 
 void AddWallFriction(int cell, const Array1<int>& faceOfCell, const Array1<double>& distance) {
     const int s = faceOfCell[cell];
-    const double nx = Fvecx[s], ny = Fvecy[s], nz = Fvecz[s];
-    const int equation = Equation;
-    const double e = equation == 1 ? nx : equation == 2 ? ny : nz;
     const double uplus = FaceUPlus(cell, Capped(distance[cell]));
     const double f = 31.62 * std::sqrt(300.0 * KHat(cell)) * Farea[s] / uplus;
-    Cap[cell] += f;
-    Csource[cell] += f * e * (nx * Cu[cell] + ny * Cv[cell] + nz * Cw[cell]);
+    AddTangentialFriction(cell, f, Fvecx[s], Fvecy[s], Fvecz[s]);
 }
 
 void AddWallTurbulenceTerms(int cell, const Array1<double>& distance) {

@@ -102,3 +102,29 @@ void ForEachColumnRun(int first, int last, Fn fn) {
 
 // True while cell p continues a run of ForEachColumnRun.
 inline bool InRun(int p, int first, int last) { return p > 0 && p >= first && p <= last; }
+
+// Component of the unit normal that belongs to the velocity equation.
+inline double NormalPart(int equation, double nx, double ny, double nz) {
+    return equation == 1 ? nx : equation == 2 ? ny : nz;
+}
+
+// The friction acts on the velocity along the wall: f (u - n (n.u)). Its
+// normal part is a source from the current field, so nothing here acts on
+// the component normal to the wall: in a column of several cells the
+// pressure sets it. A cell alone in its column, bed below and surface
+// above, has no pressure difference along W, so a W left by the first
+// iterations stays for thousands of them, its only pull the neighbour
+// coefficients, small against f, and its shear feeds k. There the wall
+// holds the cell's own share of the normal part too, so that W decays
+// towards what its neighbours carry. The depth-averaged drivers (F 68) keep
+// the law as it was: their blocks are one layer by design and their
+// columns carry the depth-averaged field.
+inline void AddTangentialFriction(int c, double f, double nx, double ny, double nz) {
+    const double e = NormalPart(Equation, nx, ny, nz);
+    double normal = nx * Cu[c] + ny * Cv[c] + nz * Cw[c];
+    if (Ccellt[c] == 0 && Ccellb[c] == 0 && Hydrostatic == 0) {
+        normal -= e * (Equation == 1 ? Cu[c] : Equation == 2 ? Cv[c] : Cw[c]);
+    }
+    Cap[c] += f;
+    Csource[c] += f * e * normal;
+}

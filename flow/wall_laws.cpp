@@ -241,17 +241,6 @@ void TopCellOmega(int first, int last) {
     }
 }
 
-// Component of the unit normal that belongs to the velocity equation.
-inline double NormalPart(int equation, double nx, double ny, double nz) {
-    return equation == 1 ? nx : equation == 2 ? ny : nz;
-}
-
-inline void AddFriction(int c, double f, double nx, double ny, double nz) {
-    const double e = NormalPart(Equation, nx, ny, nz);
-    Cap[c] += f;
-    Csource[c] += f * e * (nx * Cu[c] + ny * Cv[c] + nz * Cw[c]);
-}
-
 // Friction through one side wall face (horizontal normal only).
 void SideFriction(const WallConstants& k, const WallCell& w, int s, Direction d, double y) {
     const SideOptions o = SideOptionsOf(w, d);
@@ -264,7 +253,7 @@ void SideFriction(const WallConstants& k, const WallCell& w, int s, Direction d,
         const double l = std::max(std::log(30.0 * y / w.wallRoughness), o.kappa * MinUplus);
         f = 31.62 * aSide * o.kappa * Farea[s] / l;
     }
-    AddFriction(w.c, f, Fvecx[s], Fvecy[s], 0.0);
+    AddTangentialFriction(w.c, f, Fvecx[s], Fvecy[s], 0.0);
 }
 
 // Friction through a bed face at the distance y above it.
@@ -304,10 +293,10 @@ void RoughTopBottomFriction(const WallCell& w) {
         } else {
             f = 31.62 * w.a * kKappa * Farea[s] / std::max(std::log(30.0 * y / w.wallRoughness), kKappa * MinUplus);
         }
-        AddFriction(c, f, Fvecx[s], Fvecy[s], Fvecz[s]);
+        AddTangentialFriction(c, f, Fvecx[s], Fvecy[s], Fvecz[s]);
     }
     if (const int s = Csurfb[c]; IsWallFace(s)) {
-        AddFriction(c, BedFriction(w, s, y, BedRoughness(c), w.concentration), Fvecx[s], Fvecy[s], Fvecz[s]);
+        AddTangentialFriction(c, BedFriction(w, s, y, BedRoughness(c), w.concentration), Fvecx[s], Fvecy[s], Fvecz[s]);
     }
 }
 
@@ -358,7 +347,7 @@ void ThinColumns(int first, int last, const WallConstants& k) {
                 Fix(c, k.cE * std::pow(w.kHat, 1.5) * (1.0 + 2.5 * bedConc) / (kKappa * y));
             } else {
                 const int s = Csurfb[c];
-                AddFriction(c, BedFriction(w, s, y, ks, bedConc), Fvecx[s], Fvecy[s], Fvecz[s]);
+                AddTangentialFriction(c, BedFriction(w, s, y, ks, bedConc), Fvecx[s], Fvecy[s], Fvecz[s]);
             }
         }
     });
@@ -436,7 +425,7 @@ constexpr double kBlend = 11.7;                       // of the transitional law
 // A horizontal unit normal for side faces, the whole normal for top and
 // bottom faces.
 inline void AddFaceFriction(const WallCell& w, int s, bool side, double f) {
-    AddFriction(w.c, f, Fvecx[s], Fvecy[s], side ? 0.0 : Fvecz[s]);
+    AddTangentialFriction(w.c, f, Fvecx[s], Fvecy[s], side ? 0.0 : Fvecz[s]);
 }
 
 // Friction of F 15 5, 8 and 9 through each wall-law face of the cell:

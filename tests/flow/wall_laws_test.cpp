@@ -49,6 +49,36 @@ TEST_F(WallLaws, RoughBedCell) {
     EXPECT_EQ(Kappa, 0.4);
 }
 
+// The wall acts on the velocity along it and leaves the normal part to the
+// pressure. A cell alone in its column has no pressure difference along W,
+// so there the wall takes the cell's own normal share too: a W the first
+// iterations left behind decays instead of staying. U along a flat bed and
+// the W of a column of two cells keep the plain law.
+TEST_F(WallLaws, CellAloneInItsColumnDoesNotKeepItsNormalVelocity) {
+    const struct {
+        const char* name;
+        int layers, equation;
+        double kept;  // Csource / Cap: the value the wall alone leaves the cell
+    } rows[] = {
+        {"W of a cell alone", 1, 3, 0.0},
+        {"U of a cell alone", 1, 1, 0.0},
+        {"W of a bed cell under another", 2, 3, 0.3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Box(1, 1, row.layers, {1.0, 1.0, 0.1});
+        for (int c = 1; c <= NoCells; ++c) OnlyBedIsWall(c);
+        Fill(Ck, 0.01);
+        Fill(Cu, 0.5);
+        Fill(Cw, 0.3);
+        Croughness[1] = 0.01;
+        Equation = row.equation;
+        ApplyWallLaws(1, 1);
+        ASSERT_GT(Cap[1], 0.0);
+        EXPECT_NEAR(Csource[1] / Cap[1], row.kept, 1e-12);
+    }
+}
+
 TEST_F(WallLaws, OnlyWallCellsAreTouched) {
     const struct {
         const char* name;
