@@ -285,7 +285,9 @@ int SetUpAfterReadingGrid() {
     if (MpiPart >= 2) AddPartitionFixedPoints();
     const int koomin = ReadKoominFile();
     if (koomin != 0) return koomin;
-    if (F349Option == 1) {
+    // The volume fraction is a value per cell: a version-4 file has no cells
+    // until the generator builds them below, and is read after that.
+    if (F349Option == 1 && version != 4) {
         metric();
         ReadAlpha1File();
     }
@@ -303,6 +305,14 @@ int SetUpAfterReadingGrid() {
         Unstructure();
         // Only a grid the generator actually rebuilt needs its metric again.
         if (GridRegeneratedFlag == 1) metric();
+        // The cells of a version-4 file stand on its node levels, and so
+        // they stand on the levels the volume fraction gives, as the cells
+        // regenerated from a version-3 file do.
+        if (F349Option == 1 && version == 4) {
+            ReadAlpha1File();
+            Unstructure();
+            if (GridRegeneratedFlag == 1) metric();
+        }
         if (version != 4 || GridRegeneratedFlag == 1) LocateEndGroups();
         LogGroups();
     }
