@@ -412,8 +412,8 @@ TEST(ExportTool, StlOfTheExampleWeirIsClosed) {
     ASSERT_EQ(run.status, 0) << run.out;
     int triangles = 0;
     const auto edges = EdgeUses(dir.read("weir.stl"), &triangles);
-    // Four sides of two triangles and two caps of four.
-    EXPECT_EQ(triangles, 16);
+    // Four sides of two triangles and two caps of two.
+    EXPECT_EQ(triangles, 12);
     ASSERT_FALSE(edges.empty());
     for (const auto& [edge, uses] : edges) {
         EXPECT_EQ(uses, 2) << "edge " << edge.first << " - " << edge.second;
