@@ -536,8 +536,8 @@ TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
         }
         fs::copy_file(dir.file("openfoam/0/alpha1"), back.file("alpha1"));
         back.write("control", WithLetters(dir.read("control"), c.letters, "F 349 1\n"));
-        const EngineRun read = back.run();
-        EXPECT_EQ(read.status, 1) << JoinLines(read.boogie);
+        // In this process: the engine's reading, not its start, is what is tried.
+        EXPECT_EQ(back.runInProcess(), 1) << back.read("boogie");
     }
     if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the cases are not meshed";
     // One shell for all the cases: OpenFOAM's environment takes a while to set up.
