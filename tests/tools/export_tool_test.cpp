@@ -426,14 +426,11 @@ TEST(ExportTool, StlOfTheExampleWeirIsClosed) {
 // surface the flow shaped.
 struct GridKindCase {
     const char* row;
-    const char* fixture = nullptr;  // under tests/fixtures; else the channel
+    const char* project = nullptr;  // a fixture or an example; else the channel
     ChannelSpec channel = {};
-    std::string letters = "U";      // the grid letters: U, or UY to generate anew
+    std::string letters = "U";      // the grid letters: U, UY to generate anew, UVY with a survey
     bool bank = false;              // a bank across the channel that rises out of the water
     bool flowFirst = false;         // F 2 UWH first: the grid with the surface the flow computed
-    // The water fraction is read with letter U, on the grid U reads; letter
-    // Y builds other cells after it, those the case holds.
-    bool readBack = letters == "U";
 };
 
 // `control` with the F 2 letters given, and `more` after it.
@@ -465,8 +462,8 @@ std::string BankNodes() {
 }
 
 void MakeGridProject(const GridKindCase& c, const ProjectDir& dir) {
-    if (c.fixture != nullptr) {
-        fs::copy(std::string(RIVAX_FIXTURES "/") + c.fixture, dir.path(),
+    if (c.project != nullptr) {
+        fs::copy(c.project, dir.path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     } else {
         ChannelSpec spec = c.channel;
@@ -493,7 +490,8 @@ int CellsWritten(const std::string& out) {
 // its lid is a symmetry patch, which holds a surface that is no plane, and
 // the case's water fraction reads back into the engine (F 349 1) on the
 // same grid, whether the grid is read with its cells or generated from its
-// nodes (version 4), where the cells are built before the fraction is read.
+// nodes (version 4, or by letter Y after U), where the fraction is read on
+// the cells built last, those the case holds.
 TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
     const std::string flow = "K 1 150\nF 36 2\nF 91 5 3\nF 105 10\nW 1 35 1 11\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\n";
     const std::string layers = "G 1 6 10 5 1\nF 236 2 0 0 0.8\n";
@@ -501,9 +499,10 @@ TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
         {"generated from its nodes", nullptr, SmallChannel(4)},
         {"read with its cells", nullptr, SmallChannel(3)},
         {"surface computed by the flow", nullptr, SmallChannel(4, flow), "U", false, true},
-        {"multi-block", "two_blocks_v4"},
-        {"refined window", "multiblock/f130-flow"},
-        {"split faces", "multiblock/split-readback"},
+        {"multi-block", RIVAX_FIXTURES "/two_blocks_v4"},
+        {"refined window", RIVAX_FIXTURES "/multiblock/f130-flow"},
+        {"split faces", RIVAX_FIXTURES "/multiblock/split-readback"},
+        {"the river: its survey, then generated anew", RIVAX_EXAMPLES "/river", {}, "UVY"},
         {"shoreline F 102 1", nullptr, SmallChannel(4, "F 102 1\nF 94 0.025 0.2\n"), "U", true},
         {"shoreline F 102 2", nullptr, SmallChannel(4, "F 102 2\nF 94 0.025 0.2\n"), "U", true},
         {"shoreline F 102 3", nullptr, SmallChannel(4, "F 102 3\nF 94 0.025 0.2\n"), "U", true},
@@ -529,7 +528,6 @@ TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
         EXPECT_EQ(mesh.patches.at("freeSurface").faces.size(), mesh.patches.at("freeSurface").written.size());
 
         // The water fraction read back by the engine.
-        if (!c.readBack) continue;
         ProjectDir back;
         for (const auto& e : fs::directory_iterator(dir.path())) {
             if (e.is_regular_file()) fs::copy_file(e.path(), back.file(e.path().filename().string()));
