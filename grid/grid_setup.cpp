@@ -364,7 +364,8 @@ int SetUpAfterReadingGrid() {
 }
 
 int ReadAlpha1OnGeneratedCells() {
-    if (!Alpha1WaitsForLetterY || NoCells < 1) return 0;
+    // On no cells the reader refuses the file, as it does a field of another grid.
+    if (!Alpha1WaitsForLetterY) return 0;
     Alpha1WaitsForLetterY = false;
     ReadAlpha1File();
     const int generated = Unstructure();
