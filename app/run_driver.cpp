@@ -390,6 +390,7 @@ void RunLetter(char letter, int pass) {
                 metric();
                 UpdateWaterColumnsAfterRegrid();
             }
+            if (ReadAlpha1OnGeneratedCells() < 0) EndRun(kAllocationFailedStatus);
             NoteTaskEnd(TaskEnd::kTask);
             break;
         default: break;

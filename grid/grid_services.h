@@ -34,6 +34,11 @@ int ReadUnstructure();
 // reference cells, discharge groups, columns. 0, or -58 for a koomin file
 // that does not match the grid.
 int SetUpAfterReadingGrid();
+// Letter Y after U: with F 349 1 the volume fraction of `alpha1` is read on
+// the cells Y has built (those an OpenFOAM case exported from the project
+// holds), and the cells are built again on the levels it gives. 0, or the
+// generator's -1 when its arrays cannot be held.
+int ReadAlpha1OnGeneratedCells();
 // Writes the companion files of the grid file; 1 when one cannot be written.
 int WriteGridCompanionFiles();
 

@@ -260,10 +260,15 @@ void RefuseRegionsOnCellsReadAsTheyStand(int version) {
     }
 }
 
+// With F 349 1 and a letter Y after U, `alpha1` is a value per cell of the
+// grid Y builds: U leaves it to Y.
+bool Alpha1WaitsForLetterY = false;
+
 }  // namespace
 
 int SetUpAfterReadingGrid() {
     const int version = ReadUnstrucVersion;
+    Alpha1WaitsForLetterY = F349Option == 1 && RegeneratedByLetterY();
     RefuseRegionsOnCellsReadAsTheyStand(version);
     ApplyGroupOverrides();
     const int passes = MarkRegions();
@@ -285,7 +290,9 @@ int SetUpAfterReadingGrid() {
     if (MpiPart >= 2) AddPartitionFixedPoints();
     const int koomin = ReadKoominFile();
     if (koomin != 0) return koomin;
-    if (F349Option == 1) {
+    // The volume fraction is a value per cell: a version-4 file has no cells
+    // until the generator builds them below, and is read after that.
+    if (F349Option == 1 && version != 4 && !Alpha1WaitsForLetterY) {
         metric();
         ReadAlpha1File();
     }
@@ -303,6 +310,14 @@ int SetUpAfterReadingGrid() {
         Unstructure();
         // Only a grid the generator actually rebuilt needs its metric again.
         if (GridRegeneratedFlag == 1) metric();
+        // The cells of a version-4 file stand on its node levels, and so
+        // they stand on the levels the volume fraction gives, as the cells
+        // regenerated from a version-3 file do.
+        if (F349Option == 1 && version == 4 && !Alpha1WaitsForLetterY) {
+            ReadAlpha1File();
+            Unstructure();
+            if (GridRegeneratedFlag == 1) metric();
+        }
         if (version != 4 || GridRegeneratedFlag == 1) LocateEndGroups();
         LogGroups();
     }
@@ -345,5 +360,19 @@ int SetUpAfterReadingGrid() {
     if (BedAngleFileOption > 0) ReadBedangleFile();
     MaxPartnerBlock = 0;
     for (int b = 1; b <= NoBlocks; ++b) MaxPartnerBlock = std::max(MaxPartnerBlock, BlockTable[b].overlapLevel);
+    return 0;
+}
+
+int ReadAlpha1OnGeneratedCells() {
+    // On no cells the reader refuses the file, as it does a field of another grid.
+    if (!Alpha1WaitsForLetterY) return 0;
+    Alpha1WaitsForLetterY = false;
+    ReadAlpha1File();
+    const int generated = Unstructure();
+    if (generated < 0) return generated;
+    if (GridRegeneratedFlag == 1 && NoCells > 0) {
+        metric();
+        UpdateWaterColumnsAfterRegrid();
+    }
     return 0;
 }

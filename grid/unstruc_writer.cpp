@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
 #include "grid/grid_invariants.h"
@@ -278,6 +279,18 @@ bool WriteFile(const std::string& name, int version, const UnstrucCounts& n, boo
     return true;
 }
 
+// The grid file U reads. After a letter that failed (a flow that diverged,
+// a letter that fell short) the grid holds what that letter left, which must
+// not replace the grid the project starts from: it goes beside it, as the
+// failed flow's fields go beside `result`.
+std::string GridFileName() {
+    const std::string name = UnstrucFileName(false);
+    if (FlowFailedFlag != 1 && !LetterFellShort()) return name;
+    const std::string beside = name + ".diverged";
+    LogAppend("A letter before H failed: the grid is written to '%s', '%s' is kept\n", beside.c_str(), name.c_str());
+    return beside;
+}
+
 }  // namespace
 
 int WriteUnstrucFile() {
@@ -299,7 +312,7 @@ int WriteUnstrucFile() {
         LogAppend("It should only be used for debugging purposes and display of graphics\n\n");
     }
     const bool debugName = DebugFilesOption >= 2;
-    const std::string name = debugName ? "unstruc.dbg" : dry > 0 ? "unstruc.dry" : UnstrucFileName(false);
+    const std::string name = debugName ? "unstruc.dbg" : dry > 0 ? "unstruc.dry" : GridFileName();
     if (!WriteFile(name, version, n, true)) {
         if (debugName || dry > 0) SetStatusText("cannot open file '%s' ", name.c_str());
         return -4;

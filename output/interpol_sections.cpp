@@ -9,6 +9,7 @@
 #include "base/output_file.h"
 #include "output/output_names.h"
 #include "output/output_services.h"
+#include "output/vtk_points.h"
 #include "state/globals.h"
 
 namespace {
@@ -36,6 +37,7 @@ int Levels(const std::vector<PointColumns>& points) {
 // The level of each point down the section: the water surface first, then
 // the cell centres; a column that has passed its bottom cell gives the bed.
 void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points, int levels) {
+    VtkPoints written;
     for (double y : kLayerY) {
         double s = 0.0;
         for (size_t p = 0; p < points.size(); ++p) {
@@ -52,7 +54,7 @@ void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points, int l
                     z += pc.weight[k] * (ValueAt(Czcenter, c) + offset);
                 }
                 const double w = pc.WeightSum();
-                std::fprintf(fp, "%lf %lf %lf\n", s, y, w > 0.0 ? z / w : 0.0);
+                written.add(s, y, w > 0.0 ? z / w : 0.0);
                 // The surface lies above the top cell's centre, the next level.
                 if (level == 0) continue;
                 for (int k = 0; k < 4; ++k) {
@@ -66,6 +68,7 @@ void WriteSectionPoints(FILE* fp, const std::vector<PointColumns>& points, int l
             }
         }
     }
+    written.write(fp);
 }
 
 // Values of f for each layer, point and level: the surface takes the top
@@ -99,7 +102,6 @@ void WriteSection(FILE* fp, SectionKind kind, const std::vector<PointColumns>& p
     std::fprintf(fp, "ASCII\n");
     std::fprintf(fp, "DATASET STRUCTURED_GRID\n");
     std::fprintf(fp, "DIMENSIONS %d %d %d\n", levels, count, 2);
-    std::fprintf(fp, "POINTS %d float\n", levels * count * 2);
     WriteSectionPoints(fp, points, levels);
     std::fprintf(fp, "\nPOINT_DATA %d\n", 2 * levels * count);
     if (kind == SectionKind::kVelocities) {

@@ -353,7 +353,10 @@ void TurnFacesOutOfTheGrid(std::vector<FoamPatch>& patches, const std::vector<Ce
 
 std::vector<FoamPatch> CasePatches() {
     std::vector<FoamPatch> patches;
-    patches.push_back({"        symmetryPlane freeSurface", "freeSurface", FreeSurfaceFaces()});
+    // The lid is the water surface the engine computed, which is no plane
+    // (a slope, a hump over a sill): a symmetry patch holds its faces
+    // whatever their shape, where a symmetry plane stops the mesher.
+    patches.push_back({"        symmetry freeSurface", "freeSurface", FreeSurfaceFaces()});
     patches.push_back({"        patch inlet", "inlet", InletFaces()});
     patches.push_back({"        patch outlet1", "outlet1", OutletFaces(false)});
     if (HasOutlet2()) patches.push_back({"        patch outlet2", "outlet2", OutletFaces(true)});
@@ -580,12 +583,13 @@ std::string VelocityBody(double u) {
 }
 
 std::vector<FieldFile> FieldFiles(const std::vector<FoamPatch>& patches) {
-    const std::string zeroGradient = TypeLine("zeroGradient"), symmetryPlane = TypeLine("symmetryPlane");
+    // Each field's lid entry has the constraint type of its patch.
+    const std::string zeroGradient = TypeLine("zeroGradient"), lid = TypeLine("symmetry");
     const auto typed = [](const char* type, const char* value) { return TypeLine(type) + ValueLine(value); };
     const std::string fluxPressure = typed("fixedFluxPressure", "uniform 0");
     const std::vector<PatchEntry> fractionPatches = {
         {"fixedBedSides", zeroGradient},
-        {"freeSurface", symmetryPlane},
+        {"freeSurface", lid},
         {"inlet", TypeLine("inletOutlet") + "        inletValue      uniform 1;\n" + ValueLine("uniform 1")},
         {"outlet1", zeroGradient},
         {"outlet2", zeroGradient}};
@@ -595,26 +599,26 @@ std::vector<FieldFile> FieldFiles(const std::vector<FoamPatch>& patches) {
         // the same field under the name of a first phase called water.
         {"alpha.water", "volScalarField", "[0 0 0 0 0 0 0]", WriteWaterFraction, fractionPatches},
         {"U", "volVectorField", "[0 1 -1 0 0 0 0]", Uniform("(0.01 0 0)"),
-         {{"freeSurface", symmetryPlane},
+         {{"freeSurface", lid},
           {"fixedBedSides", typed("fixedValue", "uniform (0 0 0)")},
           {"inlet", VelocityBody(SideVelocity(WrittenAreaX(PatchFaces(patches, "inlet"))))},
           {"outlet1", VelocityBody(SideVelocity(WrittenAreaX(PatchFaces(patches, "outlet1"))))},
           {"outlet2", typed("fixedValue", "uniform (0 0 0)")}}},
         {"k", "volScalarField", "[0 2 -2 0 0 0 0]", Uniform("0.375"),
          {{"fixedBedSides", typed("kqRWallFunction", "uniform 0.375")},
-          {"freeSurface", symmetryPlane},
+          {"freeSurface", lid},
           {"inlet", typed("fixedValue", "uniform 0.375")},
           {"outlet1", zeroGradient},
           {"outlet2", zeroGradient}}},
         {"epsilon", "volScalarField", "[0 2 -3 0 0 0 0]", Uniform("14.0"),
          {{"fixedBedSides", typed("epsilonWallFunction", "uniform 0.375")},
-          {"freeSurface", symmetryPlane},
+          {"freeSurface", lid},
           {"inlet", typed("fixedValue", "uniform 14.0")},
           {"outlet1", zeroGradient},
           {"outlet2", zeroGradient}}},
         {"nut", "volScalarField", "[0 2 -1 0 0 0 0]", Uniform("0"),
          {{"fixedBedSides", typed("nutkWallFunction", "uniform 0")},
-          {"freeSurface", symmetryPlane},
+          {"freeSurface", lid},
           {"inlet", typed("calculated", "uniform 0")},
           {"outlet1", typed("calculated", "uniform 0")},
           {"outlet2", typed("calculated", "uniform 0")}}},
@@ -622,7 +626,7 @@ std::vector<FieldFile> FieldFiles(const std::vector<FoamPatch>& patches) {
         // name, buoyantPressure, no current OpenFOAM reads.
         {"p_rgh", "volScalarField", "[1 -1 -2 0 0 0 0]", Uniform("0"),
          {{"fixedBedSides", fluxPressure},
-          {"freeSurface", symmetryPlane},
+          {"freeSurface", lid},
           {"inlet", fluxPressure},
           {"outlet1", fluxPressure},
           {"outlet2", fluxPressure}}},

@@ -9,6 +9,7 @@
 #include "output/output_services.h"
 #include "output/plot_variables.h"
 #include "output/point_cells.h"
+#include "output/vtk_points.h"
 #include "state/globals.h"
 
 namespace {
@@ -58,8 +59,9 @@ void WriteGrid(FILE* fp, const ShownPoints& shown) {
     std::fprintf(fp, "RIVAX 2 %s %lf seconds\n", Title + 1, stime);
     std::fprintf(fp, "ASCII\n");
     std::fprintf(fp, "DATASET UNSTRUCTURED_GRID\n");
-    std::fprintf(fp, "POINTS %d float\n", shown.count());
-    for (int p : shown.points()) std::fprintf(fp, "%lf %lf %lf\n", Px1[p], Py1[p], Pz1[p]);
+    VtkPoints points;
+    for (int p : shown.points()) points.add(Px1[p], Py1[p], Pz1[p]);
+    points.write(fp);
     std::fprintf(fp, "\n");
     std::fprintf(fp, "CELLS %d %d\n", NoCells, 9 * NoCells);
     for (int c = 1; c <= NoCells; ++c) {

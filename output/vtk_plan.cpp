@@ -11,6 +11,7 @@
 #include "output/plan_points.h"
 #include "output/plot_variables.h"
 #include "output/results_writers.h"
+#include "output/vtk_points.h"
 #include "state/globals.h"
 
 namespace {
@@ -77,12 +78,13 @@ void WriteVtkPlan(FILE* fp, const PlanLayout& layout, int block) {
     std::fprintf(fp, "DATASET STRUCTURED_GRID\n");
     std::fprintf(fp, "DIMENSIONS %d %d %d\n", layout.pointsPerRow, layout.rows, 1);
     const int n = layout.pointsPerRow * layout.rows;
-    std::fprintf(fp, "POINTS %d float\n", n);
+    VtkPoints points;
     for (const PlanPoint& p : layout.points) {
-        std::fprintf(fp, "%lf %lf %lf\n", PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridx, i, j); }),
-                     PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridy, i, j); }),
-                     PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridz, i, j, 1); }));
+        points.add(PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridx, i, j); }),
+                   PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridy, i, j); }),
+                   PlanNodeMean(p, [](int i, int j) { return ValueAt(Gridz, i, j, 1); }));
     }
+    points.write(fp);
     std::fprintf(fp, "\n");
     std::fprintf(fp, "POINT_DATA %d\n", n);
     const bool bedMode = BedMode(block);

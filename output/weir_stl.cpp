@@ -8,7 +8,9 @@
 // written, and so is an outline whose surface encloses no volume.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,7 +74,7 @@ bool Same(const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y &&
 // that repeats the first (as GIS tools close a ring), adds no corner: kept,
 // it would give facets without area and edges of one facet each. A closing
 // repeat may stand after the 499th line.
-void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
+void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q, std::vector<long>& lines) {
     const std::string tooMany = "an outline has at most " + std::to_string(kMaxWeirLines) +
                                 " lines; this line and those after it would be left out";
     std::string text;
@@ -98,11 +100,13 @@ void ReadOutline(FILE* fp, std::vector<Vertex>& p, std::vector<Vertex>& q) {
         }
         p.push_back(a);
         q.push_back(b);
+        lines.push_back(line);
     }
     if (p.empty()) RefuseOutline(0, "it holds no outline (lines of six numbers, x1 y1 z1 x2 y2 z2)");
     while (p.size() > 1 && Same(p.back(), p.front()) && Same(q.back(), q.front())) {
         p.pop_back();
         q.pop_back();
+        lines.pop_back();
     }
 }
 
@@ -134,7 +138,8 @@ void WriteFacet(FILE* fp, const Triangle& t) {
     std::fprintf(fp, " endfacet\n");
 }
 
-// The mean of the ring; refuses the outline when its sums overflow.
+// The mean of the ring, about which the volume is taken; refuses the
+// outline when its sums overflow.
 Vertex Centroid(const std::vector<Vertex>& ring) {
     Vertex c{0.0, 0.0, 0.0};
     for (const Vertex& v : ring) {
@@ -145,18 +150,169 @@ Vertex Centroid(const std::vector<Vertex>& ring) {
     const double n = static_cast<double>(ring.size());
     c = {c.x / n, c.y / n, c.z / n};
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
-        RefuseOutline(0, "its coordinates are too large to be averaged into the centre of a cap");
+        RefuseOutline(0, "its coordinates are too large to be averaged into the centre of the solid");
     }
     return c;
 }
 
-// A band between the two rings and a fan closing each ring at its centroid.
-// The rings' turn follows the order of the lines and which ring lies above,
-// so the winding alone says nothing of the outside. Where two corners of a
-// facet are one point (a point that repeats on one ring, a line whose two
-// points meet, a ring drawn to a point) the facet has no area and is left
-// out: the facets around it close the surface without it.
-std::vector<Triangle> Triangles(std::vector<Vertex>& p, std::vector<Vertex>& q, const Vertex& pc, const Vertex& qc) {
+// One ring of the outline: its corners, the line each stands on, and how
+// it is named in a refusal.
+struct Ring {
+    const std::vector<Vertex>& corners;
+    const std::vector<long>& lines;
+    const char* name;
+};
+
+using Corners = std::array<size_t, 3>;
+
+// A ring seen along the normal of its plane, in coordinates from its first
+// corner (so that a survey far from the origin loses no digits), with the
+// tolerance of its cross products.
+struct FlatRing {
+    std::vector<size_t> at;  // the ring's corners, a point repeated in a row once
+    std::vector<double> u, v;
+    double tolerance = 0.0;
+    // Twice the area of triangle (a, b, c) of positions in `at`, positive
+    // when it turns as the ring does.
+    double turn(size_t a, size_t b, size_t c) const {
+        return (u[b] - u[a]) * (v[c] - v[a]) - (v[b] - v[a]) * (u[c] - u[a]);
+    }
+};
+
+// The ring flattened; false for a ring that encloses no area (a point, a
+// line, or coordinates too large to be subtracted), which gets no cap.
+bool Flatten(const Ring& ring, FlatRing& f) {
+    const std::vector<Vertex>& r = ring.corners;
+    for (size_t k = 0; k < r.size(); ++k) {
+        if (f.at.empty() || !Same(r[k], r[f.at.back()])) f.at.push_back(k);
+    }
+    while (f.at.size() > 1 && Same(r[f.at.back()], r[f.at.front()])) f.at.pop_back();
+    const size_t n = f.at.size();
+    if (n < 3) return false;
+    const Vertex o = r[f.at[0]];
+    std::vector<Vertex> d;
+    double extent = 0.0;
+    for (size_t k : f.at) {
+        d.push_back(Minus(r[k], o));
+        extent = std::fmax(extent, std::fmax(std::fabs(d.back().x), std::fmax(std::fabs(d.back().y), std::fabs(d.back().z))));
+    }
+    // Newell's normal: twice the area the ring encloses, by the right-hand
+    // rule of its order, for a ring in one plane or not.
+    Vertex normal{0.0, 0.0, 0.0};
+    for (size_t k = 0; k < n; ++k) {
+        const Vertex c = Cross(d[k], d[(k + 1) % n]);
+        normal = {normal.x + c.x, normal.y + c.y, normal.z + c.z};
+    }
+    const double length = std::sqrt(Dot(normal, normal));
+    f.tolerance = 1e-12 * extent * extent;
+    if (!std::isfinite(length) || !std::isfinite(f.tolerance) || !(length > f.tolerance)) return false;
+    const Vertex w{normal.x / length, normal.y / length, normal.z / length};
+    // Two axes of the plane, turning about its normal as the ring does.
+    const Vertex axis = std::fabs(w.x) < 0.5 ? Vertex{1.0, 0.0, 0.0} : Vertex{0.0, 1.0, 0.0};
+    Vertex e1 = Cross(axis, w);
+    const double e1Length = std::sqrt(Dot(e1, e1));
+    e1 = {e1.x / e1Length, e1.y / e1Length, e1.z / e1Length};
+    const Vertex e2 = Cross(w, e1);
+    for (const Vertex& p : d) {
+        f.u.push_back(Dot(p, e1));
+        f.v.push_back(Dot(p, e2));
+    }
+    return true;
+}
+
+std::string LineWord(long line) { return "line " + std::to_string(line); }
+
+// A cap covers the ring's outline once only where the ring goes round once
+// without touching itself: a ring closed and then retraced, or one whose
+// edges cross, would give a cap folded over itself.
+void RefuseRingThatIsNoOutline(const Ring& ring, const FlatRing& f) {
+    const size_t n = f.at.size();
+    const auto line = [&](size_t k) { return ring.lines[f.at[k % n]]; };
+    for (size_t a = 0; a < n; ++a) {
+        for (size_t b = a + 1; b < n; ++b) {
+            if (!Same(ring.corners[f.at[a]], ring.corners[f.at[b]])) continue;
+            RefuseOutline(line(b), std::string(ring.name) + " comes back to its point of " + LineWord(line(a)) +
+                                       " and goes on: a ring goes round once, and only a last line may repeat the "
+                                       "first");
+        }
+    }
+    const auto side = [&](size_t a, size_t b, size_t c) {
+        const double t = f.turn(a, b, c);
+        return t > f.tolerance ? 1 : t < -f.tolerance ? -1 : 0;
+    };
+    // Point c on segment (a, b), given that the three are in one line.
+    const auto within = [&](size_t a, size_t b, size_t c) {
+        return std::fmin(f.u[a], f.u[b]) - f.tolerance <= f.u[c] && f.u[c] <= std::fmax(f.u[a], f.u[b]) + f.tolerance &&
+               std::fmin(f.v[a], f.v[b]) - f.tolerance <= f.v[c] && f.v[c] <= std::fmax(f.v[a], f.v[b]) + f.tolerance;
+    };
+    for (size_t a = 0; a < n; ++a) {
+        const size_t b = (a + 1) % n, c = (a + 2) % n;
+        // The next edge runs back along this one.
+        if (side(a, b, c) == 0 && (within(a, b, c) || within(b, c, a))) {
+            RefuseOutline(line(b), std::string(ring.name) + " turns back on itself at this line");
+        }
+        for (size_t k = a + 2; k < n; ++k) {
+            const size_t l = (k + 1) % n;
+            if (l == a) continue;
+            const int s1 = side(a, b, k), s2 = side(a, b, l), s3 = side(k, l, a), s4 = side(k, l, b);
+            const bool cross = s1 * s2 < 0 && s3 * s4 < 0;
+            const bool touch = (s1 == 0 && within(a, b, k)) || (s2 == 0 && within(a, b, l)) ||
+                               (s3 == 0 && within(k, l, a)) || (s4 == 0 && within(k, l, b));
+            if (cross || touch) {
+                RefuseOutline(line(k), std::string(ring.name) + " crosses itself: its edge from " + LineWord(line(a)) +
+                                           " to " + LineWord(line(b)) + " meets its edge from " + LineWord(line(k)) +
+                                           " to " + LineWord(line(l)));
+            }
+        }
+    }
+}
+
+// The cap of a ring as triangles of its corners, each turning as the ring
+// does, that cover its outline once (cut off ear by ear: a corner where
+// the ring turns the way it goes round, with no other corner in or on the
+// triangle it makes with its neighbours). None for a ring without area.
+std::vector<Corners> Cap(const Ring& ring) {
+    FlatRing f;
+    if (!Flatten(ring, f)) return {};
+    RefuseRingThatIsNoOutline(ring, f);
+    std::vector<size_t> rest(f.at.size());
+    for (size_t k = 0; k < rest.size(); ++k) rest[k] = k;
+    std::vector<Corners> cap;
+    const auto cutOff = [&](size_t k) {
+        const size_t m = rest.size();
+        const size_t a = rest[(k + m - 1) % m], b = rest[k], c = rest[(k + 1) % m];
+        if (!(f.turn(a, b, c) > f.tolerance)) return false;
+        for (size_t r : rest) {
+            if (r == a || r == b || r == c) continue;
+            if (f.turn(a, b, r) >= -f.tolerance && f.turn(b, c, r) >= -f.tolerance && f.turn(c, a, r) >= -f.tolerance) {
+                return false;
+            }
+        }
+        cap.push_back({f.at[a], f.at[b], f.at[c]});
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+        return true;
+    };
+    while (rest.size() > 3) {
+        bool cut = false;
+        for (size_t k = 0; k < rest.size() && !cut; ++k) cut = cutOff(k);
+        if (!cut) break;
+    }
+    if (rest.size() != 3 || !cutOff(1)) {
+        RefuseOutline(0, std::string(ring.name) + " cannot be cut into triangles: its corners lie too close to "
+                                                  "its edges for a cap to cover it once");
+    }
+    return cap;
+}
+
+// A band between the two rings and a cap on each. The rings' turn follows
+// the order of the lines and which ring lies above, so the winding alone
+// says nothing of the outside. Where two corners of a facet are one point
+// (a point that repeats on one ring, a line whose two points meet, a ring
+// drawn to a point) the facet has no area and is left out: the facets
+// around it close the surface without it.
+std::vector<Triangle> Triangles(std::vector<Vertex>& p, std::vector<Vertex>& q, const std::vector<long>& lines) {
+    const std::vector<Corners> lowerCap = Cap({p, lines, "the ring of its first points (x1 y1 z1)"});
+    const std::vector<Corners> upperCap = Cap({q, lines, "the ring of its second points (x2 y2 z2)"});
     std::vector<Triangle> t;
     const auto add = [&t](const Vertex& a, const Vertex& b, const Vertex& c) {
         if (!Same(a, b) && !Same(b, c) && !Same(c, a)) t.push_back({a, b, c});
@@ -168,9 +324,36 @@ std::vector<Triangle> Triangles(std::vector<Vertex>& p, std::vector<Vertex>& q, 
         add(p[k], q[k], p[k + 1]);
         add(p[k + 1], q[k], q[k + 1]);
     }
-    for (size_t k = 0; k < n; ++k) add(p[k], p[k + 1], pc);
-    for (size_t k = 0; k < n; ++k) add(q[k + 1], q[k], qc);
+    // The band runs along each ring's edges the other way round from its cap.
+    for (const Corners& c : lowerCap) add(p[c[0]], p[c[1]], p[c[2]]);
+    for (const Corners& c : upperCap) add(q[c[2]], q[c[1]], q[c[0]]);
     return t;
+}
+
+// Every edge of a closed surface is run once each way, by the two facets
+// that share it. A ring without area that does not go back over its own
+// points (three points in a line, gone round once) leaves edges of one
+// facet: the solid would be open there.
+void RefuseOpenSurface(const std::vector<Triangle>& triangles) {
+    using Point = std::array<double, 3>;
+    std::map<std::pair<Point, Point>, int> runs;
+    for (const Triangle& t : triangles) {
+        for (size_t k = 0; k < 3; ++k) {
+            const Vertex& a = t[k];
+            const Vertex& b = t[(k + 1) % 3];
+            ++runs[{{a.x, a.y, a.z}, {b.x, b.y, b.z}}];
+        }
+    }
+    for (const auto& [edge, n] : runs) {
+        const auto back = runs.find({edge.second, edge.first});
+        if (n == 1 && back != runs.end() && back->second == 1) continue;
+        char where[200];
+        std::snprintf(where, sizeof where, "(%g %g %g) to (%g %g %g)", edge.first[0], edge.first[1], edge.first[2],
+                      edge.second[0], edge.second[1], edge.second[2]);
+        RefuseOutline(0, std::string("its rings give no closed surface: the edge from ") + where +
+                             " has no facet on its other side (a ring that lies on a line must go back over its own "
+                             "points)");
+    }
 }
 
 // The volume the facets enclose, positive when they wind outward (counter-
@@ -223,17 +406,19 @@ void WriteWeir(FILE* fp, const std::vector<Triangle>& triangles) {
 
 int WriteWeirStl() {
     std::vector<Vertex> p, q;
+    std::vector<long> lines;
     {
         InputFile in(kOutlineFile);
         if (!in) return 1;
-        ReadOutline(in.get(), p, q);
+        ReadOutline(in.get(), p, q, lines);
     }
     const Vertex pc = Centroid(p), qc = Centroid(q);
     const double extent = Extent(p, q);
-    std::vector<Triangle> triangles = Triangles(p, q, pc, qc);
+    std::vector<Triangle> triangles = Triangles(p, q, lines);
     const Vertex middle{0.5 * pc.x + 0.5 * qc.x, 0.5 * pc.y + 0.5 * qc.y, 0.5 * pc.z + 0.5 * qc.z};
     const double volume = SignedVolume(triangles, middle);
     RefuseEmptySolid(volume, extent);
+    RefuseOpenSurface(triangles);
     if (volume < 0.0) {
         for (Triangle& t : triangles) std::swap(t[1], t[2]);
     }

@@ -173,6 +173,32 @@ TEST(KeptInputsRestart, DivergedRestartKeepsTheResultItReadAndWritesResultDiverg
     EXPECT_FALSE(diverged == converged);
 }
 
+// A flow that diverges before letter H: the grid the project starts from
+// stays as it was, and the grid the failed flow left goes beside it.
+TEST(KeptInputsRestart, DivergedFlowKeepsTheGridAndWritesUnstrucDiverged) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel("UWH", kDiverging)));
+    const std::string grid = dir.read("unstruc");
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, -1) << JoinLines(r.boogie);
+    EXPECT_NE(JoinLines(r.boogie).find("Solution diverged after"), std::string::npos) << JoinLines(r.boogie);
+    EXPECT_TRUE(HasLine(r.boogie, "A letter before H failed: the grid is written to 'unstruc.diverged', 'unstruc' "
+                                  "is kept"))
+        << JoinLines(r.boogie);
+    EXPECT_TRUE(dir.read("unstruc") == grid) << "the grid the project starts from was replaced";
+    const std::string diverged = dir.read("unstruc.diverged");
+    // Written as H writes the grid (F 297, version 3 by default): cells and all.
+    EXPECT_EQ(diverged.substr(0, 2), "3 ") << diverged.substr(0, 80);
+
+    // The same letters on a flow that converges write the grid the project reads.
+    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel("UWH", kConverging)));
+    fs::remove(dir.file("unstruc.diverged"));
+    const EngineRun converged = dir.run();
+    EXPECT_EQ(converged.status, 1) << JoinLines(converged.boogie);
+    EXPECT_FALSE(dir.read("unstruc") == grid);
+    EXPECT_FALSE(dir.exists("unstruc.diverged"));
+}
+
 // The handler removes a temporary file that is being written when the
 // signal comes: a child process stands for the run.
 TEST(StopSignal, RemovesTheFileBeingWrittenLogsAndEndsWithMinusOne) {

@@ -1,14 +1,16 @@
 """Loads plot files with VTK's own readers and checks what they found.
 
 usage: load_plot_file.py CHECK [-- CHECK ...]
-where CHECK is: legacy|tecplot FILE POINTS CELLS [NAME[=LOW:HIGH] ...]
+where CHECK is: legacy|tecplot FILE POINTS CELLS [NAME[=LOW:HIGH] | sizes=LOW:HIGH ...]
 
 Each check loads one file; one process serves several, since importing vtk
 takes a while. `legacy` reads a VTK legacy file, `tecplot` a Tecplot ASCII
 file (its first zone). The file must load without a reader error, with POINTS
 points and CELLS cells, and hold a point array of each NAME whose values lie
 within LOW..HIGH when given. A legacy unstructured grid must be all hexahedra
-whose point indexes lie inside the grid.
+whose point indexes lie inside the grid. With sizes=LOW:HIGH every cell's
+size as VTK measures it from the points it read (the volume of a 3D cell,
+the area of a 2D one) lies within LOW..HIGH.
 
 Exit status: 0 all loaded as expected, 1 one did not (the reasons on stdout),
 2 bad arguments, 77 the vtk module cannot be imported.
@@ -106,6 +108,22 @@ def check_array(data, spec, faults):
             faults.append("array %r spans %r, expected within %g..%g" % (name, got, low, high))
 
 
+def check_sizes(data, bounds, faults):
+    low, high = (float(v) for v in bounds.split(":"))
+    sizes = vtk.vtkCellSizeFilter()
+    sizes.SetInputData(data)
+    sizes.Update()
+    cells = sizes.GetOutput().GetCellData()
+    outside = []
+    for c in range(data.GetNumberOfCells()):
+        name = "Volume" if data.GetCell(c).GetCellDimension() == 3 else "Area"
+        size = cells.GetArray(name).GetValue(c)
+        if not low - 1e-9 <= size <= high + 1e-9:
+            outside.append((c, size))
+    if outside:
+        faults.append("%d cells of a size outside %g..%g, first cell %d: %r" % (len(outside), low, high, *outside[0]))
+
+
 def check(args):
     """The faults of one check; None when its arguments are bad."""
     if len(args) < 4 or args[0] not in ("legacy", "tecplot"):
@@ -120,7 +138,10 @@ def check(args):
             faults.append("%d cells, expected %d" % (data.GetNumberOfCells(), cells))
         check_cells(data, faults)
         for spec in args[4:]:
-            check_array(data, spec, faults)
+            if spec.startswith("sizes="):
+                check_sizes(data, spec[len("sizes="):], faults)
+            else:
+                check_array(data, spec, faults)
     return ["%s: %s" % (path, f) for f in faults]
 
 

@@ -152,6 +152,9 @@ TEST_F(OpenFoamCase, PatchOptionsMeshAndCheck) {
         if (run.patches.count("freeSides")) {
             EXPECT_EQ(run.patches.at("freeSides").type, "symmetry");
         }
+        // The lid is the computed surface, no plane: a symmetry patch holds it.
+        ASSERT_TRUE(run.patches.count("freeSurface"));
+        EXPECT_EQ(run.patches.at("freeSurface").type, "symmetry");
         ASSERT_TRUE(run.patches.count("fixedBedSides"));
         EXPECT_EQ(run.patches.at("fixedBedSides").type, "wall");
     }

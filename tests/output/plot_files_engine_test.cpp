@@ -39,6 +39,41 @@ TEST(PlotFilesEngine, ChannelPlotsLoadInTheRealReaders) {
     EXPECT_EQ(load.status, 0) << load.out;
 }
 
+// A channel surveyed in UTM (x near 512,000 m, y near 6,543,000 m) of
+// 0.25 m by 0.1 m columns: a float rounds y to half a metre and x to 3 cm.
+// The plot files declare their points double, and VTK's own reader loads
+// every cell with the volume (3D) or a plan area (the plan file) it has.
+TEST(PlotFilesEngine, PointsAtRealWorldCoordinatesKeepTheirDigits) {
+    ProjectDir dir;
+    ChannelSpec spec = ResultsChannel("G 24 1 z 0 0\nF 329 1 1 0 0 0 1 1\n");
+    spec.length = 2.0;
+    spec.width = 0.6;
+    spec.x0 = 512345.678;
+    spec.y0 = 6543210.123;
+    spec.letters = "UMX";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    const EngineRun run = dir.run();
+    ASSERT_EQ(run.status, 0) << JoinLines(run.boogie);
+    EXPECT_EQ(SplitLines(dir.read("ParaView3U.vtk")).at(4), "POINTS 189 double");
+    EXPECT_EQ(SplitLines(dir.read("pav2_00000.vtk")).at(5), "POINTS 80 double");
+    // 0.25 x 0.1 m columns of two 0.5 m layers; the plan's ring cells are
+    // halves and quarters of a column.
+    const LoadResult load = LoadWithVtk(dir.path(), {
+        "legacy", "ParaView3U.vtk", "189", "96", "sizes=0.0124999:0.0125001", "--",
+        "legacy", "pav2_00000.vtk", "80", "63", "sizes=0.0062499:0.0250001",
+    });
+    if (VtkMissing(load)) GTEST_SKIP() << "Debian's /usr/bin/python3 cannot import vtk (install python3-vtk9): " << load.out;
+    EXPECT_EQ(load.status, 0) << load.out;
+
+    // Near the origin a float holds every digit: the points stay float.
+    ProjectDir near;
+    spec.x0 = spec.y0 = 0.0;
+    ASSERT_TRUE(WriteChannelProject(near.path(), spec));
+    ASSERT_EQ(near.run().status, 0);
+    EXPECT_EQ(SplitLines(near.read("ParaView3U.vtk")).at(4), "POINTS 189 float");
+    EXPECT_EQ(SplitLines(near.read("pav2_00000.vtk")).at(5), "POINTS 80 float");
+}
+
 // The values of the SCALARS entry `name` of a VTK file's lines.
 std::vector<double> ScalarsOf(const std::vector<std::string>& lines, const std::string& name, size_t count) {
     std::vector<double> values;

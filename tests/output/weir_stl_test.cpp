@@ -1,4 +1,5 @@
 // The weir outline of `weir,txt` as a closed STL surface, checked with VTK.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -115,7 +116,8 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
     ASSERT_FALSE(call.ended) << call.log;
     EXPECT_EQ(call.result, 0);
     const std::string stl = ReadHere("weir.stl");
-    EXPECT_EQ(Facets(stl), 16u);
+    // Four sides of two facets, and two caps of two.
+    EXPECT_EQ(Facets(stl), 12u);
     // The first band facet, its winding and normal turned out of the box.
     EXPECT_EQ(stl.rfind("solid weir_construction\n facet normal 0 -1 0\n  outer loop\n   vertex 0.000000 0.000000 0.000000\n"
                         "   vertex 2.000000 0.000000 0.000000\n   vertex 0.000000 0.000000 1.000000\n  endloop\n endfacet\n",
@@ -125,8 +127,8 @@ TEST(WeirStl, ClosedSurfaceOfTheOutline) {
     std::map<std::string, double> v = CheckStl();
     if (v.count("status") && (v["status"] == 77 || v["status"] == 127)) GTEST_SKIP() << "no vtk in /usr/bin/python3";
     ASSERT_FALSE(v.count("status")) << v["status"];
-    EXPECT_EQ(v["points"], 10);
-    EXPECT_EQ(v["triangles"], 16);
+    EXPECT_EQ(v["points"], 8);
+    EXPECT_EQ(v["triangles"], 12);
     EXPECT_EQ(v["boundary"], 0);
     EXPECT_EQ(v["nonmanifold"], 0);
     // Euler's formula of a closed surface without holes.
@@ -159,7 +161,7 @@ TEST(WeirStl, FacetsFaceOutwardForEveryOrderOfTheOutline) {
         const EngineCall call = Export();
         ASSERT_FALSE(call.ended) << call.log;
         const std::vector<Facet> facets = ReadFacets(ReadHere("weir.stl"));
-        ASSERT_EQ(facets.size(), 16u);
+        ASSERT_EQ(facets.size(), 12u);
         double volume = 0.0;
         for (const Facet& f : facets) {
             const auto& [a, b, c] = f.corners;
@@ -188,11 +190,12 @@ TEST(WeirStl, LineCounts) {
         std::string text;
         size_t facets;
     } rows[] = {
-        // The last band facets join line 3 back to line 1.
-        {"three lines", "0 0 0 0 0 1\n1 0 0 1 0 1\n0 1 0 0 1 1\n", 12},
+        // The last band facets join line 3 back to line 1; each cap is one facet.
+        {"three lines", "0 0 0 0 0 1\n1 0 0 1 0 1\n0 1 0 0 1 1\n", 8},
         // Blank lines, line ends of either kind and a last line without one.
-        {"blank lines and CRLF", "\n0 0 0 0 0 1\r\n\n1 0 0 1 0 1\r\n  \t\n0 1 0 0 1 1", 12},
-        {"499 lines", longFile, 4u * 499u},
+        {"blank lines and CRLF", "\n0 0 0 0 0 1\r\n\n1 0 0 1 0 1\r\n  \t\n0 1 0 0 1 1", 8},
+        // The band, and caps of n - 2 facets.
+        {"499 lines", longFile, 2u * 499u + 2u * 497u},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -222,16 +225,20 @@ TEST(WeirStl, RepeatedPointsLeaveTheSurfaceClosed) {
         size_t facets;
         double volume;
     } rows[] = {
-        {"last line repeats the first", std::string(kBox) + "0 0 0 0 0 1\n", 16, 1.0},
-        {"a line given twice", "0 0 0 0 0 1\n2 0 0 2 0 1\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 16, 1.0},
+        {"last line repeats the first", std::string(kBox) + "0 0 0 0 0 1\n", 12, 1.0},
+        {"a line given twice", "0 0 0 0 0 1\n2 0 0 2 0 1\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 12, 1.0},
         {"both, and blank lines between", "0 0 0 0 0 1\n0 0 0 0 0 1\n\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n"
-                                          "\n0 0 0 0 0 1\n0 0 0 0 0 1\n", 16, 1.0},
+                                          "\n0 0 0 0 0 1\n0 0 0 0 0 1\n", 12, 1.0},
         // A pyramid: the lower ring drawn to one point under the box's top.
-        {"a ring drawn to a point", "1 0.25 0 0 0 1\n1 0.25 0 2 0 1\n1 0.25 0 2 0.5 1\n1 0.25 0 0 0.5 1\n", 8,
+        {"a ring drawn to a point", "1 0.25 0 0 0 1\n1 0.25 0 2 0 1\n1 0.25 0 2 0.5 1\n1 0.25 0 0 0.5 1\n", 6,
          1.0 / 3.0},
         // The upper ring a triangle: its second point repeats its first.
-        {"a point repeated on one ring", "0 0 0 0 0 1\n2 0 0 0 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 14, 0.0},
-        {"499 lines and the closing repeat", closed499, 4u * 499u, 0.0},
+        {"a point repeated on one ring", "0 0 0 0 0 1\n2 0 0 0 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0.5 1\n", 10, 0.0},
+        {"499 lines and the closing repeat", closed499, 2u * 499u + 2u * 497u, 0.0},
+        // A crest drawn to a ridge along the sill: a ring that lies on a
+        // line, gone along and back, needs no cap.
+        {"a ridge", "0 0 0 0 0.25 1\n1 0 0 1 0.25 1\n2 0 0 2 0.25 1\n2 0.5 0 2 0.25 1\n1 0.5 0 1 0.25 1\n"
+                    "0 0.5 0 0 0.25 1\n", 14, 0.5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -251,8 +258,81 @@ TEST(WeirStl, RepeatedPointsLeaveTheSurfaceClosed) {
     }
 }
 
+// Outlines that are not convex (a sill along a bank, a U round a pier, a
+// chevron, a labyrinth): each cap covers the outline once, every facet of
+// the lower cap faces down and every one of the upper faces up, and the
+// surface is closed and encloses the prism, in either order of the lines.
+TEST(WeirStl, CapsOfOutlinesThatAreNotConvexWindOutward) {
+    using Plan = std::vector<std::array<double, 2>>;
+    const struct {
+        const char* row;
+        Plan plan;
+    } rows[] = {
+        {"L", {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}}},
+        {"U", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+        {"chevron", {{0, 0}, {2, 1}, {4, 0}, {4, 1}, {2, 2}, {0, 1}}},
+        {"labyrinth", {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 2}, {4, 2}, {4, 3}, {1, 3}, {1, 4}, {4, 4}, {4, 5}, {0, 5}}},
+        {"labyrinth at UTM coordinates",
+         {{512000, 6543000}, {512004, 6543000}, {512004, 6543001}, {512001, 6543001}, {512001, 6543002},
+          {512004, 6543002}, {512004, 6543003}, {512001, 6543003}, {512001, 6543004}, {512004, 6543004},
+          {512004, 6543005}, {512000, 6543005}}},
+        {"a corner on an edge", {{0, 0}, {2, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 2}}},
+    };
+    for (const auto& row : rows) {
+        // The plan's area by the shoelace formula, from its first corner.
+        double area = 0.0;
+        for (size_t k = 0; k < row.plan.size(); ++k) {
+            const auto& a = row.plan[k];
+            const auto& b = row.plan[(k + 1) % row.plan.size()];
+            area += 0.5 * ((a[0] - row.plan[0][0]) * (b[1] - row.plan[0][1]) -
+                           (b[0] - row.plan[0][0]) * (a[1] - row.plan[0][1]));
+        }
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(row.row) + (reversed ? ", lines reversed" : ""));
+            Plan plan = row.plan;
+            if (reversed) std::reverse(plan.begin(), plan.end());
+            std::string text;
+            for (const auto& [x, y] : plan) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%.3f %.3f 9 %.3f %.3f 10\n", x, y, x, y);
+                text += line;
+            }
+            InProjectDir here;
+            WriteHere("weir,txt", text);
+            const EngineCall call = Export();
+            ASSERT_FALSE(call.ended) << call.log;
+            const std::string stl = ReadHere("weir.stl");
+            const Closure c = ClosureOf(stl);
+            EXPECT_EQ(c.edgesNotPairedOnce, 0u);
+            EXPECT_EQ(c.facetsWithoutArea, 0u);
+            // Band and caps: n sides of two facets, caps of n - 2.
+            EXPECT_EQ(Facets(stl), 4 * plan.size() - 4);
+            double down = 0.0, up = 0.0;
+            for (const Facet& f : ReadFacets(stl)) {
+                const auto& [a, b, cc] = f.corners;
+                const std::array<double, 3> n = Cross(Minus(b, a), Minus(cc, a));
+                if (a[2] == 9 && b[2] == 9 && cc[2] == 9) down += n[2] < 0 ? -0.5 * n[2] : 1e9;
+                if (a[2] == 10 && b[2] == 10 && cc[2] == 10) up += n[2] > 0 ? 0.5 * n[2] : 1e9;
+            }
+            EXPECT_NEAR(down, std::fabs(area), 1e-6);
+            EXPECT_NEAR(up, std::fabs(area), 1e-6);
+        }
+        // The volume the facets enclose, where its sum about the origin keeps its digits.
+        if (row.plan[0][0] == 0.0) {
+            InProjectDir here;
+            std::string text;
+            for (const auto& [x, y] : row.plan) text += std::to_string(x) + " " + std::to_string(y) + " 9 " +
+                                                          std::to_string(x) + " " + std::to_string(y) + " 10\n";
+            WriteHere("weir,txt", text);
+            ASSERT_FALSE(Export().ended);
+            EXPECT_NEAR(ClosureOf(ReadHere("weir.stl")).volume, std::fabs(area), 1e-6);
+        }
+    }
+}
+
 // What cannot be read as an outline is refused with its line, and no surface
-// is written: a ring closed early or an empty solid would pass for the weir.
+// is written: a ring closed early, an empty solid or a ring that is no
+// outline (its cap folded over itself) would pass for the weir.
 TEST(WeirStl, DamagedOutlineIsRefused) {
     std::string tooLong;
     for (int n = 0; n < 500; ++n) tooLong += std::to_string(n) + " 0 0 " + std::to_string(n) + " 1 1\n";
@@ -273,6 +353,23 @@ TEST(WeirStl, DamagedOutlineIsRefused) {
         {"500 lines", tooLong, " at line 500: an outline has at most 499 lines"},
         {"a line of 5000 bytes", std::string(5000, ' ') + "0 0 0 0 0 1\n", " at line 1: the line is longer than 4096"},
         {"too large to average", "1e308 0 0 0 0 1\n1.5e308 0 0 0 0 1\n", ": its coordinates are too large to be averaged"},
+        // A ring that is no outline would give a cap folded over itself.
+        {"closed and then retraced", std::string(kBox) + "0 0 0 0 0 1\n2 0 0 2 0 1\n",
+         " at line 5: the ring of its first points (x1 y1 z1) comes back to its point of line 1 and goes on"},
+        {"the upper ring retraced", "0 0 0 0 0 1\n2 0 0 2 0 1\n2 0.5 0 2 0.5 1\n0 0.5 0 0 0 1\n1 0.25 0 2 0 1\n",
+         " at line 4: the ring of its second points (x2 y2 z2) comes back to its point of line 1 and goes on"},
+        {"a bow tie", "0 0 0 0 0 1\n3 0 0 3 0 1\n0 1 0 0 1 1\n1 1 0 1 1 1\n",
+         " at line 4: the ring of its first points (x1 y1 z1) crosses itself: its edge from line 2 to line 3 meets "
+         "its edge from line 4 to line 1"},
+        {"turning back along its edge", "0 0 0 0 0 1\n2 0 0 2 0 1\n1 0 0 1 0 1\n1 1 0 1 1 1\n",
+         " at line 2: the ring of its first points (x1 y1 z1) turns back on itself at this line"},
+        {"a corner on another edge", "0 0 0 0 0 1\n4 0 0 4 0 1\n4 2 0 4 2 1\n2 0 0 2 0 1\n0 2 0 0 2 1\n",
+         " at line 3: the ring of its first points (x1 y1 z1) crosses itself: its edge from line 1 to line 2 meets "
+         "its edge from line 3 to line 4"},
+        // Three points in a line, gone round once: the edge from the last
+        // back to the first has no facet on its other side.
+        {"a ring on a line gone round once", "0 0 0 0 0.5 1\n2 0 0 1 0.5 1\n2 1 0 2 0.5 1\n0 1 0 0 0.5 1\n",
+         ": its rings give no closed surface"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -325,7 +422,7 @@ TEST(WeirStl, OutlineWithoutVolumeIsRefused) {
                           "500002 6000000.01 9 500002 6000000.01 9.01\n500000 6000000.01 9 500000 6000000.01 9.01\n");
     const EngineCall call = Export();
     ASSERT_FALSE(call.ended) << call.log;
-    EXPECT_EQ(Facets(ReadHere("weir.stl")), 16u);
+    EXPECT_EQ(Facets(ReadHere("weir.stl")), 12u);
 }
 
 TEST(WeirStl, MissingOutlineOrUnwritableSurface) {

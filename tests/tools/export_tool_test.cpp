@@ -6,9 +6,11 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -410,11 +412,149 @@ TEST(ExportTool, StlOfTheExampleWeirIsClosed) {
     ASSERT_EQ(run.status, 0) << run.out;
     int triangles = 0;
     const auto edges = EdgeUses(dir.read("weir.stl"), &triangles);
-    // Four sides of two triangles and two caps of four.
-    EXPECT_EQ(triangles, 16);
+    // Four sides of two triangles and two caps of two.
+    EXPECT_EQ(triangles, 12);
     ASSERT_FALSE(edges.empty());
     for (const auto& [edge, uses] : edges) {
         EXPECT_EQ(uses, 2) << "edge " << edge.first << " - " << edge.second;
+    }
+}
+
+// A grid the engine builds, as a project whose F 2 letters make it: a
+// channel (read with its cells, or generated from its nodes), a fixture, or
+// a channel whose flow the engine computed first, so that the lid is a
+// surface the flow shaped.
+struct GridKindCase {
+    const char* row;
+    const char* project = nullptr;  // a fixture or an example; else the channel
+    ChannelSpec channel = {};
+    std::string letters = "U";      // the grid letters: U, UY to generate anew, UVY with a survey
+    bool bank = false;              // a bank across the channel that rises out of the water
+    bool flowFirst = false;         // F 2 UWH first: the grid with the surface the flow computed
+};
+
+// `control` with the F 2 letters given, and `more` after it.
+std::string WithLetters(const std::string& control, const std::string& letters, const std::string& more = "") {
+    std::istringstream in(control);
+    std::string out;
+    for (std::string line; std::getline(in, line);) out += (line.rfind("F 2 ", 0) == 0 ? "F 2 " + letters : line) + "\n";
+    return out + more;
+}
+
+// 4 by 3 columns of 3 cells and a discharge.
+ChannelSpec SmallChannel(int version, const std::string& extra = "") {
+    return {.columnsAlong = 4, .columnsAcross = 3, .length = 4.0, .width = 1.5, .version = version,
+            .discharge = 0.25, .extraControl = "F 65 2000 4000 2000 100 100\n" + extra};
+}
+
+// Node lines of the 4 by 3 channel whose last line across lies 0.2 m above
+// the 1 m water level and the one before it 0.1 m under.
+std::string BankNodes() {
+    std::string text;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+            const double bed = j == 4 ? 1.2 : j == 3 ? 0.9 : 0.3 * (j - 1);
+            text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i - 1.0) + " " +
+                    std::to_string(0.5 * (j - 1)) + " " + std::to_string(bed) + " 1.0\n";
+        }
+    }
+    return text;
+}
+
+void MakeGridProject(const GridKindCase& c, const ProjectDir& dir) {
+    if (c.project != nullptr) {
+        fs::copy(c.project, dir.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    } else {
+        ChannelSpec spec = c.channel;
+        spec.letters = c.flowFirst ? "UWH" : c.letters;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+        if (c.bank) dir.write("koordina", BankNodes());
+    }
+    if (c.flowFirst) {
+        // Whether it converges or not, H writes the grid it reached.
+        const EngineRun flow = dir.run();
+        ASSERT_TRUE(flow.status == 1 || flow.status == -76) << JoinLines(flow.boogie);
+        ASSERT_EQ(dir.read("unstruc").substr(0, 2), "3 ");
+    }
+    dir.write("control", WithLetters(dir.read("control"), c.letters));
+}
+
+// The number of cells the export says it wrote.
+int CellsWritten(const std::string& out) {
+    const size_t at = out.find("rivax-export: ");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 14);
+}
+
+// Every kind of grid the engine builds is exported as a case that meshes:
+// its lid is a symmetry patch, which holds a surface that is no plane, and
+// the case's water fraction reads back into the engine (F 349 1) on the
+// same grid, whether the grid is read with its cells or generated from its
+// nodes (version 4, or by letter Y after U), where the fraction is read on
+// the cells built last, those the case holds.
+TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
+    const std::string flow = "K 1 150\nF 36 2\nF 91 5 3\nF 105 10\nW 1 35 1 11\nK 3 0.8 0.8 0.8 0.3 0.7 0.7\n";
+    const std::string layers = "G 1 6 10 5 1\nF 236 2 0 0 0.8\n";
+    const GridKindCase kinds[] = {
+        {"generated from its nodes", nullptr, SmallChannel(4)},
+        {"read with its cells", nullptr, SmallChannel(3)},
+        {"surface computed by the flow", nullptr, SmallChannel(4, flow), "U", false, true},
+        {"multi-block", RIVAX_FIXTURES "/two_blocks_v4"},
+        {"refined window", RIVAX_FIXTURES "/multiblock/f130-flow"},
+        {"split faces", RIVAX_FIXTURES "/multiblock/split-readback"},
+        {"the river: its survey, then generated anew", RIVAX_EXAMPLES "/river", {}, "UVY"},
+        {"shoreline F 102 1", nullptr, SmallChannel(4, "F 102 1\nF 94 0.025 0.2\n"), "U", true},
+        {"shoreline F 102 2", nullptr, SmallChannel(4, "F 102 2\nF 94 0.025 0.2\n"), "U", true},
+        {"shoreline F 102 3", nullptr, SmallChannel(4, "F 102 3\nF 94 0.025 0.2\n"), "U", true},
+        {"shoreline F 102 4", nullptr, SmallChannel(4, "F 102 4\nF 94 0.025 0.2\n"), "U", true},
+        {"layer block F 236 2", nullptr, SmallChannel(3, layers), "UY"},
+        {"layer block F 236 1", nullptr, SmallChannel(3, "G 1 6 10 5 1\nF 236 1 0 0 0.8\n"), "UY"},
+        {"layer block F 236 2, generated by U", nullptr, SmallChannel(4, layers)},
+    };
+    std::vector<std::unique_ptr<ProjectDir>> dirs;
+    std::vector<int> cells;
+    for (const GridKindCase& c : kinds) {
+        SCOPED_TRACE(c.row);
+        dirs.push_back(std::make_unique<ProjectDir>());
+        const ProjectDir& dir = *dirs.back();
+        MakeGridProject(c, dir);
+        const ShellRun run = Export("openfoam '" + dir.path() + "'");
+        ASSERT_EQ(run.status, 0) << run.out;
+        cells.push_back(CellsWritten(run.out));
+        ASSERT_GT(cells.back(), 0) << run.out;
+        const WrittenMesh mesh = ReadBlockMeshDict(dir.read("openfoam/system/blockMeshDict"));
+        ASSERT_TRUE(mesh.patches.count("freeSurface"));
+        EXPECT_EQ(mesh.patches.at("freeSurface").type, "symmetry");
+        EXPECT_EQ(mesh.patches.at("freeSurface").faces.size(), mesh.patches.at("freeSurface").written.size());
+
+        // The water fraction read back by the engine.
+        ProjectDir back;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            if (e.is_regular_file()) fs::copy_file(e.path(), back.file(e.path().filename().string()));
+        }
+        fs::copy_file(dir.file("openfoam/0/alpha1"), back.file("alpha1"));
+        back.write("control", WithLetters(dir.read("control"), c.letters, "F 349 1\n"));
+        // In this process: the engine's reading, not its start, is what is tried.
+        EXPECT_EQ(back.runInProcess(), 1) << back.read("boogie");
+    }
+    if (!fs::exists(kFoamEnv)) GTEST_SKIP() << "OpenFOAM is not installed (" << kFoamEnv << "): the cases are not meshed";
+    // One shell for all the cases: OpenFOAM's environment takes a while to set up.
+    std::string script = ". " + std::string(kFoamEnv) + " >/dev/null 2>&1";
+    for (const auto& dir : dirs) {
+        script += "; (cd " + ShellQuoted(dir->file("openfoam")) + " && blockMesh >blockMesh.log 2>&1 && checkMesh "
+                  ">checkMesh.log 2>&1; echo $? >meshed)";
+    }
+    const ShellRun mesh = RunShell("bash -c " + ShellQuoted(script));
+    ASSERT_EQ(mesh.status, 0) << mesh.out;
+    for (size_t k = 0; k < dirs.size(); ++k) {
+        SCOPED_TRACE(kinds[k].row);
+        const ProjectDir& dir = *dirs[k];
+        EXPECT_EQ(dir.read("openfoam/meshed"), "0\n") << dir.read("openfoam/blockMesh.log");
+        const std::string check = dir.read("openfoam/checkMesh.log");
+        EXPECT_NE(check.find("Mesh OK."), std::string::npos) << check;
+        char line[64];
+        std::snprintf(line, sizeof line, "    cells:            %d\n", cells[k]);
+        EXPECT_NE(check.find(line), std::string::npos) << check;
     }
 }
 
