@@ -520,6 +520,11 @@ const Damage kDamages[] = {
     {"ControlIsANamedPipe", "UH", [](Files& f) { f.erase("control"); }, -4,
      "Error: 'control' is a named pipe, not a file\nError, cannot open file 'control'\n", false, kWithinAMinute,
      FifoNamed("control"), "", "Error: 'control' is a named pipe, not a file"},
+    // A cyclic profile cut short: the inflow's cells above its last level
+    // would take in water with U = k = epsilon = 0.
+    {"CyclicCutShort", "UW", Append("F 174 5\n"), -6,
+     "Error reading the 'cyclic' file: it gives levels 1 to 2, its last at line 2, and the inflow's cells reach level 3",
+     false, {}, [](const ProjectDir& dir) { dir.write("cyclic", "1 0.5 0.01 0.001\n2 0.5 0.01 0.001\n"); }},
     // There but not to be read: a link in a loop is no missing file.
     {"TimeiLinkInALoop", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
      "Error: 'timei' cannot be read: it is a symbolic link in a loop\n", false, {}, LoopNamed("timei")},

@@ -84,32 +84,36 @@ TEST(RegularInput, InputFileRefusesAPipeWithItsStatusAndLine) {
     EXPECT_FALSE(missing);
 }
 
-// A file the run may not read is refused with the reason, not taken for a
-// missing one (as root every file may be read: the row needs another user).
-TEST(RegularInput, InputFileRefusesAFileItMayNotRead) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
-    InProjectDir here;
-    WriteHere("timei", "I 0 1 1 1 1\n");
-    ASSERT_EQ(::chmod("timei", 0), 0);
-    try {
-        InputFile in("timei");
-        ADD_FAILURE() << "a file the run may not read was taken for a missing one";
-    } catch (const RunExit& e) {
-        EXPECT_EQ(e.status, kInputNotAFileStatus);
+// A file there that the run cannot read is refused with the reason, not
+// taken for a missing one (as root every file may be read: that row needs
+// another user).
+TEST(RegularInput, InputFileRefusesAFileItCannotReadWithTheReason) {
+    const struct {
+        const char* reason;
+        std::function<void()> make;
+        bool asRoot;
+    } rows[] = {
+        {"a file this run may not read (permission denied)",
+         [] {
+             WriteHere("timei", "I 0 1 1 1 1\n");
+             ASSERT_EQ(::chmod("timei", 0), 0);
+         },
+         false},
+        {"a symbolic link in a loop", [] { fs::create_symlink("timei", "timei"); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        if (!row.asRoot && ::geteuid() == 0) continue;
+        InProjectDir here;
+        row.make();
+        try {
+            InputFile in("timei");
+            ADD_FAILURE() << "taken for a missing file";
+        } catch (const RunExit& e) {
+            EXPECT_EQ(e.status, kInputNotAFileStatus);
+        }
+        EXPECT_EQ(ReadHere("boogie"), std::string("Error: 'timei' cannot be read: it is ") + row.reason + "\n");
     }
-    EXPECT_EQ(ReadHere("boogie"), "Error: 'timei' cannot be read: it is a file this run may not read (permission denied)\n");
-}
-
-TEST(RegularInput, InputFileRefusesALinkInALoopWithItsReason) {
-    InProjectDir here;
-    fs::create_symlink("timei", "timei");
-    try {
-        InputFile in("timei");
-        ADD_FAILURE() << "a link in a loop was taken for a missing file";
-    } catch (const RunExit& e) {
-        EXPECT_EQ(e.status, kInputNotAFileStatus);
-    }
-    EXPECT_EQ(ReadHere("boogie"), "Error: 'timei' cannot be read: it is a symbolic link in a loop\n");
 }
 
 // Words that are wholly one number, as the control, result and bed-state

@@ -131,11 +131,11 @@ TEST_P(InflowFile, LogAndTable) {
 }
 
 const FileCase kInflowCases[] = {
-    {"TwoLines", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 3 2 0.6 0.0 0.0 0.02 0.002\n", kAccepted,
-     "Have read 2 points in a 3 x 2 array from inflow file\n", nullptr,
+    {"TwoLines", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 1 2 0.6 0.0 0.0 0.02 0.002\n", kAccepted,
+     "Have read 2 points in a 1 x 2 array from inflow file\n", nullptr,
      [] {
-         return NoInflowPoints == 3 && NoInflowLevels == 2 && InflowFileU[3][2] == 0.6 && InflowFileV[1][1] == 0.1 &&
-                InflowFileW[1][1] == 0.2 && InflowFileK[3][2] == 0.02 && InflowFileE[1][1] == 0.001;
+         return NoInflowPoints == 1 && NoInflowLevels == 2 && InflowFileU[1][2] == 0.6 && InflowFileV[1][1] == 0.1 &&
+                InflowFileW[1][1] == 0.2 && InflowFileK[1][2] == 0.02 && InflowFileE[1][1] == 0.001;
      }},
     {"LargestIndexes", "D 499 49 1 2 3 4 5\n", kAccepted, "Have read 1 points in a 499 x 49 array from inflow file\n",
      nullptr, [] { return InflowFileE[499][49] == 5.0; }},
