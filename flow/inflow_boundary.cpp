@@ -284,7 +284,9 @@ void CyclicInflow() {
             const int level = r.levelList[n];
             // A file cut short gives no level above its last: the cells
             // there would take in water with U = k = epsilon = 0.
-            if (CyclicFileFlag == 1 && level > CyclicFileLevels) RefuseCutCyclicFile(level);
+            if (CyclicFileFlag == 1 && level > CyclicFileLevels && level <= kLastCyclicPosition) {
+                RefuseCutCyclicFile(level);
+            }
             InflowValues in;
             if (level >= 0 && level <= kLastCyclicPosition) in = {CyclicU[level], CyclicK[level], CyclicE[level]};
             const double f = flux * Farea[s];
