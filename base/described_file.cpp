@@ -1,8 +1,10 @@
 #include "base/described_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "base/fatal.h"
@@ -165,9 +167,178 @@ bool IsText(std::string_view bytes, size_t* bad) {
     return true;
 }
 
+// The entries a file gave: for each its line and its values' digest, by
+// its kind, its set (the T lines before it) and its names.
+struct DescribedReader::Entries {
+    struct Key {
+        const RecordSpec* kind;  // the first record of its `entry`
+        long set;
+        std::array<double, 3> names;
+        bool operator==(const Key& o) const { return kind == o.kind && set == o.set && names == o.names; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = std::hash<const void*>()(k.kind) ^ (static_cast<uint64_t>(k.set) * 0x9E3779B97F4A7C15ULL);
+            for (const double v : k.names) h = (h ^ std::hash<double>()(v)) * 0x100000001B3ULL;
+            return static_cast<size_t>(h);
+        }
+    };
+    struct Given {
+        long line;
+        uint64_t digest;
+    };
+    std::unordered_map<Key, Given, Hash> given;
+    long set = 0;
+};
+
+namespace {
+
+// The digest of a record's values and words, to tell a repeat from another
+// entry of the same names.
+uint64_t ValuesDigest(const FileRecord& r) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (size_t k = 0; k < r.values.size(); ++k) {
+        const bool word = r.fields[k]->kind == FieldSpec::Kind::Word;
+        const size_t v = word ? std::hash<std::string>()(r.words[k]) : std::hash<double>()(r.values[k]);
+        h = (h ^ v) * 0x100000001B3ULL;
+    }
+    return h;
+}
+
+std::string Whole(double v) { return Number(v); }
+
+// "i 3, j 4": an entry by its names.
+std::string EntryWords(const RecordSpec& spec, const std::array<double, 3>& names) {
+    std::string text;
+    for (size_t n = 0; n < spec.names.size() && n < names.size(); ++n) {
+        if (!text.empty()) text += ", ";
+        text += spec.fields.at(spec.names[n]).name + " " + Whole(names[n]);
+    }
+    return text;
+}
+
+}  // namespace
+
 DescribedReader::DescribedReader(const FileDescription& description, FILE* fp)
     : description_(description), lines_(fp, description.file, 0, description.longestLine) {
     if (description_.order) due_ = description_.order(description_, 0, FileRecord{});
+    for (const RecordSpec& spec : description_.records) {
+        if (!spec.names.empty() && !entries_) entries_ = std::make_shared<Entries>();
+    }
+}
+
+void DescribedReader::noteEntry(const FileRecord& record) {
+    const RecordSpec& spec = *record.spec;
+    if (!spec.setsUp) data_ = true;
+    if (!entries_) return;
+    if (spec.newSet) ++entries_->set;
+    if (spec.names.empty()) return;
+    Entries::Key key{&spec, entries_->set, {0.0, 0.0, 0.0}};
+    if (!spec.entry.empty()) {
+        for (const RecordSpec& r : description_.records) {
+            if (r.entry == spec.entry) {
+                key.kind = &r;
+                break;
+            }
+        }
+    }
+    for (size_t n = 0; n < spec.names.size() && n < key.names.size(); ++n) {
+        if (spec.names[n] < record.values.size()) key.names[n] = record.values[spec.names[n]];
+    }
+    const uint64_t digest = ValuesDigest(record);
+    const auto [at, fresh] = entries_->given.try_emplace(key, Entries::Given{record.line, digest});
+    // The same line again reads as it did once.
+    if (fresh || at->second.digest == digest) return;
+    const std::string first = std::to_string(at->second.line);
+    const std::string what =
+        spec.entry.empty()
+            ? "is given twice, at line " + first + " and at line " + std::to_string(record.line) + ", with other values"
+            : "gives " + spec.entry + " that line " + first + " gave too, with other values";
+    refuseIn(&spec, nullptr, record.line,
+             "the " + spec.name + " of " + EntryWords(spec, key.names) + " " + what +
+                 ": which of the two is meant is not known");
+}
+
+void DescribedReader::passOver(const FileRecord& record, const std::string& why) {
+    if (passedOver_++ == 0) {
+        firstPassedOver_ = record.line;
+        LogAppend("Warning: line %ld of '%s' is passed over: the %s gives %s\n", record.line, description_.file.c_str(),
+                  record.spec->name.c_str(), why.c_str());
+    }
+}
+
+// At the file's described end: the rules over the whole file.
+void DescribedReader::atEnd() {
+    if (passedOver_ > 1) {
+        LogAppend("Warning: '%s' has %ld more %s like line %ld, passed over as it is\n", description_.file.c_str(),
+                  passedOver_ - 1, passedOver_ == 2 ? "line" : "lines", firstPassedOver_);
+    }
+    if (count_ > 0 && !data_) {
+        std::string data;
+        for (const RecordSpec& r : description_.records) {
+            if (r.setsUp) continue;
+            if (!data.empty()) data += " or ";
+            data += r.name;
+        }
+        refuseAt(0, "it holds no " + data + ", only what sets them up: a file cut to its head would turn its data off "
+                    "without a word");
+    }
+    if (!entries_) return;
+    for (const RecordSpec& spec : description_.records) {
+        if (!spec.fillsTable || spec.names.empty() || spec.names.size() > 3) continue;
+        // The span of each name over the entries of this kind.
+        std::array<double, 3> least{}, most{};
+        for (size_t n = 0; n < spec.names.size(); ++n) {
+            least[n] = std::numeric_limits<double>::infinity();
+            most[n] = -std::numeric_limits<double>::infinity();
+        }
+        std::unordered_map<Entries::Key, Entries::Given, Entries::Hash> table;
+        for (const auto& [key, given] : entries_->given) {
+            if (key.kind != &spec) continue;
+            table.emplace(key, given);
+            for (size_t n = 0; n < spec.names.size(); ++n) {
+                least[n] = std::min(least[n], key.names[n]);
+                most[n] = std::max(most[n], key.names[n]);
+            }
+        }
+        if (table.empty()) continue;
+        double cells = 1.0;
+        for (size_t n = 0; n < spec.names.size(); ++n) {
+            const FieldSpec& f = spec.fields.at(spec.names[n]);
+            if (std::isfinite(f.most)) most[n] = std::max(most[n], f.most);
+            cells *= most[n] - least[n] + 1.0;
+        }
+        if (cells <= static_cast<double>(table.size())) continue;
+        // The first entry left out, in the order of the names, and the line
+        // of the one given before it.
+        std::array<double, 3> at = least;
+        long before = 0;
+        std::array<double, 3> beforeNames{};
+        while (true) {
+            const Entries::Key key{&spec, table.begin()->first.set, at};
+            const auto found = table.find(key);
+            if (found == table.end()) break;
+            before = found->second.line;
+            beforeNames = at;
+            size_t n = spec.names.size();
+            while (n-- > 0) {
+                if (at[n] < most[n]) {
+                    at[n] += 1.0;
+                    break;
+                }
+                at[n] = least[n];
+            }
+        }
+        std::string span;
+        for (size_t n = 0; n < spec.names.size(); ++n) {
+            if (!span.empty()) span += " and ";
+            span += spec.fields.at(spec.names[n]).name + " " + Whole(least[n]) + " to " + Whole(most[n]);
+        }
+        std::string what = "the " + spec.name + " of " + EntryWords(spec, at) + " is not given: the table runs over " +
+                            span + " (" + Whole(cells) + " lines), and what it leaves out would read as nothing";
+        if (before > 0) what += "; it is due after line " + std::to_string(before) + " (" + EntryWords(spec, beforeNames) + ")";
+        refuseAt(0, what);
+    }
 }
 
 bool DescribedReader::fillLine() {
@@ -182,9 +353,6 @@ bool DescribedReader::fillLine() {
         }
         line_ = lines_.line();
         if (line_ <= description_.headLines) continue;
-        // An editor's byte-order mark may open the file; anywhere else it
-        // is a byte of no text.
-        if (line_ == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
         size_t bad = 0;
         if (!IsText(text_, &bad) && description_.byteFFEnds && text_[bad] == '\xFF') {
             const long at = line_;
@@ -508,6 +676,7 @@ bool DescribedReader::next(FileRecord& record) {
                 LogAppend("Warning: '%s' ends at its %c on line %ld: what follows it is not read\n",
                           description_.file.c_str(), description_.endLetter, endLine);
             }
+            atEnd();
             return false;
         }
         std::string_view rest;
@@ -524,6 +693,7 @@ bool DescribedReader::next(FileRecord& record) {
             if (description_.mostRecords >= 0 && count_ >= description_.mostRecords) {
                 ended_ = true;
                 namePassedOver(line);
+                atEnd();
                 return false;
             }
             const std::string first(rest);
@@ -537,6 +707,7 @@ bool DescribedReader::next(FileRecord& record) {
             reading_ = nullptr;
             if (spec->key == 0 && spec->keyWord.empty() && !spec->head) ++placed_;
             ++count_;
+            noteEntry(record);
             if (description_.order) due_ = description_.order(description_, count_, record);
             return true;
         }
@@ -590,6 +761,7 @@ bool DescribedReader::next(FileRecord& record) {
         }
         refuseAt(0, "it holds no record (" + names + "): a file there but empty would turn its data off without a word");
     }
+    atEnd();
     return false;
 }
 

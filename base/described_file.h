@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,25 @@ struct RecordSpec {
     // (what it leaves out keeps its default, as stored files rely on);
     // anywhere else a file that ends while its order gives a record is cut.
     bool mayBeCut = false;
+    // The fields (by place) that name the entry a record gives (a column's i
+    // and j, a point of a table, a size): the same entry given again with
+    // other values is refused naming both lines, as which is meant is not
+    // known. Records of one `entry` name share their entries (a column's
+    // profile given by a V and by a C record); `entry` names them in messages.
+    std::vector<size_t> names;
+    std::string entry;
+    // With `names`: the entries fill a table, every whole value of each name
+    // from the least given (or the field's least, where it is finite) up to
+    // the most given (or the field's most): an entry left out is refused,
+    // where it would read as nothing.
+    bool fillsTable = false;
+    // A record that only sets up the records after it (sizes, a mode): a
+    // file of such records alone holds no data, and is refused as an empty
+    // one is.
+    bool setsUp = false;
+    // A record after which the entries are another set (those of another
+    // time): an entry of the set before it may be given again.
+    bool newSet = false;
 };
 
 RecordSpec Record(char key, std::string name, std::vector<FieldSpec> fields, bool spansLines = false);
@@ -217,6 +237,11 @@ public:
     [[noreturn]] void refuseValue(const FileRecord& record, size_t k, const std::string& what, int status = 0) const;
     // Refuses the file at `line` for `what`.
     [[noreturn]] void refuseAt(long line, const std::string& what, int status = 0) const;
+    // Passes over `record`, an entry a stored file may carry for what holds
+    // nothing in this run (a column without cells): `boogie` names its line
+    // and `why` ("column (0,3) holds no cells"), and at the file's end how
+    // many more were passed over.
+    void passOver(const FileRecord& record, const std::string& why);
 
     const FileDescription& description() const { return description_; }
     long records() const { return count_; }
@@ -258,6 +283,15 @@ private:
     const RecordSpec* due_ = nullptr;          // with an order: the record due next
     const RecordSpec* reading_ = nullptr;      // the record being read
     const FieldSpec* readingField_ = nullptr;  // and its field
+    // The entries given so far (the records with `names`), and whether a
+    // record with data (not `setsUp`) was read.
+    struct Entries;
+    std::shared_ptr<Entries> entries_;
+    bool data_ = false;
+    long passedOver_ = 0;
+    long firstPassedOver_ = 0;
+    void noteEntry(const FileRecord& record);
+    void atEnd();
 };
 
 // Writes one record of `spec` (its letter or word, then `values` in the

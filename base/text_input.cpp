@@ -28,7 +28,33 @@ const char* NotRegularKind(mode_t mode) {
     return "a special file";
 }
 
+// A file that is there but cannot be read: the run must not take it for a
+// missing one and go on without its data.
+const char* const kNotPermitted = "a file this run may not read (permission denied)";
+const char* const kLinkLoop = "a symbolic link in a loop";
+const char* const kInputError = "a file that cannot be read (an input/output error)";
+const char* const kNotOpened = "a file that cannot be opened";
+
+const char* UnreadableKind(int error) {
+    switch (error) {
+        case EACCES: case EPERM: return kNotPermitted;
+        case ELOOP: return kLinkLoop;
+        case EIO: return kInputError;
+        default: return kNotOpened;
+    }
+}
+
 }  // namespace
+
+bool UnreadableInput(const char* kind) {
+    return kind == kNotPermitted || kind == kLinkLoop || kind == kInputError || kind == kNotOpened;
+}
+
+std::string NotReadWords(const char* kind) {
+    if (kind == nullptr) return "";
+    if (UnreadableInput(kind)) return std::string("cannot be read: it is ") + kind;
+    return std::string("is ") + kind + ", not a file";
+}
 
 FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
     if (kind) *kind = nullptr;
@@ -38,10 +64,13 @@ FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
     // The path is looked at before anything opens it: opening some devices
     // already acts on them.
     if (stat(name, &st) != 0) {
+        const int error = errno;
         // A link whose target is gone is no missing file: the project names
         // the file, and reading on without it would drop its data unseen.
+        // Nor is one the run may not reach, or a loop of links.
         struct stat link {};
-        if (errno == ENOENT && lstat(name, &link) == 0 && S_ISLNK(link.st_mode) && kind) *kind = "a link to nothing";
+        if (error == ENOENT && lstat(name, &link) == 0 && S_ISLNK(link.st_mode) && kind) *kind = "a link to nothing";
+        if (error != ENOENT && error != ENOTDIR && kind) *kind = UnreadableKind(error);
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -51,7 +80,10 @@ FILE* OpenRegularInput(const char* name, const char* mode, const char** kind) {
         // look cannot hold the run at the open; what was opened is looked
         // at again.
         const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return nullptr;
+        if (fd < 0) {
+            if (errno != ENOENT && kind) *kind = UnreadableKind(errno);
+            return nullptr;
+        }
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             found = NotRegularKind(st.st_mode);
             close(fd);
@@ -72,7 +104,7 @@ FILE* OpenOrLogNotAFile(const char* name, const char* mode, bool* notAFile) {
     const char* kind = nullptr;
     FILE* fp = OpenRegularInput(name, mode, &kind);
     *notAFile = kind != nullptr;
-    if (kind) LogAppend("Error: '%s' is %s, not a file\n", name, kind);
+    if (kind) LogAppend("Error: '%s' %s\n", name, NotReadWords(kind).c_str());
     return fp;
 }
 
@@ -81,7 +113,7 @@ FILE* OpenOrLogNotAFile(const char* name, const char* mode, bool* notAFile) {
 FILE* OpenControlFile(const char** kind) {
     const char* found = nullptr;
     FILE* fp = OpenRegularInput("control", "r", &found);
-    if (found) LogAppend("Error: 'control' is %s, not a file\n", found);
+    if (found) LogAppend("Error: 'control' %s\n", NotReadWords(found).c_str());
     if (kind) *kind = found;
     return fp;
 }
@@ -371,6 +403,37 @@ void RefuseLevel(FILE* fp, const std::string& name, int status, double z) {
     RefuseValueAtLine(fp, name, status, what);
 }
 
+namespace {
+
+// The UTF-8 length of a space that is no ASCII blank (a no-break space, the
+// spaces of typesetting) or of a mark that shows nothing (a byte-order mark,
+// a zero-width space, a direction mark) at `k`; 0 for any other byte.
+size_t InvisibleMarkAt(std::string_view s, size_t k) {
+    const auto b = [&s](size_t n) { return n < s.size() ? static_cast<unsigned char>(s[n]) : 0u; };
+    if (b(k) == 0xC2 && (b(k + 1) == 0xA0 || b(k + 1) == 0xAD)) return 2;  // U+00A0, U+00AD
+    if (b(k) == 0xE1 && b(k + 1) == 0x9A && b(k + 2) == 0x80) return 3;     // U+1680
+    if (b(k) == 0xE2 && b(k + 1) == 0x80 && (b(k + 2) <= 0x8F || b(k + 2) == 0xAF)) {
+        return b(k + 2) >= 0x80 ? 3 : 0;  // U+2000 to U+200F, U+202F
+    }
+    if (b(k) == 0xE2 && b(k + 1) == 0x81 && b(k + 2) >= 0x9F && b(k + 2) <= 0xA4) return 3;  // U+205F to U+2064
+    if (b(k) == 0xE3 && b(k + 1) == 0x80 && b(k + 2) == 0x80) return 3;  // U+3000
+    if (b(k) == 0xEF && b(k + 1) == 0xBB && b(k + 2) == 0xBF) return 3;  // U+FEFF
+    return 0;
+}
+
+// Such spaces and marks are blanks wherever they stand: two files joined
+// with `cat`, each saved with a mark, or a line pasted from a web page put
+// them before a record's letter, where they made the record a note.
+void BlankInvisibleMarks(std::string& line) {
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (static_cast<unsigned char>(line[k]) < 0x80) continue;
+        const size_t n = InvisibleMarkAt(line, k);
+        if (n > 0) line.replace(k, n, n, ' ');
+    }
+}
+
+}  // namespace
+
 bool TextLines::next(std::string& line) {
     line.clear();
     if (!fault_.empty()) return false;
@@ -407,7 +470,13 @@ bool TextLines::next(std::string& line) {
         }
         line.push_back(static_cast<char>(c));
     }
-    if (fault_.empty()) return true;
+    if (fault_.empty()) {
+        // An editor's byte-order mark opening the file is no part of its
+        // first line.
+        if (line_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        BlankInvisibleMarks(line);
+        return true;
+    }
     if (status_ != 0) refuse(fault_);
     return false;
 }

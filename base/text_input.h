@@ -19,6 +19,14 @@
 // is ("a directory", "a named pipe", "a device", "a socket"), and is null
 // otherwise. `kind` may be null.
 FILE* OpenRegularInput(const char* name, const char* mode, const char** kind);
+// A file that is there but that the run cannot read (it may not, a loop of
+// symbolic links, an input/output error) is no missing one either: `kind`
+// then says so ("a symbolic link in a loop"), and UnreadableInput(kind) is
+// true. NotReadWords(kind) words either for a message after the file's
+// name: "is a directory, not a file", "cannot be read: it is a file this
+// run may not read (permission denied)"; "" for null.
+bool UnreadableInput(const char* kind);
+std::string NotReadWords(const char* kind);
 
 // True when something other than white space follows in `fp` (which is read
 // to there).
@@ -48,7 +56,12 @@ inline constexpr size_t kLongestInputLine = 65536;
 // is refused, naming the line and the byte ("Error reading the 'con2res'
 // file at line 4: it holds the control byte \x00, byte 7 of the line"),
 // and the run ends with it; with none (0) the reading stops there and
-// fault() says why, for the caller's own refusal.
+// fault() says why, for the caller's own refusal. Spaces that are no ASCII
+// blank (a no-break space U+00A0, the typesetting spaces) and marks that
+// show nothing (a byte-order mark U+FEFF, a zero-width space, a direction
+// mark) are given as blanks of their length wherever they stand: a line
+// pasted from a web page, or two files joined each with its mark, put them
+// before a record's letter.
 class TextLines {
 public:
     TextLines(FILE* fp, std::string name, int status = 0, size_t longest = kLongestInputLine)

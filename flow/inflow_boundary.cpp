@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fatal.h"
 #include "base/log.h"
+#include "base/status.h"
 #include "flow/cell_chunks.h"
 #include "flow/flow_services.h"
 #include "grid/column_cells.h"
@@ -250,6 +252,14 @@ bool InflowFileProfile() {
     return true;
 }
 
+[[noreturn]] void RefuseCutCyclicFile(int level) {
+    SetStatusText(" Error reading cyclic file ");
+    FailWithLog(-6,
+                "Error reading the 'cyclic' file: it gives levels 1 to %d, its last at line %d, and the inflow's "
+                "cells reach level %d: the levels above line %d would take in water with U = k = epsilon = 0\n",
+                CyclicFileLevels, CyclicFileLastLine, level, CyclicFileLastLine);
+}
+
 void CyclicInflow() {
     for (int g = kFirstGroup; g <= kLastGroup; ++g) {
         const DischargeGroupRecord& r = Group(g);
@@ -272,6 +282,11 @@ void CyclicInflow() {
             const int c = GroupSurfaceCell(s);
             if (c == 0) continue;
             const int level = r.levelList[n];
+            // A file cut short gives no level above its last: the cells
+            // there would take in water with U = k = epsilon = 0.
+            if (CyclicFileFlag == 1 && level > CyclicFileLevels && level <= kLastCyclicPosition) {
+                RefuseCutCyclicFile(level);
+            }
             InflowValues in;
             if (level >= 0 && level <= kLastCyclicPosition) in = {CyclicU[level], CyclicK[level], CyclicE[level]};
             const double f = flux * Farea[s];

@@ -329,7 +329,16 @@ void ReadBedroughFile() {
     FileRecord record;
     int count = 0;
     while (reader.next(record)) {
-        GridBedRough[record.integer(0)][record.integer(1)] = record.values[2];
+        const int i = record.integer(0), j = record.integer(1);
+        // A stored file may give the columns of a larger plan, or the border
+        // lines around the grid's columns, which hold no cells.
+        if (i < 1 || j < 1 || i > NoGridLinesX - 1 || j > NoGridLinesY - 1) {
+            reader.passOver(record, "column (" + std::to_string(i) + "," + std::to_string(j) +
+                                        "), which lies off the grid's columns (1 to " + std::to_string(NoGridLinesX - 1) +
+                                        ", 1 to " + std::to_string(NoGridLinesY - 1) + ") and holds no cells");
+            continue;
+        }
+        GridBedRough[i][j] = record.values[2];
         ++count;
     }
     // With F 90 1 the file is the bed's roughness: one that holds no B line

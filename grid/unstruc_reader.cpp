@@ -1079,7 +1079,8 @@ int ReadUnstructure() {
     std::unique_ptr<FILE, int (*)(FILE*)> fp(OpenRegularInput(name.c_str(), "r", &notRegular), std::fclose);
     if (notRegular) {
         SetStatusText("have not read '%s' file", name.c_str());
-        LogAppend("Error reading the '%s' file: it is not a regular file\n", name.c_str());
+        LogAppend("Error reading the '%s' file: it %s\n", name.c_str(),
+                  UnreadableInput(notRegular) ? NotReadWords(notRegular).c_str() : "is not a regular file");
         return kBadFile;
     }
     if (!fp) {

@@ -44,6 +44,8 @@ FieldSpec Level(const char* name) { return RealField(name, "m", -kLevelLimit, kL
 FileDescription RecordLines(const std::string& name, const char* record, std::vector<FieldSpec> fields, long most,
                             const char* mostWords = "node lines (5 NX NY)") {
     FileDescription d = Description(name, -6, {Record(0, record, std::move(fields))});
+    // A node or a column by its i and j, once.
+    d.records[0].names = {0, 1};
     d.textEnds = true;
     d.mostRecords = most;
     d.mostRecordsWords = mostWords;
@@ -243,6 +245,15 @@ FileDescription DescribeInspace() {
                                      Record('B', "B line", InspaceProfileFields(), true),
                                      Record('T', "T line", {RealField("time", "s", -any, any)}),
                                      Record('C', "C line", InspaceProfileFields(), true)});
+    // A size's profile once, at each time; the mode alone gives none.
+    for (RecordSpec& r : d.records) {
+        r.setsUp = r.key == 'A';
+        r.newSet = r.key == 'T';
+        if (r.key == 'B' || r.key == 'C') {
+            r.names = {0};
+            r.entry = "a size's profile";
+        }
+    }
     // Text between the data sets was always skipped.
     d.notes = true;
     d.lineEndWords = "the file ends after its last data set";
@@ -287,6 +298,10 @@ FileDescription DescribeInflow() {
                                      RealField("epsilon", "m2/s3", 0.0, any, true)};
     for (size_t k = 2; k < fields.size(); ++k) fields[k].status = -3;
     FileDescription d = Description("inflow", -8, {Record('D', "D line", fields)});
+    // A point of the table once, and every point of the table it spans: one
+    // left out would read as U = V = W = k = epsilon = 0.
+    d.records[0].names = {0, 1};
+    d.records[0].fillsTable = true;
     d.mostRecords = 600000;
     d.lineEndWords = "the table ends with the file";
     return d;
@@ -295,13 +310,12 @@ FileDescription DescribeInflow() {
 // ---- vegdata ----
 namespace {
 
-// The column of a profile: within the grid's columns (refused -4).
+// The column of a profile (refused -4 below 0): one without cells in
+// this grid, which a stored file may give, is passed over by the reader.
 std::vector<FieldSpec> VegColumn() {
-    FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
-    FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
-    i.rangeWords = "from 0 to " + std::to_string(NoGridLinesX + 1) + " (a column of the grid with cells)";
-    j.rangeWords = "from 0 to " + std::to_string(NoGridLinesY + 1) + " (a column of the grid with cells)";
-    i.manualRange = j.manualRange = "a column of the grid with cells";
+    FieldSpec i = IntField("i", 0, 2147483647);
+    FieldSpec j = IntField("j", 0, 2147483647);
+    i.rangeWords = j.rangeWords = "0 or more (a column without cells is passed over)";
     i.status = j.status = -4;
     return {i, j};
 }
@@ -330,7 +344,12 @@ RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int 
                                   [others](const FileRecord&) { return others; },
                                   "nl for each variable after the first (F 201)"));
     }
-    return Record(key, std::move(name), fields, true);
+    RecordSpec r = Record(key, std::move(name), fields, true);
+    // A column's profile once at each time: by a V or an A record (its
+    // first variable), and by a C record (every variable).
+    r.names = {0, 1};
+    if (!complete) r.entry = "a column's profile";
+    return r;
 }
 
 }  // namespace
@@ -343,8 +362,13 @@ FileDescription DescribeVegdata() {
     nt.rangeWords = "of at least 1, the time sets of F 201";
     FieldSpec time = RealField("time", "s", -any, any);
     time.status = -8;
+    RecordSpec u = Record('U', "U line", {nv, nl, nt}), t = Record('T', "T line", {time});
+    // The sizes and the times alone give no profile; after a time the
+    // columns are given anew.
+    u.setsUp = t.setsUp = true;
+    t.newSet = true;
     FileDescription d = Description("vegdata", -5,
-                                    {Record('U', "U line", {nv, nl, nt}), Record('T', "T line", {time}),
+                                    {u, t,
                                      VegProfile('A', "A record", "1/m", -8, false),
                                      VegProfile('V', "V record", "", -8, false),
                                      VegProfile('C', "C record", "1/m", -7, true)});
@@ -399,13 +423,12 @@ FileDescription DescribeGeodata() {
 // ---- bedrough ----
 namespace {
 
-// A column index: 1 to the G 1 grid lines less one (the columns whose
-// roughness the run keeps).
-FieldSpec ColumnIndex(std::string name, int gridLines) {
-    FieldSpec f = IntField(std::move(name), 1, std::max(gridLines - 1, 1));
-    f.rangeWords = "a column of the grid: from 1 to the G 1 grid lines less one";
-    f.manualRange = f.rangeWords;
-    if (gridLines > 1) f.rangeWords += " (" + std::to_string(gridLines - 1) + ")";
+// A column index: 0 or more; one off the grid's columns (1 to the G 1
+// grid lines less one), which a stored file may give, is passed over by the
+// reader.
+FieldSpec ColumnIndex(std::string name) {
+    FieldSpec f = IntField(std::move(name), 0, 2147483647);
+    f.rangeWords = "0 or more (a column off the grid, beyond 1 to the G 1 grid lines less one, is passed over)";
     return f;
 }
 
@@ -419,8 +442,9 @@ constexpr double kMostRoughnessHeight = 10.0;
 FileDescription DescribeBedrough() {
     FileDescription d = Description(
         "bedrough", -6,
-        {Record('B', "B line", {ColumnIndex("i", NoGridLinesX), ColumnIndex("j", NoGridLinesY),
+        {Record('B', "B line", {ColumnIndex("i"), ColumnIndex("j"),
                                 RealField("ks", "m", 0.0, kMostRoughnessHeight)})});
+    d.records[0].names = {0, 1};
     // A line per column: 5 NX NY lines hold every column many times over.
     d.mostRecords = 5L * NoGridLinesX * NoGridLinesY;
     d.mostRecordsWords = "B lines (5 NX NY)";

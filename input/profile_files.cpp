@@ -88,6 +88,7 @@ void ReadCyclicFile() {
     const int storable = std::min(NoGridLinesZ, kCyclicLevels - 1);
     int last = 0;
     FileRecord r;
+    CyclicFileLevels = CyclicFileLastLine = 0;
     while (reader.next(r)) {
         // A line given twice or left out would put every level after it one
         // off, or end the profile there.
@@ -101,6 +102,8 @@ void ReadCyclicFile() {
         CyclicK[k] = r.values[2];
         CyclicE[k] = r.values[3];
         last = k;
+        CyclicFileLevels = k;
+        CyclicFileLastLine = static_cast<int>(r.line);
     }
     if (last >= storable && storable < NoGridLinesZ) {
         LogAppend("Warning: only the first %d levels of the cyclic file can be stored; the rest is not read\n",

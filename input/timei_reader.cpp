@@ -40,6 +40,8 @@ enum TimeiCode {
     kStoppedEarly = 16,
     kOComponent = 17,
     kNothingInTheFile = 18,
+    kRowNeverUsed = 19,
+    kNoRowToRepeat = 21,
     kCTooFew = 20,
     kQTooFew = 30,
     kQTime = 63,
@@ -142,6 +144,8 @@ std::string CodeWords(int code) {
             return "Too many time steps given in the timei file. Use F 81 in the control file or increase its "
                    "existing value";
         case kTimesDiffer: return "The times on the I/J and D data sets are not the same";
+        case kRowNeverUsed: return "Two rows of the series stand at one time where one of them is never used";
+        case kNoRowToRepeat: return "A D, Q or C line repeats the time of a row that no line before it gives";
         case kNothingInTheFile:
             return "The file 'timei' holds no data set (it is blank, or holds only notes): a series cut to nothing "
                    "would run the whole time without its data";
@@ -216,12 +220,40 @@ private:
 
     // The rows' times rise: a time below the one before names both lines,
     // as either may be the one mistyped.
-    void timesRise(const FileRecord& r, int t) const {
-        if (t == 0 || !(TimeiTime[t - 1] > TimeiTime[t])) return;
-        char detail[200];
-        std::snprintf(detail, sizeof detail, ": %.10g s at line %ld after %.10g s at line %ld", TimeiTime[t], r.line,
-                      TimeiTime[t - 1], lineOfRow(t - 1));
-        refuse(kTimesFall, r, detail);
+    void timesRise(const FileRecord& r, int t) {
+        if (t > 0 && TimeiTime[t - 1] > TimeiTime[t]) {
+            char detail[200];
+            std::snprintf(detail, sizeof detail, ": %.10g s at line %ld after %.10g s at line %ld", TimeiTime[t], r.line,
+                          TimeiTime[t - 1], lineOfRow(t - 1));
+            refuse(kTimesFall, r, detail);
+        }
+        sameTimeRows(r, t);
+        lastRow_ = r.values;
+        lastRowKey_ = r.key();
+    }
+
+    // Two rows at one time make a step: the first holds up to that time, the
+    // second from it on. A third at the same time (the middle one), or a
+    // second at time 0, where the series starts, leaves a row that is never
+    // used: an entry given twice. A line given twice alike reads as once.
+    void sameTimeRows(const FileRecord& r, int t) const {
+        if (t == 0 || TimeiTime[t - 1] != TimeiTime[t]) return;
+        if (r.key() == lastRowKey_ && r.values == lastRow_) return;
+        const bool third = t >= 2 && TimeiTime[t - 2] == TimeiTime[t];
+        if (!third && !(t == 1 && TimeiTime[0] == 0.0)) return;
+        char detail[300];
+        if (third) {
+            std::snprintf(detail, sizeof detail,
+                          ": lines %ld, %ld and %ld give rows at %.10g s, with other values: the middle one is never used "
+                          "(two rows at one time make a step), and which is meant is not known",
+                          lineOfRow(t - 2), lineOfRow(t - 1), r.line, TimeiTime[t]);
+        } else {
+            std::snprintf(detail, sizeof detail,
+                          ": lines %ld and %ld give rows at 0 s, where the series starts, with other values: the first "
+                          "is never used, and which is meant is not known",
+                          lineOfRow(t - 1), r.line);
+        }
+        refuse(kRowNeverUsed, r, detail);
     }
 
     long lineOfRow(int t) const { return t < static_cast<int>(rowLines_.size()) ? rowLines_[t] : 0; }
@@ -305,6 +337,14 @@ private:
 
     // The row a D, Q or C line repeats must have the line's time.
     void sameTime(const FileRecord& r, int t) const {
+        if (t >= NoTimeiSteps) {
+            char detail[300];
+            std::snprintf(detail, sizeof detail,
+                          ": the %s repeats the time of row %d, but the lines before it give %d %s (I, J, M, N, H or D "
+                          "lines give the rows; Q and C lines follow them)",
+                          r.spec->name.c_str(), t + 1, NoTimeiSteps, NoTimeiSteps == 1 ? "row" : "rows");
+            refuse(kNoRowToRepeat, r, detail);
+        }
         if (std::fabs(r.values.at(0) - TimeiTime[t]) > kSameTime) {
             char detail[200];
             std::snprintf(detail, sizeof detail, ": the %s's time is %.10g s, that of row %d at line %ld is %.10g s",
@@ -390,6 +430,8 @@ private:
     FileDescription description_;
     std::vector<Role> roles_[256];
     std::vector<long> rowLines_;  // the line of each row's data set
+    std::vector<double> lastRow_;  // the values of the row read last, and its letter
+    char lastRowKey_ = 0;
     int q_ = 0;  // row of the next D or Q line
     int c_ = 0;  // row of the next C line
     bool dGivesTimes_ = false;

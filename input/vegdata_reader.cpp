@@ -41,6 +41,7 @@ struct VegdataScan {
 
 // The column number of grid column (i, j) when it has cells, else 0.
 int ColumnOf(int i, int j) {
+    if (i < 0 || j < 0 || static_cast<size_t>(i) >= Gridz.extent1() || static_cast<size_t>(j) >= Gridz.extent2()) return 0;
     const int bottom = static_cast<int>(Gridz[i][j][0]);
     if (bottom <= 0 || bottom >= static_cast<int>(Cbedcell.size())) return 0;
     const int b = Cbedcell[bottom];
@@ -61,20 +62,16 @@ void MarkFormat(int letter) {
     }
 }
 
-// The column of a V, A or C record; a column without cells would drop the
-// profile without a word.
-int ProfileColumn(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+// The column of a V, A or C record, 0 for one without cells: a stored file
+// may give the columns that a G 13 empties, or the border node lines of the
+// plan, and their profiles are passed over with a word.
+int ProfileColumn(DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
     const int i = r.integer(0);
     const int j = r.integer(1);
     scan.lastI = i;
     scan.lastJ = j;
     const int b = ColumnOf(i, j);
-    if (b == 0) {
-        reader.refuseValue(r, 0,
-                           "column (" + std::to_string(i) + "," + std::to_string(j) +
-                               ") has no cells in the grid: its profile would not be used",
-                           kVegGridStatus);
-    }
+    if (b == 0) reader.passOver(r, "column (" + std::to_string(i) + "," + std::to_string(j) + "), which holds no cells");
     return b;
 }
 
@@ -103,7 +100,7 @@ void VegU(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan)
 }
 
 // V or A: the levels of one column and the first variable at each level.
-void VegProfile(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+void VegProfile(DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
     const int b = ProfileColumn(reader, r, scan);
     ++scan.profiles;
     ProfileTimeStep();
@@ -118,6 +115,7 @@ void VegProfile(const DescribedReader& reader, const FileRecord& r, VegdataScan&
             reader.refuseValue(r, 3 + l, what, kVegProfileStatus);
         }
     }
+    if (b == 0) return;
     for (size_t l = 0; l < n; ++l) {
         Bveg[b][iTime][0][l] = r.values[2 + l];
         Bveg[b][iTime][1][l] = r.values[2 + n + l];
@@ -125,10 +123,11 @@ void VegProfile(const DescribedReader& reader, const FileRecord& r, VegdataScan&
 }
 
 // C: the levels and every variable of one column.
-void VegComplete(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
+void VegComplete(DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
     const int b = ProfileColumn(reader, r, scan);
     ProfileTimeStep();
     MarkFormat('C');
+    if (b == 0) return;
     const size_t n = static_cast<size_t>(VegLevelCount);
     for (size_t v = 0; v <= static_cast<size_t>(VegVariableCount); ++v) {
         for (size_t l = 0; l < n; ++l) Bveg[b][iTime][v][l] = r.values[2 + v * n + l];

@@ -374,8 +374,8 @@ bool ReadBedStateFile() {
     const char* notRegular = nullptr;
     InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
     if (notRegular) {
-        FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': it is not a regular file\n",
-                    name.c_str());
+        FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': it %s\n", name.c_str(),
+                    UnreadableInput(notRegular) ? NotReadWords(notRegular).c_str() : "is not a regular file");
     }
     if (!file) {
         LogAppend("Have not used 'bedres' file\n");

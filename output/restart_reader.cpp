@@ -708,7 +708,8 @@ ResultRead ReadTextResult(const std::string& name, bool bedRead) {
     InputFile file(OpenRegularInput(name.c_str(), "r", &notRegular));
     if (notRegular) {
         SetStatusText(" Error reading result file        ");
-        FailWithLog(kResultNotRegularStatus, "Error reading the '%s' file: it is not a regular file\n", name.c_str());
+        FailWithLog(kResultNotRegularStatus, "Error reading the '%s' file: it %s\n", name.c_str(),
+                    UnreadableInput(notRegular) ? NotReadWords(notRegular).c_str() : "is not a regular file");
     }
     if (!file) {
         SetStatusText("cannot open file %s ", name.c_str());

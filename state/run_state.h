@@ -76,6 +76,8 @@
     X(int, bnodem, 1)                               \
     X(int, NoTimeoRecords, 0)                       \
     X(int, CyclicFileFlag, 0)                       \
+    X(int, CyclicFileLevels, 0)                     \
+    X(int, CyclicFileLastLine, 0)                   \
     X(int, NoInflowPoints, 0)                       \
     X(int, NoInflowLevels, 0)                       \
     X(double, stime, 0.0)                           \

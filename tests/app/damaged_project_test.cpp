@@ -173,7 +173,9 @@ TEST_P(DamagedProject, EndsWithItsStatusAndMessageAndKeepsItsInputs) {
     if (d.prepare) d.prepare(dir);
     std::map<std::string, std::string> before;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
-        if (entry.is_regular_file()) before[entry.path().filename().string()] = dir.read(entry.path().filename());
+        // A link in a loop is no regular file, and no error of the test.
+        std::error_code loop;
+        if (entry.is_regular_file(loop)) before[entry.path().filename().string()] = dir.read(entry.path().filename());
     }
     const EngineRun r = dir.run(d.env, d.arguments);
     const std::string log = dir.read("boogie");
@@ -214,6 +216,14 @@ auto DirectoryNamed(const std::string& name) {
     return [name](const ProjectDir& dir) {
         fs::remove(dir.file(name));
         fs::create_directory(dir.file(name));
+    };
+}
+
+// A symbolic link to itself where the run looks for the input file `name`.
+auto LoopNamed(const std::string& name) {
+    return [name](const ProjectDir& dir) {
+        fs::remove(dir.file(name));
+        fs::create_symlink(name, dir.file(name));
     };
 }
 
@@ -510,6 +520,21 @@ const Damage kDamages[] = {
     {"ControlIsANamedPipe", "UH", [](Files& f) { f.erase("control"); }, -4,
      "Error: 'control' is a named pipe, not a file\nError, cannot open file 'control'\n", false, kWithinAMinute,
      FifoNamed("control"), "", "Error: 'control' is a named pipe, not a file"},
+    // A cyclic profile cut short: the inflow's cells above its last level
+    // would take in water with U = k = epsilon = 0.
+    {"CyclicCutShort", "UW", Append("F 174 5\n"), -6,
+     "Error reading the 'cyclic' file: it gives levels 1 to 2, its last at line 2, and the inflow's cells reach level 3",
+     false, {}, [](const ProjectDir& dir) { dir.write("cyclic", "1 0.5 0.01 0.001\n2 0.5 0.01 0.001\n"); }},
+    // There but not to be read: a link in a loop is no missing file.
+    {"TimeiLinkInALoop", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
+     "Error: 'timei' cannot be read: it is a symbolic link in a loop\n", false, {}, LoopNamed("timei")},
+    {"InflowLinkInALoop", "UH", NoChange(), kInputNotAFileStatus,
+     "Error: 'inflow' cannot be read: it is a symbolic link in a loop\n", false, {}, LoopNamed("inflow")},
+    {"BedroughLinkInALoop", "UH", Append("F 90 1\n"), kInputNotAFileStatus,
+     "Error: 'bedrough' cannot be read: it is a symbolic link in a loop\n", false, {}, LoopNamed("bedrough")},
+    {"UnstrucLinkInALoop", "UH", [](Files& f) { f.erase("unstruc"); }, kUnstrucBadFile,
+     "Error reading the 'unstruc' file: it cannot be read: it is a symbolic link in a loop\n", false, {},
+     LoopNamed("unstruc")},
     {"TimeiIsANamedPipe", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
      "Error: 'timei' is a named pipe, not a file\n", false, kWithinAMinute, FifoNamed("timei")},
     {"KoordinaIsANamedPipe", "UH", [](Files& f) { f.erase("koordina"); }, kInputNotAFileStatus,

@@ -408,7 +408,8 @@ const Row kRows[] = {
     {"inflow", D::OutOfRange, -3, "Error reading the 'inflow' file at line 3: the D line's epsilon (value 7) must be "
                                   "a number above 0 (m2/s3); it is 0"},
 
-    {"inspace", D::CutAtLineEnd, kHarmless, "the B data set of the size is left out whole: the size has no profile"},
+    {"inspace", D::CutAtLineEnd, -8, "Error reading the 'inspace' file: it holds no B line or T line or C line, only "
+                                     "what sets them up"},
     {"inspace", D::CutInLine, -8, "Error reading the 'inspace' file at line 2: the B line holds too few values"},
     {"inspace", D::Letters, -8, "Error reading the 'inspace' file at line 2: the B line's size (value 1) must be a "
                                 "whole number from 1 to 1 (a sediment size of the run); it is '1x'"},

@@ -3,6 +3,7 @@
 // stream.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,10 @@ const InputCase kInputCases[] = {
     {"Directory", [] { fs::create_directory("input"); }, "a directory", false},
     {"NamedPipeNobodyWrites", [] { ASSERT_EQ(mkfifo("input", 0644), 0); }, "a named pipe", false},
     {"EndlessDevice", [] { fs::create_symlink("/dev/zero", "input"); }, "a device", false},
+    // There, but not to be read: no missing file either.
+    {"LinkInALoop", [] { fs::create_symlink("input", "input"); }, "a symbolic link in a loop", false},
+    {"LinksInALoop", [] { fs::create_symlink("other", "input"); fs::create_symlink("input", "other"); },
+     "a symbolic link in a loop", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RegularInput, ::testing::ValuesIn(kInputCases),
@@ -77,6 +82,38 @@ TEST(RegularInput, InputFileRefusesAPipeWithItsStatusAndLine) {
     EXPECT_EQ(ReadHere("boogie"), "Error: 'timei' is a named pipe, not a file\n");
     const InputFile missing("koomin");
     EXPECT_FALSE(missing);
+}
+
+// A file there that the run cannot read is refused with the reason, not
+// taken for a missing one (as root every file may be read: that row needs
+// another user).
+TEST(RegularInput, InputFileRefusesAFileItCannotReadWithTheReason) {
+    const struct {
+        const char* reason;
+        std::function<void()> make;
+        bool asRoot;
+    } rows[] = {
+        {"a file this run may not read (permission denied)",
+         [] {
+             WriteHere("timei", "I 0 1 1 1 1\n");
+             ASSERT_EQ(::chmod("timei", 0), 0);
+         },
+         false},
+        {"a symbolic link in a loop", [] { fs::create_symlink("timei", "timei"); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        if (!row.asRoot && ::geteuid() == 0) continue;
+        InProjectDir here;
+        row.make();
+        try {
+            InputFile in("timei");
+            ADD_FAILURE() << "taken for a missing file";
+        } catch (const RunExit& e) {
+            EXPECT_EQ(e.status, kInputNotAFileStatus);
+        }
+        EXPECT_EQ(ReadHere("boogie"), std::string("Error: 'timei' cannot be read: it is ") + row.reason + "\n");
+    }
 }
 
 // Words that are wholly one number, as the control, result and bed-state

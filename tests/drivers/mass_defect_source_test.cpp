@@ -378,6 +378,7 @@ TEST_P(InflowAgreement, MomentumAndMassBringTheSameDischarge) {
     if (GetParam().cyclic) {
         CyclicInterval = 2;
         CyclicFileFlag = 1;
+        CyclicFileLevels = 2;  // a file of two levels, as the columns' cells reach
         Iter = 3;
         CyclicU[1] = 0.4;
         CyclicU[2] = 0.9;

@@ -397,6 +397,7 @@ TEST_F(Inflow, CyclicInflowWithoutDischargeOrBeyondTheTable) {
     Channel(1000.0, 1000.0);
     CyclicInterval = 5;
     CyclicFileFlag = 1;
+    CyclicFileLevels = kCyclicLevels - 1;  // a file of every level the table holds
     Iter = 2;
     DischargeGroups[1].discharge = -300.0;
     Apply(1);

@@ -202,8 +202,9 @@ TEST_F(CompanionFiles, NodesAKoominLeavesOutTakeTheDefaultFixedBed) {
     EXPECT_DOUBLE_EQ(GridLevels[3][2][2], bed - 1.0);
 }
 
-// A B line sets its column; one outside the grid is damage (a file of
-// another grid), refused with its line rather than skipped.
+// A B line sets its column; one off the grid (index 0, as stored files
+// give) is passed over with its line named and leaves every column alone,
+// and a negative one, the column of no grid, is refused.
 TEST_F(CompanionFiles, BedroughSetsItsColumnsAndRefusesOneOutsideTheGrid) {
     WriteHere("bedrough", "B 3 3 0.25\n");
     const double before = GridBedRough[2][3];
@@ -216,6 +217,18 @@ TEST_F(CompanionFiles, BedroughSetsItsColumnsAndRefusesOneOutsideTheGrid) {
     EXPECT_NE(call.log.find("Have read 1 roughness points from bedrough file\n"), std::string::npos);
 
     WriteHere("bedrough", "B 3 3 0.25\nB 0 3 0.5\n");
+    const double offTheGrid = GridBedRough[0][3];
+    call = CallEngine([] {
+        ReadBedroughFile();
+        return 0;
+    });
+    EXPECT_FALSE(call.ended) << call.log;
+    EXPECT_DOUBLE_EQ(GridBedRough[0][3], offTheGrid);
+    EXPECT_NE(call.log.find("Warning: line 2 of 'bedrough' is passed over: the B line gives column (0,3)"),
+              std::string::npos)
+        << call.log;
+
+    WriteHere("bedrough", "B 3 3 0.25\nB -1 3 0.5\n");
     call = CallEngine([] {
         ReadBedroughFile();
         return 0;
@@ -223,7 +236,7 @@ TEST_F(CompanionFiles, BedroughSetsItsColumnsAndRefusesOneOutsideTheGrid) {
     EXPECT_TRUE(call.ended);
     EXPECT_EQ(call.status, -6);
     EXPECT_NE(call.log.find("Error reading the 'bedrough' file at line 2: the B line's i (value 1) must be a whole "
-                            "number a column of the grid: from 1 to the G 1 grid lines less one"),
+                            "number 0 or more"),
               std::string::npos)
         << call.log;
 }
@@ -304,7 +317,10 @@ TEST_F(CompanionFiles, Alpha1ReadsBackInEveryListForm) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", v);
         longList += std::string(text) + "\n";
-        shortList += (shortList.empty() ? "" : " ") + std::string(text);
+        // Appended piece by piece: a chain of + on a temporary draws a
+        // false overlap warning from the optimiser.
+        if (!shortList.empty()) shortList += ' ';
+        shortList += text;
     }
     longList += ")\n;\n";
     shortList = "internalField   nonuniform List<scalar> " + n + "(" + shortList + ");\n";

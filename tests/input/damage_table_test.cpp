@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -84,6 +86,8 @@ struct Row {
     long line = 0;       // the line a refusal must name; 0: any line; -1: the file alone
     bool legal = false;  // a value within its field's range: may read
     std::string field;   // the field a refusal must name, when the row damages one
+    bool same = false;   // not damage: must read as the undamaged file, in every file
+    long alsoLine = 0;   // a second line the refusal must name (an entry given twice)
 };
 
 std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
@@ -243,6 +247,93 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
         v.at(first.valueWords.at(0)) = "word";
         add("a word", withLine(JoinWords(v)), at);
     }
+    // The rules of a file's shape, from the description of every file they
+    // can apply to. Spaces that show nothing and marks before a record are
+    // blanks: the file reads as the undamaged one.
+    {
+        const FileRecord& last = records.back();
+        for (const auto& [kind, bytes] : {std::pair<std::string, std::string>{"a no-break space", "\xC2\xA0"},
+                                          {"a byte-order mark", "\xEF\xBB\xBF"},
+                                          {"a zero-width space", "\xE2\x80\x8B"}}) {
+            for (const FileRecord* r : {&first, &last}) {
+                std::vector<std::string> l = lines;
+                std::string& text = l.at(static_cast<size_t>(r->line - 1));
+                const size_t place = text.find_first_not_of(" \t");
+                text.insert(place == std::string::npos ? 0 : place, bytes);
+                Row row;
+                row.kind = kind + " before the record on line " + std::to_string(r->line);
+                row.text = Join(l);
+                row.same = true;
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+    // An entry given twice with other values: refused, naming both lines.
+    for (const FileRecord& r : records) {
+        if (r.spec->names.empty()) continue;
+        size_t k = 0;
+        while (k < r.values.size() && (std::find(r.spec->names.begin(), r.spec->names.end(), k) != r.spec->names.end() ||
+                                       r.fields[k]->kind == FieldSpec::Kind::Word))
+            ++k;
+        if (k == r.values.size()) continue;
+        // Another value of the field's range.
+        const FieldSpec& f = *r.fields[k];
+        double other = r.values[k] * 0.5 + (r.values[k] == 0.0 ? 1.0 : 0.0);
+        if (!f.inRange(other)) other = std::isfinite(f.most) ? f.most : f.least + 1.0;
+        if (!f.inRange(other) || other == r.values[k]) continue;
+        std::vector<std::string> l = lines;
+        const size_t li = static_cast<size_t>(r.valueLines[k] - 1);
+        if (r.lastLine != r.line) continue;  // a record of one line, so that its copy is one too
+        std::vector<std::string> v = Words(l.at(li));
+        char word[64];
+        std::snprintf(word, sizeof word, f.kind == FieldSpec::Kind::Int ? "%.0f" : "%.10g", other);
+        v.at(r.valueWords[k]) = word;
+        l.insert(l.begin() + static_cast<long>(li) + 1, JoinWords(v));
+        Row row;
+        row.kind = "the " + r.spec->name + " of line " + std::to_string(r.line) + " given again with another " + f.name;
+        row.text = Join(l);
+        row.line = r.line + 1;
+        row.alsoLine = r.line;
+        rows.push_back(std::move(row));
+        break;
+    }
+    // An entry left out of a table that its entries fill.
+    for (const FileRecord& r : records) {
+        if (!r.spec->fillsTable || r.lastLine != r.line) continue;
+        std::vector<std::string> l = lines;
+        l.erase(l.begin() + (r.line - 1));
+        add("an entry left out of its table", Join(l), -1);
+        break;
+    }
+    // The file cut to the records that only set up the others.
+    {
+        bool setsUp = false, data = false;
+        std::vector<std::string> l;
+        for (const FileRecord& r : records) {
+            (r.spec->setsUp ? setsUp : data) = true;
+            if (!r.spec->setsUp) continue;
+            for (long k = r.line; k <= r.lastLine; ++k) l.push_back(lines.at(static_cast<size_t>(k - 1)));
+        }
+        if (setsUp && data) add("its head alone", Join(l), -1);
+    }
+    // A file there that cannot be read is no missing file.
+    {
+        Row loop;
+        loop.kind = "a link in a loop";
+        loop.write = [file] { (void)::symlink(file.c_str(), file.c_str()); };
+        loop.line = -1;
+        rows.push_back(loop);
+        if (::geteuid() != 0) {
+            Row closed;
+            closed.kind = "a file the run may not read";
+            closed.write = [file, text = s.legal] {
+                WriteHere(file, text);
+                ::chmod(file.c_str(), 0);
+            };
+            closed.line = -1;
+            rows.push_back(closed);
+        }
+    }
     // Every field of one record of each kind, given every value.
     std::set<const RecordSpec*> seen;
     for (const FileRecord& r : records) {
@@ -308,6 +399,11 @@ TEST_P(DamageRows, EachIsRefusedOrHarmless) {
             SCOPED_TRACE(row.kind);
             kinds.insert(row.kind);
             const Reading got = row.write ? ReadDamaged(s, row.write) : ReadText(s, row.text);
+            if (row.same) {
+                EXPECT_FALSE(got.refused) << "refused:\n" << got.log;
+                EXPECT_EQ(got.digest, legal.digest);
+                continue;
+            }
             const auto harmless = s.harmless.find(row.kind);
             if (harmless != s.harmless.end()) {
                 EXPECT_FALSE(got.refused) << "listed as harmless (" << harmless->second << ") but refused:\n" << got.log;
@@ -328,6 +424,10 @@ TEST_P(DamageRows, EachIsRefusedOrHarmless) {
                     << "the refusal names not line " << row.line << ":\n" << got.log;
             } else if (row.line == 0) {
                 EXPECT_NE(got.log.find("at line "), std::string::npos) << "the refusal names no line:\n" << got.log;
+            }
+            if (row.alsoLine > 0) {
+                EXPECT_NE(got.log.find("line " + std::to_string(row.alsoLine)), std::string::npos)
+                    << "the refusal names not line " << row.alsoLine << " too:\n" << got.log;
             }
             if (!row.field.empty() && !row.legal) {
                 EXPECT_NE(got.log.find(row.field), std::string::npos) << "the refusal names not the field:\n" << got.log;

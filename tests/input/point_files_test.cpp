@@ -205,11 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BedroughPastItsLines", "bedrough", "F 90 1\n", Columns(8), 0,
              "Warning: 'bedrough' has more than the 150 B lines (5 NX NY) that are read; line 151 and those after it "
              "are not read\n"},
-        Case{"BedroughColumnOutsideTheGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 0 3 0.5\n", -6,
-             "Error reading the 'bedrough' file at line 2: the B line's i (value 1) must be a whole number a column "
-             "of the grid: from 1 to the G 1 grid lines less one (5); it is 0"},
-        Case{"BedroughColumnBeyondTheGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 3 5 0.5\n", -6,
-             "Error reading the 'bedrough' file at line 2: the B line's j (value 2)"},
+        // Columns off the grid, which stored files give, are passed over.
+        Case{"BedroughColumnOutsideTheGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 0 3 0.5\n", 0,
+             "Warning: line 2 of 'bedrough' is passed over: the B line gives column (0,3), which lies off the grid's "
+             "columns (1 to 5, 1 to 4) and holds no cells\nHave read 1 roughness points from bedrough file\n"},
+        Case{"BedroughColumnBeyondTheGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 3 5 0.5\nB 6 1 0.5\n", 0,
+             "Warning: line 2 of 'bedrough' is passed over: the B line gives column (3,5), which lies off the grid's "
+             "columns (1 to 5, 1 to 4) and holds no cells\nWarning: 'bedrough' has 1 more line like line 2, passed "
+             "over as it is\nHave read 1 roughness points from bedrough file\n"},
+        Case{"BedroughColumnOfNoGrid", "bedrough", "F 90 1\n", "B 2 2 0.05\nB -1 3 0.5\n", -6,
+             "Error reading the 'bedrough' file at line 2: the B line's i (value 1) must be a whole number 0 or more"},
+        Case{"BedroughColumnGivenTwice", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 3 3 0.05\nB 2 2 0.5\n", -6,
+             "Error reading the 'bedrough' file at line 3: the B line of i 2, j 2 is given twice, at line 1 and at "
+             "line 3, with other values: which of the two is meant is not known"},
+        Case{"BedroughLineDoubled", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 2 2 0.05\n", 0,
+             "Have read 2 roughness points from bedrough file\n"},
         Case{"BedroughFiftyMetres", "bedrough", "F 90 1\n", "B 2 2 0.05\nB 3 3 50\n", -6,
              "Error reading the 'bedrough' file at line 2: the B line's ks (value 3) must be a number from 0 to 10 "
              "(m); it is 50"},

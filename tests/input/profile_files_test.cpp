@@ -131,11 +131,11 @@ TEST_P(InflowFile, LogAndTable) {
 }
 
 const FileCase kInflowCases[] = {
-    {"TwoLines", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 3 2 0.6 0.0 0.0 0.02 0.002\n", kAccepted,
-     "Have read 2 points in a 3 x 2 array from inflow file\n", nullptr,
+    {"TwoLines", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 1 2 0.6 0.0 0.0 0.02 0.002\n", kAccepted,
+     "Have read 2 points in a 1 x 2 array from inflow file\n", nullptr,
      [] {
-         return NoInflowPoints == 3 && NoInflowLevels == 2 && InflowFileU[3][2] == 0.6 && InflowFileV[1][1] == 0.1 &&
-                InflowFileW[1][1] == 0.2 && InflowFileK[3][2] == 0.02 && InflowFileE[1][1] == 0.001;
+         return NoInflowPoints == 1 && NoInflowLevels == 2 && InflowFileU[1][2] == 0.6 && InflowFileV[1][1] == 0.1 &&
+                InflowFileW[1][1] == 0.2 && InflowFileK[1][2] == 0.02 && InflowFileE[1][1] == 0.001;
      }},
     {"LargestIndexes", "D 499 49 1 2 3 4 5\n", kAccepted, "Have read 1 points in a 499 x 49 array from inflow file\n",
      nullptr, [] { return InflowFileE[499][49] == 5.0; }},
@@ -315,8 +315,29 @@ const EngineCase kEngineCases[] = {
     {"CyclicRead", "F 174 5\nF 2 X\n", 0, {"Have read 3 points from cyclic file\n", "Have not used inflow file\n"}, {},
      {{"cyclic", "1 0.5 0.01 0.001\n2 0.7 0.02 0.002\n3 0.9 0.03 0.003\n"}}},
     {"CyclicMissing", "F 174 5\nF 2 X\n", 0, {"Have not used cyclic file\n"}},
-    {"InflowRead", "F 2 X\n", 0, {"Have read 2 points in a 3 x 2 array from inflow file\n"}, {},
-     {{"inflow", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 3 2 0.6 0.0 0.0 0.02 0.002\n"}}},
+    {"InflowRead", "F 2 X\n", 0, {"Have read 2 points in a 1 x 2 array from inflow file\n"}, {},
+     {{"inflow", "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 1 2 0.6 0.0 0.0 0.02 0.002\n"}}},
+    // A point left out of the table would read as U = V = W = k = epsilon = 0.
+    {"InflowPointLeftOut", "F 2 X\n", -8,
+     {"Error reading the 'inflow' file: the D line of i 2, j 1 is not given: the table runs over i 1 to 2 and j 1 to "
+      "2 (4 lines), and what it leaves out would read as nothing; it is due after line 2 (i 1, j 2)\n"},
+     {"Have read"},
+     {{"inflow", "D 1 1 0.5 0 0 0.01 0.001\nD 1 2 0.6 0 0 0.02 0.002\nD 2 2 0.6 0 0 0.02 0.002\n"}}},
+    {"InflowPointGivenTwice", "F 2 X\n", -8,
+     {"Error reading the 'inflow' file at line 2: the D line of i 1, j 1 is given twice, at line 1 and at line 2, "
+      "with other values: which of the two is meant is not known\n"},
+     {"Have read"},
+     {{"inflow", "D 1 1 0.5 0 0 0.01 0.001\nD 1 1 0.6 0 0 0.02 0.002\n"}}},
+    // The mode alone gives no sediment inflow.
+    {"InspaceOnlyItsMode", "F 2 X\n", -8,
+     {"Error reading the 'inspace' file: it holds no B line or T line or C line, only what sets them up: a file cut "
+      "to its head would turn its data off without a word\n"},
+     {"Inspace file read"}, {{"inspace", "A 1\n"}}},
+    {"InspaceSizeGivenTwice", "F 2 X\n", -8,
+     {"Error reading the 'inspace' file at line 3: the B line of size 1 gives a size's profile that line 2 gave "
+      "too, with other values: which of the two is meant is not known\n"},
+     {"Inspace file read"},
+     {{"inspace", "A 1\nB 1 0.5 0 0 0 0 0 0 0 0 0\nB 1 0.25 0 0 0 0 0 0 0 0 0\n"}}},
     {"InflowBadIndex", "F 2 X\n", -8, {"Error reading the 'inflow' file at line 1: the D line's j (value 2) must be a whole number from 0 to 49 (a "
       "level of the table); it is -1\n"},
      {"Inspace file read"}, {{"inflow", "D 0 -1 0.5 0.1 0.2 0.01 0.001\n"}}},

@@ -212,7 +212,7 @@ const std::vector<LegalFile>& LegalFiles() {
              NoGridLinesZ = 600;
          },
          CyclicLines(600), CyclicDigest},
-        {"inflow two lines", "inflow", InflowRun, "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 3 2 0.6 0.0 0.0 0.02 0.002\n",
+        {"inflow two lines", "inflow", InflowRun, "D 1 1 0.5 0.1 0.2 0.01 0.001\nD 1 2 0.6 0.0 0.0 0.02 0.002\n",
          InflowDigest},
         {"inflow largest indexes", "inflow", InflowRun, "D 499 49 1 2 3 4 5\n", InflowDigest},
         {"inflow of the channel", "inflow", InflowRun, ChannelInflow(), InflowDigest},
@@ -266,8 +266,7 @@ const RegisterDamageSubject kInflowSubject({
     InflowDigest,
     {{"a byte-order mark", kBom},
      {"a line doubled", "same: a D line names its point: given twice, it sets the point twice alike"},
-     {"a line swapped with the next", "same: each D line names its point, in any order"},
-     {"a line deleted", "the table has no count: the point left out keeps no values, as any point not given"}},
+     {"a line swapped with the next", "same: each D line names its point, in any order"}},
 });
 
 // A fixed profile (B) and one in time (T, C with F 294) exclude each other.

@@ -167,7 +167,36 @@ const TimeiErrorCase kErrorCases[] = {
     {"DTooFewDischarges", "D 0 1 2 3", 102, "", "before its group discharge (value 5)"},
     {"JTooFewConcentrations", "J 0 1 1 1 1 0 0.1", 103, "", "before its concentration (value 8)", TwoSizesOneGroup},
     {"ControlByteInALine", "I 0 1 1 1 1\nI 10 1\x01 1 1 1\n", 16, "", "it holds the control byte \\x01"},
+    // Two rows at one time make a step; a row that is never used is an
+    // entry given twice.
+    {"TwoRowsAtTheStart", "M 0 0 1\nM 0 0 2\nM 10 0 1\n", 19, "Two rows of the series stand at one time where one of them is never used\n",
+     "Two rows of the series stand at one time where one of them is never used: lines 1 and 2 give rows at 0 s, "
+     "where the series starts, with other values: the first is never used, and which is meant is not known",
+     [] { NoMDataSets = 1; }},
+    {"ThreeRowsAtOneTime", "I 0 1 1 1 1\nI 10 1 1 1 1\nI 10 2 2 1 1\nI 10 3 3 1 1\n", 19,
+     "Two rows of the series stand at one time where one of them is never used\n",
+     "lines 2, 3 and 4 give rows at 10 s, with other values: the middle one is never used"},
+    // Q and C lines repeat the rows' times: alone they have none to repeat.
+    {"QLinesAlone", "Q 0 1 2 3 4 5 6 7 8 9\nQ 600 1 2 3 4 5 6 7 8 9\n", 21,
+     "A D, Q or C line repeats the time of a row that no line before it gives\n",
+     "the Q line repeats the time of row 1, but the lines before it give 0 rows (I, J, M, N, H or D lines give the "
+     "rows; Q and C lines follow them)"},
 };
+
+// A step: two rows at one time, each used on its side of it, and a line
+// given twice alike, which reads as once.
+TEST_F(Timei, TwoRowsAtOneTimeAreAStep) {
+    const struct {
+        const char* text;
+        int rows;
+    } files[] = {{"I 0 1 1 1 1\nI 10 1 1 1 1\nI 10 2 2 1 1\nI 20 2 2 1 1\n", 4},
+                 {"I 0 1 1 1 1\nI 0 1 1 1 1\nI 10 2 2 1 1\n", 3}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(read(f.text), 0) << log;
+        EXPECT_EQ(NoTimeiSteps, f.rows);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, TimeiErrors, ::testing::ValuesIn(kErrorCases),
                          EngineCaseName());

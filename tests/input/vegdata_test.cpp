@@ -146,25 +146,27 @@ const FileCase kErrorCases[] = {
     {"UDoesNotMatch", "U 1 5 1\n", -5,
      VegError(1, "the U line's nl (value 2) is 5: U data set does not correspond with F 201 data set in control "
                  "file, which gives 4")},
-    {"UMissing", "T 0\nT 5\n", -6,
+    {"UMissing", "T 0\n" + std::string(kOneProfile) + "T 5\n" + kOneProfile, -6,
      VegError(1, "U data set is missing: F 201 gives other sizes than 1 4 1, which the U data set must repeat"),
      TwoTimeSteps},
-    {"VOutsideTheGrid", "V 4 2 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
-     VegError(1, "the V record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
-                 "it is 4")},
-    {"AOutsideTheGrid", "A 2 -1 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
-     VegError(1, "the A record's j (value 2) must be a whole number from 0 to 3 (a column of the grid with cells); "
-                 "it is -1")},
-    {"COutsideTheGrid", "C 9 9 0 0 0 0 0 0 0 0\n", -4,
-     VegError(1, "the C record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
-                 "it is 9")},
-    // A column of the grid without cells would drop its profile.
-    {"ColumnWithoutCells", std::string(kOneProfile) + "V 3 3 0.0 0.5 1.0 1.5 7 7 7 7\n", -4,
-     VegError(2, "the V record's i (value 1) is 3: column (3,3) has no cells in the grid: its profile would not be "
-                 "used")},
+    // A file of its sizes or its times alone gives no vegetation.
+    {"OnlyItsU", "U 1 4 1\n", -5,
+     "Error reading the 'vegdata' file: it holds no A record or V record or C record, only what sets them up: a file "
+     "cut to its head would turn its data off without a word\n"},
+    {"OnlyItsUAndTimes", "U 1 4 2\nT 0\nT 5\n", -5,
+     "Error reading the 'vegdata' file: it holds no A record or V record or C record, only what sets them up: a file "
+     "cut to its head would turn its data off without a word\n",
+     TwoTimeSteps},
+    // A column given twice at one time: which profile is meant is not known.
+    {"ColumnGivenTwice", std::string(kOneProfile) + "A 2 2 0.0 0.5 1.0 1.5 4 4 2 0\n", -5,
+     VegError(2, "the A record of i 2, j 2 gives a column's profile that line 1 gave too, with other values: which "
+                 "of the two is meant is not known")},
+    {"AOutsideEveryGrid", "A 2 -1 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
+     VegError(1, "the A record's j (value 2) must be a whole number 0 or more (a column without cells is passed "
+                 "over); it is -1")},
     {"DecimalCommaInTheColumn", "A 5,0 2 0.0 0.5 1.0 1.5 2 2 1 0\n", -4,
-     VegError(1, "the A record's i (value 1) must be a whole number from 0 to 3 (a column of the grid with cells); "
-                 "it is '5,0'")},
+     VegError(1, "the A record's i (value 1) must be a whole number 0 or more (a column without cells is passed "
+                 "over); it is '5,0'")},
     {"NegativeP", "A 2 2 0.0 0.5 1.0 1.5 2 -2 1 0\n", -8,
      VegError(1, "the A record's P (value 8) must be a number of at least 0 (1/m); it is -2")},
     {"ByteFFBeforeARecord", "\xFF" + std::string(kOneProfile), -5, VegError(1, "byte 1 of the line (\\xFF) is not text")},
@@ -191,6 +193,29 @@ const FileCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VegdataErrors, ::testing::ValuesIn(kErrorCases), EngineCaseName());
+
+// Profiles a stored file gives to columns without cells in this grid (off
+// it, on its border node lines, or emptied by G 13) are passed over, the
+// first named with its line; the columns with cells take theirs.
+const FileCase kPassedOverCases[] = {
+    {"VOffTheGrid", std::string("V 4 2 0.0 0.5 1.0 1.5 2 2 1 0\n") + kOneProfile, kAccepted,
+     "Warning: line 1 of 'vegdata' is passed over: the V record gives column (4,2), which holds no cells\n"},
+    {"ColumnsWithoutCells",
+     std::string(kOneProfile) + "V 3 3 0.0 0.5 1.0 1.5 7 7 7 7\nC 9 9 0 1 2 3 0 0 0 0\nA 0 1 0.0 0.5 1.0 1.5 2 2 1 0\n",
+     kAccepted,
+     "Warning: line 2 of 'vegdata' is passed over: the V record gives column (3,3), which holds no cells\n"
+     "Warning: 'vegdata' has 2 more lines like line 2, passed over as it is\n"},
+};
+
+class VegdataPassedOver : public Vegdata, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(VegdataPassedOver, LogAndTheProfileOfTheColumnWithCells) {
+    const FileCase& c = GetParam();
+    ExpectOutcome(read(c.text), c.log, c.status);
+    EXPECT_EQ(Cporosity[1], 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VegdataPassedOver, ::testing::ValuesIn(kPassedOverCases), EngineCaseName());
 
 TEST_F(Vegdata, MissingFileEndsTheRun) {
     build();
