@@ -98,6 +98,21 @@ bool CaseThroughLink(const std::string& dir, const fs::path& root) {
     return false;
 }
 
+// A file (or a pipe) where a directory of the case goes would stop the
+// export after the directories before it were made: refused first.
+bool CaseDirectoryNotADirectory(const std::string& dir, const fs::path& root) {
+    for (const fs::path& p : {root, root / "system", root / "0"}) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(p, ec);
+        if (!fs::exists(st) || fs::is_directory(st)) continue;
+        const char* kind = NotAFileKind(p.c_str(), false);
+        Report(stderr, "rivax-export: '%s/%s' is %s, not a directory: the OpenFOAM case is not written into it. "
+                       "Remove it and start again\n", dir.c_str(), p.c_str(), kind != nullptr ? kind : "a file");
+        return true;
+    }
+    return false;
+}
+
 // Refused by its path before anything is written: a directory (or a pipe)
 // where a file of the case goes, which no write replaces, and one where a
 // dictionary of the user's is kept, which would pass the export and stop
@@ -124,7 +139,9 @@ bool CaseEntryNotAFile(const std::string& dir, const fs::path& root) {
 
 int ExportOpenFoam(const std::string& dir) {
     const fs::path root = kCaseDirectory;
-    if (CaseThroughLink(dir, root) || CaseEntryNotAFile(dir, root)) return kOutputUnwritableStatus;
+    if (CaseThroughLink(dir, root) || CaseDirectoryNotADirectory(dir, root) || CaseEntryNotAFile(dir, root)) {
+        return kOutputUnwritableStatus;
+    }
     ClearRunState();
     ReadProjectGrid();
     if (NoCells < 1) {

@@ -25,6 +25,7 @@
 #include "drivers/flow_failure.h"
 #include "flow/flow_services.h"
 #include "grid/companion_files.h"
+#include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
 #include "input/input_services.h"
@@ -194,6 +195,17 @@ bool IsTaskLetter(char c) { return c != '\0' && std::strchr(RunLetters(), c) != 
 // restart) and those that neither read nor change it.
 bool LeavesFixedBedWaiting(char letter) { return std::strchr("UVRYO", letter) != nullptr; }
 
+// F 329 (and F 48) may ask for no file at all: a letter whose task ends in
+// the files they ask for then writes none, which must not pass for results
+// written. True when it wrote none.
+bool WarnWhenNoFileWritten(char letter, unsigned long writesBefore) {
+    if (OutputWritesSoFar() != writesBefore) return false;
+    LogAndShowLine("Warning: letter '%c' of F 2 writes the files that F 329 and F 48 ask for, and they ask for none: "
+                   "no file is written\n",
+                   letter);
+    return true;
+}
+
 // Runs one letter.
 void RunLetter(char letter, int pass) {
     // The levels of a `koomin` are compared with the bed the run computes
@@ -287,15 +299,8 @@ void RunLetter(char letter, int pass) {
             const unsigned long writesBefore = OutputWritesSoFar();
             WriteResults();
             WritingFilesFlag = 0;
-            // F 329 (and F 48) may ask for no file at all: M then has no task,
-            // which must not pass for results written.
-            if (OutputWritesSoFar() == writesBefore) {
-                LogAndShowLine("Warning: letter 'M' of F 2 writes the files that F 329 and F 48 ask for, and they "
-                               "ask for none: no file is written\n");
-                NoteTaskEnd(TaskEnd::kIdle);
-                break;
-            }
-            NoteTaskEnd(TaskEnd::kTask);
+            // M then has no task.
+            NoteTaskEnd(WarnWhenNoFileWritten('M', writesBefore) ? TaskEnd::kIdle : TaskEnd::kTask);
             break;
         }
         case 'N':
@@ -325,6 +330,12 @@ void RunLetter(char letter, int pass) {
             NoteTaskEnd(TaskEnd::kTask);
             break;
         case 'O':
+            // Start values of no cells would pass for the files read back.
+            if (NoCells < 1) {
+                NoteTaskShort("it reads back the cells' values of an earlier run, and no grid has been read before it "
+                              "(letter U)");
+                break;
+            }
             ReadingFilesFlag = 1;
             ReadCon2resFiles();
             ReadingFilesFlag = 0;
@@ -368,7 +379,11 @@ void RunLetter(char letter, int pass) {
             SetActiveCellRange();
             ActiveTaskCode = 1;
             if (LayerBlockOption > 0) AppendedBlockFlag = 1;
-            RunWaterFlowDriver();
+            {
+                const unsigned long writesBefore = OutputWritesSoFar();
+                RunWaterFlowDriver();
+                if (FlowFailedFlag != 1) WarnWhenNoFileWritten('W', writesBefore);
+            }
             WaterFlowActiveFlag = 0;
             ActiveTaskCode = 0;
             break;
@@ -527,6 +542,18 @@ void CheckRunLetters() {
     }
     SetStatusText(" Error for F 2 in control  ");
     LogAppend("Error for F 2 in control\n");
+    // Capitals that run no task (B, J, P, Q, T) are not small letters.
+    std::string capitals;
+    for (int pos = 0; pos < kRunPositions && RunChoice[pos] != '\0'; ++pos) {
+        const char c = RunChoice[pos];
+        if (std::isupper(static_cast<unsigned char>(c)) && capitals.find(c) == std::string::npos) capitals += c;
+    }
+    if (!capitals.empty()) {
+        FailWithLog(kNoTaskStatus, "The F 2 data set names no task: %s '%s' %s no task; the letters of the tasks are "
+                                   "%s, as in F 2 UW\n",
+                    capitals.size() == 1 ? "letter" : "letters", capitals.c_str(),
+                    capitals.size() == 1 ? "runs" : "run", RunLetters());
+    }
     FailWithLog(kNoTaskStatus, "The F 2 data set names no task: its letters (A to Y) must be capitals, "
                                "as in F 2 UW\n");
 }
@@ -664,6 +691,15 @@ void RefuseUnheldStressVariant() {
 // end the process with its own exit, which the exit guard turns into a
 // failing status with this count in its line.
 void StartThreads() {
+    // The runtime gives at most what OMP_NUM_THREADS and the CPUs the process
+    // may run on allow: a run on fewer threads than asked is slower than
+    // its user planned for, and only the log said so.
+    const int taken = std::max(NoThreads, 1);
+    if (ThreadsAsked > taken) {
+        LogAndShowLine("Warning: F 206 asks for %d threads, and the run takes %d: the most that OpenMP allows it "
+                       "(OMP_NUM_THREADS, the CPUs the process may run on)\n",
+                       ThreadsAsked, taken);
+    }
     if (NoThreads <= 1) return;
     ExpectThreadStart(NoThreads);
     // A region with nothing to do would be compiled away.
@@ -673,6 +709,17 @@ void StartThreads() {
     ExpectThreadStart(0);
 }
 
+// A value of F 64 without a generator would let a generated grid end with
+// no cell, and the flow say that every column is dry.
+void RefuseGeneratorWithoutCells() {
+    if (SplitFaceFlag >= 1 || GridAlgorithmBuildsCells(GridAlgorithm)) return;
+    LogAppend("Error for F 64 in control\n");
+    LogAppend("F 64 %d names no grid generator: a grid generated under it would hold no cell\n", GridAlgorithm);
+    SetStatusText(" Error for F 64 in control ");
+    FailWithLog(kControlRefusedStatus,
+                "The generators are F 64 0 to 15, 30 to 33, 35 to 38 and the values above 99\n\n");
+}
+
 // The configuration and the arrays that every task needs.
 void StartRun() {
     kread();
@@ -680,6 +727,7 @@ void StartRun() {
     LogProjectLockProblem();
     ControlReadFlag = 1;
     CheckRunLetters();
+    RefuseGeneratorWithoutCells();
 
     if (AllocateUnstructuredArrays() < -0.01) {
         LogAppend("Error in allocation of arrays. The array size is probably\n");

@@ -15,6 +15,10 @@ bool RoomForCell(int cell);
 // or read back from a grid file, which does not store the flag).
 bool IsColumnLayerBlock(int b);
 
+// Whether F 64 `algorithm` names a generator of the column cells (split
+// faces, F 137, generate without it).
+bool GridAlgorithmBuildsCells(int algorithm);
+
 // The capacity test after a cell: a count has reached its capacity less one.
 bool CapacityReached();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "grid/grid_generation.h"
 #include "state/cell_lookup.h"
 #include "state/globals.h"
 
@@ -36,10 +37,12 @@ Array1<int>* const kFacePoints[4] = {&Fpoint1, &Fpoint2, &Fpoint3, &Fpoint4};
 
 bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// A grid file does not store which block is the layer block: read back, it
+// is known by its place and shape, as the generation knows it.
 bool InLayerBlock(int c) {
     for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
         const BlockRecord& r = BlockTable[b];
-        if (r.layerBlock == 1 && c >= r.firstCell && c <= r.lastCell) return true;
+        if ((r.layerBlock == 1 || IsColumnLayerBlock(b)) && c >= r.firstCell && c <= r.lastCell) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // Writing the `unstruc` grid file (letter H, the divergence diagnostics) and
 // its numbered snapshots (the morphology driver).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -291,6 +292,16 @@ std::string GridFileName() {
     return beside;
 }
 
+// The nodes of the grid a file holds: those of a depth-averaged block
+// appended behind it are not its own (its cells are not written either), and
+// a grid read back would append them again at every pass.
+int FilePoints() {
+    for (int b = FileNoBlocks + 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
+        if (BlockTable[b].depthAveraged == 1) return std::min(NoPoints, BlockTable[b].firstPoint);
+    }
+    return NoPoints;
+}
+
 }  // namespace
 
 int WriteUnstrucFile() {
@@ -303,7 +314,7 @@ int WriteUnstrucFile() {
     }
     const int version = UnstrucVersion;
     const UnstrucCounts n{FileNoCells, FileNoSurfaces, FileNoBlocks, FileNoEdges, FileNoEdgePairs, NoBoundaryCells,
-                          NoPoints};
+                          FilePoints()};
     Columns.take(n.cells);
     const int dry = version == 2 ? CountDryColumns(NoBlocks) : 0;
     if (dry > 0) {

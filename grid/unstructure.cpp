@@ -135,18 +135,31 @@ void EmptyBlockRanges(int first) {
 
 bool DefaultFamily(int a) { return a == 8 || a == 11 || a == 13 || a == 38 || a > 99; }
 
+enum class Generator { kNone, kDefault, kFixedLevel, kLayered, kSteppedSlope, kDirect };
+
+Generator GeneratorOf(int a) {
+    if (DefaultFamily(a)) return Generator::kDefault;
+    switch (a) {
+        case 0: case 30: case 1: case 31: return Generator::kFixedLevel;
+        case 2: case 32: case 3: case 4: case 33: case 5: case 35: case 6: case 36: case 7: case 37: case 10: case 12:
+            return Generator::kLayered;
+        case 9: return Generator::kSteppedSlope;
+        case 14: case 15: return Generator::kDirect;
+        default: return Generator::kNone;
+    }
+}
+
 bool RunAlgorithm() {
     if (SplitFaceFlag >= 1) return GenerateSplitFaceColumns();
-    const int a = GridAlgorithm;
-    if (DefaultFamily(a)) return GenerateDefaultColumns();
-    switch (a) {
-        case 0: case 30: case 1: case 31: return GenerateFixedLevelColumns();
-        case 2: case 32: case 3: case 4: case 33: case 5: case 35: case 6: case 36: case 7: case 37: case 10: case 12:
-            return GenerateLayeredColumns();
-        case 9: return GenerateSteppedSlopeColumns();
-        case 14: case 15: return BuildColumnsDirect();
-        default: return true;  // a value without an algorithm builds no cells
+    switch (GeneratorOf(GridAlgorithm)) {
+        case Generator::kDefault: return GenerateDefaultColumns();
+        case Generator::kFixedLevel: return GenerateFixedLevelColumns();
+        case Generator::kLayered: return GenerateLayeredColumns();
+        case Generator::kSteppedSlope: return GenerateSteppedSlopeColumns();
+        case Generator::kDirect: return BuildColumnsDirect();
+        case Generator::kNone: break;
     }
+    return true;  // a value without an algorithm builds no cells; a run refuses it before it starts
 }
 
 // A depth-averaged block is appended after the counts of the grid file are
@@ -446,3 +459,5 @@ int Unstructure() {
     LogEnd();
     return 1;
 }
+
+bool GridAlgorithmBuildsCells(int algorithm) { return GeneratorOf(algorithm) != Generator::kNone; }

@@ -41,6 +41,7 @@ void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
     ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});
     const int most = RuntimeThreadLimit;
+    ThreadsAsked = requested;
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
     NoThreads = requested < most ? requested : most;
     if (NoThreads > 0) {

@@ -18,6 +18,7 @@
     X(double, F204Value, 0.0)                   \
     X(int, BedChangeVariant, 0)                 \
     X(int, NoThreads, 0)                        \
+    X(int, ThreadsAsked, 0)                     \
     X(int, TimeOrder, 0)                        \
     X(double, MaxGridDepth, -1.0)               \
     X(int, DiagnosticOutputOption, 0)           \

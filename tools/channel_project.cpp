@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <tuple>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/output_file.h"
 #include "base/text_format.h"
@@ -301,24 +308,111 @@ ChannelProject MakeChannelProject(const ChannelSpec& spec) {
     return p;
 }
 
-bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why) {
-    const std::string names[] = {dir + "/control", dir + "/unstruc", dir + "/koordina"};
-    for (const std::string& name : names) {
-        if (const char* kind = LinkKind(name.c_str())) {
+namespace {
+
+// The project is written into a directory of its own inside `dir` and moved
+// into `dir` only once every file is written (and, for the tool, read back):
+// a failure on one file never leaves a new `control` beside an old `unstruc`.
+class StagedProject {
+public:
+    explicit StagedProject(const std::string& dir) {
+        std::string templ = dir + "/.channel.tmpXXXXXX";
+        if (mkdtemp(templ.data()) != nullptr) path_ = templ;
+    }
+    ~StagedProject() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    StagedProject(const StagedProject&) = delete;
+    StagedProject& operator=(const StagedProject&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Moves the staged files over those of `dir`, all of them or none: the old
+// file of each name is kept under a second name in the staging directory
+// until the last new one is in place, and put back when one cannot be moved.
+bool MoveIntoPlace(const std::string& staged, const std::string& dir, const char* const* names, int count,
+                   std::string* failed) {
+    struct Moved {
+        std::string target, kept;  // kept empty: there was no old file
+    };
+    std::vector<Moved> moved;
+    const auto restore = [&moved]() {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (it->kept.empty()) {
+                std::remove(it->target.c_str());
+            } else {
+                std::rename(it->kept.c_str(), it->target.c_str());
+            }
+        }
+    };
+    for (int k = 0; k < count; ++k) {
+        const std::string target = dir + "/" + names[k];
+        const std::string kept = staged + "/" + names[k] + ".old";
+        const bool hasOld = std::filesystem::exists(std::filesystem::symlink_status(target));
+        // A second name keeps the old file in `dir` until the new one replaces
+        // it; where the file system has no second names, it is moved aside.
+        bool aside = false;
+        if (hasOld && link(target.c_str(), kept.c_str()) != 0) {
+            if (std::rename(target.c_str(), kept.c_str()) != 0) {
+                const int error = errno;
+                restore();
+                *failed = "'" + target + "' in place: " + std::strerror(error);
+                return false;
+            }
+            aside = true;
+        }
+        if (std::rename((staged + "/" + names[k]).c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            if (aside) std::rename(kept.c_str(), target.c_str());
+            restore();
+            *failed = "'" + target + "' in place: " + std::strerror(error);
+            return false;
+        }
+        moved.push_back({target, hasOld ? kept : std::string()});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why,
+                         const ProjectCheck& check) {
+    static const char* const kNames[] = {"control", "unstruc", "koordina"};
+    for (const char* name : kNames) {
+        const std::string path = dir + "/" + name;
+        if (const char* kind = LinkKind(path.c_str())) {
             if (why) {
-                *why = "'" + name + "' is a " + kind +
+                *why = "'" + path + "' is a " + kind +
                        " link: the tool never writes through a link. Remove it and start again";
             }
             return false;
         }
     }
+    const StagedProject staged(dir);
+    if (staged.path().empty()) {
+        if (why) *why = "cannot make a directory in '" + dir + "' for the new files: " + std::strerror(errno);
+        return false;
+    }
     ChannelProject p = MakeChannelProject(spec);
     const std::string* texts[] = {&p.control, &p.unstruc, &p.koordina};
     for (int k = 0; k < 3; ++k) {
-        if (!WriteText(names[k], *texts[k])) {
-            if (why) *why = "cannot write '" + names[k] + "'";
+        if (!WriteText(staged.path() + "/" + kNames[k], *texts[k])) {
+            // Named as the user knows it: the staged name goes with the failure.
+            if (why) *why = "cannot write '" + dir + "/" + kNames[k] + "'";
             return false;
         }
+    }
+    if (check && !check(staged.path(), why)) return false;
+    std::string failed;
+    if (!MoveIntoPlace(staged.path(), dir, kNames, 3, &failed)) {
+        if (why) *why = "cannot put " + failed + "; the old files are kept";
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // reading, generation and flow against a grid known by construction.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct ChannelSpec {
@@ -40,8 +41,16 @@ ChannelProject MakeChannelProject(const ChannelSpec& spec);
 // it can.
 std::string ChannelSpecFault(const ChannelSpec& spec);
 
-// Writes the three files into `dir`, each whole or not at all; false when
-// one cannot be written, or when one of them is a link (nothing is then
-// written: the file behind the link may lie outside `dir`). `why`, when
-// given, then says which file and why.
-bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why = nullptr);
+// Reads a project written into a directory before it is put in place; false
+// (with why, when given) for a project that must not be written.
+using ProjectCheck = std::function<bool(const std::string& dir, std::string* why)>;
+
+// Writes the three files into `dir`, all of them whole or none: they are
+// written into a directory of their own inside `dir`, given to `check` when
+// there is one, and then moved into `dir` together, the old files put back
+// when one cannot be moved. False when one cannot be written, `check`
+// refuses them, or one of them is a link in `dir` (nothing is then written:
+// the file behind the link may lie outside `dir`). `why`, when given, then
+// says which file and why.
+bool WriteChannelProject(const std::string& dir, const ChannelSpec& spec, std::string* why = nullptr,
+                         const ProjectCheck& check = {});

@@ -3,15 +3,25 @@
 //   rivax-channel examples/channel along=8 across=3 z=5 version=3 letters=UHX
 // Each control=LINE appends LINE to `control` as a data set of its own. A
 // DIR that does not exist yet is made, with its parents.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/run_driver.h"
+#include "base/fatal.h"
 #include "base/output_file.h"
+#include "base/status.h"
 #include "base/text_input.h"
+#include "state/globals.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -96,6 +106,121 @@ Parsed Set(ChannelSpec& s, const std::string& key, const char* value) {
     return Parsed::UnknownKey;
 }
 
+namespace fs = std::filesystem;
+
+// The status the engine refused the project with; 0 while it takes it.
+int g_refusal = 0;
+
+// Standard output held on /dev/null while the engine reads: its progress
+// lines are those of a run, not of the tool.
+class QuietStandardOutput {
+public:
+    QuietStandardOutput() {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardOutput() {
+        StatusFlush();
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+    QuietStandardOutput(const QuietStandardOutput&) = delete;
+    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// The lines of the engine's log that say what it refused, but for the one
+// already given: the data set and the value behind a refused line.
+std::string ErrorLinesOfTheLog(const std::string& log, const std::string& given) {
+    std::string lines;
+    FILE* fp = std::fopen(log.c_str(), "r");
+    if (fp == nullptr) return lines;
+    char line[1024];
+    for (int shown = 0; shown < 6 && std::fgets(line, sizeof line, fp) != nullptr;) {
+        std::string text(line);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        text.erase(0, text.find_first_not_of(' '));
+        if (text.find("Error") == std::string::npos || given.find(text) != std::string::npos) continue;
+        lines += "\n  " + text;
+        ++shown;
+    }
+    std::fclose(fp);
+    return lines;
+}
+
+// The written project read as a run reads it before its first task, in the
+// directory it was written into: `control` with every check of its data
+// sets, then the grid letters of F 2. Whatever value the engine would
+// refuse, the tool refuses with the engine's own words.
+bool EngineReadsProject(const std::string& dir, std::string* why) {
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (back < 0 || chdir(dir.c_str()) != 0) {
+        if (back >= 0) close(back);
+        *why = "cannot enter '" + dir + "' to read the project back";
+        g_refusal = 1;
+        return false;
+    }
+    int status = 0;
+    std::string reason;
+    {
+        const QuietStandardOutput quiet;
+        try {
+            ClearRunState();
+            ReadProjectGrid();
+        } catch (const RunExit& e) {
+            status = e.status == 0 ? 1 : e.status;
+            reason = StopReason().empty() ? TrimmedStatusText() : StopReason();
+        } catch (const std::exception& e) {
+            // Out of memory above all: the staged files are removed from
+            // the directory the tool was started in, which it must get back.
+            status = 1;
+            reason = std::string(e.what()) + " while the engine read the grid";
+        }
+    }
+    const bool returned = fchdir(back) == 0;
+    close(back);
+    if (status != 0) {
+        *why = "the engine refuses it: " + reason + " (exit status " + std::to_string(status) + ")" +
+               ErrorLinesOfTheLog(dir + "/boogie", reason);
+        g_refusal = status;
+    } else if (NoCells < 1) {
+        *why = "the engine builds no cell from its grid";
+        g_refusal = 1;
+    } else if (!returned) {
+        *why = "cannot return to the directory the tool was started in";
+        g_refusal = 1;
+    }
+    return g_refusal == 0;
+}
+
+// The directories that making `dir` would make, the deepest first, so that
+// a refused project leaves none of them behind.
+std::vector<fs::path> MissingDirectories(const std::string& dir) {
+    std::vector<fs::path> missing;
+    fs::path p = fs::path(dir).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+    std::error_code ec;
+    for (; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return missing;
+}
+
+void RemoveEmptyDirectories(const std::vector<fs::path>& dirs) {
+    std::error_code ec;
+    for (const fs::path& d : dirs) fs::remove(d, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,21 +253,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rivax-channel: %s\n", fault.c_str());
         return 2;
     }
+    const std::vector<fs::path> made = MissingDirectories(argv[1]);
     std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
+    fs::create_directories(argv[1], ec);
     if (ec) {
         std::fprintf(stderr, "rivax-channel: cannot make the directory %s: %s\n", argv[1], ec.message().c_str());
+        RemoveEmptyDirectories(made);
         return 1;
     }
     try {
         std::string why;
-        if (!WriteChannelProject(argv[1], spec, &why)) {
+        if (!WriteChannelProject(argv[1], spec, &why, EngineReadsProject)) {
             std::fprintf(stderr, "rivax-channel: cannot write the project into %s: %s\n", argv[1], why.c_str());
-            return 1;
+            RemoveEmptyDirectories(made);
+            return g_refusal != 0 ? g_refusal : 1;
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "rivax-channel: out of memory for a grid of %d x %d columns of %d layers\n",
                      spec.columnsAlong, spec.columnsAcross, spec.gridLinesZ - 2);
+        RemoveEmptyDirectories(made);
         return 1;
     }
     TellWhenNoFlowIsComputed(spec, argv[1]);

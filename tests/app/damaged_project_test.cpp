@@ -545,7 +545,14 @@ const Damage kDamages[] = {
      "Error in control: no F 2 data set, so there is no task to run\n"},
     {"F2WithoutLetters", "UH", ControlOf("F 2\nG 1 6 5 4 1\nF 65 200 400 200 10 10\n"), -4,
      "The F 2 data set names no task"},
-    {"F2LowerCase", "uh", [](Files&) {}, -4, "The F 2 data set names no task"},
+    {"F2LowerCase", "uh", [](Files&) {}, -4,
+     "The F 2 data set names no task: its letters (A to Y) must be capitals, as in F 2 UW\n"},
+    // Capitals that run no task are named, not taken for small letters.
+    {"F2CapitalOfNoTask", "B", [](Files&) {}, -4,
+     "The F 2 data set names no task: letter 'B' runs no task; the letters of the tasks are ACDEFGHIKLMNORSUVWXY, "
+     "as in F 2 UW\n"},
+    {"F2CapitalsOfNoTask", "JPQT", [](Files&) {}, -4,
+     "The F 2 data set names no task: letters 'JPQT' run no task; the letters of the tasks are"},
     {"EmptyControl", "UH", ControlOf(""), -4, "no F 2 data set"},
     // Grid files with values that are not finite numbers.
     {"KoordinaNotANumber", "UH",

@@ -234,6 +234,10 @@ const LetterCase kCases[] = {
     {"ResultsAskedForNone", 'M', "UM", "F 329 0 0 0 0 0 0 0\n", 1,
      {"Warning: letter 'M' of F 2 writes the files that F 329 and F 48 ask for, and they ask for none: no file is "
       "written\n"}},
+    // W as M: the files of its results are those F 329 asks for.
+    {"FlowResultsAskedForNone", 'W', "UW", "F 329 0 0 0 0 0 0 0\nF 36 5\nF 91 30 5\nF 17 0.1\nK 1 3\n", 1,
+     {"Warning: letter 'W' of F 2 writes the files that F 329 and F 48 ask for, and they ask for none: no file is "
+      "written\n"}},
     {"ResultsWithoutGrid", 'M', "M", "", kFlowFailed,
      {Short('M') + "it writes the results of the grid, " + kNoGridBefore + ", so no result file is written\n"},
      Short('M'), Project::kNoGrid},
@@ -271,6 +275,12 @@ const LetterCase kCases[] = {
      {Short('O') + "it reads back 'con2res' (the suspended sediment of F 37; an earlier run's 'con2res.new' "
                    "renamed), and there is no such file here, so the run would go on from start values\n"},
      Short('O')},
+    {"ReadBackWithoutGrid", 'O', "O", kSediment + "F 33 1 1\n", kFlowFailed,
+     {Short('O') + "it reads back the cells' values of an earlier run, " + kNoGridBefore + "\n"}, Short('O'),
+     Project::kNoGrid, {{"con2res", "8 1\n"}}},
+    {"ReadBackComponentsWithoutGrid", 'O', "O", "F 50 1\n", kFlowFailed,
+     {Short('O') + "it reads back the cells' values of an earlier run, " + kNoGridBefore + "\n"}, Short('O'),
+     Project::kNoGrid},
     // R: no grid, no `result`.
     {"RestartWithoutGrid", 'R', "R", "", kRestartRefusedStatus,
      {"Error for F 2 in control: letter R restarts from 'result' on the grid, and no grid has been read\n"},

@@ -106,7 +106,8 @@ const EngineCase kRunDriverCases[] = {
     {"ResultsWithoutTheGrid", "F 48 2\nF 2 MO\n", -1,
      {"Error: letter M of F 2 did not do its work: it writes the results of the grid, and no grid has been read "
       "before it (letter U), so no result file is written\n",
-      "Error: letter O of F 2 did not do its work: it reads back the water-quality components of F 50"},
+      "Error: letter O of F 2 did not do its work: it reads back the cells' values of an earlier run, and no grid "
+      "has been read before it (letter U)\n"},
      {"interpol"}},
     // R and W need the grid of U before them, and R comes before W.
     {"RestartWithoutTheGrid", "F 2 RW\n", kRestartRefusedStatus,

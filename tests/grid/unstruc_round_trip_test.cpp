@@ -26,6 +26,7 @@ struct GridKind {
     std::string unstruc;
     std::string koordina;  // "" for none
     std::string letters = "UH";  // the F 2 letters that make the grid and write it
+    std::string geodata = {};    // "" for none
 };
 
 // `control` with other F 2 letters and without its F 297.
@@ -197,6 +198,7 @@ void CheckRow(const Row& row) {
     dir.write("control", WithLetters(row.kind.control, row.kind.letters) + "F 297 " + std::to_string(row.version) + "\n");
     dir.write("unstruc", row.kind.unstruc);
     if (!row.kind.koordina.empty()) dir.write("koordina", row.kind.koordina);
+    if (!row.kind.geodata.empty()) dir.write("geodata", row.kind.geodata);
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
     const GridShape written = ShapeOfGrid();
     if (row.dryFile) {
@@ -258,6 +260,42 @@ std::vector<Row> Rows() {
 
 TEST(UnstrucRoundTrip, EveryGridKindReadsBackInEveryVersion) {
     for (const Row& row : Rows()) CheckRow(row);
+}
+
+// The layer block of F 236 2 under the river example's grid, whose columns
+// hold different numbers of layers: its base cells name the layer cells
+// above them, which name no cell below, and the file read back keeps that.
+TEST(UnstrucRoundTrip, LayerBlockUnderTheRiverReadsBack) {
+    const std::string river = std::string(RIVAX_EXAMPLES) + "/river/";
+    std::string control = ReadWholeFile(river + "control");
+    const size_t at = control.find("G 1 62 18 8 1\n");
+    ASSERT_NE(at, std::string::npos);
+    control.replace(at, 14, "G 1 62 36 8 1\n");
+    GridKind kind{"river with layer block F 236 2", control + "F 236 2 0 0 0.8\n", ReadWholeFile(river + "unstruc"),
+                  "", "UVYH", ReadWholeFile(river + "geodata")};
+    for (int version : {2, 3}) CheckRow({kind, version, Same::All, false, "the whole grid"});
+}
+
+// Under F 68 1 and 3 a depth-averaged block is appended behind the grid it
+// reads: the grid H writes is the one read, whatever number of H -> U -> H
+// passes it goes through, and holds the block's nodes no more than its cells.
+TEST(UnstrucRoundTrip, DepthAveragedBlockIsNotWrittenAgainAtEveryPass) {
+    for (int model : {1, 3}) {
+        for (int version : {2, 3, 4}) {
+            SCOPED_TRACE("F 68 " + std::to_string(model) + ", version " + std::to_string(version));
+            const ChannelProject p = MakeChannelProject(SmallChannel("F 68 " + std::to_string(model) + "\n"));
+            ProjectDir dir;
+            dir.write("control", WithLetters(p.control, "UH") + "F 297 " + std::to_string(version) + "\n");
+            dir.write("unstruc", p.unstruc);
+            std::vector<std::string> passes;
+            for (int pass = 0; pass < 3; ++pass) {
+                ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+                passes.push_back(dir.read("unstruc"));
+            }
+            EXPECT_TRUE(passes[1] == passes[0]) << passes[0].substr(0, 60) << "\n" << passes[1].substr(0, 60);
+            EXPECT_TRUE(passes[2] == passes[1]) << passes[1].substr(0, 60) << "\n" << passes[2].substr(0, 60);
+        }
+    }
 }
 
 // FNV-1a of a file's bytes, with its size.

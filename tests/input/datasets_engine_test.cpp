@@ -10,6 +10,10 @@ namespace {
 
 const std::string kQuorvaHeader = "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n";
 
+const std::string kFewerThreads =
+    "Warning: F 206 asks for 4 threads, and the run takes 2: the most that OpenMP allows it (OMP_NUM_THREADS, the "
+    "CPUs the process may run on)\n";
+
 class DataSetsEngineTable : public ::testing::TestWithParam<EngineCase> {};
 
 TEST_P(DataSetsEngineTable, LogAndStatus) { CheckEngineCase(GetParam()); }
@@ -19,7 +23,9 @@ const EngineCase kDataSetsEngineCases[] = {
     {"K4SweepsAbove200", "K 4 1 1 1 300\n", kRefused, {"Input error for K 4 in control"}},
     {"K2FlagAbove1", "K 2 0 2\n", kRefused, {"Input error for K 2 in control"}},
     {"F206CappedByTheRuntime", "F 206 4\nF 2 X\n", 0,
-     {"Max. number of threads: 2, value F 206: 4\n", "Number of threads: 2 (F 206)\n"}, {}, {},
+     {"Max. number of threads: 2, value F 206: 4\n", "Number of threads: 2 (F 206)\n", kFewerThreads}, {}, {},
+     {"OMP_NUM_THREADS=2"}},
+    {"F206AsTheRuntimeAllows", "F 206 2\nF 2 X\n", 0, {"Number of threads: 2 (F 206)\n"}, {"Warning: F 206"}, {},
      {"OMP_NUM_THREADS=2"}},
     {"F206NegativeRefused", "F 206 -1\n", kRefused, {"Error for F 206 in control"}, {"Max. number of threads"}},
     {"F206ZeroRunsOneThread", "F 206 0\nF 2 X\n", 0,
@@ -43,6 +49,15 @@ const EngineCase kDataSetsEngineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DataSetsEngineTable, ::testing::ValuesIn(kDataSetsEngineCases), EngineCaseName());
+
+// Where the user looks as well: the run is slower than he planned for.
+TEST(DataSetsEngine, FewerThreadsThanAskedAreSaidOnStandardOutput) {
+    ProjectDir dir;
+    dir.write("control", "F 206 4\nF 2 X\n");
+    const EngineRun r = dir.run({"OMP_NUM_THREADS=2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(kFewerThreads), std::string::npos) << r.out;
+}
 
 TEST(DataSetsEngine, ResidualFileHoldsOnlyItsHeader) {
     ProjectDir dir;

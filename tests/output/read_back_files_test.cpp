@@ -250,13 +250,14 @@ TEST_F(FracresReader, PositionOutsideTheGridEndsTheRun) {
 }
 
 // Letter O before U or Y: no column takes the layers, so the bed does not
-// count as read and a sediment run still asks for its grain sizes.
+// count as read, and the letter says that no grid was read before it.
 TEST_F(ReadBack, FracresBeforeTheGridIsNotUsed) {
     dir_.write("fracres", "1 1 0.02 1.0 0.3 1.0\n");
-    // With no file read back, letter O did not do its work.
-    ASSERT_EQ(RunInProcess("O", std::string(kSediment) + "F 37 2\n"), kReadBackRefusedStatus) << log_;
+    ASSERT_EQ(RunInProcess("O", std::string(kSediment) + "F 37 2\n"), -1) << log_;
     EXPECT_EQ(FracresReadFlag, 0);
-    EXPECT_NE(log_.find("Have not used 'fracres': no grid was read or generated before letter O\n"), std::string::npos)
+    EXPECT_NE(log_.find("Error: letter O of F 2 did not do its work: it reads back the cells' values of an earlier "
+                        "run, and no grid has been read before it (letter U)\n"),
+              std::string::npos)
         << log_;
 }
 

@@ -38,7 +38,10 @@ inline std::string Scalar(const char* name, double v) { return std::string(name)
 inline std::string ControlSettingsDigest() {
     using control_digest::Hash;
     std::string text;
-#define RIVAX_DIGEST_PARAM(type, name, def) text += control_digest::Scalar(#name, static_cast<double>(name));
+    // What F 206 asked for is kept beside its setting, NoThreads, only to say
+    // when the run takes fewer: it is no setting of its own.
+#define RIVAX_DIGEST_PARAM(type, name, def) \
+    if (std::string(#name) != "ThreadsAsked") text += control_digest::Scalar(#name, static_cast<double>(name));
     RIVAX_PARAMS_F1(RIVAX_DIGEST_PARAM)
     RIVAX_PARAMS_F50(RIVAX_DIGEST_PARAM)
     RIVAX_PARAMS_F100(RIVAX_DIGEST_PARAM)

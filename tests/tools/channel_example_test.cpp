@@ -93,6 +93,42 @@ TEST(ChannelTool, MakesADirectoryThatDoesNotExist) {
     for (const char* name : {"control", "unstruc", "koordina"}) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
 }
 
+// A project the engine refuses is not written, and the directories the tool
+// made for it go with it.
+TEST(ChannelTool, ARefusedProjectLeavesNoDirectory) {
+    ProjectDir scratch;
+    EXPECT_NE(RunTool({scratch.file("new/project"), "length=1e-9"}), 0);
+    EXPECT_FALSE(fs::exists(scratch.file("new")));
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A write that fails on one file (here `unstruc` past a file-size limit)
+// leaves the whole old project, never its new `control` beside the old grid;
+// one that succeeds replaces all three files and leaves nothing else.
+TEST(ChannelTool, AFailedWriteKeepsTheWholeOldProject) {
+    ProjectDir dir;
+    ASSERT_EQ(RunTool({dir.path(), "along=2", "across=1", "z=4", "version=3"}), 0);
+    const std::vector<std::string> files = {"control", "koordina", "unstruc"};
+    ASSERT_EQ(Entries(dir.path()), files);
+    std::vector<std::string> old;
+    for (const std::string& f : files) old.push_back(dir.read(f));
+    const std::string bigger = "'" RIVAX_CHANNEL_BINARY "' " + ShellQuoted(dir.path()) + " along=40 across=8 z=12 version=3";
+    const ShellRun run = RunShell("ulimit -f 16 && " + SanitizerEnvironment() + bigger);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("cannot write '" + dir.path() + "/unstruc'"), std::string::npos) << run.out;
+    EXPECT_EQ(Entries(dir.path()), files);
+    for (size_t k = 0; k < files.size(); ++k) EXPECT_TRUE(dir.read(files[k]) == old[k]) << files[k] << " changed";
+    ASSERT_EQ(RunTool({dir.path(), "along=3", "across=2", "z=4", "version=3"}), 0);
+    EXPECT_EQ(Entries(dir.path()), files);
+    for (size_t k = 0; k < files.size(); ++k) EXPECT_FALSE(dir.read(files[k]) == old[k]) << files[k] << " kept";
+}
+
 TEST(ChannelTool, SaysWhenTheDirectoryCannotBeMade) {
     ProjectDir scratch;
     scratch.write("file", "not a directory\n");

@@ -98,6 +98,15 @@ Setup CaseEntryIsADirectory(const std::string& entry) {
     };
 }
 
+// The example project with a file where the case has a directory.
+Setup CaseDirectoryIsAFile(const std::string& entry) {
+    return [entry](const Dirs& d) {
+        fs::copy(ExampleChannel(), d.project.path(), fs::copy_options::recursive);
+        fs::create_directories(fs::path(d.project.file(entry)).parent_path());
+        d.project.write(entry, "a file of the user's\n");
+    };
+}
+
 std::string Command(const ToolCase& c, const std::string& dir) {
     // Sanitizer reports get a status of their own, so they cannot pass for a refusal.
     std::string cmd = "cd / && " + SanitizerEnvironment();
@@ -159,6 +168,12 @@ const ToolCase kCases[] = {
      "/openfoam/0/p_rgh' is a directory, not a file: the OpenFOAM case is not written over it"},
     {"OpenFoamControlDictIsADirectory", "export openfoam", {}, CaseEntryIsADirectory("openfoam/system/controlDict"),
      253, "/openfoam/system/controlDict' is a directory, not a file: OpenFOAM cannot read it as its dictionary"},
+    {"OpenFoamCaseIsAFile", "export openfoam", {}, CaseDirectoryIsAFile("openfoam"), 253,
+     "/openfoam' is a file, not a directory: the OpenFOAM case is not written into it. Remove it and start again"},
+    {"OpenFoamSystemIsAFile", "export openfoam", {}, CaseDirectoryIsAFile("openfoam/system"), 253,
+     "/openfoam/system' is a file, not a directory: the OpenFOAM case is not written into it"},
+    {"OpenFoamZeroIsAFile", "export openfoam", {}, CaseDirectoryIsAFile("openfoam/0"), 253,
+     "/openfoam/0' is a file, not a directory: the OpenFOAM case is not written into it"},
     {"ChannelControlIsALink", "channel", {"along=4", "across=2"}, FileLink("control"), 1,
      "/control' is a symbolic link: the tool never writes through a link"},
     {"ChannelUnstrucIsALink", "channel", {"along=4", "across=2"}, FileLink("unstruc"), 1,
@@ -195,6 +210,17 @@ const ToolCase kCases[] = {
     {"ChannelCellsBeyondCapacity", "channel", {"along=40000", "across=40000", "z=3"}, Nothing, 2,
      "the grid has more cells, faces or nodes than the engine can number"},
     {"ChannelTooManyLayers", "channel", {"z=998"}, Nothing, 2, "z is at most 997"},
+    // What the engine refuses when it reads the project back: its status and its words.
+    {"ChannelDischargeTheEngineRefuses", "channel", {"discharge=1e300", "letters=UW"}, Nothing, 250,
+     "the engine refuses it: Error reading the 'unstruc' file at line 3: discharge group 1 is incomplete"},
+    {"ChannelGroupOfTooManyPoints", "channel", {"across=5001", "along=1", "z=3", "discharge=1", "letters=UW"}, Nothing,
+     250, "discharge group 1 has 5001 points; a group holds 0 to 5000 (exit status -6)"},
+    {"ChannelLengthOfNoVolume", "channel", {"length=1e-9"}, Nothing, 255, "zero volume"},
+    {"ChannelWidthOfNoVolume", "channel", {"width=1e-9"}, Nothing, 255, "zero volume"},
+    {"ChannelDepthOfNoCell", "channel", {"depth=1e-9"}, Nothing, 1, "the engine builds no cell from its grid"},
+    {"ChannelSmallLetters", "channel", {"letters=uw"}, Nothing, 252, "its letters (A to Y) must be capitals"},
+    {"ChannelLettersPastTheTenth", "channel", {"letters=UWWWWWWWWWW"}, Nothing, 186,
+     "letter 'W' stands past the first 10 characters of F 2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedToolInput, ::testing::ValuesIn(kCases),
