@@ -86,12 +86,20 @@ bool WriteLines(FILE* fp) {
     return true;
 }
 
+// The line that gave each water column its layers, for the start of the
+// sediment run, which holds the layers against the grid's bed.
+std::vector<long>& ColumnLines() {
+    static std::vector<long> lines;
+    return lines;
+}
+
 // Stores the layers of column line `r` of file `name` into column b (nothing is stored for
 // b = 0): its values after i and j.
 void StoreLineLayers(const std::string& name, const FileRecord& r, const std::vector<int>& layers, int b) {
     const int i = r.integer(0);
     const int j = r.integer(1);
     const bool store = b > 0 && HoldsLayers(layers);
+    if (b > 0 && static_cast<size_t>(b) < ColumnLines().size()) ColumnLines()[static_cast<size_t>(b)] = r.line;
     size_t w = 2;
     for (int layer : layers) {
         const double* values = &r.values[w];
@@ -123,6 +131,10 @@ void WriteFracresFile(int) {
     if (!WriteOutputFile(name, WriteLines)) FailOutputFile(name, name);
 }
 
+long FracresLineOfColumn(int b) {
+    return b > 0 && static_cast<size_t>(b) < ColumnLines().size() ? ColumnLines()[static_cast<size_t>(b)] : 0;
+}
+
 int ReadFracresFile() {
     const std::string name = PartitionName("fracres");
     InputFile in(name.c_str());
@@ -143,6 +155,7 @@ int ReadFracresFile() {
     // One line a column, `i j` and its layers, as the description says;
     // blank lines are passed over.
     const FileDescription d = DescribeFracres(name);
+    ColumnLines().assign(static_cast<size_t>(std::max(NoBedCells, 0)) + 1, 0);
     DescribedReader reader(d, in.get());
     FileRecord record;
     long columns = 0;

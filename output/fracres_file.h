@@ -10,3 +10,7 @@ inline constexpr int kFracresMissing = 2;
 // whose fractions do not sum to 1 (an empty layer aside), damage or a value
 // out of its range ends it with -3, naming the line.
 int ReadFracresFile();
+
+// The line of the `fracres` read last that gave water column b its layers
+// (the last line to name it); 0 when none did.
+long FracresLineOfColumn(int b);

@@ -623,6 +623,16 @@ const Damage kDamages[] = {
      -8,
      "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"
      "from the difference between the grid bed level and the koordina file\n"},
+    // A project without koordina: the line the layers came from is named.
+    {"FracresThousandMetresThick", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithLayers("0.001 1.0 1000 1.0");
+     },
+     -8, "The layers of column i = 2, j = 2 were read from line 1 of 'fracres'\n", false, {}, nullptr, "",
+     "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed from the difference between the grid bed "
+     "level and the koordina file is 10.000000 meters. The sum of the thickness of the bed sediment layers is "
+     "1000.001000 meters"},
     {"G27NotRising", "UH", Append("F 308 3\nG 27 1 9 5\n"), -1,
      "Error in G 27 data set: integers have to be givein in rising order\n"},
     {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },
