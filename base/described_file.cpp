@@ -56,14 +56,14 @@ void SplitLineWords(std::string_view line, const std::string& own, std::vector<s
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A word of a note that is a value: wholly a number, or one against a letter
-// ("m2.5"), as a record typed with another letter stands. Words that only
-// start like one ("2013:", "3rd") are text.
+// A word of a note that is a value: wholly a number. Words that only start
+// like one ("2013:", "3rd") or hold one ("A2") are text.
 bool HoldsNumber(std::string_view word) {
     double v = 0.0;
-    if (WholeReal(word, &v)) return true;
-    return word.size() > 1 && IsLetter(word[0]) && WholeReal(word.substr(1), &v);
+    return WholeReal(word, &v);
 }
+
+bool LikeNumber(std::string_view word) { return StartsLikeNumber(word) || DamagedNumber(word); }
 
 std::string Expected(const FieldSpec& field) {
     if (!field.literal.empty()) return field.rangeWords;
@@ -519,14 +519,15 @@ void DescribedReader::closeRecord(const FileRecord& record) {
 void DescribedReader::passNote(std::string_view first, long line) {
     std::string_view rest;
     std::string_view number = HoldsNumber(first) ? first : std::string_view{};
-    // A letter alone before a number, even a damaged one, is a record typed
-    // with another letter ("m 2,5 1,1").
-    const bool letterFirst = first.size() == 1 && IsLetter(first[0]);
-    for (bool next = true; at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr);
-         next = false) {
-        const std::string_view word = lineWords_[at_++];
-        const bool value = HoldsNumber(word) || (next && letterFirst && (StartsLikeNumber(word) || DamagedNumber(word)));
-        if (number.empty() && value) number = word;
+    // A letter alone before two numbers, even damaged ones, is a record typed
+    // with another letter ("m 2,5 1,1"); "a 3rd reach" is text.
+    if (first.size() == 1 && IsLetter(first[0]) && at_ + 1 < lineWords_.size() && LikeNumber(lineWords_[at_]) &&
+        LikeNumber(lineWords_[at_ + 1])) {
+        number = lineWords_[at_];
+    }
+    while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) {
+        if (number.empty() && HoldsNumber(lineWords_[at_])) number = lineWords_[at_];
+        ++at_;
     }
     if (!description_.numbersOnlyInRecords || number.empty()) return;
     refuseAt(line, "'" + Shown(first) + "' is no record of this file (a record starts with " + recordLetters() +

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
              "the note it starts holds the number '2,5'"},
         Case{"InterpolPointOfAnotherLetter", "interpol", "", kPoints + "N2.5 1.1\n", -6,
              "Error reading the 'interpol' file at line 2: 'N2.5' is no record of this file"},
-        Case{"InterpolHeadingWithADate", "interpol", "", "survey of 2013-05-01, 3rd reach\nM 2 0.5\n", 0,
+        Case{"InterpolHeadingWithADate", "interpol", "", "survey A2 of 2013-05-01, a 3rd reach\nM 2 0.5\n", 0,
              "Have read 1 M data sets from the interpol file\n"},
         Case{"GeodataPointInSmallLetters", "geodata", "W 1 30 1 11\n", "E 0 0 1\ne 0.25 0.5 10.0048\n", -6,
              "Error reading the 'geodata' file at line 2: 'e' is no record of this file (a record starts with E, S), "

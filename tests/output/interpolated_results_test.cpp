@@ -106,7 +106,7 @@ TEST_F(Interpolated, PointsThatAreNotNumbersAreRefused) {
         {"M 1 2\nm 3 4\n", "Error reading the 'interpol' file at line 2: 'm' is no record of this file"},
         {"M 1 2\nremark 1.5 2.5\n", "Error reading the 'interpol' file at line 2: 'remark' is no record of this file"},
         {"M 1 2 then x2.5 1.1\n", "Error reading the 'interpol' file at line 1: 'then' is no record of this file (a "
-                                  "record starts with M), and the note it starts holds the number 'x2.5'"},
+                                  "record starts with M), and the note it starts holds the number '1.1'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
