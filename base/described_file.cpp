@@ -56,7 +56,19 @@ void SplitLineWords(std::string_view line, const std::string& own, std::vector<s
     }
 }
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A word of a note that is a value: wholly a number. Words that only start
+// like one ("2013:", "3rd") or hold one ("A2") are text.
+bool HoldsNumber(std::string_view word) {
+    double v = 0.0;
+    return WholeReal(word, &v);
+}
+
+bool LikeNumber(std::string_view word) { return StartsLikeNumber(word) || DamagedNumber(word); }
+
 std::string Expected(const FieldSpec& field) {
+    if (!field.literal.empty()) return field.rangeWords;
     std::string text = field.kind == FieldSpec::Kind::Int ? "a whole number" : "a number";
     const std::string range = field.rangeText();
     if (!range.empty()) text += " " + range;
@@ -90,6 +102,14 @@ FieldSpec WordField(std::string name) {
     FieldSpec f;
     f.name = std::move(name);
     f.kind = FieldSpec::Kind::Word;
+    return f;
+}
+
+FieldSpec LiteralField(std::string name, std::string word, std::string format) {
+    FieldSpec f = WordField(std::move(name));
+    f.rangeWords = "the word '" + word + "'";
+    f.literal = std::move(word);
+    f.format = std::move(format);
     return f;
 }
 
@@ -564,9 +584,13 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     } else if (field.kind == FieldSpec::Kind::Real) {
         whole = WholeReal(word, &value);
     } else {
-        whole = true;
+        whole = field.literal.empty() || word == field.literal;
     }
     record.lastLine = line;
+    if (!whole && !field.literal.empty()) {
+        refuseAt(line, FieldWords(spec, field, index) + " must be " + field.rangeWords + "; it is '" + Shown(word) + "'",
+                 field.status);
+    }
     if (!whole) {
         refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'",
                  field.status);
@@ -633,8 +657,7 @@ void DescribedReader::afterRecord(const FileRecord& record) {
     if (description_.notes && !description_.ownLines) {
         // A note after the values runs to the end of the line, or to the
         // next record's letter on it.
-        ++at_;
-        while (at_ < lineWords_.size() && keyed(lineWords_[at_], rest) == nullptr) ++at_;
+        passNote(lineWords_[at_++], line_);
         return;
     }
     refuseAt(line_, "'" + Shown(word) + "' follows the values of the " + record.spec->name + ", which end there");
@@ -657,6 +680,38 @@ void DescribedReader::closeRecord(const FileRecord& record) {
         while (fillLine()) at_ = lineWords_.size();
     }
     ended_ = true;
+}
+
+// A note, `first` its word already taken: the rest of its line, up to a
+// record's letter on it.
+void DescribedReader::passNote(std::string_view first, long line) {
+    std::string_view rest;
+    std::string_view number = HoldsNumber(first) ? first : std::string_view{};
+    // A letter alone before two numbers, even damaged ones, is a record typed
+    // with another letter ("m 2,5 1,1"); "a 3rd reach" is text.
+    if (first.size() == 1 && IsLetter(first[0]) && at_ + 1 < lineWords_.size() && LikeNumber(lineWords_[at_]) &&
+        LikeNumber(lineWords_[at_ + 1])) {
+        number = lineWords_[at_];
+    }
+    while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) {
+        if (number.empty() && HoldsNumber(lineWords_[at_])) number = lineWords_[at_];
+        ++at_;
+    }
+    if (!description_.numbersOnlyInRecords || number.empty()) return;
+    refuseAt(line, "'" + Shown(first) + "' is no record of this file (a record starts with " + recordLetters() +
+                       "), and the note it starts holds the number '" + Shown(number) +
+                       "': a number stands only in a record");
+}
+
+// The letters and words that start the file's records: "M", "E, S".
+std::string DescribedReader::recordLetters() const {
+    std::string letters;
+    for (const RecordSpec& r : description_.records) {
+        if (r.key == 0 && r.keyWord.empty()) continue;
+        if (!letters.empty()) letters += ", ";
+        letters += r.key != 0 ? std::string(1, r.key) : r.keyWord;
+    }
+    return letters;
 }
 
 void DescribedReader::namePassedOver(long line) {
@@ -712,12 +767,7 @@ bool DescribedReader::next(FileRecord& record) {
             return true;
         }
         if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
-            std::string letters;
-            for (const RecordSpec& r : description_.records) {
-                if (r.key == 0 && r.keyWord.empty()) continue;
-                if (!letters.empty()) letters += ", ";
-                letters += r.key != 0 ? std::string(1, r.key) : r.keyWord;
-            }
+            const std::string letters = recordLetters();
             if (letters.empty()) {
                 std::string last(1, '\'');
                 last += Shown(word);
@@ -746,8 +796,7 @@ bool DescribedReader::next(FileRecord& record) {
             what += "' is no record of this file";
             refuseAt(line, what);
         }
-        // A note: the rest of its line, up to a record's letter.
-        while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) ++at_;
+        passNote(word, line);
     }
     ended_ = true;
     if (due_ != nullptr && count_ > 0 && !due_->mayBeCut) {
@@ -780,6 +829,7 @@ bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<do
     }
     size_t k = 0;
     auto write = [&](const FieldSpec& field) {
+        if (!field.literal.empty()) return std::fputs(field.format.c_str(), fp) != EOF;
         if (k >= values.size()) return false;
         const double v = values[k++];
         record.values.push_back(v);

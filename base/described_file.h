@@ -52,6 +52,9 @@ struct FieldSpec {
     // How a writer of the file writes the value, with the blanks around it
     // (" %lf", "%e "); empty: "%d" or "%.10g" after a blank.
     std::string format;
+    // For a word that stands as it is (the unit after a time: "seconds"):
+    // read, the word must be this one; written, it takes no value.
+    std::string literal;
     // The run's status when this field is refused (missing, not a number of
     // its kind, out of its range), where a file's values and its indexes
     // always ended the run differently; 0: the file's own.
@@ -67,6 +70,7 @@ struct FieldSpec {
 FieldSpec IntField(std::string name, double least, double most, std::string unit = "");
 FieldSpec RealField(std::string name, std::string unit, double least, double most, bool aboveLeast = false);
 FieldSpec WordField(std::string name);
+FieldSpec LiteralField(std::string name, std::string word, std::string format);
 
 // One kind of record of a file.
 struct RecordSpec {
@@ -158,6 +162,11 @@ struct FileDescription {
     // With notes: a number where no record stands is a word of a note too (a
     // line of free text may start with one); without, it is refused there.
     bool numbersInNotes = false;
+    // With notes: a number stands only in a record. A note that holds one
+    // (a remark around numbers, a record typed with a small or another
+    // letter: `m 2.5 1.1`, `x2.5 1.1`) is refused at its line, where it would
+    // otherwise drop the values without a word.
+    bool numbersOnlyInRecords = false;
     // For files of records known by place, which never had notes: a line of
     // text ends the data (a footer); `boogie` names it, and when lines of
     // values follow it the file is refused, as they would be left out.
@@ -258,6 +267,8 @@ private:
     bool readField(FileRecord& record, const FieldSpec& field, size_t index);
     void afterRecord(const FileRecord& record);
     void namePassedOver(long line);
+    void passNote(std::string_view first, long line);
+    std::string recordLetters() const;
     [[noreturn]] void refuseWord(long line, const std::string& what) const;
     [[noreturn]] void refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
                                int status = 0) const;

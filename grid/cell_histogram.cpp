@@ -10,6 +10,7 @@
 #include "base/text_input.h"
 #include "grid/geodata.h"
 #include "grid/metric_steps.h"
+#include "input/geodata_points.h"
 #include "state/globals.h"
 
 namespace {

@@ -22,13 +22,6 @@ inline constexpr double kGeodataMissing = -2.0;         // the bed-point file ca
 // counts in a fresh `boogie.bed`. Points that cannot be held end the run.
 double ReadGeodataFile();
 
-// Reads the open bed-point file `fp` (`name` in messages) as its description
-// says, handing each point's x, y and z, scaled and shifted by F 225, to
-// `store`; the number of points. Damage, a value beyond the engine's range
-// of coordinates or levels, or a file without a point is refused (-6),
-// naming the line. The one reading of the file for every use of its points.
-long ReadGeodataPoints(FILE* fp, const std::string& name, const std::function<void(const double*)>& store);
-
 // The nearest point of each quadrant around a node: quadrants 1..4 at
 // indexes 0..3, point -1 and distance 1e10 for an empty quadrant.
 struct QuadrantPoints {

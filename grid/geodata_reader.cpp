@@ -1,9 +1,7 @@
 // The bed-point file: E lines of x, y and z, S lines of four values that
 // carry nothing for the engine, notes between them, Z or the end of the
-// file to finish; read as its description (input/file_descriptions.cpp)
-// says.
+// file to finish; its points (input/geodata_points.h) held for letter V.
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,7 +10,6 @@
 #include <vector>
 
 #include "base/array_allocation.h"
-#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/output_file.h"
@@ -20,7 +17,7 @@
 #include "base/text_input.h"
 #include "grid/geodata.h"
 #include "grid/grid_services.h"
-#include "input/file_descriptions.h"
+#include "input/geodata_points.h"
 #include "state/globals.h"
 
 Array1<double> GeodataX{ArrayBase::kGlobal};
@@ -48,35 +45,6 @@ std::string GeodataFileName() {
 }
 
 }  // namespace
-
-long ReadGeodataPoints(FILE* fp, const std::string& name, const std::function<void(const double*)>& store) {
-    FileDescription description = DescribeGeodata();
-    description.file = name;
-    DescribedReader reader(description, fp);
-    const double limits[3] = {kCoordinateLimit, kCoordinateLimit, kLevelLimit};
-    long points = 0;
-    FileRecord record;
-    while (reader.next(record)) {
-        if (record.key() != 'E') continue;
-        double v[3];
-        for (size_t n = 0; n < 3; ++n) {
-            v[n] = record.values[n] * GeodataScale + GeodataOffset;
-            // The description bounds the value as written; what it becomes
-            // is checked too (a scale of 0, the rounding at the bounds).
-            if (!(std::fabs(v[n]) <= limits[n])) {
-                char what[160];
-                std::snprintf(what, sizeof what, "F 225 makes it %g m, beyond %g m", v[n], limits[n]);
-                reader.refuseValue(record, n, what);
-            }
-        }
-        store(v);
-        ++points;
-    }
-    // A survey of no point would leave the bed, or the default water level,
-    // to something else without a word.
-    if (points == 0) reader.refuseAt(0, "it holds no bed point (no E line)");
-    return points;
-}
 
 double ReadGeodataFile() {
     LogFile log(OpenPlainOutput(kGeodataLogName, false), std::fclose);

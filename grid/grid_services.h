@@ -1,6 +1,8 @@
 // Grid operations that the run driver and the other subsystems start.
 #pragma once
 
+#include "input/file_formats.h"
+
 int WriteKoosurfMpi();
 
 // Writes the grid as `unstruc` (or `unstruc.dry`, `unstruc.dbg`,
@@ -24,9 +26,7 @@ int IsPointInCell(int k, int c);
 // Results of ReadUnstructure besides 0 (read and set up) and those of the
 // set-up: -1 no memory for the arrays, -54/-55 a block beyond the G 1 sizes.
 inline constexpr int kUnstrucMissing = -2;   // the file cannot be opened
-inline constexpr int kUnstrucBadFile = -6;   // a value is missing, damaged or out of range
-// Exit status when a version-2 file was made for other G 1 sizes.
-inline constexpr int kUnstrucG1MismatchStatus = -5;
+// kUnstrucBadFile and kUnstrucG1MismatchStatus: input/file_formats.h.
 
 // Reads `unstruc` and goes on with the set-up of the grid it read.
 int ReadUnstructure();

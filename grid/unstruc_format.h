@@ -5,11 +5,7 @@
 #include <string>
 
 #include "base/arrays.h"
-
-// Format versions the reader knows; a first header integer above this is
-// the point count of a file without a version number (version 0).
-inline constexpr int kUnstrucNewestVersion = 4;
-inline constexpr int kUnstrucVersionLimit = 10;
+#include "input/file_formats.h"
 
 // The integer fields of a BlockRecord in the order of a block line; the two
 // reals follow them.
@@ -25,9 +21,6 @@ std::array<Array1<int>*, kUnstrucCellInts> UnstrucCellLine();
 // A surface line: corners 1..4, then Fcell1 and Fcell2.
 inline constexpr int kUnstrucSurfaceInts = 6;
 std::array<Array1<int>*, kUnstrucSurfaceInts> UnstrucSurfaceLine();
-
-// Block-boundary records carry four partners each.
-inline constexpr int kBoundaryPartners = 4;
 
 // Highest number of a snapshot "unstruc.%d".
 inline constexpr int kMaxSnapshotNumber = 999998;

@@ -13,12 +13,8 @@
 
 #include "base/fatal.h"
 #include "base/text_input.h"
-#include "grid/grid_services.h"
-#include "grid/unstruc_format.h"
 #include "input/control_reader.h"
-#include "output/bed_state_layout.h"
-#include "output/restart_files.h"
-#include "output/result_format.h"
+#include "input/file_formats.h"
 #include "state/globals.h"
 #include "state/output_data.h"
 
@@ -406,15 +402,17 @@ FieldSpec AnyNumber(std::string name) { return RealField(std::move(name), "", -k
 
 }  // namespace
 
-FileDescription DescribeGeodata() {
+FileDescription DescribeGeodata(const std::string& name) {
     FileDescription d = Description(
-        "geodata", -6,
+        name, -6,
         {Record('E', "E line", {SurveyField("x", kCoordinateLimit), SurveyField("y", kCoordinateLimit),
                                 SurveyField("z", kLevelLimit)}),
          // Four values the engine has no use for; any number will do.
          Record('S', "S line", {AnyNumber("s1"), AnyNumber("s2"), AnyNumber("s3"), AnyNumber("s4")})});
-    // Surveys come with headings and remarks between their points.
+    // Surveys come with headings and remarks between their points, words
+    // only: a number there is a point typed wrong.
     d.notes = true;
+    d.numbersOnlyInRecords = true;
     d.endLetter = 'Z';
     d.lineEndWords = "the letter Z, or the end of the file";
     return d;
@@ -460,8 +458,10 @@ FileDescription DescribeInterpol() {
         "interpol", -6,
         {Record('M', "M line", {RealField("x", "m", -kCoordinateLimit, kCoordinateLimit),
                                 RealField("y", "m", -kCoordinateLimit, kCoordinateLimit)})});
-    // Free text around the points.
+    // Free text around the points, words only: a number there is a point
+    // typed wrong.
     d.notes = true;
+    d.numbersOnlyInRecords = true;
     // The points the results can be written at.
     d.mostRecords = kInterpolPointCapacity;
     d.mostRecordsWords = "points (M lines)";
@@ -517,42 +517,64 @@ FileDescription DescribeWlinit() {
     return RecordLines("wlinit", "column line", std::move(f), 5L * NoCells, "lines (5 times the cells)");
 }
 
-// ---- compres ----
+// ---- compres, con2res, fracres ----
+namespace {
+
+// The records of a file of a head (or none), then one line per cell: the
+// record due after `read` records. What follows the last is refused.
+const RecordSpec* CellLinesDue(const FileDescription& file, long read, bool head) {
+    const long cells = std::max(NoCells, 0);
+    const long heads = head ? 1 : 0;
+    if (read < heads) return &file.records.at(0);
+    if (read < heads + cells) return &file.records.at(static_cast<size_t>(heads));
+    // After the cells the records that close the file, if any, in turn.
+    const size_t after = static_cast<size_t>(1 + read - cells);
+    return after < file.records.size() ? &file.records.at(after) : nullptr;
+}
+
+}  // namespace
+
 FileDescription DescribeCompres() {
     FieldSpec value = RealField("value", "", -kAny, kAny);
     value.repeat = [](const FileRecord&) { return NoComponents; };
     value.countWords = "one per F 50 component";
     value.format = "%e ";
     // The time the values stand at, in seconds, and the word "seconds";
-    // letter O does not read it.
+    // letter O does not use it.
     FieldSpec t = RealField("t", "s", -kAny, kAny);
-    t.format = "%lf seconds";
-    FileDescription d = Description("compres", kReadBackRefusedStatus,
-                                    {Record(0, "cell line", {value}), Record(0, "time line", {t})});
-    d.mostRecords = NoCells;
-    d.mostRecordsWords = "cell lines (one per cell), then the time line";
+    t.format = "%lf";
+    RecordSpec time = Record(0, "time line", {t, LiteralField("unit", "seconds", " seconds")});
+    // Files written before the time was kept end with their cells.
+    time.mayBeCut = true;
+    FileDescription d =
+        Description("compres", kReadBackRefusedStatus, {Record(0, "cell line", {value}), time});
+    // One line per cell, then the time line: a line missing, doubled or of
+    // another count would put every value after it in the wrong cell.
+    d.order = [](const FileDescription& file, long read, const FileRecord&) { return CellLinesDue(file, read, false); };
+    d.lineEndWords = "the time line after the cell lines; a file written without it ends with its cells";
     return d;
 }
 
-// ---- con2res ----
 namespace {
 
 // Concentrations are volume fractions; the solver's step may leave one a
 // rounding outside 0 to 1.
 constexpr double kFractionRounding = 1e-6;
 
+// A count the file was written for, which its reader holds to the run's.
+FieldSpec RunCount(const char* name, const char* words, const char* format) {
+    FieldSpec f = IntField(name, 0, 2147483647);
+    f.rangeWords = std::string("of at least 0 (") + words + ")";
+    f.manualRange = words;
+    f.format = format;
+    // Counts that are not the run's always ended it with -1.
+    f.status = -1;
+    return f;
+}
+
 }  // namespace
 
 FileDescription DescribeCon2res(const std::string& name) {
-    // The counts the file was written for must be the run's (refused -1).
-    FieldSpec cells = IntField("cells", NoCells, NoCells);
-    cells.rangeWords = "the cells of the grid";
-    cells.format = "%d";
-    cells.status = -1;
-    FieldSpec sizes = IntField("sizes", NoSizes, NoSizes);
-    sizes.rangeWords = "the sediment sizes of the run";
-    sizes.format = " %d";
-    sizes.status = -1;
     FieldSpec total = RealField("total", "", -kFractionRounding, 1.0 + kFractionRounding);
     total.rangeWords = "from 0 to 1 (a volume fraction, within 1e-6)";
     total.format = "%e ";
@@ -560,28 +582,35 @@ FileDescription DescribeCon2res(const std::string& name) {
     concentration.name = "concentration";
     concentration.repeat = [](const FileRecord&) { return NoSizes; };
     concentration.countWords = "one per sediment size";
-    RecordSpec head = Record(0, "head line", {cells, sizes});
+    RecordSpec head = Record(0, "head line", {RunCount("cells", "the cells of the grid", "%d"),
+                                              RunCount("sizes", "the sediment sizes of the run", " %d")});
     head.head = true;
     FileDescription d = Description(name, kReadBackRefusedStatus, {head, Record(0, "cell line", {total, concentration})});
-    d.mostRecords = 1L + NoCells;
-    d.mostRecordsWords = "lines (the head line and one per cell)";
+    d.order = [](const FileDescription& file, long read, const FileRecord&) { return CellLinesDue(file, read, true); };
+    d.lineEndWords = "the line of the last cell";
     return d;
 }
 
-// ---- fracres ----
 int FracresLayers() { return FlagTSC >= 3 && NoBedLayers != 2 ? NoBedLayers : 2; }
 
 FileDescription DescribeFracres(const std::string& name) {
+    // A position outside the grid always ended the run with letter O's own
+    // status.
     FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
     i.rangeWords = "a grid position (0 to NX + 1)";
     i.format = "%d";
+    i.status = kReadBackRefusedStatus;
     FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
     j.rangeWords = "a grid position (0 to NY + 1)";
     j.format = " %d";
-    FieldSpec total = RealField("total", "", -kAny, kAny);
+    j.status = kReadBackRefusedStatus;
+    // As the bed state's layers: written with six decimals.
+    FieldSpec total = RealField("total", "m", -kFractionRounding, kAny);
+    total.rangeWords = "of at least 0 (a layer's thickness, within 1e-6)";
     total.format = " %lf";
     total.countWords = "one per bed layer, top first";
-    FieldSpec fraction = RealField("fraction", "", -kAny, kAny);
+    FieldSpec fraction = RealField("fraction", "", -kFractionRounding, 1.0 + kFractionRounding);
+    fraction.rangeWords = "from 0 to 1 (within 1e-6)";
     fraction.format = " %lf";
     fraction.countWords = "one per sediment size, after each layer's total (their sum is 1)";
     RecordSpec line = Record(0, "column line", {i, j, total, fraction});
@@ -598,6 +627,7 @@ FileDescription DescribeFracres(const std::string& name) {
     d.mostRecords = 20L * NoGridLinesX * NoGridLinesY + 1;
     d.mostRecordsWords = "lines (20 NX NY + 1)";
     d.needsRecord = false;
+    d.lineEndWords = "the end of the file";
     return d;
 }
 

@@ -18,7 +18,8 @@ FileDescription DescribeInspace();
 FileDescription DescribeCyclic();
 FileDescription DescribeInflow();
 FileDescription DescribeVegdata();
-FileDescription DescribeGeodata();
+// `geodata` may be read under a partition's own name.
+FileDescription DescribeGeodata(const std::string& name = "geodata");
 FileDescription DescribeBedrough();
 FileDescription DescribeInterpol();
 // The node and column files of one record a line. `koomin` may be read

@@ -18,9 +18,9 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
-#include "grid/geodata.h"
 #include "input/control_reader.h"
 #include "input/file_descriptions.h"
+#include "input/geodata_points.h"
 #include "input/input_services.h"
 #include "state/allocation.h"
 #include "state/globals.h"
@@ -164,9 +164,10 @@ std::string LineFrom(FILE* fp, long offset, bool* likeDataSet) {
         return d < w.size() && std::isdigit(static_cast<unsigned char>(w[d]));
     };
     // A word in the number's place (F word 2) is a damaged data set as much
-    // as a single byte is (K l 4).
-    *likeDataSet = line.size() > 1 && IsBlank(line[1]) && !words.empty() &&
-                   (number(words[0]) || (words.size() > 1 && number(words[1])));
+    // as a single byte is (K l 4); so is a number against the letter whose
+    // data set has no case (K93 0.8: a stray digit in K 3).
+    const bool apart = line.size() > 1 && IsBlank(line[1]);
+    *likeDataSet = !words.empty() && (number(words[0]) || (apart && words.size() > 1 && number(words[1])));
     if (line.size() > 60) line = line.substr(0, 57) + "...";
     for (char& c : line) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';

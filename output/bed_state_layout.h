@@ -5,32 +5,9 @@
 
 #include <cstddef>
 
+#include "input/file_formats.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
-
-// Only blocks with water columns of their own carry node lines: not the
-// depth-averaged block nor the coarser grid levels.
-inline bool BedStateBlock(const BlockRecord& r) { return r.depthAveraged == 0 && r.gridLevel == 0; }
-
-// Calls f(i, j) for every node line in file order: block by block, i from
-// one line before the block's first column, j inside i. A node shared by two
-// blocks comes once per block. Nodes outside the arrays are left out.
-template <class F>
-void ForEachBedStateNode(F f) {
-    for (int b = 1; b <= NoBlocks && b <= kMaxBlocks; ++b) {
-        const BlockRecord& r = BlockTable[b];
-        if (!BedStateBlock(r)) continue;
-        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-            for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-                if (i < 0 || j < 0 || static_cast<size_t>(i) >= Gridz.extent1() ||
-                    static_cast<size_t>(j) >= Gridz.extent2()) {
-                    continue;
-                }
-                f(i, j);
-            }
-        }
-    }
-}
 
 // A node that no column with cells touches (columns (i, j) to (i + 1, j + 1),
 // emptied by G 13 or by the drying of the grid) holds no water, whatever

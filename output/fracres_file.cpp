@@ -86,22 +86,26 @@ bool WriteLines(FILE* fp) {
     return true;
 }
 
-// Stores the layers of one line (its words after i and j, each wholly a
-// number) into column b (nothing is stored for b = 0).
-void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& words,
-                    const std::vector<int>& layers, int i, int j, int b) {
+// The line that gave each water column its layers, for the start of the
+// sediment run, which holds the layers against the grid's bed.
+std::vector<long>& ColumnLines() {
+    static std::vector<long> lines;
+    return lines;
+}
+
+// Stores the layers of column line `r` of file `name` into column b (nothing is stored for
+// b = 0): its values after i and j.
+void StoreLineLayers(const std::string& name, const FileRecord& r, const std::vector<int>& layers, int b) {
+    const int i = r.integer(0);
+    const int j = r.integer(1);
     const bool store = b > 0 && HoldsLayers(layers);
+    if (b > 0 && static_cast<size_t>(b) < ColumnLines().size()) ColumnLines()[static_cast<size_t>(b)] = r.line;
     size_t w = 2;
     for (int layer : layers) {
-        double values[kMaxSizes + 1] = {};
-        for (int s = 0; s <= NoSizes; ++s, ++w) {
-            if (!WholeReal(words[w], &values[s])) {
-                const std::string field = s == 0 ? std::string("the total") : "the fraction of size " + std::to_string(s);
-                in.refuse((DamagedNumber(words[w]) ? NotWholeNumber(words[w]) : std::string("a value is not a number")) +
-                              " (" + field + " of layer " + std::to_string(layer) + ")",
-                          -3);
-            }
-            if (store) BSedDistrib[layer][s][b] = values[s];
+        const double* values = &r.values[w];
+        w += static_cast<size_t>(NoSizes) + 1;
+        if (store) {
+            for (int s = 0; s <= NoSizes; ++s) BSedDistrib[layer][s][b] = values[s];
         }
         double sum = 0.0;
         for (int s = 1; s <= NoSizes; ++s) sum += values[s];
@@ -111,7 +115,7 @@ void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& wo
                            std::all_of(values + 1, values + NoSizes + 1, [](double f) { return f == 0.0; });
         if (empty && NoSizes > 0) continue;
         if (sum > 1.001 || sum < 0.999) {
-            LogAppend("Error reading the '%s' file at line %ld:\n", in.name().c_str(), in.line());
+            LogAppend("Error reading the '%s' file at line %ld:\n", name.c_str(), r.line);
             if (MultiLayerForm()) {
                 FailWithLog(-3, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
             }
@@ -125,6 +129,10 @@ void ReadLineLayers(const TextLines& in, const std::vector<std::string_view>& wo
 void WriteFracresFile(int) {
     const std::string name = FracresName();
     if (!WriteOutputFile(name, WriteLines)) FailOutputFile(name, name);
+}
+
+long FracresLineOfColumn(int b) {
+    return b > 0 && static_cast<size_t>(b) < ColumnLines().size() ? ColumnLines()[static_cast<size_t>(b)] : 0;
 }
 
 int ReadFracresFile() {
@@ -144,40 +152,15 @@ int ReadFracresFile() {
     if (NoBedCells == 0) UpdateWaterColumnsAfterRegrid();
     if (NoSizes > kMaxSizes) FailWithLog(-3, "Error in fracres: %d sediment sizes are more than %d\n", NoSizes, kMaxSizes);
     const std::vector<int> layers = LineLayers();
-    // One line a column, `i j` and its layers; blank lines are passed over.
-    // A line of other words would end a read of numbers there, the columns
-    // after it left at their start beds: the file is refused at it.
-    TextLines lines(in.get(), name, -3);
-    std::string text;
-    std::vector<std::string_view> words;
+    // One line a column, `i j` and its layers, as the description says;
+    // blank lines are passed over.
     const FileDescription d = DescribeFracres(name);
-    const FieldSpec& iField = d.records.at(0).fields.at(0);
-    const FieldSpec& jField = d.records.at(0).fields.at(1);
-    const size_t due = 2 + static_cast<size_t>(FracresLayers()) * static_cast<size_t>(NoSizes + 1);
+    ColumnLines().assign(static_cast<size_t>(std::max(NoBedCells, 0)) + 1, 0);
+    DescribedReader reader(d, in.get());
+    FileRecord record;
     long columns = 0;
-    for (long long line = 0; line < d.mostRecords && lines.next(text);) {
-        // An editor's byte-order mark may open the file.
-        if (lines.line() == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-        if (SplitWords(text, words, 0)) continue;
-        ++line;
-        const bool fits = SplitWords(text, words, due);
-        int i = 0;
-        int j = 0;
-        if (words.size() < 2 || !WholeInt(words[0], &i) || !WholeInt(words[1], &j)) {
-            lines.refuse("the line does not start with the column's i and j", -3);
-        }
-        if (!iField.inRange(i) || !jField.inRange(j)) {
-            LogAppend("Error reading the '%s' file at line %ld:\n", name.c_str(), lines.line());
-            LogAppend("Error in fracres, i=%d,j=%d: the position lies outside the grid\n", i, j);
-            return kFracresOutsideGrid;
-        }
-        if (!fits || words.size() != due) {
-            char what[160];
-            std::snprintf(what, sizeof what, "the line of column (%d,%d) holds %s values than its %zu layers of %d",
-                          i, j, words.size() < due ? "fewer" : "more", layers.size(), NoSizes + 1);
-            lines.refuse(what, -3);
-        }
-        ReadLineLayers(lines, words, layers, i, j, ColumnAt(i, j));
+    while (reader.next(record)) {
+        StoreLineLayers(name, record, layers, ColumnAt(record.integer(0), record.integer(1)));
         ++columns;
     }
     // A file without a line would pass for the bed read while every column

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "base/described_file.h"
 #include "base/fatal.h"
@@ -21,126 +19,8 @@
 
 namespace {
 
-// A file that stops early or holds something that is not a number would
-// leave part of the field at its start values: the run cannot go on from it.
-[[noreturn]] void RefuseReadBack(const std::string& name, int rows) {
-    SetStatusText("Error reading '%s' file ", name.c_str());
-    FailWithLog(kReadBackRefusedStatus,
-                "Error reading '%s' file: it stops before the %d values of each of the %d cells, or holds something "
-                "that is not a number\n",
-                name.c_str(), rows, NoCells);
-}
-
 bool Holds(const Array2<double>& a, int row, int cell) {
     return a.exists() && static_cast<size_t>(row) < a.extent1() && static_cast<size_t>(cell) < a.extent2();
-}
-
-// The line the writer ends the file with: "t seconds".
-bool IsTimeLine(const std::string& text) {
-    std::vector<std::string_view> words;
-    double t = 0.0;
-    return SplitWords(text, words, 2) && words.size() == 2 && WholeReal(words[0], &t) && words[1] == "seconds";
-}
-
-[[noreturn]] void RefuseLine(const std::string& name, long line, const char* what, const std::string& text,
-                            const std::string& field = "") {
-    SetStatusText("Error reading '%s' file ", name.c_str());
-    FailWithLog(kReadBackRefusedStatus, "Error reading '%s' file at line %ld: %s: '%s'%s\n", name.c_str(), line, what,
-                ShownBytes(text.substr(0, 80)).c_str(), field.c_str());
-}
-
-// An editor's byte-order mark may open the file.
-void PassByteOrderMark(const TextLines& in, std::string& text) {
-    if (in.line() == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-}
-
-// The fields of a record, each repeat spelt out: the values of a cell line
-// in their order.
-std::vector<const FieldSpec*> FieldsOf(const RecordSpec& spec) {
-    FileRecord record;
-    record.spec = &spec;
-    std::vector<const FieldSpec*> fields;
-    for (const FieldSpec& field : spec.fields) {
-        const int times = field.repeat ? field.repeat(record) : 1;
-        for (int t = 0; t < times; ++t) fields.push_back(&field);
-    }
-    return fields;
-}
-
-// One line a cell, in cell order, `values` numbers on each; after the last
-// cell only blank lines, and where `timeLine` one line of the time the
-// values stand at ("t seconds", not used here), read on from the lines `in`
-// has read. Read as a stream of numbers, a cell line missing
-// or doubled, or a value too many, would put every value after it in the
-// wrong cell (with the time as a value): each line must hold its cell's
-// values and the file its lines, no more and no fewer.
-template <class Store, class Check>
-void ReadCellLines(TextLines& in, const std::string& name, const RecordSpec& cellLine, bool timeLine, Store store,
-                   Check check) {
-    std::string text;
-    std::vector<std::string_view> words;
-    const std::vector<const FieldSpec*> fields = FieldsOf(cellLine);
-    const int values = static_cast<int>(fields.size());
-    const size_t due = fields.size();
-    char what[160];
-    for (int c = 1; c <= NoCells; ++c) {
-        if (!in.next(text)) {
-            LogAppend("Error reading '%s' file at line %ld: the file ends where the line of cell %d of %d is due\n",
-                      name.c_str(), in.line() + 1, c, NoCells);
-            RefuseReadBack(name, values);
-        }
-        const long line = in.line();
-        PassByteOrderMark(in, text);
-        if (timeLine && IsTimeLine(text)) {
-            std::snprintf(what, sizeof what, "the time line stands where the line of cell %d of %d is due", c,
-                          NoCells);
-            RefuseLine(name, line, what, text);
-        }
-        if (!SplitWords(text, words, due) || words.size() != due) {
-            std::snprintf(what, sizeof what, "the line of cell %d holds %s values than its %d", c,
-                          words.size() < due ? "fewer" : "more", values);
-            RefuseLine(name, line, what, text);
-        }
-        for (size_t k = 0; k < due; ++k) {
-            double value = 0.0;
-            if (!WholeReal(words[k], &value)) {
-                RefuseLine(name, line, "a value is not a finite number", text,
-                           " (value " + std::to_string(k + 1) + " of cell " + std::to_string(c) + ", its " +
-                               fields[k]->name + ")");
-            }
-            if (!fields[k]->inRange(value)) {
-                check(static_cast<int>(k), c, value, what, sizeof what);
-                RefuseLine(name, line, what, text);
-            }
-            store(static_cast<int>(k), c, value);
-        }
-    }
-    bool timeRead = false;
-    while (in.next(text)) {
-        const long line = in.line();
-        if (SplitWords(text, words, 0)) continue;
-        if (!timeLine || timeRead || !IsTimeLine(text)) {
-            std::snprintf(what, sizeof what,
-                          timeLine ? "after the %d cell lines only the time line ('t seconds') may follow"
-                                   : "after the %d cell lines only blank lines may follow",
-                          NoCells);
-            RefuseLine(name, line, what, text);
-        }
-        timeRead = true;
-    }
-}
-
-// Concentrations are volume fractions (their description's range): one
-// outside 0 to 1 would become a bed change of more sediment than the cell
-// holds, or of sediment taken from nowhere.
-void VolumeFraction(int s, int c, double value, char* what, size_t size) {
-    if (s == 0) {
-        std::snprintf(what, size, "the total concentration %g of cell %d lies outside 0 to 1 (a volume fraction)",
-                      value, c);
-    } else {
-        std::snprintf(what, size, "the concentration %g of size %d in cell %d lies outside 0 to 1 (a volume fraction)",
-                      value, s, c);
-    }
 }
 
 // False when there is no file to read.
@@ -150,14 +30,22 @@ bool ReadComponents() {
         SetStatusText("could not open 'compres' file ");
         return false;
     }
+    // One line a cell, in cell order, as the description says: a line
+    // missing or doubled, or a value too many, would put every value after
+    // it in the wrong cell, and is refused naming the line.
     const FileDescription d = DescribeCompres();
-    TextLines lines(in.get(), "compres", d.status);
-    ReadCellLines(
-        lines, "compres", d.records.at(0), true,
-        [](int k, int c, double value) {
-            if (Holds(Components, k, c)) Components[k][c] = value;
-        },
-        [](int, int, double, char* what, size_t size) { std::snprintf(what, size, "a value is out of its range"); });
+    const RecordSpec& cellLine = d.records.at(0);
+    DescribedReader reader(d, in.get());
+    FileRecord record;
+    int c = 0;
+    while (reader.next(record)) {
+        if (record.spec != &cellLine) continue;  // the time line
+        ++c;
+        for (size_t k = 0; k < record.values.size(); ++k) {
+            const int component = static_cast<int>(k);
+            if (Holds(Components, component, c)) Components[component][c] = record.values[k];
+        }
+    }
     SetStatusText("have read 'compres' file ");
     return true;
 }
@@ -170,32 +58,31 @@ bool ReadConcentrations() {
         SetStatusText("have not used file '%s' ", name.c_str());
         return false;
     }
-    // The head line gives the counts the file was written for.
-    int cells = 0;
-    int sizes = 0;
-    std::string head;
-    std::vector<std::string_view> words;
     const FileDescription d = DescribeCon2res(name);
     const RecordSpec& headLine = d.records.at(0);
-    TextLines lines(in.get(), name, d.status);
-    const bool headRead = lines.next(head);
-    PassByteOrderMark(lines, head);
-    const bool counted = headRead && SplitWords(head, words, 2) && words.size() == 2 &&
-                         WholeInt(words[0], &cells) && WholeInt(words[1], &sizes);
-    if (!counted || !headLine.fields[0].inRange(cells) || !headLine.fields[1].inRange(sizes)) {
-        LogAppend("Error reading the '%s' file at line 1: the head line is not the cells and the sizes of this run\n",
-                  name.c_str());
+    DescribedReader reader(d, in.get());
+    FileRecord head;
+    // The head line gives the counts the file was written for.
+    if (!reader.next(head) || head.spec != &headLine) reader.refuseAt(0, "it holds no head line");
+    const int cells = head.integer(0);
+    const int sizes = head.integer(1);
+    if (cells != NoCells || sizes != NoSizes) {
+        LogAppend("Error reading the '%s' file at line %ld: the head line is not the cells and the sizes of this run\n",
+                  name.c_str(), head.line);
         LogAppend("Error reading %s file\n", name.c_str());
         LogAppend("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
         FailWithLog(headLine.fields[0].status, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     }
-    ReadCellLines(
-        lines, name, d.records.at(1), false,
-        [](int s, int c, double value) {
-            if (Holds(conc, s, c)) conc[s][c] = value;
-            if (Holds(conc_old, s, c)) conc_old[s][c] = value;
-        },
-        VolumeFraction);
+    FileRecord record;
+    int c = 0;
+    while (reader.next(record)) {
+        ++c;
+        for (size_t s = 0; s < record.values.size(); ++s) {
+            const int size = static_cast<int>(s);
+            if (Holds(conc, size, c)) conc[size][c] = record.values[s];
+            if (Holds(conc_old, size, c)) conc_old[size][c] = record.values[s];
+        }
+    }
     SetStatusText("have read '%s' file ", name.c_str());
     return true;
 }
@@ -220,7 +107,6 @@ int ReadCon2resFiles() {
         int fracres = 0;
         if (SkipFracresFlag <= 0) {
             fracres = ReadFracresFile();
-            if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
             if (FracresReadFlag == 1) return fracres;
         }
         NoteTaskShort("it reads back the water-quality components of F 50 ('compres') and the suspended sediment of "
@@ -247,7 +133,6 @@ int ReadCon2resFiles() {
     int fracres = 0;
     if (SkipFracresFlag <= 0) {
         fracres = ReadFracresFile();
-        if (fracres == kFracresOutsideGrid) EndRun(kReadBackRefusedStatus);  // the reader named the line
         read = read || FracresReadFlag == 1;
     }
     if (!read) RefuseMissingReadBack(missing);

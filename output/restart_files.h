@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Ends the run when a bed state file does not fit the grid or is damaged.
-inline constexpr int kBedStateFailureStatus = -3;
+#include "input/file_formats.h"
+
 // Ends the run when `result` is a directory, a device or a pipe.
 inline constexpr int kResultNotRegularStatus = -4;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "input/file_formats.h"
 #include "state/globals.h"
 
 // F 48 value of the binary form `resultb`.
@@ -12,12 +13,6 @@ inline constexpr int kBinaryResultSelector = 15;
 
 // The per-cell arrays in the order both forms hold them (u v w k e p).
 inline std::array<Array1<double>*, 6> ResultCellArrays() { return {&Cu, &Cv, &Cw, &Ck, &Cepsilon, &Pres}; }
-
-// The inverse momentum coefficients of the last velocity equation follow
-// the fluxes in both forms: the next iteration forms its face fluxes from
-// them, so a restart without them does not go on as the run would have. A
-// file written before they were kept ends after the fluxes.
-inline constexpr char kInverseRecordLetter = 'I';
 
 // Bytes of the binary form of a grid: the six cell arrays, `Fflux` and
 // `CinvAp`, each whole from element 0; `withInverse` false gives the older
@@ -38,13 +33,6 @@ struct AppendedBlock {
     int points = 0;
     bool present() const { return cells > 0; }
 };
-
-inline constexpr char kAppendedBlockLetter = 'D';
-
-// The shallow-water block of letter L follows its inverse coefficients with
-// one "H cell depth westFaceDepth" record per cell: its velocities alone do
-// not give its state. Files without them still read (L then starts anew).
-inline constexpr char kShallowWaterRecordLetter = 'H';
 
 inline AppendedBlock DepthAveragedBlockOfGrid() {
     if (NoBlocks != FileNoBlocks + 1 || NoBlocks < 1 || NoBlocks > kMaxBlocks) return {};

@@ -7,6 +7,8 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "output/fracres_file.h"
+#include "output/output_names.h"
 #include "sediment/morphology_steps.h"
 #include "sediment/sediment_services.h"
 #include "state/globals.h"
@@ -104,6 +106,13 @@ void CompareWithBedFile(int i, int j, int b, double thick) {
         LogAppend("The reason for the error is lack of correspondence between the information\n");
         LogAppend("in the files: fracres, bedres, koomin and the unstruc/koordina.\n");
         LogAppend("The problem can be solved by using F 310 1 or 2 in the control file\n\n");
+        // The project may hold no koordina: where the layers came from says
+        // which line to look at.
+        const long line = FracresReadFlag == 1 ? FracresLineOfColumn(b) : 0;
+        if (line > 0) {
+            LogAppend("The layers of column i = %d, j = %d were read from line %ld of '%s'\n", i, j, line,
+                      PartitionName("fracres").c_str());
+        }
         // The first three lines say what does not fit; the rest, why and what helps.
         EndRunBecause(-8, true,
                       "Error for cell no. %d, i = %d, j = %d: The sediment thickness computed from the difference "

@@ -449,49 +449,55 @@ const Damage kDamages[] = {
      }},
     // Files read back by letter O that would leave part of a field unset.
     {"CompresStopsEarly", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file: it stops before the 1 values of each of the 36 cells", false, {},
+     "Error reading the 'compres' file at line 1: the file ends where its cell line is due: it is cut short", false, {},
      [](const ProjectDir& dir) { dir.write("compres", "1.000000e-01 \n"); }},
     {"CompresNotANumber", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file at line 5: a value is not a finite number: 'nan'", false, {},
+     "Error reading the 'compres' file at line 5: the cell line's value (value 1) must be a number; it is 'nan'", false, {},
      [](const ProjectDir& dir) { dir.write("compres", CompresWithCell5("nan")); }},
     // Each line is its cell's: one line too few, too many or a value too
     // many would shift every value after it by a cell.
     {"CompresCellLineMissing", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file at line 36: the time line stands where the line of cell 36 of 36 is due", false,
+     "Error reading the 'compres' file at line 36: 'seconds' follows the values of the cell line, which end there", false,
      {}, [](const ProjectDir& dir) { dir.write("compres", CompresOfLines(35)); }},
     {"CompresCellLineDoubled", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file at line 37: after the 36 cell lines only the time line ('t seconds') may follow",
+     "Error reading the 'compres' file at line 37: the time line holds too few values: its line ends before its unit "
+     "(value 2), the word 'seconds'",
      false, {}, [](const ProjectDir& dir) { dir.write("compres", CompresOfLines(37)); }},
     {"CompresValueTooMany", "UO", Append("F 50 1\n"), kReadBackRefusedStatus,
-     "Error reading 'compres' file at line 5: the line of cell 5 holds more values than its 1", false, {},
+     "Error reading the 'compres' file at line 5: the cell line holds a value too many: '2.000000e-01' after its 1 "
+     "values", false, {},
      [](const ProjectDir& dir) { dir.write("compres", CompresWithCell5("1.000000e-01 2.000000e-01 ")); }},
     {"Con2resCellLineMissing", "UO", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file: it stops before the 2 values of each of the 36 cells", false, {},
+     "Error reading the 'con2res' file at line 36: the file ends where its cell line is due: it is cut short", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(35)); }},
     {"Con2resCellLineDoubled", "UO", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 38: after the 36 cell lines only blank lines may follow", false, {},
+     "Error reading the 'con2res' file at line 38: '1.000000e-05' follows the file's last record, which its counts "
+     "place before it", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(37)); }},
     {"Con2resValueTooMany", "UO", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 6: the line of cell 5 holds more values than its 2", false, {},
+     "Error reading the 'con2res' file at line 6: the cell line holds a value too many: '1.0e-05' after its 2 values", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1.0e-05 1.0e-05 1.0e-05")); }},
     {"Con2resNotANumber", "UO", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 6: a value is not a finite number: 'nan 1.0e-05'", false, {},
+     "Error reading the 'con2res' file at line 6: the cell line's total (value 1) must be a number from 0 to 1 (a "
+     "volume fraction, within 1e-6); it is 'nan'", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "nan 1.0e-05")); }},
     // Volume fractions outside 0 to 1: a bed change of more sediment than
     // the cells hold, or of sediment taken from nowhere.
     {"Con2resConcentrationOfTwo", "UOS", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 6: the total concentration 2 of cell 5 lies outside 0 to 1 (a volume "
-     "fraction): '2.0 2.0'",
+     "Error reading the 'con2res' file at line 6: the cell line's total (value 1) must be a number from 0 to 1 (a "
+     "volume fraction, within 1e-6); it is 2.0",
      false, {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "2.0 2.0")); }},
     {"Con2resNegativeConcentration", "UOS", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 6: the concentration -5 of size 1 in cell 5 lies outside 0 to 1 (a "
-     "volume fraction)",
+     "Error reading the 'con2res' file at line 6: the cell line's concentration (value 2) must be a number from 0 to "
+     "1 (a volume fraction, within 1e-6); it is -5",
      false, {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1.0e-05 -5")); }},
     {"Con2resConcentrationOf1e30", "UOS", Append(kSediment), kReadBackRefusedStatus,
-     "Error reading 'con2res' file at line 6: the total concentration 1e+30 of cell 5 lies outside 0 to 1", false,
+     "Error reading the 'con2res' file at line 6: the cell line's total (value 1) must be a number from 0 to 1 (a "
+     "volume fraction, within 1e-6); it is 1e30", false,
      {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1e30 1e30")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,
-     "Error in fracres, i=500,j=500: the position lies outside the grid\n", false, {},
+     "Error reading the 'fracres' file at line 1: the column line's i (value 1) must be a whole number a grid "
+     "position (0 to NX + 1); it is 500", false, {},
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},
     // Bed points that give no bed, and inputs that are directories.
     {"GeodataEmpty", "UV", [](Files& f) { f["geodata"] = ""; }, -6,
@@ -610,12 +616,30 @@ const Damage kDamages[] = {
      "Error in input data: it is necessary to specify the grain size distribution"},
     {"SedimentWithoutF37", "US", Append("S 1 0.001 0.1\nN 0 1 1\n"), -9,
      "In RIVAX 2 you have to specify a value on the F 37 data set \n"},
+    // Below 0 within the rounding of six decimals, the layer is read and the
+    // start of the sediment run refuses it.
     {"NegativeTopLayerOfFracres", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("-0.0000001");
+     },
+     -44, "Error, startup, negative bed layer at i,j=2 2\n"},
+    // A layer thinner than 0 is refused where it is read, naming the line:
+    // it passed on into the bed state file, which no restart reads.
+    {"TenthOfAMillimetreBelowOfFracres", "UOS",
      [](Files& f) {
          f["control"] += kSediment;
          f["fracres"] = FracresWithTopLayer("-0.0001");
      },
-     -44, "Error, startup, negative bed layer at i,j=2 2\n"},
+     -3, "Error reading the 'fracres' file at line 1: the column line's total (value 3) must be a number of at least 0 "
+         "(a layer's thickness, within 1e-6) (m); it is -0.0001"},
+    {"ThousandMetresBelowOfFracres", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("-1000");
+     },
+     -3, "Error reading the 'fracres' file at line 1: the column line's total (value 3) must be a number of at least 0 "
+         "(a layer's thickness, within 1e-6) (m); it is -1000"},
     {"TopLayerOfFracresAboveTheCoarsestSize", "UOS",
      [](Files& f) {
          f["control"] += kSediment;
@@ -631,6 +655,16 @@ const Damage kDamages[] = {
      -8,
      "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"
      "from the difference between the grid bed level and the koordina file\n"},
+    // A project without koordina: the line the layers came from is named.
+    {"FracresThousandMetresThick", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithLayers("0.001 1.0 1000 1.0");
+     },
+     -8, "The layers of column i = 2, j = 2 were read from line 1 of 'fracres'\n", false, {}, nullptr, "",
+     "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed from the difference between the grid bed "
+     "level and the koordina file is 10.000000 meters. The sum of the thickness of the bed sediment layers is "
+     "1000.001000 meters"},
     {"G27NotRising", "UH", Append("F 308 3\nG 27 1 9 5\n"), -1,
      "Error in G 27 data set: integers have to be givein in rising order\n"},
     {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },

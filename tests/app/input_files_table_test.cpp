@@ -511,47 +511,53 @@ const Row kRows[] = {
     {"alpha1", D::OutOfRange, -90, "Error reading the 'alpha1' file at line 6: the value list's fraction (value 3) "
                                    "must be a number from 0 to 1 (a volume fraction, within 0.001); it is -1"},
 
-    {"con2res", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'con2res' file at line 21: the file ends "
-                                                         "where the line of cell 20 of 36 is due"},
-    {"con2res", D::CutInLine, kReadBackRefusedStatus, "Error reading 'con2res' file at line 21: the line of cell 20 "
-                                                      "holds fewer values than its 2"},
-    {"con2res", D::Letters, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: a value is not a finite "
-                                                    "number"},
-    {"con2res", D::Comma, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: a value is not a finite "
-                                                  "number"},
+    {"con2res", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 20: the file ends "
+                                                         "where its cell line is due: it is cut short"},
+    {"con2res", D::CutInLine, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 21: the cell line "
+                                                      "holds too few values: its line ends before its concentration "
+                                                      "(value 2)"},
+    {"con2res", D::Letters, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line's "
+                                                    "concentration (value 2) must be a number from 0 to 1 (a volume "
+                                                    "fraction, within 1e-6); it is '3.000000e-05x'"},
+    {"con2res", D::Comma, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line's "
+                                                  "concentration (value 2) must be a number from 0 to 1 (a volume "
+                                                  "fraction, within 1e-6); it is '3.000000e-05,5'"},
     {"con2res", D::Nul, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: it holds the control "
                                                 "byte \\x00"},
-    {"con2res", D::Doubled, kReadBackRefusedStatus, "Error reading 'con2res' file at line 38: after the 36 cell lines "
-                                                    "only blank lines may follow"},
-    {"con2res", D::ValueTooMany, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4: the line of cell 3 "
-                                                         "holds more values than its 2"},
-    {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading 'con2res' file at line 4"},
+    {"con2res", D::Doubled, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 38: '3.600000e-04' "
+                                                    "follows the file's last record, which its counts place before it"},
+    {"con2res", D::ValueTooMany, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line "
+                                                         "holds a value too many: '7' after its 2 values"},
+    {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line's "
+                                                       "concentration (value 2) must be a number from 0 to 1"},
 
-    {"compres", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading 'compres' file at line 21: the file ends "
-                                                         "where the line of cell 21 of 36 is due"},
-    {"compres", D::CutInLine, kReadBackRefusedStatus, "Error reading 'compres' file at line 21: the line of cell 21 "
-                                                      "holds fewer values than its 2"},
-    {"compres", D::Letters, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: a value is not a finite "
-                                                    "number"},
-    {"compres", D::Comma, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: a value is not a finite "
-                                                  "number"},
+    {"compres", D::CutAtLineEnd, kReadBackRefusedStatus, "Error reading the 'compres' file at line 20: the file ends "
+                                                         "where its cell line is due: it is cut short"},
+    {"compres", D::CutInLine, kReadBackRefusedStatus, "Error reading the 'compres' file at line 21: the cell line "
+                                                      "holds too few values: its line ends before its value (value 2)"},
+    {"compres", D::Letters, kReadBackRefusedStatus, "Error reading the 'compres' file at line 4: the cell line's value "
+                                                    "(value 2) must be a number; it is '4.000000e-05x'"},
+    {"compres", D::Comma, kReadBackRefusedStatus, "Error reading the 'compres' file at line 4: the cell line's value "
+                                                  "(value 2) must be a number; it is '4.000000e-05,5'"},
     {"compres", D::Nul, kReadBackRefusedStatus, "Error reading the 'compres' file at line 4: it holds the control "
                                                 "byte \\x00"},
-    {"compres", D::Doubled, kReadBackRefusedStatus, "Error reading 'compres' file at line 37: after the 36 cell lines "
-                                                    "only the time line ('t seconds') may follow"},
-    {"compres", D::ValueTooMany, kReadBackRefusedStatus, "Error reading 'compres' file at line 4: the line of cell 4 "
-                                                         "holds more values than its 2"},
+    {"compres", D::Doubled, kReadBackRefusedStatus, "Error reading the 'compres' file at line 37: the time line's unit "
+                                                    "(value 2) must be the word 'seconds'; it is '3.600000e-04'"},
+    {"compres", D::ValueTooMany, kReadBackRefusedStatus, "Error reading the 'compres' file at line 4: the cell line "
+                                                         "holds a value too many: '7' after its 2 values"},
     {"compres", D::OutOfRange, kHarmless, "a component has no range in files.md: its value is the user's own"},
 
     {"fracres", D::CutAtLineEnd, kHarmless, "the columns it does not list keep their start bed, as dry columns do"},
-    {"fracres", D::CutInLine, -3, "Error reading the 'fracres' file at line 6: the line of column (3,4) holds fewer "
-                                  "values than its 2 layers of 2"},
-    {"fracres", D::Letters, -3, "Error reading the 'fracres' file at line 3: '1.0x' is not wholly a number"},
-    {"fracres", D::Comma, -3, "Error reading the 'fracres' file at line 3: '1.0,5' is not wholly a number"},
+    {"fracres", D::CutInLine, -3, "Error reading the 'fracres' file at line 6: the column line holds too few values: "
+                                  "its line ends before its total (value 5)"},
+    {"fracres", D::Letters, -3, "Error reading the 'fracres' file at line 3: the column line's fraction (value 4) must "
+                                "be a number from 0 to 1 (within 1e-6); it is '1.0x'"},
+    {"fracres", D::Comma, -3, "Error reading the 'fracres' file at line 3: the column line's fraction (value 4) must "
+                              "be a number from 0 to 1 (within 1e-6); it is '1.0,5'"},
     {"fracres", D::Nul, -3, "Error reading the 'fracres' file at line 3: it holds the control byte \\x00, byte 13"},
     {"fracres", D::Doubled, kHarmless, "a line names its column: given twice, it sets the column twice alike"},
-    {"fracres", D::ValueTooMany, -3, "Error reading the 'fracres' file at line 3: the line of column (2,4) holds more "
-                                     "values than its 2 layers of 2"},
+    {"fracres", D::ValueTooMany, -3, "Error reading the 'fracres' file at line 3: the column line holds a value too "
+                                     "many: '7' after its 6 values"},
     {"fracres", D::OutOfRange, -3, "Error in fracres, i=2,j=4, sum of fractions = 0.500000"},
     {"result", D::CutAtLineEnd, kRestartRefusedStatus, "Warning: 'result' gave 34 of the 36 cell values and 0 of the "
                                                        "141 surface fluxes of the grid"},

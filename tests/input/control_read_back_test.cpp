@@ -209,6 +209,12 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
         {"NotFinite", "K 1 nan", kControlRefusedStatus, "Error reading the 'control' file at line 2: value 1 of K 1, 'nan'"},
         {"WordForTheNumber", "F word 2", 0, "Warning: line 2 of control, 'F word 2', is not a data set: ignored"},
         {"CapitalBeforeAWord", "-- see the F data sets, and the W ones, 2 of them", 0, nullptr},
+        // A stray digit against the letter makes a data set without a case:
+        // named as the same data set apart from its letter is.
+        {"StrayDigitInK3", "K93 0.8", 0, "Warning: line 2 of control, 'K93 0.8', is not a data set: ignored"},
+        {"StrayDigitInG1", "G91 12 6 6 1", 0, "Warning: line 2 of control, 'G91 12 6 6 1', is not a data set: ignored"},
+        {"StrayDigitInF329", "F9329 1", 0, "Warning: line 2 of control, 'F9329 1', is not a data set: ignored"},
+        {"ApartFromItsLetter", "K 93 0.8", 0, "Warning: line 2 of control, 'K 93 0.8', is not a data set: ignored"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,7 +127,79 @@ std::string JoinWords(const std::vector<std::string>& words) {
 const char* const kValues[] = {"-1",  "0",   "1e300", "-1e300", "99999999999", "nan",
                                "1,5", "0x10", "1.5x", "1e400",  "2147483648",  "-2147483649"};
 
-bool LegalFor(const FieldSpec& f, const std::string& word) {
+// The range of a field as the list kept apart from the descriptions holds
+// it (tests/fixtures/damage_table/bounds.txt): which values are legal is
+// never taken from the description under test, so that a range widened or
+// narrowed there fails here until the list is changed too.
+struct Bounds {
+    double least = 0.0;
+    double most = 0.0;
+    bool aboveLeast = false;
+};
+
+std::string BoundsNumber(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// A field of a subject's record, "vegdata 1 | A record | P", subjects of a
+// file counted from 1; and the line the list holds for it.
+std::string BoundsKey(const std::string& file, int subject, const RecordSpec& r, const FieldSpec& f) {
+    return file + " " + std::to_string(subject) + " | " + r.name + " | " + f.name;
+}
+
+std::string BoundsLine(const std::string& key, const FieldSpec& f) {
+    return key + " | " + BoundsNumber(f.least) + " | " + BoundsNumber(f.most) + " | " +
+           (f.aboveLeast ? "above" : "from");
+}
+
+const std::map<std::string, Bounds>& ListedBounds() {
+    static const std::map<std::string, Bounds> listed = [] {
+        std::map<std::string, Bounds> m;
+        std::istringstream in(Fixture("damage_table", "bounds.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> parts;
+            for (size_t at = 0;;) {
+                const size_t bar = line.find(" | ", at);
+                parts.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+                if (bar == std::string::npos) break;
+                at = bar + 3;
+            }
+            if (parts.size() != 6) {
+                ADD_FAILURE() << "a line of the bounds list is not 'file n | record | field | least | most | from': "
+                              << line;
+                continue;
+            }
+            Bounds b;
+            b.least = std::strtod(parts[3].c_str(), nullptr);
+            b.most = std::strtod(parts[4].c_str(), nullptr);
+            b.aboveLeast = parts[5] == "above";
+            m[parts[0] + " | " + parts[1] + " | " + parts[2]] = b;
+        }
+        return m;
+    }();
+    return listed;
+}
+
+// The listed bounds of a field; a field without them, or whose description
+// says other bounds, fails (naming the line the list would hold).
+std::optional<Bounds> BoundsOf(const std::string& key, const FieldSpec& f) {
+    const auto it = ListedBounds().find(key);
+    if (it == ListedBounds().end()) {
+        ADD_FAILURE() << "no bounds listed for " << key << "; the list would hold:\n" << BoundsLine(key, f);
+        return std::nullopt;
+    }
+    const Bounds& b = it->second;
+    EXPECT_TRUE(b.least == f.least && b.most == f.most && b.aboveLeast == f.aboveLeast)
+        << "the description's range of " << key << " is not the list's: a range changed must be changed in "
+        << "tests/fixtures/damage_table/bounds.txt too; the description says\n" << BoundsLine(key, f);
+    return b;
+}
+
+bool LegalFor(const FieldSpec& f, const Bounds& b, const std::string& word) {
     double v = 0.0;
     if (f.kind == FieldSpec::Kind::Word) return true;
     if (f.kind == FieldSpec::Kind::Int) {
@@ -133,10 +209,10 @@ bool LegalFor(const FieldSpec& f, const std::string& word) {
     } else if (!WholeReal(word, &v)) {
         return false;
     }
-    return f.inRange(v);
+    return (b.aboveLeast ? v > b.least : v >= b.least) && v <= b.most;
 }
 
-std::vector<Row> RowsOf(const DamageSubject& s) {
+std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
     FileDescription d;
     const std::vector<FileRecord> records = Records(s, d);
     std::vector<Row> rows;
@@ -334,6 +410,20 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
             rows.push_back(closed);
         }
     }
+    // Where notes hold no number, a remark around numbers and a record typed
+    // with a small or another letter are refused at their line, where they
+    // would drop a record without a word.
+    if (d.notes && d.numbersOnlyInRecords && first.key() != 0) {
+        std::vector<std::string> l = lines;
+        l.insert(l.begin() + static_cast<long>(index), "remark 1.5 2.5");
+        add("a remark holding numbers", Join(l), at);
+        const size_t letter = recordLine.find_first_not_of(" \t");
+        for (const char typed : {static_cast<char>(first.key() - 'A' + 'a'), first.key() == 'X' ? 'Y' : 'X'}) {
+            std::string line = recordLine;
+            line[letter] = typed;
+            add(std::string("the record's letter typed as ") + typed, withLine(line), at);
+        }
+    }
     // Every field of one record of each kind, given every value.
     std::set<const RecordSpec*> seen;
     for (const FileRecord& r : records) {
@@ -341,6 +431,8 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
         for (size_t k = 0; k < r.values.size(); ++k) {
             const FieldSpec& f = *r.fields[k];
             if (f.kind == FieldSpec::Kind::Word) continue;
+            const std::optional<Bounds> bounds = BoundsOf(BoundsKey(s.file, subject, *r.spec, f), f);
+            if (!bounds) continue;
             const size_t li = static_cast<size_t>(r.valueLines[k] - 1);
             for (const char* value : kValues) {
                 std::vector<std::string> l = lines;
@@ -351,7 +443,7 @@ std::vector<Row> RowsOf(const DamageSubject& s) {
                 row.kind = r.spec->name + " " + f.name + " (value " + std::to_string(k + 1) + ") = " + value;
                 row.text = Join(l);
                 row.line = r.valueLines[k];
-                row.legal = LegalFor(f, value);
+                row.legal = LegalFor(f, *bounds, value);
                 row.field = f.name;
                 rows.push_back(std::move(row));
             }
@@ -389,13 +481,15 @@ TEST_P(DamageRows, EachIsRefusedOrHarmless) {
     ASSERT_NE(SubjectOf(GetParam()), nullptr) << "no rows for '" << GetParam() << "'";
     // A file whose records exclude each other in one run (a fixed profile or
     // one in time) has a subject for each run state.
+    int subject = 0;
     for (const DamageSubject& s : DamageSubjects()) {
         if (s.file != GetParam()) continue;
+        ++subject;
         SCOPED_TRACE(s.file + ": " + s.legal.substr(0, 40));
         const Reading legal = ReadText(s, s.legal);
         ASSERT_FALSE(legal.refused) << "the legal '" << s.file << "' is refused:\n" << legal.log;
         std::set<std::string> kinds;
-        for (const Row& row : RowsOf(s)) {
+        for (const Row& row : RowsOf(s, subject)) {
             SCOPED_TRACE(row.kind);
             kinds.insert(row.kind);
             const Reading got = row.write ? ReadDamaged(s, row.write) : ReadText(s, row.text);

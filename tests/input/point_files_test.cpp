@@ -245,7 +245,28 @@ INSTANTIATE_TEST_SUITE_P(
              "Error reading the 'geodata' file at line 1: the E line's z (value 3) is 1: F 225 makes it 2e+06 m, "
              "beyond 1e+06 m"},
         Case{"GeodataOnlySLines", "geodata", "W 1 30 1 11\n", "S 0 0 0 0\n", -6,
-             "Error reading the 'geodata' file: it holds no bed point (no E line)"}),
+             "Error reading the 'geodata' file: it holds no bed point (no E line)"},
+        // A number in a note is a point typed wrong: refused at its line,
+        // never dropped; a date or an ordinal in a heading is text.
+        Case{"InterpolRemarkOfNumbers", "interpol", "", kPoints + "remark 1.5 2.5 10.0\nM 3 1\n", -6,
+             "Error reading the 'interpol' file at line 2: 'remark' is no record of this file (a record starts with "
+             "M), and the note it starts holds the number '1.5': a number stands only in a record"},
+        Case{"InterpolPointInSmallLetters", "interpol", "", kPoints + "m 2.5 1.1\n", -6,
+             "Error reading the 'interpol' file at line 2: 'm' is no record of this file"},
+        Case{"InterpolPointWithDecimalCommas", "interpol", "", kPoints + "m 2,5 1,1\n", -6,
+             "Error reading the 'interpol' file at line 2: 'm' is no record of this file (a record starts with M), and "
+             "the note it starts holds the number '2,5'"},
+        Case{"InterpolPointOfAnotherLetter", "interpol", "", kPoints + "N2.5 1.1\n", -6,
+             "Error reading the 'interpol' file at line 2: 'N2.5' is no record of this file"},
+        Case{"InterpolHeadingWithADate", "interpol", "", "survey A2 of 2013-05-01, a 3rd reach\nM 2 0.5\n", 0,
+             "Have read 1 M data sets from the interpol file\n"},
+        Case{"GeodataPointInSmallLetters", "geodata", "W 1 30 1 11\n", "E 0 0 1\ne 0.25 0.5 10.0048\n", -6,
+             "Error reading the 'geodata' file at line 2: 'e' is no record of this file (a record starts with E, S), "
+             "and the note it starts holds the number '0.25'"},
+        Case{"GeodataRemarkAfterAPoint", "geodata", "W 1 30 1 11\n", "E 0 0 1 remark 1.5 2.5\n", -6,
+             "Error reading the 'geodata' file at line 1: 'remark' is no record of this file"},
+        Case{"GeodataPointOfAnotherLetter", "geodata", "W 1 30 1 11\n", "E 0 0 1\nx 1 1 2\n", -6,
+             "Error reading the 'geodata' file at line 2: 'x' is no record of this file"}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Without W 1 the default water level and vertical spread come from the

@@ -99,7 +99,14 @@ TEST_F(Interpolated, PointsThatAreNotNumbersAreRefused) {
         {"M 1 2\nM nan 4\n", "Error reading the 'interpol' file at line 2: the M line's x (value 1) must be a number"},
         {"M 1 2\nM 3 -inf\n", "Error reading the 'interpol' file at line 2: the M line's y (value 2) must be a number"},
         {"M 1 2\nM\nM 7 8\n", "Error reading the 'interpol' file at line 2: the M line holds too few values"},
-        {"x 1 2\n", "Error reading the 'interpol' file: it holds no record (M line)"},
+        // A point typed with another letter is refused at its line, not
+        // dropped as a note.
+        {"x 1 2\n", "Error reading the 'interpol' file at line 1: 'x' is no record of this file (a record starts "
+                    "with M), and the note it starts holds the number '1'"},
+        {"M 1 2\nm 3 4\n", "Error reading the 'interpol' file at line 2: 'm' is no record of this file"},
+        {"M 1 2\nremark 1.5 2.5\n", "Error reading the 'interpol' file at line 2: 'remark' is no record of this file"},
+        {"M 1 2 then x2.5 1.1\n", "Error reading the 'interpol' file at line 1: 'then' is no record of this file (a "
+                                  "record starts with M), and the note it starts holds the number '1.1'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

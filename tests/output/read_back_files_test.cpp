@@ -111,6 +111,43 @@ TEST_F(ReadBack, Con2resForAnotherGridStopsTheRun) {
     EXPECT_FALSE(dir_.exists("con2res.new"));
 }
 
+// A head line that is not two whole numbers is refused naming its line and
+// what stands there, not as counts the file does not hold; a blank line
+// before it is passed over.
+TEST_F(ReadBack, Con2resDamagedHeadIsNamed) {
+    ASSERT_EQ(RunInProcess("U", std::string(kSediment) + "F 37 2\n"), 1) << log_;
+    const std::string cells = Con2resText(kCells).substr(Con2resText(kCells).find('\n') + 1);
+    const struct {
+        std::string text;
+        int result;
+        const char* log;
+    } rows[] = {
+        {"1000000000000000000 1\n" + cells, 1000 - 1,
+         "Error reading the 'con2res' file at line 1: the head line's cells (value 1) must be a whole number of at "
+         "least 0 (the cells of the grid); it is '1000000000000000000'"},
+        {"written by run 3\n40 1\n" + cells, 1000 - 1,
+         "Error reading the 'con2res' file at line 1: the head line's cells (value 1) must be a whole number of at "
+         "least 0 (the cells of the grid); it is 'written'"},
+        {"40 1 cells and sizes\n" + cells, 1000 + kReadBackRefusedStatus,
+         "Error reading the 'con2res' file at line 1: 'cells' follows the values of the head line, which end there"},
+        // Read whole: no `fracres` beside it, which letter O says with 2.
+        {"\n40 1\n" + cells, 2, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 30));
+        dir_.write("boogie", "");
+        dir_.write("con2res", row.text);
+        EXPECT_EQ(ReadBackHere(), row.result);
+        const std::string log = dir_.read("boogie");
+        if (row.log) {
+            EXPECT_NE(log.find(row.log), std::string::npos) << log;
+            EXPECT_EQ(log.find("No. cells"), std::string::npos) << log;
+        } else {
+            EXPECT_DOUBLE_EQ(conc[1][7], 7e-5);
+        }
+    }
+}
+
 TEST_F(ReadBack, NumberedCon2resTakesTheFirstFreeNumber) {
     for (int n = 0; n <= 9; ++n) dir_.write("con2res.00" + std::to_string(n), "");
     EngineRun r = Run("UF", std::string(kSediment) + "F 37 2\nP 9 1\n");
@@ -240,7 +277,35 @@ TEST_F(FracresReader, FileWithoutALineStopsTheRun) {
     EXPECT_EQ(FracresReadFlag, 0);
 }
 
-// The reader says 88; letter O does not go on with part of the bed unread.
+// A layer thinner than 0, or a fraction outside 0 to 1, is no bed: refused at
+// its line, where it passed on into the bed state file, which no restart
+// reads, or was named later as a fault of the grid's bed level.
+TEST_F(FracresReader, LayerOrFractionOutOfItsRangeIsRefusedAtItsLine) {
+    int i = 0, j = 0;
+    WetPosition(&i, &j);
+    const struct {
+        double t1, f1, t0, f0;
+        const char* what;
+    } rows[] = {
+        {-1000, 1.0, 0.3, 1.0, "the column line's total (value 3) must be a number of at least 0 (a layer's thickness, "
+                               "within 1e-6) (m); it is -1000.000000"},
+        {0.02, 1.0, -1e300, 1.0, "the column line's total (value 5)"},
+        {0.02, 1.0, -5, 1.0, "the column line's total (value 5)"},
+        {0.02, 1.5, 0.3, 1.0, "the column line's fraction (value 4) must be a number from 0 to 1 (within 1e-6); it is "
+                              "1.500000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dir_.write("fracres", Line(i, j, 0.02, 1.0, 0.3, 1.0) + Line(i, j, row.t1, row.f1, row.t0, row.f0));
+        EXPECT_EQ(ReadBackHere(), 1000 - 3);
+        EXPECT_NE(dir_.read("boogie").find(std::string("Error reading the 'fracres' file at line 2: ") + row.what),
+                  std::string::npos)
+            << dir_.read("boogie");
+        EXPECT_EQ(FracresReadFlag, 0);
+    }
+}
+
+// Letter O does not go on with part of the bed unread.
 TEST_F(FracresReader, PositionOutsideTheGridEndsTheRun) {
     dir_.write("fracres", Line(NoGridLinesX + 2, 1, 0.02, 1.0, 0.3, 1.0));
     EXPECT_EQ(ReadBackHere(), 1000 + kReadBackRefusedStatus);
