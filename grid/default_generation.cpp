@@ -7,6 +7,7 @@
 
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
+#include "grid/level_count_memory.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 
@@ -69,7 +70,8 @@ void CountLevelsAndLayers(const BlockRecord& r) {
     const double scale = (r.overlapLevel < 1 ? F192Value : 1.0) / (MaxDepth + 1e-10);
     ForEachNode(r, [&](int i, int j) {
         for (int k = 1; k <= nz; ++k) CellIndex3[i][j][k] = 0;
-        GridWetPoint[i][j] = LevelCount(Depth(i, j), scale);
+        const double d = Depth(i, j);
+        GridWetPoint[i][j] = SettledLevelCount(i, j, LevelCount(d, scale), d);
     });
     MarkWetPoints(r.iFirst, r.iLast, r.jFirst, r.jLast);
     for (int j = r.jFirst; j <= r.jLast; ++j) {

@@ -8,6 +8,7 @@
 #include "base/output_file.h"
 #include "flow/flow_services.h"
 #include "grid/grid_services.h"
+#include "grid/level_count_memory.h"
 #include "output/output_services.h"
 #include "solver/solver_services.h"
 #include "state/flow_data.h"
@@ -111,7 +112,11 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     if (how.layerBlock) {
         AppendColumnLayerBlock(1);
     } else {
+        // A steady run's surface must settle: a node whose depth sits on a
+        // threshold would otherwise add and remove its cells at every update.
+        RememberLevelCountChanges(!(TimeStep > 1e-8));
         Unstructure();
+        RememberLevelCountChanges(false);
     }
     metric();
     const bool carried = UpdateWaterColumnsAfterRegrid();
