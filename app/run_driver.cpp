@@ -744,10 +744,10 @@ void StartRun() {
 
 }  // namespace
 
-void ReadProjectGrid() {
+void ReadProjectGrid(const char* letters) {
     StartRun();
     for (int pos = 0; pos < kRunPositions; ++pos) {
-        if (std::strchr("UVY", RunChoice[pos]) && RunChoice[pos] != '\0') RunLetter(RunChoice[pos], 1);
+        if (std::strchr(letters, RunChoice[pos]) && RunChoice[pos] != '\0') RunLetter(RunChoice[pos], 1);
     }
     SettleFixedBed();
 }

@@ -21,8 +21,9 @@ void ClearRunState();
 
 // Reads `control` and builds the grid as a run would before its first task:
 // the grid letters of F 2 (U reads `unstruc`, V interpolates `geodata`, Y
-// generates the cells) in their order, the others skipped.
-void ReadProjectGrid();
+// generates the cells) in their order, the others skipped; `letters` may
+// name fewer of them.
+void ReadProjectGrid(const char* letters = "UVY");
 
 // Letter R once a grid is there: the restart from `bedres` and `result`
 // (readres), and the reference level that the surface updates to come keep.

@@ -159,7 +159,7 @@ std::string ErrorLinesOfTheLog(const std::string& log, const std::string& given)
 
 // The written project read as a run reads it before its first task, in the
 // directory it was written into: `control` with every check of its data
-// sets, then the grid letters of F 2. Whatever value the engine would
+// sets, then the grid letters of F 2 but V. Whatever value the engine would
 // refuse, the tool refuses with the engine's own words.
 bool EngineReadsProject(const std::string& dir, std::string* why) {
     const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -175,7 +175,9 @@ bool EngineReadsProject(const std::string& dir, std::string* why) {
         const QuietStandardOutput quiet;
         try {
             ClearRunState();
-            ReadProjectGrid();
+            // V would interpolate a survey that the user adds after the
+            // tool has written the grid (the manual's own river).
+            ReadProjectGrid("UY");
         } catch (const RunExit& e) {
             status = e.status == 0 ? 1 : e.status;
             reason = StopReason().empty() ? TrimmedStatusText() : StopReason();

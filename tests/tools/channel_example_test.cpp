@@ -19,12 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The words of the manual's `rivax-channel` command that writes
-// examples/channel, joined over its continuation lines, with the shell's
-// double quotes taken off. Empty when the manual has no such command.
-std::vector<std::string> ManualChannelCommand() {
-    const std::string page = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "examples.md").string());
-    const size_t at = page.find("rivax-channel examples/channel ");
+// The words of the manual page's `rivax-channel` command that starts with
+// `start`, joined over its continuation lines, with the shell's double
+// quotes taken off. Empty when the page has no such command.
+std::vector<std::string> ManualChannelCommand(const char* page_name = "examples.md",
+                                              const char* start = "rivax-channel examples/channel ") {
+    const std::string page = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / page_name).string());
+    const size_t at = page.find(start);
     if (at == std::string::npos) return {};
     std::string command;
     size_t pos = at;
@@ -84,6 +85,20 @@ TEST(ChannelExample, ShippedFilesAreWhatTheReadmeCommandWrites) {
     // The grid is whole in `unstruc`; a `koordina` beside it only makes the
     // engine warn that F 112 1 is missing.
     EXPECT_FALSE(fs::exists(std::string(RIVAX_EXAMPLES) + "/channel/koordina"));
+}
+
+// The manual's own river: the tool writes its plan grid before the user has
+// a survey in the directory, with the letters that will interpolate one.
+TEST(ChannelExample, RiverGridIsWhatTheOwnRiverPageCommandWrites) {
+    std::vector<std::string> words = ManualChannelCommand("own-river.md", "rivax-channel \"$grid\" ");
+    ASSERT_GE(words.size(), 2u) << "no rivax-channel command for the river's grid in docs/own-river.md";
+    ASSERT_EQ(words[1], "$grid");
+    ProjectDir scratch;
+    words[1] = scratch.path();
+    ASSERT_EQ(RunTool({words.begin() + 1, words.end()}), 0) << "letters: " << words.back();
+    const std::string shipped = ReadWholeFile(std::string(RIVAX_EXAMPLES) + "/river/unstruc");
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_TRUE(shipped == scratch.read("unstruc")) << "the river's unstruc differs from the tool's";
 }
 
 TEST(ChannelTool, MakesADirectoryThatDoesNotExist) {
