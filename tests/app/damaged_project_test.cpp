@@ -665,6 +665,15 @@ const Damage kDamages[] = {
          f["fracres"] = FracresWithTopLayer("5.0");
      },
      -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    // The message names the column only: the line its layers came from is
+    // named too.
+    {"FracresTopLayerThousandMetresThick", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("1000");
+     },
+     -45, "The layers of column i = 2, j = 2 were read from line 1 of 'fracres'\n", false, {}, nullptr, "",
+     "Error in reading fracres file. Top layer larger then coarsest grain size at i,j=2 2"},
     // A bed of 5 m of layers over a grid whose bed lies 10 m above the fixed bed.
     {"FracresThinnerThanTheBed", "UOS",
      [](Files& f) {
