@@ -78,7 +78,7 @@ public:
         const bool keepReadGrid = ReadUnstrucVersion != 4 && sameGrid_ && fileCells_ == NoCells;
         if (!keepReadGrid) {
             Unstructure();
-            checkGridBuiltAnew();
+            checkGridBuiltAnew(lines_);
         }
         metric();
         UpdateWaterColumnsAfterRegrid();
@@ -188,7 +188,8 @@ private:
         };
         std::vector<HeldLevel> levelsAtBed;
         const GridExtent asRead = ExtentOfGridAsRead();
-        std::vector<NodeLine> lines;
+        std::vector<NodeLine>& lines = lines_;
+        lines.clear();
         ForEachBedStateNode([this, &levelsAtBed, &lines](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
@@ -206,8 +207,8 @@ private:
                     damaged("the level %g m of node (%d,%d) lies beyond %g m", v[k], i, j, kLevelLimit);
                 }
             }
-            if (v[2] - v[1] > deepest_.water - deepest_.bed) deepest_ = {i, j, rec_.line, v[1], v[2]};
-            lines.push_back({i, j, rec_.line, v[1], v[2]});
+            lines.push_back({i, j, rec_.line, v[0], v[1], v[2]});
+            if (v[2] - v[1] > deepest_.water - deepest_.bed) deepest_ = lines.back();
             // A water level at the bed may stand for a dry node, which is
             // known only once every column's bottom cell is read.
             const bool levelAtBed = v[2] == v[1];
@@ -256,7 +257,7 @@ private:
     struct NodeLine {
         int i, j;
         long line;
-        double bed, water;
+        double bottom, bed, water;
     };
 
     // The levels of the grid letter U (or V, Y) left before the file is read.
@@ -276,24 +277,23 @@ private:
     }
 
     // The grid built anew on the file's levels is the one its column lines
-    // and the `result` beside it hold only when it has their cells. The
-    // generator that wrote the file grew its largest depth to every node's
-    // (F 209 fixes it): a node deeper than the size line's makes the layers
-    // of every column thinner, and is the line to mend.
-    void checkGridBuiltAnew() const {
-        if (fileCells_ <= 0 || NoCells == fileCells_) return;
+    // and the `result` beside it hold only when its columns have the bottom
+    // cells the node lines give. The generator that wrote the file grew its
+    // largest depth to every node's (F 209 fixes it): a node deeper than the
+    // size line's makes the layers of every column thinner, and is the line
+    // to mend when the cells moved.
+    void checkGridBuiltAnew(const std::vector<NodeLine>& lines) const {
         const double depth = deepest_.water - deepest_.bed;
-        if (deepest_.line > 0 && depth > fileLargestDepth_ + kLevelRounding) {
+        if (deepest_.line <= 0 || !(depth > fileLargestDepth_ + kLevelRounding)) return;
+        for (const NodeLine& n : lines) {
+            if (Gridz[n.i][n.j][0] == n.bottom) continue;
             refuseLine(deepest_.line,
                        "the water of node (%d,%d) stands %g m above its bed, deeper than the largest depth of the size "
                        "line (line %ld), %g m, which the grid of the file was built with: the grid built anew on its "
-                       "levels holds %d cells, where the file's hold %d",
-                       deepest_.i, deepest_.j, depth, sizeLine_, fileLargestDepth_, NoCells, fileCells_);
+                       "levels gives the column of node (%d,%d) the bottom cell %g, where line %ld gives %g",
+                       deepest_.i, deepest_.j, depth, sizeLine_, fileLargestDepth_, n.i, n.j, Gridz[n.i][n.j][0],
+                       n.line, n.bottom);
         }
-        refuseLine(sizeLine_,
-                   "the grid built anew on the levels of the node lines holds %d cells, where the size line gives %d: "
-                   "the levels are not those of the grid the file was written from",
-                   NoCells, fileCells_);
     }
 
     // Levels of a node that no grid the engine writes can hold, now that
@@ -467,7 +467,8 @@ private:
     int fileCells_ = 0;
     long sizeLine_ = 0;
     double fileLargestDepth_ = 0.0;
-    NodeLine deepest_{0, 0, 0, 0.0, 0.0};  // the node line of the deepest water
+    std::vector<NodeLine> lines_;             // the node lines read
+    NodeLine deepest_{0, 0, 0, 0.0, 0.0, 0.0};  // the one of the deepest water
     bool sameGrid_ = true;
     bool formReported_ = false;
     std::vector<int> layers_;

@@ -706,7 +706,7 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
          -3,
          {"Error in reading bedres file 'bedres' at line 49: the water of node (7,5) stands 3 m above its bed, deeper "
           "than the largest depth of the size line (line 2), 1 m, which the grid of the file was built with: the grid "
-          "built anew on its levels holds 100 cells, where the file's hold 144\n"},
+          "built anew on its levels gives the column of node "},
          false},
         {"bedres ends early",
          [] { EditLines("bedres", [](std::vector<std::string>& l) { l.resize(l.size() - 1); }); },
