@@ -3,6 +3,7 @@
 // boundary cells and the inflow terms of the equation being built.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -212,6 +213,58 @@ void LogarithmicInflow(int firstGroup) {
     }
 }
 
+// The inflow status of a table that does not fit its section, as for the
+// other faults of the file's shape.
+constexpr int kInflowTableRefused = -8;
+
+// Holds the inflow section against the table, walking its cells as the
+// profile does: a cell whose point or level the table does not give would
+// take in water with U = V = k = epsilon = 0 (past the table's last point,
+// none at all), a flow other than the one the table describes, and a table
+// that gives no cell of the section brings no water in. Neither is run.
+void CheckInflowTableCoversSection(const DischargeGroupRecord& r) {
+    int p = 1;
+    int leastP = kInflowPoints, mostP = 0, leastM = kInflowLevels, mostM = 0;
+    int missingP = 0, missingM = 0;
+    bool covered = false;
+    for (int n = 0; n < GroupListLength(r); ++n) {
+        const int c = GroupSurfaceCell(r.surfaceList[n]);
+        if (c == 0) continue;
+        if (Ccellt[c] == 0) ++p;
+        const int m = r.levelList[n] + 1;
+        leastP = std::min(leastP, p);
+        mostP = std::max(mostP, p);
+        leastM = std::min(leastM, m);
+        mostM = std::max(mostM, m);
+        if (p >= InflowFileLeastPoint && p <= NoInflowPoints && m >= InflowFileLeastLevel && m <= NoInflowLevels) {
+            covered = true;
+        } else if (missingP == 0) {
+            missingP = p;
+            missingM = m;
+        }
+    }
+    if (missingP == 0) return;
+    SetStatusText(" Error reading inflow file ");
+    char table[200];
+    std::snprintf(table, sizeof table,
+                  "its D lines (lines %d to %d) give the points i %d to %d and the levels j %d to %d, and the inflow "
+                  "section's cells take i %d to %d and j %d to %d",
+                  InflowFileFirstLine, InflowFileLastLine, InflowFileLeastPoint, NoInflowPoints, InflowFileLeastLevel,
+                  NoInflowLevels, leastP, mostP, leastM, mostM);
+    if (!covered) {
+        FailWithLog(kInflowTableRefused,
+                    "Error reading the 'inflow' file: none of its points lies on the inflow section: %s (column n "
+                    "of the section takes i = n + 1, a cell at level k of its column j = k + 1): the inflow would "
+                    "bring in no water\n",
+                    table);
+    }
+    FailWithLog(kInflowTableRefused,
+                "Error reading the 'inflow' file: the inflow section reaches beyond its points: %s (column n of the "
+                "section takes i = n + 1, a cell at level k of its column j = k + 1): the cell of i %d, j %d has no "
+                "point, and what the table does not give would read as nothing\n",
+                table, missingP, missingM);
+}
+
 // True when group 1 got the terms of the file's profile.
 bool InflowFileProfile() {
     for (int g = kFirstGroup; g <= kLastGroup; ++g) {
@@ -224,6 +277,7 @@ bool InflowFileProfile() {
     // takes it: with a `timei` series the momentum and the mass brought in
     // would otherwise differ.
     const double q = r.discharge / (r.area + 1e-30);
+    CheckInflowTableCoversSection(r);
     const int points = std::min(NoInflowPoints, kInflowPoints - 1);
     const int levels = std::min(NoInflowLevels, kInflowLevels - 1);
     // The listed surfaces run down one column after another from its top

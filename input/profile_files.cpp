@@ -141,6 +141,12 @@ void ReadInflowFile() {
         InflowFileE[i][j] = r.values[6];
         NoInflowPoints = std::max(NoInflowPoints, i);
         NoInflowLevels = std::max(NoInflowLevels, j);
+        // The table's corner and lines, for the flow to hold the inflow
+        // section against when it first takes the table in.
+        InflowFileLeastPoint = lines == 0 ? i : std::min(InflowFileLeastPoint, i);
+        InflowFileLeastLevel = lines == 0 ? j : std::min(InflowFileLeastLevel, j);
+        if (lines == 0) InflowFileFirstLine = static_cast<int>(r.line);
+        InflowFileLastLine = static_cast<int>(r.line);
         // U and V count into the grid, on whichever side the section lies.
         inward = inward || !(r.values[2] < 0.0) || r.values[3] > 0.0;
         if (lines == 0) first = r;

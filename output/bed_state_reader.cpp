@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/described_file.h"
@@ -33,6 +35,12 @@ constexpr size_t kColumnHead = 5;
 // The values are written with six decimals: what rounding leaves below 0 or
 // above 1 is still taken.
 constexpr double kRounding = 1e-6;
+// Levels and depths are written with 14 and 17 decimals: what printing
+// leaves between two of them is no difference.
+constexpr double kLevelRounding = 1e-6;
+// A bed stands within the grid's levels, raised at most by this many of its
+// depths (the bound the results are held to).
+constexpr double kRiseDepths = 100.0;
 
 // Reads the file through its description (every byte, each value wholly a
 // number within its range, each line a record of the kind due there) and
@@ -68,7 +76,10 @@ public:
         // state holds it node for node with as many cells: the file's cell
         // numbers then fit. Any other grid is generated anew.
         const bool keepReadGrid = ReadUnstrucVersion != 4 && sameGrid_ && fileCells_ == NoCells;
-        if (!keepReadGrid) Unstructure();
+        if (!keepReadGrid) {
+            Unstructure();
+            checkGridBuiltAnew(lines_);
+        }
         metric();
         UpdateWaterColumnsAfterRegrid();
         columns();
@@ -148,6 +159,7 @@ private:
         fileColumns_ = counts[4];
         fileCells_ = rec_.integer(6);
         MaxDepth = value(5);
+        fileLargestDepth_ = MaxDepth;
         const struct {
             int file, grid;
             const char* what;
@@ -175,7 +187,10 @@ private:
             double level;  // the node's water level before its line was read
         };
         std::vector<HeldLevel> levelsAtBed;
-        ForEachBedStateNode([this, &levelsAtBed](int i, int j) {
+        const GridExtent asRead = ExtentOfGridAsRead();
+        std::vector<NodeLine>& lines = lines_;
+        lines.clear();
+        ForEachBedStateNode([this, &levelsAtBed, &lines](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
             expect("node line", what);
@@ -192,6 +207,8 @@ private:
                     damaged("the level %g m of node (%d,%d) lies beyond %g m", v[k], i, j, kLevelLimit);
                 }
             }
+            lines.push_back({i, j, rec_.line, v[0], v[1], v[2]});
+            if (v[2] - v[1] > deepest_.water - deepest_.bed) deepest_ = lines.back();
             // A water level at the bed may stand for a dry node, which is
             // known only once every column's bottom cell is read.
             const bool levelAtBed = v[2] == v[1];
@@ -204,6 +221,7 @@ private:
             GridLevels[3][i][j] = v[3];
             GridLevels[1][i][j] = v[4];
         });
+        checkLevelsAgree(lines, asRead);
         // A dry node's line shows its bed as its water level: the file holds
         // no level for it, and it keeps the one it had. Last line first: a
         // node on the edge of two blocks has a line in each, and the level it
@@ -233,6 +251,96 @@ private:
                       "(its column 6)\n",
                       KoominMode);
         }
+    }
+
+    // A node line's place and levels, for the checks across lines.
+    struct NodeLine {
+        int i, j;
+        long line;
+        double bottom, bed, water;
+    };
+
+    // The levels of the grid letter U (or V, Y) left before the file is read.
+    struct GridExtent {
+        double high = -INFINITY;  // the highest bed or water level of a node
+        double depth = 0.0;       // the largest depth of a wet node
+    };
+
+    static GridExtent ExtentOfGridAsRead() {
+        GridExtent e;
+        ForEachBedStateNode([&e](int i, int j) {
+            const double bed = Gridz[i][j][1], water = Gridz[i][j][NoGridLinesZ];
+            e.high = std::max({e.high, bed, water});
+            if (BedStateNodeWet(i, j)) e.depth = std::max(e.depth, water - bed);
+        });
+        return e;
+    }
+
+    // The grid built anew on the file's levels is the one its column lines
+    // and the `result` beside it hold only when its columns have the bottom
+    // cells the node lines give. The generator that wrote the file grew its
+    // largest depth to every node's (F 209 fixes it): a node deeper than the
+    // size line's makes the layers of every column thinner, and is the line
+    // to mend when the cells moved.
+    void checkGridBuiltAnew(const std::vector<NodeLine>& lines) const {
+        const double depth = deepest_.water - deepest_.bed;
+        if (deepest_.line <= 0 || !(depth > fileLargestDepth_ + kLevelRounding)) return;
+        for (const NodeLine& n : lines) {
+            if (Gridz[n.i][n.j][0] == n.bottom) continue;
+            refuseLine(deepest_.line,
+                       "the water of node (%d,%d) stands %g m above its bed, deeper than the largest depth of the size "
+                       "line (line %ld), %g m, which the grid of the file was built with: the grid built anew on its "
+                       "levels gives the column of node (%d,%d) the bottom cell %g, where line %ld gives %g",
+                       deepest_.i, deepest_.j, depth, sizeLine_, fileLargestDepth_, n.i, n.j, Gridz[n.i][n.j][0],
+                       n.line, n.bottom);
+        }
+    }
+
+    // Levels of a node that no grid the engine writes can hold, now that
+    // every node line and so every column's bottom cell is read: a node that
+    // water touches whose water lies at or below its bed while the water of
+    // every node beside it that water touches stands above that bed (at a
+    // bank or a rock the water around stands below the bed), and a bed
+    // higher than the grid as read by more than a hundred of its depths,
+    // which no bed change can raise.
+    void checkLevelsAgree(const std::vector<NodeLine>& lines, const GridExtent& asRead) const {
+        std::map<std::pair<int, int>, const NodeLine*> at;
+        for (const NodeLine& n : lines) at.emplace(std::make_pair(n.i, n.j), &n);
+        const double depth = std::max(asRead.depth, fileLargestDepth_);
+        for (const NodeLine& n : lines) {
+            if (depth > 0.0 && n.bed > asRead.high + kRiseDepths * depth) {
+                refuseLine(n.line,
+                           "the bed of node (%d,%d) lies at %g m, higher than the grid's levels (up to %g m) by more "
+                           "than %g times its depth (%g m): no bed change raises a bed so far",
+                           n.i, n.j, n.bed, asRead.high, kRiseDepths, depth);
+            }
+            if (n.water > n.bed + kLevelRounding || !BedStateNodeWet(n.i, n.j)) continue;
+            const NodeLine* above = nullptr;
+            bool around = true;
+            for (const auto& [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const auto m = at.find({n.i + di, n.j + dj});
+                if (m == at.end() || !BedStateNodeWet(m->second->i, m->second->j)) continue;
+                if (!(m->second->water > n.bed + kLevelRounding)) around = false;
+                if (above == nullptr) above = m->second;
+            }
+            if (above == nullptr || !around) continue;
+            refuseLine(n.line,
+                       "the water of node (%d,%d) lies at %g m, %s its bed (%g m), where the water of the nodes "
+                       "beside it stands above that bed (%g m at node (%d,%d), line %ld): a node under water holds "
+                       "water",
+                       n.i, n.j, n.water, n.water < n.bed ? "below" : "at", n.bed, above->water, above->i, above->j,
+                       above->line);
+        }
+    }
+
+    [[noreturn]] void refuseLine(long line, const char* fmt, ...) const __attribute__((format(printf, 3, 4))) {
+        std::string what;
+        va_list ap;
+        va_start(ap, fmt);
+        AppendFormatV(what, fmt, ap);
+        va_end(ap);
+        FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s' at line %ld: %s\n", name_.c_str(), line,
+                    what.c_str());
     }
 
     void columns() {
@@ -358,6 +466,9 @@ private:
     int fileColumns_ = 0;
     int fileCells_ = 0;
     long sizeLine_ = 0;
+    double fileLargestDepth_ = 0.0;
+    std::vector<NodeLine> lines_;             // the node lines read
+    NodeLine deepest_{0, 0, 0, 0.0, 0.0, 0.0};  // the one of the deepest water
     bool sameGrid_ = true;
     bool formReported_ = false;
     std::vector<int> layers_;

@@ -94,6 +94,15 @@ void RemoveExcess(int b, double excess) {
     }
 }
 
+// The project may hold no koordina, and a column's layers are named by their
+// column alone: where the layers came from says which line to look at.
+void LogFracresLineOfColumn(int i, int j, int b) {
+    const long line = FracresReadFlag == 1 ? FracresLineOfColumn(b) : 0;
+    if (line <= 0) return;
+    LogAppend("The layers of column i = %d, j = %d were read from line %ld of '%s'\n", i, j, line,
+              PartitionName("fracres").c_str());
+}
+
 void CompareWithBedFile(int i, int j, int b, double thick) {
     // A column under the fixed bed has no sediment, whatever its level says.
     const double sediment = std::max(thick, 0.0);
@@ -106,13 +115,7 @@ void CompareWithBedFile(int i, int j, int b, double thick) {
         LogAppend("The reason for the error is lack of correspondence between the information\n");
         LogAppend("in the files: fracres, bedres, koomin and the unstruc/koordina.\n");
         LogAppend("The problem can be solved by using F 310 1 or 2 in the control file\n\n");
-        // The project may hold no koordina: where the layers came from says
-        // which line to look at.
-        const long line = FracresReadFlag == 1 ? FracresLineOfColumn(b) : 0;
-        if (line > 0) {
-            LogAppend("The layers of column i = %d, j = %d were read from line %ld of '%s'\n", i, j, line,
-                      PartitionName("fracres").c_str());
-        }
+        LogFracresLineOfColumn(i, j, b);
         // The first three lines say what does not fit; the rest, why and what helps.
         EndRunBecause(-8, true,
                       "Error for cell no. %d, i = %d, j = %d: The sediment thickness computed from the difference "
@@ -130,6 +133,7 @@ void CompareWithBedFile(int i, int j, int b, double thick) {
 
 void CheckLayers(int i, int j, int b) {
     if ((NoBedLayers < 3 || BedFileRead()) && FracresReadFlag == 1 && Thickness(NoBedLayers - 1, b) > ActiveLayerLimit) {
+        LogFracresLineOfColumn(i, j, b);
         LogAppend("Error in reading fracres file. Top layer larger then coarsest\n");
         FailWithLog(-45, "grain size at i,j=%d %d\n", i, j);
     }

@@ -80,6 +80,10 @@
     X(int, CyclicFileLastLine, 0)                   \
     X(int, NoInflowPoints, 0)                       \
     X(int, NoInflowLevels, 0)                       \
+    X(int, InflowFileLeastPoint, 0)                 \
+    X(int, InflowFileLeastLevel, 0)                 \
+    X(int, InflowFileFirstLine, 0)                  \
+    X(int, InflowFileLastLine, 0)                   \
     X(double, stime, 0.0)                           \
     X(double, RelaxVelocity, 1.0)                   \
     X(double, InvRelaxVelocity, 1.0)                \

@@ -175,4 +175,17 @@ TEST(DamagedInputs, TheUndamagedFilesStillRun) {
     }
 }
 
+// The flow takes the channel's table in: it gives every cell of the inflow
+// section a point, and its points beside the section (i 1, j 1 and 5) are
+// spare, as a table made for a deeper or wider section has them.
+TEST(DamagedInputs, TheInflowTableOfTheSectionRunsTheFlow) {
+    ProjectDir dir;
+    for (const auto& [name, text] : With(Channel(3, "UW", ""), "inflow", ChannelInflow())) dir.write(name, text);
+    const EngineRun r = dir.run();
+    const std::string log = dir.read("boogie");
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "base/fatal.h"
 #include "tests/grid/unstruc_case.h"
+#include "tests/support/channel_input_files.h"
 #include "tests/support/project_dir.h"
 #include "tests/support/text_words.h"
 #include "tools/channel_project.h"
@@ -531,6 +532,24 @@ const Damage kDamages[] = {
     {"CyclicCutShort", "UW", Append("F 174 5\n"), -6,
      "Error reading the 'cyclic' file: it gives levels 1 to 2, its last at line 2, and the inflow's cells reach level 3",
      false, {}, [](const ProjectDir& dir) { dir.write("cyclic", "1 0.5 0.01 0.001\n2 0.5 0.01 0.001\n"); }},
+    // An inflow table that misses the inflow section, wholly or in part: the
+    // section's cells it gives no point would take in water with U = V = k =
+    // epsilon = 0, and a table of none of them brings no water in.
+    {"InflowPointsBeyondTheSection", "UW", [](Files& f) { f["inflow"] = ChannelInflow(10, 13, 1, 5); }, -8,
+     "Error reading the 'inflow' file: none of its points lies on the inflow section: its D lines (lines 1 to 20) "
+     "give the points i 10 to 13 and the levels j 1 to 5, and the inflow section's cells take i 2 to 4 and j 2 to 4"},
+    {"InflowLevelsAboveTheSection", "UW", [](Files& f) { f["inflow"] = ChannelInflow(1, 4, 10, 15); }, -8,
+     "Error reading the 'inflow' file: none of its points lies on the inflow section: its D lines (lines 1 to 24) "
+     "give the points i 1 to 4 and the levels j 10 to 15"},
+    {"InflowSectionWiderThanThePoints", "UW", [](Files& f) { f["inflow"] = ChannelInflow(1, 2, 1, 5); }, -8,
+     "Error reading the 'inflow' file: the inflow section reaches beyond its points: its D lines (lines 1 to 10) give "
+     "the points i 1 to 2 and the levels j 1 to 5, and the inflow section's cells take i 2 to 4 and j 2 to 4 (column "
+     "n of the section takes i = n + 1, a cell at level k of its column j = k + 1): the cell of i 3, j 4 has no "
+     "point"},
+    {"InflowSectionBelowTheLevels", "UW", [](Files& f) { f["inflow"] = ChannelInflow(1, 4, 3, 5); }, -8,
+     "the inflow section reaches beyond its points: its D lines (lines 1 to 12) give the points i 1 to 4 and the "
+     "levels j 3 to 5, and the inflow section's cells take i 2 to 4 and j 2 to 4 (column n of the section takes i "
+     "= n + 1, a cell at level k of its column j = k + 1): the cell of i 2, j 2 has no point"},
     // There but not to be read: a link in a loop is no missing file.
     {"TimeiLinkInALoop", "UW", Append("F 17 1.0\n"), kInputNotAFileStatus,
      "Error: 'timei' cannot be read: it is a symbolic link in a loop\n", false, {}, LoopNamed("timei")},
@@ -646,6 +665,15 @@ const Damage kDamages[] = {
          f["fracres"] = FracresWithTopLayer("5.0");
      },
      -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    // The message names the column only: the line its layers came from is
+    // named too.
+    {"FracresTopLayerThousandMetresThick", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("1000");
+     },
+     -45, "The layers of column i = 2, j = 2 were read from line 1 of 'fracres'\n", false, {}, nullptr, "",
+     "Error in reading fracres file. Top layer larger then coarsest grain size at i,j=2 2"},
     // A bed of 5 m of layers over a grid whose bed lies 10 m above the fixed bed.
     {"FracresThinnerThanTheBed", "UOS",
      [](Files& f) {

@@ -4,6 +4,7 @@
 
 #include "tests/flow/group_case.h"
 #include "tests/grid/unstruc_case.h"
+#include "tests/support/grid_engine.h"
 
 namespace {
 
@@ -302,17 +303,43 @@ TEST_F(Inflow, InflowFileProfileOfGroupOne) {
     EXPECT_NEAR(GroupCapSum(3), 2000.0, 1e-9);
 }
 
-TEST_F(Inflow, InflowFileStopsBeyondItsLastPoint) {
-    const BoxGrid box = Channel(1000.0, 1000.0, 3, 3, 2);
-    NoInflowPoints = 3;
-    NoInflowLevels = 3;
-    Apply(1);
-    // Columns read points 2, 3, 4: the third column is beyond the file.
-    for (int k = 0; k < box.nk; ++k) {
-        EXPECT_EQ(CdischargeGroup[box.cell(0, 0, k)], 1);
-        EXPECT_EQ(CdischargeGroup[box.cell(0, 1, k)], 1);
-        EXPECT_EQ(CdischargeGroup[box.cell(0, 2, k)], 0);
-        EXPECT_EQ(Cap[box.cell(0, 2, k)], 0.0);
+// Columns read points 2, 3, 4: a table that ends at point 3 would leave the
+// third column without inflow, and one of levels 3 alone the bed cells with
+// U = k = epsilon = 0. Neither is run; the table of the section's points is.
+TEST_F(Inflow, InflowFileThatMissesPartOfTheSectionIsRefused) {
+    const struct {
+        const char* name;
+        int leastPoint, points, leastLevel, levels;
+        std::string message;  // empty: the table is taken
+    } rows[] = {
+        {"the section's points", 2, 4, 2, 3, ""},
+        {"ends before the third column", 1, 3, 1, 3,
+         "the inflow section reaches beyond its points: its D lines (lines 1 to 9) give the points i 1 to 3 and the "
+         "levels j 1 to 3, and the inflow section's cells take i 2 to 4 and j 2 to 3"},
+        {"starts above the bed cells", 1, 4, 3, 3, "the cell of i 2, j 2 has no point"},
+        {"beside the section", 6, 9, 1, 3, "none of its points lies on the inflow section"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BoxGrid box = Channel(1000.0, 1000.0, 3, 3, 2);
+        InflowFileLeastPoint = row.leastPoint;
+        NoInflowPoints = row.points;
+        InflowFileLeastLevel = row.leastLevel;
+        NoInflowLevels = row.levels;
+        InflowFileFirstLine = 1;
+        InflowFileLastLine = 9;
+        const EngineCall call = CallEngine([] {
+            Apply(1);
+            return 0;
+        });
+        EXPECT_EQ(call.ended, !row.message.empty()) << call.log;
+        if (row.message.empty()) {
+            for (int j = 0; j < box.nj; ++j) EXPECT_EQ(CdischargeGroup[box.cell(0, j, 0)], 1);
+            continue;
+        }
+        EXPECT_EQ(call.status, -8);
+        EXPECT_NE(call.log.find("Error reading the 'inflow' file: "), std::string::npos) << call.log;
+        EXPECT_NE(call.log.find(row.message), std::string::npos) << call.log;
     }
 }
 

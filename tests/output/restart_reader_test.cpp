@@ -33,6 +33,13 @@ std::string Line(const std::vector<std::string>& words) {
     return line;
 }
 
+// `line` with its word `field` (from 0) replaced by `word`.
+std::string WithWord(const std::string& line, size_t field, const std::string& word) {
+    std::vector<std::string> w = Words(line);
+    w.at(field) = word;
+    return Line(w);
+}
+
 class RestartReader : public ResultsCase {
 protected:
     // The channel as a grid whose cells the engine builds, so that the grid
@@ -673,6 +680,33 @@ TEST_F(RestartReader, DamagedOrMismatchingFiles) {
          },
          -3,
          {"at line 67: the bottom cell 145 of water column 2 lies outside 0 to 144\n"},
+         false},
+        // Node levels that contradict the rest of the file: the damaged line
+        // is named, before any grid is built on them.
+        {"water below the bed of a node under water",
+         [] { EditLines("bedres", [](std::vector<std::string>& l) { l[48] = WithWord(l[48], 4, "-0.5"); }); },
+         -3,
+         {"Error in reading bedres file 'bedres' at line 49: the water of node (7,5) lies at -0.5 m, below its bed "
+          "(0 m), where the water of the nodes beside it stands above that bed (1 m at node (6,5), line 42): a node "
+          "under water holds water\n"},
+         false},
+        {"water at the bed of a node under water",
+         [] { EditLines("bedres", [](std::vector<std::string>& l) { l[48] = WithWord(l[48], 4, "0"); }); },
+         -3,
+         {"Error in reading bedres file 'bedres' at line 49: the water of node (7,5) lies at 0 m, at its bed (0 m)"},
+         false},
+        {"bed 900 m above its water",
+         [] { EditLines("bedres", [](std::vector<std::string>& l) { l[48] = WithWord(l[48], 3, "900"); }); },
+         -3,
+         {"Error in reading bedres file 'bedres' at line 49: the bed of node (7,5) lies at 900 m, higher than the "
+          "grid's levels (up to 1 m) by more than 100 times its depth (1 m): no bed change raises a bed so far\n"},
+         false},
+        {"water 2 m above the largest depth",
+         [] { EditLines("bedres", [](std::vector<std::string>& l) { l[48] = WithWord(l[48], 4, "3.0"); }); },
+         -3,
+         {"Error in reading bedres file 'bedres' at line 49: the water of node (7,5) stands 3 m above its bed, deeper "
+          "than the largest depth of the size line (line 2), 1 m, which the grid of the file was built with: the grid "
+          "built anew on its levels gives the column of node "},
          false},
         {"bedres ends early",
          [] { EditLines("bedres", [](std::vector<std::string>& l) { l.resize(l.size() - 1); }); },

@@ -16,11 +16,13 @@ inline std::string ChannelGeodata() {
     return text;
 }
 
-// An inflow table of 4 points by 5 levels; line 3 is "D 1 3 ...".
-inline std::string ChannelInflow() {
+// An inflow table of 4 points by 5 levels; line 3 is "D 1 3 ...". The
+// channel's inflow section takes the points 2 to 4 and the levels 2 to 4;
+// other corners give other tables.
+inline std::string ChannelInflow(int firstPoint = 1, int lastPoint = 4, int firstLevel = 1, int lastLevel = 5) {
     std::string text;
-    for (int i = 1; i <= 4; ++i) {
-        for (int j = 1; j <= 5; ++j) {
+    for (int i = firstPoint; i <= lastPoint; ++i) {
+        for (int j = firstLevel; j <= lastLevel; ++j) {
             text += "D " + std::to_string(i) + " " + std::to_string(j) + " 0.5 0 0 0.001 0.0001\n";
         }
     }
