@@ -368,7 +368,7 @@ void EndStalled(int equation) {
     SetStatusText("Flow stopped changing at iteration %d", Iter);
     StatusFlush();
     LogAndShowLine("%s\n", message);
-    LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
+    LogAndShowLine("%s\n", StalledRunAdvice(equation, g_stallWatch.period()).c_str());
     KeepStateReached();
     SetStopReason(true, "%s", message);
     StatusFlush();
@@ -428,6 +428,27 @@ std::string StalledColumnAdvice() {
                   "dry: give F 94 a larger dry and single-layer depth (F 94 %.3f %.3f), see docs/convergence.md",
                   0.5 * advised, advised);
     return text;
+}
+
+std::string StalledRunAdvice(int equation, int period) {
+    // In a cell that its neighbours give little, k and epsilon follow their
+    // own sources, each linearised with its own last value: every iteration
+    // overshoots by 1 - 4 a of the relaxation a, for good once a is above
+    // a half. Measured: a bank cell at the inflow, 0.7 swinging to the last
+    // digit, 0.5 converged.
+    // Without the near-bed law the thin columns swing for want of it: the
+    // column advice names it first.
+    const bool turbulence = equation == 5 || equation == 6;
+    if (NearBedOption == 1 && period == 2 && turbulence && (RelaxationFactors[5] > 0.5 || RelaxationFactors[6] > 0.5)) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "k and epsilon swing between two states there: relaxed by more than a half, each overshoots the "
+                      "other in a cell whose neighbours give it little. Give them 0.5 in K 3 (K 3 %g %g %g %g 0.5 "
+                      "0.5; docs/own-river.md, shallow margins)",
+                      RelaxationFactors[1], RelaxationFactors[2], RelaxationFactors[3], RelaxationFactors[4]);
+        return text;
+    }
+    return StalledColumnAdvice();
 }
 
 int LargestResidualEquation() {

@@ -52,3 +52,8 @@ public:
 // The one line of advice for a flow stuck at a shallow margin (a stalled,
 // diverged or unconverged flow): the manual's lines, then a larger depth.
 std::string StalledColumnAdvice();
+// What the end of a run that stopped changing advises: under the near-bed
+// law, for k or epsilon that swing every second iteration under a
+// relaxation above a half, K 3 with 0.5 for both; otherwise
+// StalledColumnAdvice().
+std::string StalledRunAdvice(int equation, int period);

@@ -148,3 +148,41 @@ TEST(StalledColumnAdvice, AdvisesTheRouteThenTwiceTheSingleLayerDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// k or epsilon swinging every second iteration under a relaxation above a
+// half gets K 3 with 0.5 for both, once the near-bed law is on; anything
+// else the column advice.
+TEST(StalledRunAdvice, SwingingTurbulenceGetsHalfItsRelaxation) {
+    NearBedOption = 1;
+    SingleCellDepth = 0.05;
+    const double given[] = {0.0, 0.8, 0.8, 0.8, 0.3, 0.7, 0.7};
+    for (int e = 1; e <= 6; ++e) RelaxationFactors[e] = given[e];
+    const std::string swing = "k and epsilon swing between two states there: relaxed by more than a half, each "
+                              "overshoots the other in a cell whose neighbours give it little. Give them 0.5 in K 3 "
+                              "(K 3 0.8 0.8 0.8 0.3 0.5 0.5; docs/own-river.md, shallow margins)";
+    const struct {
+        int equation, period;
+        double relaxK, relaxEps;
+        bool swings;
+    } rows[] = {
+        {6, 2, 0.7, 0.7, true},  {5, 2, 0.7, 0.7, true},  {6, 2, 0.5, 0.7, true},  {6, 2, 0.5, 0.5, false},
+        {6, 1, 0.7, 0.7, false}, {1, 2, 0.7, 0.7, false}, {4, 2, 0.7, 0.7, false},
+    };
+    NearBedOption = 0;
+    EXPECT_EQ(StalledRunAdvice(6, 2), StalledColumnAdvice()) << "the near-bed law comes first";
+    NearBedOption = 1;
+    for (const auto& row : rows) {
+        RelaxationFactors[5] = row.relaxK;
+        RelaxationFactors[6] = row.relaxEps;
+        const std::string advice = StalledRunAdvice(row.equation, row.period);
+        if (row.swings) {
+            EXPECT_EQ(advice, swing) << row.equation << " " << row.period;
+        } else {
+            EXPECT_EQ(advice, StalledColumnAdvice()) << row.equation << " " << row.period;
+        }
+    }
+}
+
+}  // namespace

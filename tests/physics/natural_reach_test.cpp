@@ -1,7 +1,9 @@
 // Small surveyed reaches whose beds rise above the water in places (banks,
 // bars, an island), run as a user sets up a river of their own: the control
 // of examples/river with the near-bed law in shallow columns (F 92 1), a dry
-// depth of 3 cm and a single-layer and least depth of 5 cm (F 94 0.03 0.05).
+// depth of 3 cm and a single-layer and least depth of 5 cm (F 94 0.03 0.05),
+// the inflow spread by each column's depth (F 202 2 0.1) and k and epsilon
+// relaxed by half (K 3).
 // Each must converge with the water it takes in carried through every
 // section, and without a runaway velocity at the thin margins. The fixtures are written by
 // tests/fixtures/reaches/make_reaches.py.
@@ -152,8 +154,9 @@ TEST_P(LowRiver, ConvergesWithTheShallowMarginLines) {
     std::ifstream control(example / "control");
     std::ostringstream lines;
     lines << control.rdbuf();
-    char extra[160];
-    std::snprintf(extra, sizeof extra, "F 237 1 %.4f\nF 237 2 %.4f\nF 92 1\nF 94 0.03 0.05\n", discharge, discharge);
+    char extra[200];
+    std::snprintf(extra, sizeof extra, "F 237 1 %.4f\nF 237 2 %.4f\nF 92 1\nF 94 0.03 0.05\nF 202 2 0.1\n"
+                  "K 3 0.8 0.8 0.8 0.3 0.5 0.5\n", discharge, discharge);
     dir_.write("control", lines.str() + extra);
 
     ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
