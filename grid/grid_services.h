@@ -93,6 +93,14 @@ inline constexpr int kToothEast = 1, kToothWest = 2, kToothNorth = 3, kToothSout
 int CoarseToothSide(const RefinedWindow& window, int i, int j);
 void ConnectBlocks();
 void FitShoreline();
+// Clears what the last shoreline fitting kept of the levels it raised: a
+// generation without it stands on the levels as they are.
+void ForgetShorelineRaise();
+// The water level the cells of node (i, j) were built on: the level before
+// the shoreline raise of F 102 2 while the node still holds the raised level
+// on the same bed, else its level. A restart that builds the grid from these
+// levels gets the grid of the run that wrote them.
+double LevelGridStandsOn(int i, int j);
 void AdjustShorelineCells();
 void AppendColumnLayerBlock(int block);
 void AppendColumnLayerBlockAlt(int block);

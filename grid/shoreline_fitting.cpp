@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
@@ -267,16 +268,34 @@ double ShorelineThreshold() {
     return 0.5 * DryDepth;
 }
 
+void ForgetShorelineRaise() {
+    if (ShorelineRaisedFrom.exists()) ShorelineRaisedFrom.fill(std::numeric_limits<double>::quiet_NaN());
+}
+
+double LevelGridStandsOn(int i, int j) {
+    const double water = Gridz[i][j][NoGridLinesZ];
+    if (!ShorelineRaisedFrom.exists()) return water;
+    const double from = ShorelineRaisedFrom[i][j];
+    // A level or bed moved since the raise is the node's own again.
+    return !std::isnan(from) && water == Gridz[i][j][1] + DryDepth ? from : water;
+}
+
 void FitShoreline() {
     const double t = ShorelineThreshold();
     if (ShorelineOption == 2) {
+        ForgetShorelineRaise();
         for (int b = 1; b <= NoBlocks; ++b) {
             const BlockRecord& r = BlockTable[b];
             if (r.depthAveraged == 1) continue;
             for (int j = r.jFirst; j <= r.jLast; ++j) {
                 for (int i = r.iFirst - 1; i <= r.iLast - 1; ++i) {
                     double& water = Gridz[i][j][NoGridLinesZ];
-                    water = std::max(water, Gridz[i][j][1] + DryDepth);
+                    const double raised = Gridz[i][j][1] + DryDepth;
+                    if (!(water < raised)) continue;
+                    // The cells were built on the level before the raise: a
+                    // restart must build them on it again.
+                    if (ShorelineRaisedFrom.exists()) ShorelineRaisedFrom[i][j] = water;
+                    water = raised;
                 }
             }
         }

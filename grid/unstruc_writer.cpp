@@ -216,14 +216,18 @@ void WriteColumnRows(LineWriter& out, bool blankFirst) {
 }
 
 // Versions 3 and 4: every node of every block with its levels; a node of
-// two blocks is written once for each.
-void WriteNodeLines(LineWriter& out, int blocks) {
+// two blocks is written once for each. Version 4 holds no cells: the reader
+// builds them on the water levels, which must be those the present cells
+// stand on. Version 3 keeps its cells, and its levels are the ones the next
+// generation takes.
+void WriteNodeLines(LineWriter& out, int version, int blocks) {
     const int nz = NoGridLinesZ;
     for (int b = 1; b <= blocks; ++b) {
         const BlockRecord& r = BlockTable[b];
         for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
             for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-                out.write(UnstrucLine::Node, {static_cast<double>(BottomCell(i, j)), Gridz[i][j][1], Gridz[i][j][nz],
+                const double water = version == 4 ? LevelGridStandsOn(i, j) : Gridz[i][j][nz];
+                out.write(UnstrucLine::Node, {static_cast<double>(BottomCell(i, j)), Gridz[i][j][1], water,
                                               Gridx[i][j], Gridy[i][j]});
             }
         }
@@ -254,7 +258,7 @@ void WriteSections(FILE* fp, int version, const UnstrucCounts& n, bool blankFirs
     if (version <= 2) {
         WriteColumnRows(out, blankFirst);
     } else {
-        WriteNodeLines(out, n.blocks);
+        WriteNodeLines(out, version, n.blocks);
     }
     if (version != 4) WriteBoundaryRecords(out, n.boundary);
 }

@@ -435,6 +435,7 @@ int Unstructure() {
     NumberColumns();
     Gridz[0][0][1] = 0.0;
     Gridz[0][0][NoGridLinesZ] = 0.0;
+    ForgetShorelineRaise();
     if (ShorelineFamily(GridAlgorithm) && Cbedcell.exists() && ShorelineOption > 0) {
         FitShoreline();
         if (TrekantOption < 30) AdjustShorelineCells();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "grid/grid_services.h"
 #include "input/file_formats.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
@@ -18,9 +19,10 @@ inline bool BedStateNodeWet(int i, int j) {
            NodeColumnBottomCell(i, j + 1) != 0 || NodeColumnBottomCell(i + 1, j + 1) != 0;
 }
 
-// The water level the file shows at node (i, j).
+// The water level the file shows at node (i, j): the one its cells stand on,
+// from which a restart builds them again.
 inline double BedStateWaterLevel(int i, int j) {
-    return BedStateNodeWet(i, j) ? Gridz[i][j][NoGridLinesZ] : Gridz[i][j][1];
+    return BedStateNodeWet(i, j) ? LevelGridStandsOn(i, j) : Gridz[i][j][1];
 }
 
 // True when the bed columns hold all F 134 layers; otherwise layers 1 and 0.

@@ -1,4 +1,6 @@
 // The arrays that follow the structured grid of G 1.
+#include <limits>
+
 #include "base/array_allocation.h"
 #include "base/fatal.h"
 #include "base/log.h"
@@ -22,6 +24,10 @@ bool AllocateGridArrays(ArrayAllocation& a) {
     // layer block, built for the groundwater option too, adds two more.
     const int planes = LayerBlockOption > 0 || GroundwaterOption > 0 ? kLevelPlanesLayerBlock : kLevelPlanes;
     if (!a.make(GridLevels, planes, ni, nj)) return false;
+    if (ShorelineOption == 2) {
+        if (!a.make(ShorelineRaisedFrom, ni, nj)) return false;
+        ShorelineRaisedFrom.fill(std::numeric_limits<double>::quiet_NaN());
+    }
     if (BlockInterfaceOption > 0 || BlockCouplingOption > 2) {
         if (!a.make(GridSlideLevel, ni, nj, 2)) return false;
     }

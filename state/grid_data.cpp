@@ -23,6 +23,7 @@ Array2<double> GridBedRough{ArrayBase::kGlobal};
 Array3<double> Gridz{ArrayBase::kGlobal};
 Array3<double> GridLevels{ArrayBase::kGlobal};
 Array2<double> FixedBedFileLevel{ArrayBase::kGlobal};
+Array2<double> ShorelineRaisedFrom{ArrayBase::kGlobal};
 Array2<int> pointbed{ArrayBase::kGlobal};
 Array2<int> GridRegion{ArrayBase::kGlobal};
 Array2<int> GridOldBedCell{ArrayBase::kGlobal};

@@ -108,6 +108,11 @@ extern Array3<double> GridLevels;
 // [i][j]; NaN where the file gives none. Kept until they are compared with
 // the bed the run computes on (SettleFixedBed).
 extern Array2<double> FixedBedFileLevel;
+// The water level a node had before F 102 2 raised it to its bed plus the dry
+// depth (F 94), [i][j], in the generation that built the present grid; NaN
+// where that generation raised none. The cells stand on these levels: the
+// raised ones first shape the next generation.
+extern Array2<double> ShorelineRaisedFrom;
 extern Array2<int> pointbed;
 extern Array2<int> GridRegion;
 extern Array2<int> GridOldBedCell;

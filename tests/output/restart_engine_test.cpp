@@ -348,6 +348,95 @@ TEST(RestartEngineContinuation, RunOutOfIterationsGoesOnFromTheStateItReached) {
     }
 }
 
+// A channel of 12 by 6 columns whose banks rise above its water, as a survey
+// (letter V) gives them: its edge columns hold nodes that stand dry, whose
+// water the shoreline fitting of F 102 2 raises to the dry depth (F 94) once
+// the cells are built on the level they had.
+void WriteBankedChannel(const ProjectDir& dir, const std::string& letters, int iterations, const std::string& extra) {
+    ChannelSpec spec;
+    spec.columnsAlong = 12;
+    spec.columnsAcross = 6;
+    spec.gridLinesZ = 6;
+    spec.length = 12.0;
+    spec.width = 3.0;
+    spec.depth = 0.45;
+    spec.bedLevel = 10.0;
+    spec.discharge = 0.06;
+    spec.letters = letters;
+    spec.extraControl = "W 1 35 1 10.45\nF 24 0\nF 36 2\nF 105 5\nF 91 12 5\nF 94 0.02 0.05\n"
+                        "K 3 0.8 0.8 0.8 0.3 0.7 0.7\nK 4 2 2 2 5 3 3\nK 5 0 0 0 1 0 0\nK 1 " +
+                        std::to_string(iterations) + "\n" + extra;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    fs::remove(dir.file("koordina"));
+    // A bed 0.7 m higher at the banks than on the centre line: the nodes of
+    // the outer rows stand above the water level of 10.45 m.
+    std::string survey = "S 0 0 0 0\n";
+    for (int a = -4; a <= 28; ++a) {
+        for (int b = -4; b <= 10; ++b) {
+            const double x = 0.5 * a, y = 0.5 * b, across = (y - 1.5) / 1.5;
+            char line[80];
+            std::snprintf(line, sizeof line, "E %.3f %.3f %.4f\n", x, y, 10.0 + 0.7 * across * across - 0.001 * x);
+            survey += line;
+        }
+    }
+    dir.write("geodata", survey + "Z\n");
+}
+
+// The state a run of the banked channel stopped at (-76), renamed for
+// letter R.
+void KeepStoppedState(const ProjectDir& dir) {
+    fs::rename(dir.file("result.notconverged"), dir.file("result"));
+    fs::rename(dir.file("bedres.notconverged"), dir.file("bedres"));
+}
+
+// With a shoreline fitted, 20 iterations and 20 more restarted from the
+// state the first 20 reached are 40 iterations of one run: the restart
+// builds the grid on the levels the stopped run's cells stood on, not on
+// the levels F 102 2 raised after building them, which only the next
+// generation of that run would have taken.
+TEST(RestartEngineContinuation, FittedShorelineGoesOnWhereItStopped) {
+    const std::string fitting = "F 102 2\n";
+    ProjectDir whole, parted;
+    WriteBankedChannel(whole, "UVYW", 40, fitting);
+    const EngineRun uninterrupted = whole.run();
+    ASSERT_EQ(uninterrupted.status, kNotConvergedStatus) << JoinLines(uninterrupted.boogie);
+    WriteBankedChannel(parted, "UVYW", 20, fitting);
+    const EngineRun first = parted.run();
+    ASSERT_EQ(first.status, kNotConvergedStatus) << JoinLines(first.boogie);
+    KeepStoppedState(parted);
+    WriteBankedChannel(parted, "UVYRW", 20, fitting);
+    const EngineRun restarted = parted.run();
+    ASSERT_EQ(restarted.status, kNotConvergedStatus) << JoinLines(restarted.boogie);
+    ASSERT_TRUE(HasLine(restarted.boogie, "Have read 252 cell values from result file")) << JoinLines(restarted.boogie);
+
+    const auto cold = ResidualsByIteration(uninterrupted.boogie);
+    const auto warm = ResidualsByIteration(restarted.boogie);
+    ASSERT_TRUE(cold.count(40) == 1 && warm.count(20) == 1);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(warm.at(20)[k], cold.at(40)[k]) << "equation " << k + 1;
+    ExpectRecordsNear(ResultRecords(parted.read("result.notconverged")), ResultRecords(whole.read("result.notconverged")),
+                      1e-7);
+}
+
+// The grid letter H writes as nodes only (F 297 4) under F 102 2 reads back
+// to the cells it was written from: U builds them on the levels they stood
+// on, not on those the shoreline fitting raised once they were built.
+TEST(GridWrittenUnderFittedShoreline, NodesReadBackToTheCellsWritten) {
+    ProjectDir dir;
+    const std::string settings = "F 102 2\nF 297 4\nF 329 1 1 0 0 0 1 1\n";
+    WriteBankedChannel(dir, "UVYHM", 0, settings);
+    const EngineRun written = dir.run();
+    ASSERT_EQ(written.status, 1) << JoinLines(written.boogie);
+    ASSERT_EQ(Words(SplitLines(dir.read("unstruc")).at(0)).at(0), "4");
+    const std::string cells = dir.read("ParaView3U.vtk");
+    ASSERT_FALSE(cells.empty());
+    const std::string grid = dir.read("unstruc");
+    WriteBankedChannel(dir, "UM", 0, settings);
+    dir.write("unstruc", grid);
+    const EngineRun read = dir.run();
+    ASSERT_EQ(read.status, 1) << JoinLines(read.boogie);
+    EXPECT_TRUE(dir.read("ParaView3U.vtk") == cells) << "the cells read back are not those written";
+}
+
 // The simulated time on the first line of a text result.
 double ResultTime(const std::string& result) {
     std::smatch m;
