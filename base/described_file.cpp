@@ -376,19 +376,11 @@ bool DescribedReader::fillLine() {
         size_t bad = 0;
         if (!IsText(text_, &bad) && description_.byteFFEnds && text_[bad] == '\xFF') {
             const long at = line_;
-            if (!onlyBlankFollows()) {
-                refuseAt(at, "byte " + std::to_string(bad + 1) +
-                                 " of the line (\\xFF) ends the data, and more than blanks follow it");
-            }
+            if (!onlyBlankFollows()) refuseAt(at, ByteFFFault(bad));
             text_.resize(bad);
             endsAfterLine_ = true;
         }
-        if (!IsText(text_, &bad)) {
-            char what[128];
-            std::snprintf(what, sizeof what, "byte %zu of the line (\\x%02X) is not text", bad + 1,
-                          static_cast<unsigned>(static_cast<unsigned char>(text_[bad])));
-            refuseAt(line_, what);
-        }
+        if (!IsText(text_, &bad)) refuseAt(line_, NotTextFault(text_, bad));
         size_t from = 0;
         if (!dataStarted_) {
             if (description_.dataStart) {
@@ -507,13 +499,58 @@ void DescribedReader::refuseAt(long line, const std::string& what, int status) c
 
 void DescribedReader::refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
                                int status) const {
-    if (description_.refuse) description_.refuse(record, field, line, what);
-    SetStatusText(" Error reading %s file ", description_.file.c_str());
-    const int end = status != 0 ? status : description_.status;
+    RefuseDescribedFile(description_, record, field, line, what, status);
+}
+
+std::string NotTextFault(std::string_view line, size_t bad) {
+    char what[128];
+    std::snprintf(what, sizeof what, "byte %zu of the line (\\x%02X) is not text", bad + 1,
+                  static_cast<unsigned>(static_cast<unsigned char>(line[bad])));
+    return what;
+}
+
+std::string ByteFFFault(size_t bad) {
+    return "byte " + std::to_string(bad + 1) + " of the line (\\xFF) ends the data, and more than blanks follow it";
+}
+
+std::string TooFewValues(const RecordSpec& spec, const FieldSpec& field, size_t index, const std::string& where) {
+    return "the " + spec.name + " holds too few values: " + where + " before its " + field.name + " (value " +
+           std::to_string(index + 1) + "), " + Expected(field);
+}
+
+void RefuseDescribedFile(const FileDescription& description, const RecordSpec* record, const FieldSpec* field,
+                         long line, const std::string& what, int status) {
+    if (description.refuse) description.refuse(record, field, line, what);
+    SetStatusText(" Error reading %s file ", description.file.c_str());
+    const int end = status != 0 ? status : description.status;
     if (line > 0) {
-        FailWithLog(end, "Error reading the '%s' file at line %ld: %s\n", description_.file.c_str(), line, what.c_str());
+        FailWithLog(end, "Error reading the '%s' file at line %ld: %s\n", description.file.c_str(), line, what.c_str());
     }
-    FailWithLog(end, "Error reading the '%s' file: %s\n", description_.file.c_str(), what.c_str());
+    FailWithLog(end, "Error reading the '%s' file: %s\n", description.file.c_str(), what.c_str());
+}
+
+std::string FieldFault(const RecordSpec& spec, const FieldSpec& field, size_t index, std::string_view word,
+                       double* value) {
+    double v = 0.0;
+    bool whole = false;
+    if (field.kind == FieldSpec::Kind::Int) {
+        int n = 0;
+        whole = WholeInt(word, &n);
+        v = n;
+    } else if (field.kind == FieldSpec::Kind::Real) {
+        whole = WholeReal(word, &v);
+    } else {
+        whole = field.literal.empty() || word == field.literal;
+    }
+    if (value) *value = v;
+    if (!whole && !field.literal.empty()) {
+        return FieldWords(spec, field, index) + " must be " + field.rangeWords + "; it is '" + Shown(word) + "'";
+    }
+    if (!whole) return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'";
+    if (field.kind != FieldSpec::Kind::Word && !field.inRange(v)) {
+        return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word);
+    }
+    return {};
 }
 
 void DescribedReader::refuseWord(long line, const std::string& what) const { refuseAt(line, what); }
@@ -548,9 +585,7 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
             // A bracketed list runs over many lines: it is named where the
             // file stops, not where it opened.
             refuseAt(sameLineOnly || spec.closes != 0 ? record.lastLine : record.line,
-                     "the " + spec.name + " holds too few values: " + where + " before its " + field.name + " (value " +
-                         std::to_string(index + 1) + "), " + Expected(field),
-                     field.status);
+                     TooFewValues(spec, field, index, where), field.status);
         }
         return false;
     }
@@ -563,9 +598,7 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     if (!mayHoldLetter && !StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
         // Named at the line that ends too early, where the value is missing.
         refuseAt(record.lastLine,
-                 "the " + spec.name + " holds too few values: the next record, on line " + std::to_string(line) +
-                     ", starts before its " + field.name + " (value " + std::to_string(index + 1) + "), " +
-                     Expected(field),
+                 TooFewValues(spec, field, index, "the next record, on line " + std::to_string(line) + ", starts"),
                  field.status);
     }
     if (spec.closes != 0 && word.size() == 1 && word[0] == spec.closes) {
@@ -576,29 +609,9 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
                  field.status);
     }
     double value = 0.0;
-    bool whole = false;
-    if (field.kind == FieldSpec::Kind::Int) {
-        int v = 0;
-        whole = WholeInt(word, &v);
-        value = v;
-    } else if (field.kind == FieldSpec::Kind::Real) {
-        whole = WholeReal(word, &value);
-    } else {
-        whole = field.literal.empty() || word == field.literal;
-    }
     record.lastLine = line;
-    if (!whole && !field.literal.empty()) {
-        refuseAt(line, FieldWords(spec, field, index) + " must be " + field.rangeWords + "; it is '" + Shown(word) + "'",
-                 field.status);
-    }
-    if (!whole) {
-        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'",
-                 field.status);
-    }
-    if (field.kind != FieldSpec::Kind::Word && !field.inRange(value)) {
-        refuseAt(line, FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word),
-                 field.status);
-    }
+    const std::string fault = FieldFault(spec, field, index, word, &value);
+    if (!fault.empty()) refuseAt(line, fault, field.status);
     record.values.push_back(value);
     record.words.emplace_back(word);
     record.fields.push_back(&field);

@@ -311,6 +311,30 @@ private:
 // missing or the stream takes it not whole.
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values);
 
+// Why `word` cannot stand as value `index` of a record of `spec`, its
+// `field`, in the words of the reader's refusals; empty when it can, with
+// the value in `value` (0 for a word). For a reader that finds a record's
+// words itself.
+std::string FieldFault(const RecordSpec& spec, const FieldSpec& field, size_t index, std::string_view word,
+                       double* value = nullptr);
+
+// A line that is no text, byte `bad` (from 0) the first that is not; and one
+// whose byte 0xFF at `bad`, which ends the data, has more than blanks after
+// it: in the reader's words.
+std::string NotTextFault(std::string_view line, size_t bad);
+std::string ByteFFFault(size_t bad);
+
+// That a record of `spec` ends where its value `index` (`field`) is due:
+// `where` says how ("its line ends").
+std::string TooFewValues(const RecordSpec& spec, const FieldSpec& field, size_t index, const std::string& where);
+
+// Refuses the file of `description` at `line` (0: the file as a whole) for
+// `what`, as its reader does: the description's own refusal when it has
+// one, else the reader's message, ending the run with `status` (the
+// description's when 0).
+[[noreturn]] void RefuseDescribedFile(const FileDescription& description, const RecordSpec* record,
+                                      const FieldSpec* field, long line, const std::string& what, int status = 0);
+
 // Reads the whole file as described; for the tests and for readers that
 // take every record before they check them together.
 std::vector<FileRecord> ReadDescribedFile(const FileDescription& description, FILE* fp);

@@ -73,11 +73,11 @@ bool ReadDataSetP(int number, FILE* fp);
 bool ReadDataSetQ(int number, int component, FILE* fp);
 void ReadDataSetS(int number, FILE* fp);
 void ReadDataSetT(FILE* fp);
-void ReadDataSetB(int block, FILE* fp);  // second pass only
+void ReadDataSetB(int block, FILE* fp);  // once the grid is allocated
 
 // Checks of what data sets must fit that other data sets set (grid, cell,
 // size or component counts, options), against the values in force after the
-// whole first pass, so that the order of the lines never matters.
+// whole pass, so that the order of the lines never matters.
 void RecheckDataSetsG();
 void RecheckDataSetsF100();  // F 110 against F 60, F 130
 void RecheckDataSetsW();     // W 2, W 4, W 6, W 7

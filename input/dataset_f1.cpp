@@ -36,7 +36,7 @@ void CheckNotBelow(int number, double v, double lo) {
 }
 
 // The rest of the line from the stream's position; the stream stays where it
-// was, since the first pass reads on from there.
+// was, since the pass reads on from there.
 std::string PeekRestOfLine(FILE* fp) {
     std::string rest;
     const long back = std::ftell(fp);

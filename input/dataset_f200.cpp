@@ -36,7 +36,7 @@ void ReadInitialTurbulence(FILE* fp, int n) {
 }
 
 // F 206: the runtime never gets fewer than one thread; without a positive
-// count the reader sets one thread after the first pass.
+// count the reader sets one thread after the pass.
 void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
     ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});

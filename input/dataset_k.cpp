@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "input/control_reader.h"
+#include "input/file_descriptions.h"
 #include "state/globals.h"
 
 RIVAX_PARAMS_K(RIVAX_DEFINE_PARAM)
@@ -27,23 +28,25 @@ namespace {
 
 [[noreturn]] void RefuseK(int n) { FailWithLog(kControlRefusedStatus, "Input error for K %d in control", n); }
 
-// K 3: every factor must be read and lie in 0..5 (NaN never does).
+// K 3: every factor must be read and lie in its range (NaN never does).
 void ReadRelaxationFactors(FILE* fp) {
+    const FieldSpec& factor = ControlItemValue('K', 3);
     for (int e = 1; e <= kKEquations; ++e) {
         double v = 0.0;
         if (ScanValues(fp, {&v}) != 1) RefuseK(3);
         RelaxationFactors[e] = v;
-        if (!(v >= 0.0 && v <= 5.0)) RefuseK(3);
+        if (!factor.inRange(v)) RefuseK(3);
     }
 }
 
 // K 4..K 6: an entry whose value is missing keeps its earlier value, and so
 // does every entry after it, since the next read meets the same text.
-void ReadEquationInts(FILE* fp, int n, int* table, int hi) {
+void ReadEquationInts(FILE* fp, int n, int* table) {
+    const FieldSpec& entry = ControlItemValue('K', n);
     for (int e = 1; e <= kKEquations; ++e) {
         int v = 0;
         if (ScanValues(fp, {&v}) != 1) break;
-        if (v < 0 || v > hi) RefuseK(n);
+        if (!entry.inRange(v)) RefuseK(n);
         table[e] = v;
     }
 }
@@ -56,16 +59,16 @@ bool ReadDataSetK(int n, FILE* fp) {
             ScanValues(fp, {&iterGlobalMax, &SurfaceUpdateInterval});
             // A negative count of steps would pass for a computation that
             // made none and still wrote its start state as a result.
-            if (iterGlobalMax < 0) RefuseK(n);
+            if (!ControlItemValue('K', 1).inRange(iterGlobalMax)) RefuseK(n);
             break;
         case 2:
             ScanValues(fp, {&K2Int1, &SurfaceUpdateFlag});
             if (K2Int1 < 0 || K2Int1 > 1 || SurfaceUpdateFlag < 0 || SurfaceUpdateFlag > 1) RefuseK(n);
             break;
         case 3: ReadRelaxationFactors(fp); break;
-        case 4: ReadEquationInts(fp, n, SolverSweeps, 200); break;
-        case 5: ReadEquationInts(fp, n, SolverAcceleration, 20); break;
-        case 6: ReadEquationInts(fp, n, ConvectionScheme, 100); break;
+        case 4: ReadEquationInts(fp, n, SolverSweeps); break;
+        case 5: ReadEquationInts(fp, n, SolverAcceleration); break;
+        case 6: ReadEquationInts(fp, n, ConvectionScheme); break;
         default: return false;
     }
     return true;

@@ -31,7 +31,7 @@ int P13List[kPListSlots];
 
 namespace {
 
-// What the re-check after the first pass needs to know of the data sets read.
+// What the re-check after the pass needs to know of the data sets read.
 int HighestSizeGiven = 0;  // largest S size number read
 int HighestIGiven = -1;    // largest I size number read
 // Every M data set read (discharge group, index), in the order of the lines.
@@ -237,7 +237,7 @@ void ReadDataSetH(int h, FILE* fp) {
     }
 }
 
-// B b i1 i2 j1 j2, second pass: block 0 stands for the whole grid.
+// B b i1 i2 j1 j2, taken once the grid is allocated: block 0 stands for the whole grid.
 void ReadDataSetB(int b, FILE* fp) {
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
     ScanValues(fp, {&i1, &i2, &j1, &j2});

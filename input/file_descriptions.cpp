@@ -644,17 +644,47 @@ bool ControlWordValue(char letter, int item) {
     return false;
 }
 
+// The items whose values the description gives with their own ranges:
+// their first `count` values take field `field` of the letter's record.
+struct ItemValues {
+    int item;
+    size_t field;
+    int count;
+};
+
 // A data set's fields: its number, for N and Q a second number, then its
-// values in order, each a finite number (the data set's own check then
-// holds it to its range) or, where the item takes letters, a word.
-const FieldSpec* NextControlField(const FileRecord& r) {
-    const std::vector<FieldSpec>& f = r.spec->fields;  // item, [second], value, [letters]
+// values in order, each of its item's own range where the description has
+// one, else a finite number (the data set's own check then holds it to its
+// range), or, where the item takes letters, a word.
+const FieldSpec* NextControlField(const FileRecord& r, const std::vector<ItemValues>& items) {
+    const std::vector<FieldSpec>& f = r.spec->fields;  // item, [second], value, [letters], [items' values]
     const size_t n = r.values.size();
     if (r.spec->key == 'T' || n == 0) return &f[0];
     const size_t first = r.spec->key == 'N' || r.spec->key == 'Q' ? 2 : 1;
     if (n < first) return &f[n];
-    if (n == first && first + 1 < f.size() && ControlWordValue(r.spec->key, r.integer(0))) return &f[first + 1];
+    if (n == first && ControlWordValue(r.spec->key, r.integer(0))) return &f[first + 1];
+    for (const ItemValues& i : items) {
+        if (i.item == r.integer(0) && n - first < static_cast<size_t>(i.count)) return &f[i.field];
+    }
     return &f[first];
+}
+
+// The values of the K data sets, each in its range.
+std::vector<FieldSpec> KItemValues(std::vector<ItemValues>& items, size_t from) {
+    std::vector<FieldSpec> values;
+    auto add = [&](int item, FieldSpec field, int count) {
+        field.status = kControlRefusedStatus;
+        field.countWords = count == 1 ? "the first value" : std::to_string(count) + " (one per equation)";
+        items.push_back({item, from + values.size(), count});
+        values.push_back(std::move(field));
+    };
+    // A negative count of steps would pass for a computation that made none.
+    add(1, IntField("K 1", 0, 2147483647.0), 1);
+    add(3, RealField("K 3", "", 0.0, 5.0), kKEquations);
+    add(4, IntField("K 4", 0, 200), kKEquations);
+    add(5, IntField("K 5", 0, 20), kKEquations);
+    add(6, IntField("K 6", 0, 100), kKEquations);
+    return values;
 }
 
 RecordSpec ControlDataSet(char letter, const std::string& second) {
@@ -683,8 +713,12 @@ RecordSpec ControlDataSet(char letter, const std::string& second) {
         word.countWords = "the first value";
         fields.push_back(word);
     }
+    std::vector<ItemValues> items;
+    if (letter == 'K') {
+        for (FieldSpec& f : KItemValues(items, fields.size())) fields.push_back(std::move(f));
+    }
     RecordSpec r = Record(letter, std::string(1, letter) + " data set", std::move(fields), true);
-    r.next = NextControlField;
+    r.next = [items](const FileRecord& record) { return NextControlField(record, items); };
     r.leastValues = second.empty() ? 1 : 2;
     r.numberFollows = true;
     return r;
@@ -701,7 +735,7 @@ FileDescription DescribeControl() {
     FieldSpec words = WordField("title");
     words.countWords = "its line";
     RecordSpec title = Record('T', "T title", {words});
-    title.next = NextControlField;
+    title.next = [](const FileRecord& record) { return NextControlField(record, {}); };
     title.leastValues = 0;
     records.push_back(title);
     FileDescription d = Description("control", -4, std::move(records));
@@ -715,6 +749,19 @@ FileDescription DescribeControl() {
     d.byteFFEnds = true;
     d.lineEndWords = "the end of the file, or a byte 255 with only blanks after it";
     return d;
+}
+
+const FieldSpec& ControlItemValue(char letter, int item) {
+    static const FileDescription control = DescribeControl();
+    for (const RecordSpec& r : control.records) {
+        if (r.key != letter) continue;
+        FileRecord record;
+        record.spec = &r;
+        record.values.push_back(item);
+        if (letter == 'N' || letter == 'Q') record.values.push_back(0);
+        return *r.next(record);
+    }
+    return control.records.front().fields.front();
 }
 
 // ---- unstruc ----

@@ -56,6 +56,9 @@ FileDescription DescribeAlpha1(int caseCells, int cells, std::function<int()> li
 // `control`: its data sets by letter, each its number, then its values; notes
 // anywhere between them.
 FileDescription DescribeControl();
+// The field of the first value of data set `letter` `item` in that
+// description: its own range where the description gives one.
+const FieldSpec& ControlItemValue(char letter, int item);
 // The grid file `unstruc` in versions 1 to 4 (its head line gives the
 // version; a first value of 11 or more is the older version 0, which its
 // reader alone reads). Its records by place follow one another as the

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
-// Creates `boogie`, stores every default, reads `control` in two passes,
+// Creates `boogie`, stores every default, reads `control` in one pass,
 // allocates the structured arrays and reads the boundary profile files.
 // Ends the run (RunExit) on any refused input.
 void kread();
@@ -12,24 +13,30 @@ void kread();
 // values of the run state.
 void StoreAllDefaults();
 
-// The passes over an open `control` stream, each to the end of the file or a
-// byte 255 (every byte is read: a long note cannot end a pass early).
-void FirstPass(FILE* fp);
-void SecondPass(FILE* fp);
+// Reads the bytes of `control` from `fp` to its end, once; false on a read
+// error.
+bool ReadControlBytes(FILE* fp, std::string& bytes);
 
-// Reads `control` once more through its description (input/file_descriptions.h):
-// every byte, each line no longer than a line may be, each data set's number
-// and values wholly numbers of their kind. Refuses the file naming the line
-// (and the value) of what the passes' scan for data-set letters would pass
-// over: a byte that is no text, a damaged number after a data set's values.
-void ReadControlLines();
+// The one pass over the bytes of `control`, to the end or a byte 255 (every
+// byte is read: a long note cannot end the pass early): the handlers read
+// the data sets the scan for data-set letters finds, every line is checked as
+// text, and every data set is checked as the description of `control` reads
+// it (its number wholly one within 32 bits, a value after those its handler
+// took wholly a number within 1e100). The B ranges are kept for
+// ApplyBlockRanges.
+void ReadControlText(const std::string& bytes);
+// The same for the stream `fp`, read to its end.
+void ReadControl(FILE* fp);
+
+// Takes the B ranges the pass kept, against the allocated grid.
+void ApplyBlockRanges();
 
 // Combinations of parameters that cannot work together, checked once the
-// whole first pass is read: before and after the structured allocation.
+// whole pass is read: before and after the structured allocation.
 void CheckBeforeAllocation();
 void CheckAfterAllocation();
 
-// After the first pass: refuses a record whose grid, cell, size or component
+// After the pass: refuses a record whose grid, cell, size or component
 // indexes no longer fit the sizes that the whole file set (a G 1, F 50 or F 65
 // may follow the record). Each data-set family that stores such indexes adds
 // its re-check here (G, F 130, W, S, M, P 3, P 16 and Q), refusing with the

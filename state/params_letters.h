@@ -83,7 +83,7 @@ struct HRecord {
 };
 extern HRecord HRecords[kHRecords];
 
-// B: block ranges of the second pass, records 0..NoBRecords.
+// B: block ranges, taken once the grid is allocated, records 0..NoBRecords.
 inline constexpr int kBRecords = 20;
 struct BRecord {
     int block, ifirst, ilast, jfirst, jlast;

@@ -215,6 +215,14 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
         {"StrayDigitInG1", "G91 12 6 6 1", 0, "Warning: line 2 of control, 'G91 12 6 6 1', is not a data set: ignored"},
         {"StrayDigitInF329", "F9329 1", 0, "Warning: line 2 of control, 'F9329 1', is not a data set: ignored"},
         {"ApartFromItsLetter", "K 93 0.8", 0, "Warning: line 2 of control, 'K 93 0.8', is not a data set: ignored"},
+        // A value right against the next data set's letter ends there, as
+        // the data sets are read; against a word it is damaged.
+        {"ValueAgainstTheNextDataSet", "F 20 4F 24 2", 0, nullptr},
+        {"ValueAgainstAWord", "F 20 4Flow", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: the F data set's value (value 2) must be a number"},
+        // The file is read once, in order: the first damage is named.
+        {"FirstDamageFirst", "F 24 2 1,5\nF 15 21", kControlRefusedStatus,
+         "Error reading the 'control' file at line 2: the F data set's value (value 3) must be a number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -239,8 +247,40 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
 
 namespace {
 
-// The second pass reads every byte too: a B range after 20 kB of notes is
-// taken, as one before them is.
+// A B range stands where the reading finds a data set: right after the run
+// letters, the run options or a short title it is taken; inside the title's
+// text it is none.
+TEST(ControlLines, BlockRangesStandWhereDataSetsDo) {
+    struct Row {
+        const char* name;
+        std::string control;
+        bool read;
+    };
+    const Row rows[] = {
+        {"AfterTheRunLetters", "F 2 UW\nB 1 2 5 2 4\nG 1 12 6 7 1\n", true},
+        {"AfterAShortTitle", "F 2 UW\nG 1 12 6 7 1\nT Flume\nB 1 2 5 2 4\n", true},
+        {"AfterTheRunOptions", "F 2 UW\nG 1 12 6 7 1\nF 7 E\nB 1 2 5 2 4\n", true},
+        {"InsideTheTitle", "F 2 UW\nG 1 12 6 7 1\nT The flume of the laboratory, where B 1 2 5 2 4 was tried\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InProjectDir here;
+        WriteHere("control", row.control);
+        ResetGlobals();
+        ASSERT_NO_THROW(kread()) << ReadHere("boogie");
+        if (!row.read) {
+            EXPECT_EQ(NoBRecords, -1);
+            continue;
+        }
+        ASSERT_EQ(NoBRecords, 0);
+        EXPECT_EQ(BRecords[0].ifirst, 2);
+        EXPECT_EQ(BRecords[0].ilast, 5);
+        EXPECT_EQ(BRecords[0].jlast, 4);
+    }
+}
+
+// Every byte is read: a B range after 20 kB of notes is taken, as one
+// before them is.
 TEST(ControlLines, BlockRangesAfterLongNotesAreRead) {
     for (const bool notesFirst : {false, true}) {
         SCOPED_TRACE(notesFirst);

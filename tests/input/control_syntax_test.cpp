@@ -283,7 +283,7 @@ TEST(ControlSyntax, ShortDataSetLeavesTheNextOneWhole) {
 
 TEST(ControlSyntax, SecondPassSkipsTextOfF2F7AndT) {
     InProjectDir here;
-    // Nothing in these texts is a data set of the second pass, and the
+    // Nothing in these texts is a B data set, and the
     // skipped stretches must not run past the end of the file.
     for (const char* text : {"F 2 B", "F 7 B\n", "T B title", "F 2\n"}) {
         ReadOutcome out = ReadSecondPass(text);

@@ -61,9 +61,10 @@ TEST(DataSetsW, ValuesChecksAndMessages) {
         {"W 6 1 1\nW 6 301 1", "Error, for data set W 6, 2\n", kRefused},
         {"W 6 3 4\nW 6 0 300", "", kAccepted,
          [] { return NoFixedPoints == 2 && FixedPointI[1] == 3 && FixedPointJ[1] == 4 && FixedPointJ[2] == 300; }},
-        // One step of the pass per data set, so 20000 of them fit its budget.
-        {Repeat("W 6 1 1", 19999), "", kAccepted, [] { return NoFixedPoints == 19999; }},
-        {Repeat("W 6 1 1", 20000), "Error, too many W 6 data sets\n", kRefused},
+        // One step of the pass per data set, so 20000 of them fit its budget;
+        // a line each, as a line holds at most 65,536 bytes.
+        {Repeat("W 6 1 1\n", 19999), "", kAccepted, [] { return NoFixedPoints == 19999; }},
+        {Repeat("W 6 1 1\n", 20000), "Error, too many W 6 data sets\n", kRefused},
         {"W 7 4 1 1 0.5 0.1", "Integer error, for data set W 7, 1\n", kRefused},
         {"W 7 1 301 1 0.5 0.1", "Integer error, for data set W 7, 1\n", kRefused},
         {"W 7 1 2 3 0.5 0.1", "", kAccepted,

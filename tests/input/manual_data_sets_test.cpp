@@ -172,7 +172,8 @@ TEST(ManualDataSets, ExampleCommentsStartNoDataSet) {
 // wherever the data set reads it, not taken in part ("0x1" as 0, "1,5" as 1)
 // with the values after it lost. Each data set of the manual is given a line
 // of plain values that it takes; then each place in turn gets a damaged
-// value. The places a data set reads are those where some damage is refused:
+// value. The places a data set reads are those where some damage is refused
+// by the data set itself (not by the check of the words after its values):
 // a damage taken in such a place is the fault.
 TEST(ManualDataSets, DamagedValueIsRefusedWhereverItIsRead) {
     InProjectDir here;
@@ -201,7 +202,8 @@ TEST(ManualDataSets, DamagedValueIsRefusedWhereverItIsRead) {
         std::vector<std::pair<int, std::string>> accepted;
         for (int place = 1; place <= kPlaces; ++place) {
             for (const std::string& value : damaged) {
-                if (ReadFirstPass(line(plain, place, value)).ended) {
+                const ReadOutcome out = ReadFirstPass(line(plain, place, value));
+                if (out.ended && out.log.find(" data set's value (value ") == std::string::npos) {
                     lastRead = place;
                 } else {
                     accepted.push_back({place, value});

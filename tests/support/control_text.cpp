@@ -50,8 +50,15 @@ ReadOutcome RunPass(const std::string& text, void (*pass)(FILE*), void (*afterDe
 // The reader re-checks the stored records against the final sizes right
 // after its first pass.
 void FirstPassAndRecheck(FILE* fp) {
-    FirstPass(fp);
+    ReadControl(fp);
     RecheckAgainstFinalSizes();
+}
+
+// The B ranges the pass kept, taken as the reader takes them once the grid
+// is allocated.
+void PassAndBlockRanges(FILE* fp) {
+    ReadControl(fp);
+    ApplyBlockRanges();
 }
 
 }  // namespace
@@ -71,4 +78,4 @@ ReadOutcome CaptureRunEnd(void (*fn)()) {
 ReadOutcome ReadFirstPass(const std::string& text, void (*afterDefaults)()) {
     return RunPass(text, FirstPassAndRecheck, afterDefaults);
 }
-ReadOutcome ReadSecondPass(const std::string& text) { return RunPass(text, SecondPass); }
+ReadOutcome ReadSecondPass(const std::string& text) { return RunPass(text, PassAndBlockRanges); }

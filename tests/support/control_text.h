@@ -26,13 +26,14 @@ private:
     std::string old_;
 };
 
-// Starts an empty `boogie`, stores every default, then runs the first pass
+// Starts an empty `boogie`, stores every default, then runs the pass
 // over `text` and the re-check against the final sizes that follows it.
 // Must be called inside an InProjectDir. `afterDefaults`, when given, runs
 // between the defaults and the pass, to stand for data sets read earlier.
 ReadOutcome ReadFirstPass(const std::string& text, void (*afterDefaults)() = nullptr);
 
-// The same for the second pass.
+// The same, then the B ranges the pass kept, taken as after the
+// allocation.
 ReadOutcome ReadSecondPass(const std::string& text);
 
 // Runs `fn` (inside an InProjectDir) and reports whether it ended the run,
