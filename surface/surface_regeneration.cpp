@@ -114,9 +114,13 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     } else {
         // A steady run's surface must settle: a node whose depth sits on a
         // threshold would otherwise add and remove its cells at every update.
-        RememberLevelCountChanges(!(TimeStep > 1e-8));
+        // Off again however the generation ends: a run that ends inside it
+        // must not leave the next generation of the process remembering.
+        struct Remembering {
+            explicit Remembering(bool on) { RememberLevelCountChanges(on); }
+            ~Remembering() { RememberLevelCountChanges(false); }
+        } remembering(!(TimeStep > 1e-8));
         Unstructure();
-        RememberLevelCountChanges(false);
     }
     metric();
     const bool carried = UpdateWaterColumnsAfterRegrid();
