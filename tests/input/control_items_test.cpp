@@ -1,0 +1,157 @@
+// The ranges of the data sets' values stand in the description of
+// `control`: its handler refuses a value just outside its place's range and
+// takes one on its edge, and reads each place as the kind the description
+// gives it. Every described place of every letter is tried, so that a range
+// the description and its handler hold differently fails here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "input/control_description.h"
+#include "tests/support/control_text.h"
+
+namespace {
+
+// The places of one data set, each its own field or none.
+std::vector<std::optional<FieldSpec>> PlacesOf(const ControlItem& item) {
+    std::vector<std::optional<FieldSpec>> places;
+    for (const auto* list : {&item.places, &item.more}) {
+        if (list == &item.more && !item.whenFirstIs) break;
+        for (const ControlItemPlace& p : *list) places.insert(places.end(), static_cast<size_t>(p.count), p.field);
+    }
+    return places;
+}
+
+std::string Word(double v, const FieldSpec* f) {
+    char text[40];
+    if (f && f->kind == FieldSpec::Kind::Int) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+    } else {
+        std::snprintf(text, sizeof text, "%.17g", v);
+    }
+    return text;
+}
+
+// A value its field takes: its least where that is in, else its most, else
+// one between them.
+double Inside(const FieldSpec& f) {
+    constexpr double kAnyValue = 1e99;
+    const bool low = std::fabs(f.least) < kAnyValue;
+    const bool high = std::fabs(f.most) < kAnyValue;
+    if (low && !f.aboveLeast) return f.least;
+    if (low && high) return f.kind == FieldSpec::Kind::Int ? f.least + 1 : (f.least + f.most) / 2;
+    if (high) return f.most;
+    return f.kind == FieldSpec::Kind::Int ? f.least + 1 : f.least + 1.0;
+}
+
+// Values just outside the field's range, on either side where it has one.
+std::vector<double> Outside(const FieldSpec& f) {
+    std::vector<double> out;
+    const bool isInt = f.kind == FieldSpec::Kind::Int;
+    if (f.least > -1e99 && (!isInt || f.least > -2147483648.0)) {
+        out.push_back(f.aboveLeast ? f.least : isInt ? f.least - 1 : f.least - (std::fabs(f.least) + 1));
+    }
+    if (f.most < 1e99 && (!isInt || f.most < 2147483647.0)) {
+        out.push_back(isInt ? f.most + 1 : f.most + std::fabs(f.most) + 1);
+    }
+    return out;
+}
+
+// The line of data set `head` with every place inside its range, place
+// `at` (if any) holding `word` instead.
+std::string LineOf(const std::string& head, const ControlItem& item, size_t at, const std::string& word) {
+    std::string line = head;
+    const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
+    for (size_t k = 0; k < places.size(); ++k) {
+        const FieldSpec* f = places[k] ? &*places[k] : nullptr;
+        std::string value = f ? Word(Inside(*f), f) : "1";
+        if (k == 0 && item.whenFirstIs) value = Word(*item.whenFirstIs, f);
+        line += " " + (k == at ? word : value);
+    }
+    return line;
+}
+
+std::string HeadOf(char letter, const ControlItem& item) {
+    const int number = item.item == kEveryItem ? 1 : item.item;
+    std::string head = std::string(1, letter) + " " + std::to_string(number);
+    if (letter == 'N' || letter == 'Q') head += " 1";
+    return head;
+}
+
+// Reads `text`; a handler that reads a place as another kind than its
+// field's throws, which fails the test naming the line.
+ReadOutcome Read(const std::string& text) {
+    try {
+        return ReadFirstPass(text);
+    } catch (const std::logic_error& e) {
+        ADD_FAILURE() << text << ": " << e.what();
+        return {};
+    }
+}
+
+// What a described data set needs from other data sets to be read alone.
+std::string Before(const std::string& head) {
+    const char letter = head[0];
+    // The sizes of the S, N, M and I data sets, the components of Q and M.
+    if (letter == 'S' || letter == 'N' || letter == 'M' || letter == 'I' || letter == 'Q') return "G 1 12 6 7 3\nF 50 3\n";
+    if (head == "F 110") return "F 60 1 0\n";
+    if (head == "F 337") return "F 308 2\n";
+    return "";
+}
+
+// The legal line of a data set whose handler holds a value to more than its
+// range says: F 237's discharge must lie above 1e-20, not merely 0 or more.
+std::string LegalLine(const std::string& head, const ControlItem& item) {
+    if (head == "F 237") return "F 237 1 1";
+    return LineOf(head, item, SIZE_MAX, "");
+}
+
+TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
+    InProjectDir here;
+    int tried = 0;
+    for (const char letter : std::string("FGHIKLMNPQSW")) {
+        for (const ControlItem& item : ControlItems(letter)) {
+            const std::string head = HeadOf(letter, item);
+            const std::string before = Before(head);
+            const ReadOutcome legal = Read(before + LegalLine(head, item));
+            EXPECT_FALSE(legal.ended) << LegalLine(head, item) << " is refused:\n" << legal.log;
+            const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
+            for (size_t k = 0; k < places.size(); ++k) {
+                if (!places[k] || (k == 0 && item.whenFirstIs)) continue;
+                for (const double v : Outside(*places[k])) {
+                    const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
+                    const ReadOutcome got = Read(before + line);
+                    ++tried;
+                    EXPECT_TRUE(got.ended) << line << " is taken";
+                    EXPECT_EQ(got.status, kControlRefusedStatus) << line << "\n" << got.log;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 300);
+}
+
+// The manual's rows of a data set name it and say which of its values each
+// range holds; a place after a value that opens it says so.
+TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
+    const FieldSpec& f25 = ControlItemValue('F', 25, 4);
+    EXPECT_EQ(f25.name, "F 25");
+    EXPECT_EQ(f25.kind, FieldSpec::Kind::Int);
+    EXPECT_EQ(f25.countWords, "the fifth value");
+    EXPECT_TRUE(f25.inRange(7));
+    EXPECT_FALSE(f25.inRange(8));
+    // A value past the described places takes any number.
+    EXPECT_EQ(ControlItemValue('F', 25, 5).name, "value");
+    EXPECT_EQ(ControlItemValue('F', 200, 3).countWords, "values 4 to 5, after a first value of 2");
+    EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
+    // A data set that is not described takes any number.
+    EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
+}
+
+}  // namespace
