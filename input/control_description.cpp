@@ -1,6 +1,7 @@
 #include "input/control_description.h"
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ struct ItemFields {
     std::vector<size_t> places;
     std::optional<double> whenFirstIs;
     std::vector<size_t> more;
+    std::optional<size_t> countedBy;
 };
 
 // The numbers before a data set's values: N and Q carry a second one.
@@ -58,37 +60,42 @@ const FieldSpec* NextControlField(const FileRecord& r, const std::vector<ItemFie
     if (place < i->places.size()) return &f[i->places[place]];
     const size_t after = place - i->places.size();
     if (i->whenFirstIs && after < i->more.size() && r.values[first] == *i->whenFirstIs) return &f[i->more[after]];
+    if (i->countedBy && !i->more.empty()) {
+        const double entries = r.values[first + *i->countedBy];
+        if (static_cast<double>(after / i->more.size()) < entries) return &f[i->more[after % i->more.size()]];
+    }
     return &f[first];
 }
 
-// How the manual counts the places from `from` (from 0) that one field takes.
-std::string PlaceWords(size_t from, int count) {
-    static const char* const kOrdinals[] = {"first",   "second", "third", "fourth", "fifth",
-                                            "sixth",   "seventh", "eighth", "ninth", "tenth"};
+std::string Ordinal(size_t k) {
+    static const char* const kOrdinals[] = {"first", "second",  "third",  "fourth", "fifth",
+                                            "sixth", "seventh", "eighth", "ninth",  "tenth"};
     constexpr size_t kNamed = sizeof kOrdinals / sizeof kOrdinals[0];
-    if (count == 1) {
-        return from < kNamed ? std::string("the ") + kOrdinals[from] + " value" : "value " + std::to_string(from + 1);
-    }
+    return k < kNamed ? kOrdinals[k] : std::to_string(k + 1) + "th";
+}
+
+// How the manual counts `count` places from `from` (from 0) that one field
+// takes.
+std::string PlaceWords(size_t from, int count) {
+    if (count == 1) return "the " + Ordinal(from) + " value";
     if (from == 0) return "the first " + std::to_string(count) + " values";
     return "values " + std::to_string(from + 1) + " to " + std::to_string(from + count);
 }
 
-// Appends the fields of `places` (from place `from`) to `fields`, each
-// named by its data set, and gives the index of each place's field.
+// Appends the fields of `places` to `fields`, each named by its data set
+// and counted by `words` (its place from 0 among `places`, how many), and
+// gives the index of each place's field.
 std::vector<size_t> AddPlaces(std::vector<FieldSpec>& fields, size_t generic, const std::string& name,
-                              const std::vector<ControlItemPlace>& places, size_t from,
-                              const std::vector<std::string>& countWords, const std::string& condition) {
+                              const std::vector<ControlItemPlace>& places,
+                              const std::function<std::string(size_t, int)>& words) {
     std::vector<size_t> indexes;
-    for (size_t p = 0; p < places.size(); ++p) {
-        const ControlItemPlace& place = places[p];
+    for (const ControlItemPlace& place : places) {
         size_t index = generic;
         if (place.field) {
             FieldSpec field = *place.field;
             field.name = name;
-            field.status = kControlRefusedStatus;
-            field.countWords = p < countWords.size() && !countWords[p].empty()
-                                   ? countWords[p]
-                                   : PlaceWords(from + indexes.size(), place.count) + condition;
+            if (field.status == 0) field.status = kControlRefusedStatus;
+            if (field.countWords.empty()) field.countWords = words(indexes.size(), place.count);
             index = fields.size();
             fields.push_back(std::move(field));
         }
@@ -111,11 +118,25 @@ std::vector<ItemFields> AddItems(char letter, std::vector<FieldSpec>& fields, si
             item.item == kEveryItem ? std::string(1, letter) : std::string(1, letter) + " " + std::to_string(item.item);
         ItemFields i;
         i.item = item.item;
-        i.places = AddPlaces(fields, generic, name, item.places, 0, item.countWords, "");
+        i.places = AddPlaces(fields, generic, name, item.places, PlaceWords);
+        const size_t opened = i.places.size();
         if (item.whenFirstIs) {
             i.whenFirstIs = item.whenFirstIs;
-            i.more = AddPlaces(fields, generic, name, item.more, i.places.size(), {},
-                               ", after a first value of " + Shown(*item.whenFirstIs));
+            const std::string when = ", after a first value of " + Shown(*item.whenFirstIs);
+            i.more = AddPlaces(fields, generic, name, item.more,
+                               [&](size_t from, int count) { return PlaceWords(opened + from, count) + when; });
+        } else if (item.countedBy) {
+            i.countedBy = item.countedBy;
+            const std::string entries = ", as many times as the " + Ordinal(*item.countedBy) + " value says";
+            const int entry = [&] {
+                int n = 0;
+                for (const ControlItemPlace& p : item.more) n += p.count;
+                return n;
+            }();
+            i.more = AddPlaces(fields, generic, name, item.more, [&](size_t from, int count) {
+                const std::string which = entry == 1 ? "each value" : PlaceWords(from, count) + " of " + std::to_string(entry);
+                return which + " after value " + std::to_string(opened) + entries;
+            });
         }
         items.push_back(std::move(i));
     }
@@ -247,8 +268,9 @@ const FieldSpec& ControlItemValue(char letter, int item, size_t k) {
         record.values.assign(NumbersOf(letter), 0.0);
         record.values[0] = item;
         const ItemFields* i = ItemOf(t.items[r].second, item);
-        // The value that opens the values asked for.
-        const double opening = i && i->whenFirstIs ? *i->whenFirstIs : 0.0;
+        // The value that opens the values asked for, or counts enough of
+        // them.
+        const double opening = i && i->whenFirstIs ? *i->whenFirstIs : static_cast<double>(k + 1);
         for (size_t v = 0; v < k; ++v) record.values.push_back(opening);
         return *spec.next(record);
     }
@@ -266,4 +288,12 @@ bool ControlValueInRange(char letter, int item, size_t k, const ValueRef& ref) {
                                KindWords(field.kind) + " and read otherwise");
     }
     return field.kind == FieldSpec::Kind::Word || field.inRange(Stored(ref));
+}
+
+bool ControlValuesInRange(char letter, int item, std::initializer_list<ValueRef> values, size_t first) {
+    size_t k = first;
+    for (const ValueRef& v : values) {
+        if (!ControlValueInRange(letter, item, k++, v)) return false;
+    }
+    return true;
 }

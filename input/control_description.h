@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,15 +26,15 @@ struct ControlItemPlace {
 inline constexpr int kEveryItem = INT_MIN;
 
 // A data set's places in order. Where a first value of `whenFirstIs` opens
-// more values, `more` follows `places` only then.
+// more values, `more` follows `places` only then. Where value `countedBy`
+// (one of `places`) counts entries, `more` is the places of one entry, and
+// follows `places` as many times as that value says.
 struct ControlItem {
     int item = 0;
     std::vector<ControlItemPlace> places;
     std::optional<double> whenFirstIs;
     std::vector<ControlItemPlace> more;
-    // What the manual says of the count of a place, where it is no ordinal
-    // ("6 (one per equation)"); by place, or empty.
-    std::vector<std::string> countWords;
+    std::optional<size_t> countedBy;
 };
 
 // The described data sets of `letter`.
@@ -42,7 +43,7 @@ std::vector<ControlItem> ControlItems(char letter);
 // The field of value `k` (from 0, after the numbers) of data set `letter`
 // `item` in the description: its own, with its range, where the description
 // gives one, else the letter's value of any finite number. Where `more`
-// values follow a first value, the field is the one they take.
+// values follow a first value or a count, the field is the one they take.
 const FieldSpec& ControlItemValue(char letter, int item, size_t k);
 
 // Whether a handler's value `ref`, taken as value `k` of data set `letter`
@@ -51,3 +52,5 @@ const FieldSpec& ControlItemValue(char letter, int item, size_t k);
 // handler that reads it otherwise is a fault of the engine, thrown as a
 // std::logic_error.
 bool ControlValueInRange(char letter, int item, size_t k, const ValueRef& ref);
+// The same for values taken as the places from `first` on.
+bool ControlValuesInRange(char letter, int item, std::initializer_list<ValueRef> values, size_t first = 0);

@@ -74,6 +74,45 @@ void IntsFrom(std::vector<ControlItem>& items, double lo, std::initializer_list<
     for (const int n : numbers) items.push_back(Item(n, {IntFrom(lo)}));
 }
 
+// A data set whose value `countedBy` counts the entries of `entry` after `places`.
+ControlItem Counted(int item, std::vector<ControlItemPlace> places, size_t countedBy, std::vector<ControlItemPlace> entry) {
+    ControlItem i = Item(item, std::move(places));
+    i.countedBy = countedBy;
+    i.more = std::move(entry);
+    return i;
+}
+
+// A data set whose refusal ends the run with `status`, as it always did.
+ControlItem Ending(ControlItem item, int status) {
+    for (ControlItemPlace& p : item.places) {
+        if (p.field) p.field->status = status;
+    }
+    return item;
+}
+
+std::vector<ControlItem> GItems() {
+    constexpr int kSelectionBlocks = 99;
+    constexpr int kG26Blocks = 90;
+    constexpr int kInspaceSizes = 20;
+    return {
+        // A grid of at least one cell between its boundary lines.
+        Item(1, {IntFrom(4, 2), IntFrom(2), Int(0, kMaxSizes)}),
+        Item(6, {IntFrom(0, 3), Real(1e-5, 10.0), Real(1e-10, 10.0)}),
+        Item(12, {Int(1, 9)}),
+        Item(13, {Int(0, 4), IntFrom(2), Free(), IntFrom(2), Free(), IntFrom(2), Free()}),
+        Item(22, {IntFrom(2), Free(), IntFrom(2), Free(3), RealFrom(1e-5)}),
+        Item(24, {Int(0, kPlotVariableCapacity)}),
+        Counted(25, {Int(1, kSelectionBlocks)}, 0, {Int(0, 20)}),
+        Counted(26, {Int(1, kG26Blocks)}, 0, {Int(0, 10)}),
+        Ending(Item(28, {Free(5), Real(1.0, 3.0, 2)}), -1),
+        Ending(Item(29, {IntFrom(2), Free(), IntFrom(2), Free()}), -1),
+        Item(31, {Int(1, kInspaceSizes), RealFrom(0.0)}),
+        Item(40, {Int(1, kProfilePairs - 1)}),
+        Item(41, {IntFrom(0), Int(1, kProfilePairs - 1)}),
+        Item(62, {IntFrom(0, 4), Real(1e-5, 10.0), Real(1e-10, 10.0)}),
+    };
+}
+
 std::vector<ControlItem> KItems() {
     const std::string perEquation = std::to_string(kKEquations) + " (one per equation)";
     std::vector<ControlItem> items = {
@@ -85,7 +124,7 @@ std::vector<ControlItem> KItems() {
         Item(6, {Int(0, 100, kKEquations)}),
     };
     for (ControlItem& i : items) {
-        if (i.item != 1) i.countWords = {perEquation};
+        if (i.item != 1) i.places[0].field->countWords = perEquation;
     }
     return items;
 }
@@ -278,6 +317,7 @@ std::vector<ControlItem> FItems() {
 std::vector<ControlItem> ControlItems(char letter) {
     switch (letter) {
         case 'F': return FItems();
+        case 'G': return GItems();
         case 'K': return KItems();
         default: return {};
     }

@@ -9,11 +9,7 @@ void RefuseF(int number, FMessage form) {
 }
 
 bool AllWithin(int number, std::initializer_list<ValueRef> values, size_t first) {
-    size_t k = first;
-    for (const ValueRef& v : values) {
-        if (!ControlValueInRange('F', number, k++, v)) return false;
-    }
-    return true;
+    return ControlValuesInRange('F', number, values, first);
 }
 
 int ReadCount(FILE* fp, std::initializer_list<ValueRef> values) {

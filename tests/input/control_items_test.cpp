@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -19,13 +20,25 @@
 namespace {
 
 // The places of one data set, each its own field or none.
+// The entries of a data set whose value counts them, in the lines tried.
+constexpr int kEntries = 2;
+
 std::vector<std::optional<FieldSpec>> PlacesOf(const ControlItem& item) {
     std::vector<std::optional<FieldSpec>> places;
-    for (const auto* list : {&item.places, &item.more}) {
-        if (list == &item.more && !item.whenFirstIs) break;
-        for (const ControlItemPlace& p : *list) places.insert(places.end(), static_cast<size_t>(p.count), p.field);
+    const int times = item.whenFirstIs ? 1 : item.countedBy ? kEntries : 0;
+    for (int t = -1; t < times; ++t) {
+        for (const ControlItemPlace& p : t < 0 ? item.places : item.more) {
+            places.insert(places.end(), static_cast<size_t>(p.count), p.field);
+        }
     }
     return places;
+}
+
+// The value that opens or counts the places after it, where one does.
+std::optional<std::pair<size_t, double>> Opening(const ControlItem& item) {
+    if (item.whenFirstIs) return std::make_pair(size_t{0}, *item.whenFirstIs);
+    if (item.countedBy) return std::make_pair(*item.countedBy, static_cast<double>(kEntries));
+    return std::nullopt;
 }
 
 std::string Word(double v, const FieldSpec* f) {
@@ -70,8 +83,10 @@ std::string LineOf(const std::string& head, const ControlItem& item, size_t at, 
     const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
     for (size_t k = 0; k < places.size(); ++k) {
         const FieldSpec* f = places[k] ? &*places[k] : nullptr;
-        std::string value = f ? Word(Inside(*f), f) : "1";
-        if (k == 0 && item.whenFirstIs) value = Word(*item.whenFirstIs, f);
+        // Any number: one that fits the ranges and orders of the other
+        // values (an i range from 2, F 52's wind parts).
+        std::string value = f ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
+        if (Opening(item) && Opening(item)->first == k) value = Word(Opening(item)->second, f);
         line += " " + (k == at ? word : value);
     }
     return line;
@@ -98,8 +113,8 @@ ReadOutcome Read(const std::string& text) {
 // What a described data set needs from other data sets to be read alone.
 std::string Before(const std::string& head) {
     const char letter = head[0];
-    // The sizes of the S, N, M and I data sets, the components of Q and M.
-    if (letter == 'S' || letter == 'N' || letter == 'M' || letter == 'I' || letter == 'Q') return "G 1 12 6 7 3\nF 50 3\n";
+    // The grid, sizes and components the indexes of the other letters name.
+    if (letter != 'F') return "G 1 12 6 7 3\nF 50 3\n";
     if (head == "F 110") return "F 60 1 0\n";
     if (head == "F 337") return "F 308 2\n";
     return "";
@@ -123,13 +138,14 @@ TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
             EXPECT_FALSE(legal.ended) << LegalLine(head, item) << " is refused:\n" << legal.log;
             const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
             for (size_t k = 0; k < places.size(); ++k) {
-                if (!places[k] || (k == 0 && item.whenFirstIs)) continue;
+                if (!places[k] || (Opening(item) && Opening(item)->first == k)) continue;
                 for (const double v : Outside(*places[k])) {
                     const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
                     const ReadOutcome got = Read(before + line);
                     ++tried;
                     EXPECT_TRUE(got.ended) << line << " is taken";
-                    EXPECT_EQ(got.status, kControlRefusedStatus) << line << "\n" << got.log;
+                    const int status = places[k]->status != 0 ? places[k]->status : kControlRefusedStatus;
+                    EXPECT_EQ(got.status, status) << line << "\n" << got.log;
                 }
             }
         }

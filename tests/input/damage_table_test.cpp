@@ -431,7 +431,15 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         for (size_t k = 0; k < r.values.size(); ++k) {
             const FieldSpec& f = *r.fields[k];
             if (f.kind == FieldSpec::Kind::Word) continue;
-            const std::optional<Bounds> bounds = BoundsOf(BoundsKey(s.file, subject, *r.spec, f), f);
+            std::string key = BoundsKey(s.file, subject, *r.spec, f);
+            // The places of one data set share its name, each with its range.
+            for (const FieldSpec* other : r.fields) {
+                if (other != &f && other->name == f.name) {
+                    key += " (value " + std::to_string(k + 1) + ")";
+                    break;
+                }
+            }
+            const std::optional<Bounds> bounds = BoundsOf(key, f);
             if (!bounds) continue;
             const size_t li = static_cast<size_t>(r.valueLines[k] - 1);
             for (const char* value : kValues) {
