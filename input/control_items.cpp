@@ -29,6 +29,12 @@ ControlItemPlace IntFrom(double lo, int count = 1) {
     f.rangeWords = "of at least " + Words(lo);
     return Place(std::move(f), count);
 }
+// Integers of hi and less.
+ControlItemPlace IntTo(double hi) {
+    FieldSpec f = IntField("", INT_MIN, hi);
+    f.rangeWords = "of at most " + Words(hi);
+    return Place(std::move(f), 1);
+}
 // Numbers within lo..hi.
 ControlItemPlace Real(double lo, double hi, int count = 1) { return Place(RealField("", "", lo, hi), count); }
 // Numbers above lo, up to hi.
@@ -111,6 +117,46 @@ std::vector<ControlItem> GItems() {
         Item(41, {IntFrom(0), Int(1, kProfilePairs - 1)}),
         Item(62, {IntFrom(0, 4), Real(1e-5, 10.0), Real(1e-10, 10.0)}),
     };
+}
+
+std::vector<ControlItem> WItems() {
+    return {
+        // A Strickler coefficient, a second friction value and a start level.
+        Item(1, {Real(1.0, 180.0), Real(1e-10, 1e15), RealTo(10000.0)}),
+        Counted(2, {Int(0, kW2Values - 1)}, 0, {IntFrom(1)}),
+        Item(4, {Int(1, 3), Int(-1, 1), IntFrom(1, 2), Free(), IntFrom(1), Free()}),
+        Item(6, {IntFrom(0, 2)}),
+        Item(7, {Int(0, 3), IntFrom(0, 2)}),
+    };
+}
+
+// The letters with an index: S, N and M, H, P.
+std::vector<ControlItem> LetterItems(char letter) {
+    constexpr int kPointInts = 16;
+    constexpr int kPListValues = 10000;
+    switch (letter) {
+        // A grain of no size divides every transport formula by zero.
+        case 'S': return {Item(kEveryItem, {RealAbove(0.0, 1e6), Real(0.0, 1e6)})};
+        case 'N': return {Item(kEveryItem, {Real(0.0, 1.0)})};
+        case 'M': return {Item(kEveryItem, {IntFrom(0), Free()})};
+        case 'H': {
+            std::vector<ControlItem> items;
+            for (int h = 0; h < kHRecords; ++h) {
+                items.push_back(Counted(h, {IntTo(kMaxHCount)}, 0, {Free(), Int(0, kPointInts, 2)}));
+            }
+            return items;
+        }
+        case 'P':
+            return {
+                Item(3, {IntFrom(1), IntFrom(0), IntFrom(1), IntFrom(0)}),
+                Counted(12, {IntFrom(1), IntTo(kPListSlots - 1)}, 1, {Int(1, kPListValues)}),
+                Counted(13, {IntFrom(1), IntTo(kPListSlots - 1)}, 1, {Int(1, kPListValues)}),
+                Item(14, {RealFrom(0.0)}),
+                Item(15, {IntFrom(0)}),
+                Item(16, {IntFrom(-1), Free(), IntFrom(1), Free()}),
+            };
+        default: return {};
+    }
 }
 
 std::vector<ControlItem> KItems() {
@@ -319,6 +365,12 @@ std::vector<ControlItem> ControlItems(char letter) {
         case 'F': return FItems();
         case 'G': return GItems();
         case 'K': return KItems();
+        case 'W': return WItems();
+        case 'S':
+        case 'N':
+        case 'M':
+        case 'H':
+        case 'P': return LetterItems(letter);
         default: return {};
     }
 }

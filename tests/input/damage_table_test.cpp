@@ -434,7 +434,9 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
             std::string key = BoundsKey(s.file, subject, *r.spec, f);
             // The places of one data set share its name, each with its range.
             for (const FieldSpec* other : r.fields) {
-                if (other != &f && other->name == f.name) {
+                const bool otherRange =
+                    other->least != f.least || other->most != f.most || other->aboveLeast != f.aboveLeast;
+                if (other->name == f.name && otherRange) {
                     key += " (value " + std::to_string(k + 1) + ")";
                     break;
                 }
