@@ -37,6 +37,23 @@ struct ControlItem {
     std::optional<size_t> countedBy;
 };
 
+// The shape of a Q data set of a type: so many integers, then so many
+// reals. What its integers stand for: every index reaches the component
+// arrays or the work rows, so each must name one that exists.
+enum class QInts {
+    Components,  // every integer is a component
+    WorkRows,    // a component, then rows of the component work array
+    LightPairs,  // a pair count 0..5, then components
+};
+struct QLayout {
+    int type;
+    int ints;
+    int reals;
+    QInts kind = QInts::Components;
+};
+// The layout of Q type `type`; null for a type that has none.
+const QLayout* FindQLayout(int type);
+
 // The described data sets of `letter`.
 std::vector<ControlItem> ControlItems(char letter);
 

@@ -159,6 +159,42 @@ std::vector<ControlItem> LetterItems(char letter) {
     }
 }
 
+constexpr QLayout kQLayouts[] = {
+    {1, 0, 1},    {5, 0, 1},    {11, 0, 1},   {1001, 0, 1}, {2001, 0, 1},
+    {2, 1, 1},    {113, 1, 1},  {1002, 1, 1}, {1012, 1, 1}, {2002, 1, 1},
+    {3, 2, 1},    {1003, 2, 1}, {2003, 2, 1},
+    {4, 2, 2},    {1004, 2, 2}, {2004, 2, 2}, {221, 2, 2},
+    {17, 1, 7},   {42, 0, 4},   {51, 0, 5},   {81, 0, 8},
+    {120, 1, 2},  {121, 1, 2},  {122, 1, 2},  {123, 1, 2},
+    {131, 1, 3},  {132, 1, 3},  {133, 1, 3},
+    {151, 1, 5},  {152, 1, 5},  {161, 1, 6},  {162, 1, 6},
+    {230, 2, 3},  {251, 2, 5},  {252, 2, 5},  {261, 2, 6},  {272, 2, 7},
+    {281, 2, 8},  {282, 2, 8},  {291, 2, 9},
+    {340, 3, 4},  {361, 3, 6},  {371, 3, 7},
+    {1060, 0, 6}, {1102, 0, 2}, {2030, 0, 3},
+    {2149, 4, 9, QInts::WorkRows},
+    {6100, 6, 10, QInts::LightPairs},
+};
+
+// Q data sets: their integers are indexes (a light-pair count of at most 5
+// first), their reals any numbers.
+std::vector<ControlItem> QItems() {
+    constexpr int kLightPairs = 5;
+    std::vector<ControlItem> items;
+    for (const QLayout& l : kQLayouts) {
+        std::vector<ControlItemPlace> places;
+        int indexes = l.ints;
+        if (l.kind == QInts::LightPairs) {
+            places.push_back(Int(0, kLightPairs));
+            --indexes;
+        }
+        if (indexes > 0) places.push_back(IntFrom(0, indexes));
+        places.push_back(Free(l.reals));
+        items.push_back(Item(l.type, std::move(places)));
+    }
+    return items;
+}
+
 std::vector<ControlItem> KItems() {
     const std::string perEquation = std::to_string(kKEquations) + " (one per equation)";
     std::vector<ControlItem> items = {
@@ -365,6 +401,7 @@ std::vector<ControlItem> ControlItems(char letter) {
         case 'F': return FItems();
         case 'G': return GItems();
         case 'K': return KItems();
+        case 'Q': return QItems();
         case 'W': return WItems();
         case 'S':
         case 'N':
@@ -373,4 +410,11 @@ std::vector<ControlItem> ControlItems(char letter) {
         case 'P': return LetterItems(letter);
         default: return {};
     }
+}
+
+const QLayout* FindQLayout(int type) {
+    for (const QLayout& l : kQLayouts) {
+        if (l.type == type) return &l;
+    }
+    return nullptr;
 }

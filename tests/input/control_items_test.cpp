@@ -113,8 +113,9 @@ ReadOutcome Read(const std::string& text) {
 // What a described data set needs from other data sets to be read alone.
 std::string Before(const std::string& head) {
     const char letter = head[0];
-    // The grid, sizes and components the indexes of the other letters name.
-    if (letter != 'F') return "G 1 12 6 7 3\nF 50 3\n";
+    // The grid, sizes, components and work rows the indexes of the other
+    // letters name.
+    if (letter != 'F') return "G 1 12 6 7 3\nF 50 3\nF 79 2 3\n";
     if (head == "F 110") return "F 60 1 0\n";
     if (head == "F 337") return "F 308 2\n";
     return "";
