@@ -13,11 +13,11 @@
 
 namespace {
 
-// The items whose values are letters or a word: the run letters (F 2), the
-// option letters (F 1, F 7, F 10), the plot letters (P 4, P 7), a
-// component's name (Q 0).
+// The items whose value is a word: an option letter (F 1, F 10), the plot
+// letters (P 4, P 7), a component's name (Q 0). The run letters and the
+// option letters of F 2 and F 7 are text, which their places say.
 bool ControlWordValue(char letter, int item) {
-    if (letter == 'F') return item == 1 || item == 2 || item == 7 || item == 10;
+    if (letter == 'F') return item == 1 || item == 10;
     if (letter == 'P') return item == 4 || item == 7;
     if (letter == 'Q') return item == 0;
     return false;
@@ -31,6 +31,7 @@ struct ItemFields {
     std::optional<double> whenFirstIs;
     std::vector<size_t> more;
     std::optional<size_t> countedBy;
+    bool endsAfterPlaces = false;
 };
 
 // The numbers before a data set's values: N and Q carry a second one.
@@ -58,6 +59,7 @@ const FieldSpec* NextControlField(const FileRecord& r, const std::vector<ItemFie
     if (!i) return &f[first];
     const size_t place = n - first;
     if (place < i->places.size()) return &f[i->places[place]];
+    if (i->endsAfterPlaces) return nullptr;
     const size_t after = place - i->places.size();
     if (i->whenFirstIs && after < i->more.size() && r.values[first] == *i->whenFirstIs) return &f[i->more[after]];
     if (i->countedBy && !i->more.empty()) {
@@ -119,6 +121,7 @@ std::vector<ItemFields> AddItems(char letter, std::vector<FieldSpec>& fields, si
         ItemFields i;
         i.item = item.item;
         i.places = AddPlaces(fields, generic, name, item.places, PlaceWords);
+        i.endsAfterPlaces = item.endsAfterPlaces;
         const size_t opened = i.places.size();
         if (item.whenFirstIs) {
             i.whenFirstIs = item.whenFirstIs;
@@ -171,7 +174,7 @@ DataSetRecord ControlDataSet(char letter, const std::string& second) {
     fields.push_back(value);
     if (letter == 'F' || letter == 'P' || letter == 'Q') {
         FieldSpec word = WordField("letters");
-        word.manualRange = letter == 'Q' ? "Q 0" : letter == 'P' ? "P 4, P 7" : "F 1, F 2, F 7, F 10";
+        word.manualRange = letter == 'Q' ? "Q 0" : letter == 'P' ? "P 4, P 7" : "F 1, F 10";
         word.countWords = "the first value";
         fields.push_back(word);
     }
@@ -201,8 +204,10 @@ ControlTables BuildControl() {
     for (const char letter : std::string("FGHIKLMPSWB")) add(letter, "");
     add('N', "size");
     add('Q', "component");
-    // The title: the words of its line, whatever they are.
+    // The title: the characters of its line, whatever they are.
     FieldSpec words = WordField("title");
+    words.kind = FieldSpec::Kind::Text;
+    words.manualRange = "up to 68 characters after the letter, as they stand";
     words.countWords = "its line";
     RecordSpec title = Record('T', "T title", {words});
     title.next = [](const FileRecord& record) { return NextControlField(record, {}); };
@@ -232,6 +237,7 @@ const char* KindWords(FieldSpec::Kind kind) {
         case FieldSpec::Kind::Int: return "an integer";
         case FieldSpec::Kind::Real: return "a number";
         case FieldSpec::Kind::Word: return "a word";
+        case FieldSpec::Kind::Text: return "text";
     }
     return "";
 }
@@ -240,7 +246,7 @@ bool KindOf(const FieldSpec& field, const ValueRef& ref) {
     switch (ref.kind()) {
         case ValueRef::Kind::Int: return field.kind == FieldSpec::Kind::Int;
         case ValueRef::Kind::Real: return field.kind == FieldSpec::Kind::Real;
-        case ValueRef::Kind::Letter: return field.kind == FieldSpec::Kind::Word;
+        case ValueRef::Kind::Letter: return field.wordLike();
     }
     return false;
 }
@@ -272,7 +278,9 @@ const FieldSpec& ControlItemValue(char letter, int item, size_t k) {
         // them.
         const double opening = i && i->whenFirstIs ? *i->whenFirstIs : static_cast<double>(k + 1);
         for (size_t v = 0; v < k; ++v) record.values.push_back(opening);
-        return *spec.next(record);
+        // Past a text that ends the data set its handler reads on alone.
+        const FieldSpec* field = spec.next(record);
+        return field ? *field : spec.fields[NumbersOf(letter)];
     }
     return t.description.records.front().fields.front();
 }
@@ -287,7 +295,7 @@ bool ControlValueInRange(char letter, int item, size_t k, const ValueRef& ref) {
         throw std::logic_error("value " + std::to_string(k + 1) + " of " + field.name + " is described as " +
                                KindWords(field.kind) + " and read otherwise");
     }
-    return field.kind == FieldSpec::Kind::Word || field.inRange(Stored(ref));
+    return field.wordLike() || field.inRange(Stored(ref));
 }
 
 bool ControlValuesInRange(char letter, int item, std::initializer_list<ValueRef> values, size_t first) {

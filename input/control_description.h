@@ -35,6 +35,9 @@ struct ControlItem {
     std::optional<double> whenFirstIs;
     std::vector<ControlItemPlace> more;
     std::optional<size_t> countedBy;
+    // The data set's words after its places are its reader's own (the
+    // values among a text's letters): no more values are read.
+    bool endsAfterPlaces = false;
 };
 
 // The shape of a Q data set of a type: so many integers, then so many

@@ -57,6 +57,14 @@ ControlItemPlace RealTo(double hi) {
     f.rangeWords = "of at most " + Words(hi);
     return Place(std::move(f), 1);
 }
+// Characters as they stand, which the handler takes byte by byte: `what`
+// says which.
+ControlItemPlace Text(const char* what) {
+    FieldSpec f = WordField("");
+    f.kind = FieldSpec::Kind::Text;
+    f.manualRange = what;
+    return Place(std::move(f), 1);
+}
 // Any finite number: the place's handler reads it as it stands.
 ControlItemPlace Free(int count = 1) { return {std::nullopt, count}; }
 
@@ -96,6 +104,17 @@ ControlItem Ending(ControlItem item, int status) {
     return item;
 }
 
+// G 24: a count, then each variable's letter (the first character that is
+// no blank, within 10), level and size, which its handler reads as they
+// stand.
+ControlItem PlotVariables() {
+    ControlItem i = Item(24, {Int(0, kPlotVariableCapacity),
+                              Text("each variable's letter (the first character that is no blank, within 10), "
+                                   "level and size")});
+    i.endsAfterPlaces = true;
+    return i;
+}
+
 std::vector<ControlItem> GItems() {
     constexpr int kSelectionBlocks = 99;
     constexpr int kG26Blocks = 90;
@@ -107,7 +126,7 @@ std::vector<ControlItem> GItems() {
         Item(12, {Int(1, 9)}),
         Item(13, {Int(0, 4), IntFrom(2), Free(), IntFrom(2), Free(), IntFrom(2), Free()}),
         Item(22, {IntFrom(2), Free(), IntFrom(2), Free(3), RealFrom(1e-5)}),
-        Item(24, {Int(0, kPlotVariableCapacity)}),
+        PlotVariables(),
         Counted(25, {Int(1, kSelectionBlocks)}, 0, {Int(0, 20)}),
         Counted(26, {Int(1, kG26Blocks)}, 0, {Int(0, 10)}),
         Ending(Item(28, {Free(5), Real(1.0, 3.0, 2)}), -1),
@@ -213,7 +232,10 @@ std::vector<ControlItem> KItems() {
 
 std::vector<ControlItem> FItems() {
     std::vector<ControlItem> items = {
-        // F 1 to F 49
+        // F 1 to F 49. The run letters and the option letters are the
+        // characters of a window after the number, blanks and all.
+        Item(2, {Text("the first 10 characters after the number, its blank included")}),
+        Item(7, {Text("the first 8 characters after the number, its blank included")}),
         Item(8, {Real(0.0, 1.0)}),
         Item(9, {Real(0.1, 10.0)}),
         Item(11, {Real(1.0, 10.0), RealTo(1.0)}),

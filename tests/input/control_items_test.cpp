@@ -15,6 +15,7 @@
 
 #include "base/fatal.h"
 #include "input/control_description.h"
+#include "input/file_descriptions.h"
 #include "tests/support/control_text.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::string LineOf(const std::string& head, const ControlItem& item, size_t at, 
         const FieldSpec* f = places[k] ? &*places[k] : nullptr;
         // Any number: one that fits the ranges and orders of the other
         // values (an i range from 2, F 52's wind parts).
-        std::string value = f ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
+        std::string value = f && f->wordLike() ? "U" : f ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
         if (Opening(item) && Opening(item)->first == k) value = Word(Opening(item)->second, f);
         line += " " + (k == at ? word : value);
     }
@@ -139,7 +140,7 @@ TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
             EXPECT_FALSE(legal.ended) << LegalLine(head, item) << " is refused:\n" << legal.log;
             const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
             for (size_t k = 0; k < places.size(); ++k) {
-                if (!places[k] || (Opening(item) && Opening(item)->first == k)) continue;
+                if (!places[k] || places[k]->wordLike() || (Opening(item) && Opening(item)->first == k)) continue;
                 for (const double v : Outside(*places[k])) {
                     const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
                     const ReadOutcome got = Read(before + line);
@@ -169,6 +170,31 @@ TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
     EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
     // A data set that is not described takes any number.
     EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
+}
+
+// The data sets whose handlers take characters as they stand say so in the
+// description: their places are text, which the description reads as a
+// word and never refuses as a number.
+TEST(ControlItems, RawCharactersAreTextInTheDescription) {
+    EXPECT_EQ(ControlItemValue('F', 2, 0).kind, FieldSpec::Kind::Text);
+    EXPECT_EQ(ControlItemValue('F', 7, 0).kind, FieldSpec::Kind::Text);
+    EXPECT_EQ(ControlItemValue('F', 1, 0).kind, FieldSpec::Kind::Word);
+    EXPECT_EQ(ControlItemValue('G', 24, 0).kind, FieldSpec::Kind::Int);
+    EXPECT_EQ(ControlItemValue('G', 24, 1).kind, FieldSpec::Kind::Text);
+    const FileDescription control = DescribeControl();
+    bool titleIsText = false;
+    for (const RecordSpec& r : control.records) {
+        if (r.key == 'T') titleIsText = r.fields.at(0).kind == FieldSpec::Kind::Text;
+    }
+    EXPECT_TRUE(titleIsText);
+    // The words after G 24's letters are its handler's: a level beyond any
+    // value's range there is refused by the handler alone, as before.
+    InProjectDir here;
+    const ReadOutcome glued = ReadFirstPass("G 1 12 6 7 3\nG 24 2 V1 0 U 2 0\n");
+    EXPECT_FALSE(glued.ended) << glued.log;
+    const ReadOutcome far = ReadFirstPass("G 24 1 V 1e300 0\n");
+    EXPECT_TRUE(far.ended);
+    EXPECT_NE(far.log.find("G 24"), std::string::npos) << far.log;
 }
 
 }  // namespace

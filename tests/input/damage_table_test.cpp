@@ -201,7 +201,7 @@ std::optional<Bounds> BoundsOf(const std::string& key, const FieldSpec& f) {
 
 bool LegalFor(const FieldSpec& f, const Bounds& b, const std::string& word) {
     double v = 0.0;
-    if (f.kind == FieldSpec::Kind::Word) return true;
+    if (f.wordLike()) return true;
     if (f.kind == FieldSpec::Kind::Int) {
         int i = 0;
         if (!WholeInt(word, &i)) return false;
@@ -349,7 +349,7 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         if (r.spec->names.empty()) continue;
         size_t k = 0;
         while (k < r.values.size() && (std::find(r.spec->names.begin(), r.spec->names.end(), k) != r.spec->names.end() ||
-                                       r.fields[k]->kind == FieldSpec::Kind::Word))
+                                       r.fields[k]->wordLike()))
             ++k;
         if (k == r.values.size()) continue;
         // Another value of the field's range.
@@ -430,7 +430,7 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         if (!seen.insert(r.spec).second) continue;
         for (size_t k = 0; k < r.values.size(); ++k) {
             const FieldSpec& f = *r.fields[k];
-            if (f.kind == FieldSpec::Kind::Word) continue;
+            if (f.wordLike()) continue;
             std::string key = BoundsKey(s.file, subject, *r.spec, f);
             // The places of one data set share its name, each with its range.
             for (const FieldSpec* other : r.fields) {
