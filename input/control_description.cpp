@@ -27,6 +27,7 @@ bool ControlWordValue(char letter, int item) {
 // place, by its index among the record's fields.
 struct ItemFields {
     int item = 0;
+    int through = 0;
     std::vector<size_t> places;
     std::optional<double> whenFirstIs;
     std::vector<size_t> more;
@@ -39,7 +40,7 @@ size_t NumbersOf(char letter) { return letter == 'N' || letter == 'Q' ? 2 : 1; }
 
 const ItemFields* ItemOf(const std::vector<ItemFields>& items, int item) {
     for (const ItemFields& i : items) {
-        if (i.item == kEveryItem || i.item == item) return &i;
+        if (i.item == kEveryItem || (item >= i.item && item <= i.through)) return &i;
     }
     return nullptr;
 }
@@ -116,10 +117,12 @@ std::string Shown(double v) {
 std::vector<ItemFields> AddItems(char letter, std::vector<FieldSpec>& fields, size_t generic) {
     std::vector<ItemFields> items;
     for (const ControlItem& item : ControlItems(letter)) {
-        const std::string name =
-            item.item == kEveryItem ? std::string(1, letter) : std::string(1, letter) + " " + std::to_string(item.item);
+        const std::string dataSet = std::string(1, letter) + " ";
+        std::string name = item.item == kEveryItem ? std::string(1, letter) : dataSet + std::to_string(item.item);
+        if (item.through) name += " to " + dataSet + std::to_string(*item.through);
         ItemFields i;
         i.item = item.item;
+        i.through = item.through.value_or(item.item);
         i.places = AddPlaces(fields, generic, name, item.places, PlaceWords);
         i.endsAfterPlaces = item.endsAfterPlaces;
         const size_t opened = i.places.size();
@@ -130,15 +133,17 @@ std::vector<ItemFields> AddItems(char letter, std::vector<FieldSpec>& fields, si
                                [&](size_t from, int count) { return PlaceWords(opened + from, count) + when; });
         } else if (item.countedBy) {
             i.countedBy = item.countedBy;
-            const std::string entries = ", as many times as the " + Ordinal(*item.countedBy) + " value says";
+            const std::string entries = ", as many as value " + std::to_string(*item.countedBy + 1) + " says";
             const int entry = [&] {
                 int n = 0;
                 for (const ControlItemPlace& p : item.more) n += p.count;
                 return n;
             }();
             i.more = AddPlaces(fields, generic, name, item.more, [&](size_t from, int count) {
-                const std::string which = entry == 1 ? "each value" : PlaceWords(from, count) + " of " + std::to_string(entry);
-                return which + " after value " + std::to_string(opened) + entries;
+                const std::string after = " after value " + std::to_string(opened);
+                if (entry == 1) return "each value" + after + entries;
+                const std::string which = count == 1 ? Ordinal(from) : Ordinal(from) + " to " + Ordinal(from + count - 1);
+                return "the " + which + " of each " + std::to_string(entry) + " values" + after + entries;
             });
         }
         items.push_back(std::move(i));

@@ -31,6 +31,7 @@ inline constexpr int kEveryItem = INT_MIN;
 // follows `places` as many times as that value says.
 struct ControlItem {
     int item = 0;
+    std::optional<int> through;  // the last of a run of numbers alike (H 0 to H 14)
     std::vector<ControlItemPlace> places;
     std::optional<double> whenFirstIs;
     std::vector<ControlItemPlace> more;

@@ -159,11 +159,9 @@ std::vector<ControlItem> LetterItems(char letter) {
         case 'N': return {Item(kEveryItem, {Real(0.0, 1.0)})};
         case 'M': return {Item(kEveryItem, {IntFrom(0), Free()})};
         case 'H': {
-            std::vector<ControlItem> items;
-            for (int h = 0; h < kHRecords; ++h) {
-                items.push_back(Counted(h, {IntTo(kMaxHCount)}, 0, {Free(), Int(0, kPointInts, 2)}));
-            }
-            return items;
+            ControlItem points = Counted(0, {IntTo(kMaxHCount)}, 0, {Free(), Int(0, kPointInts, 2)});
+            points.through = kHRecords - 1;
+            return {points};
         }
         case 'P':
             return {

@@ -167,6 +167,12 @@ TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
     // A value past the described places takes any number.
     EXPECT_EQ(ControlItemValue('F', 25, 5).name, "value");
     EXPECT_EQ(ControlItemValue('F', 200, 3).countWords, "values 4 to 5, after a first value of 2");
+    // A run of numbers alike is one data set of the description; H 15 is
+    // none, and takes any number.
+    EXPECT_EQ(ControlItemValue('H', 14, 2).name, "H 0 to H 14");
+    EXPECT_EQ(ControlItemValue('H', 14, 2).countWords,
+              "the second to third of each 3 values after value 1, as many as value 1 says");
+    EXPECT_EQ(ControlItemValue('H', 15, 2).name, "value");
     EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
     // A data set that is not described takes any number.
     EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
