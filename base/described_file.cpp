@@ -218,7 +218,7 @@ namespace {
 uint64_t ValuesDigest(const FileRecord& r) {
     uint64_t h = 0xCBF29CE484222325ULL;
     for (size_t k = 0; k < r.values.size(); ++k) {
-        const bool word = r.fields[k]->kind == FieldSpec::Kind::Word;
+        const bool word = r.fields[k]->wordLike();
         const size_t v = word ? std::hash<std::string>()(r.words[k]) : std::hash<double>()(r.values[k]);
         h = (h ^ v) * 0x100000001B3ULL;
     }
@@ -469,11 +469,11 @@ bool DescribedReader::valueFollows(const RecordSpec& spec, const FieldSpec& fiel
         if (at_ >= lineWords_.size()) {
             // Over the next line only numbers go on, and only where the
             // record may span lines.
-            if (!spec.spansLines || field.kind == FieldSpec::Kind::Word || !fillLine()) return false;
+            if (!spec.spansLines || field.wordLike() || !fillLine()) return false;
         }
         word = lineWords_[at_];
     }
-    return field.kind == FieldSpec::Kind::Word || StartsLikeNumber(word) || DamagedNumber(word);
+    return field.wordLike() || StartsLikeNumber(word) || DamagedNumber(word);
 }
 
 const RecordSpec* DescribedReader::positional() const {
@@ -547,7 +547,7 @@ std::string FieldFault(const RecordSpec& spec, const FieldSpec& field, size_t in
         return FieldWords(spec, field, index) + " must be " + field.rangeWords + "; it is '" + Shown(word) + "'";
     }
     if (!whole) return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'";
-    if (field.kind != FieldSpec::Kind::Word && !field.inRange(v)) {
+    if (!field.wordLike() && !field.inRange(v)) {
         return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word);
     }
     return {};
@@ -594,7 +594,7 @@ bool DescribedReader::readField(FileRecord& record, const FieldSpec& field, size
     // Inside a line a word field may hold such a letter (an item named by
     // it); at a line's start the letter opens the next record.
     std::string_view rest;
-    const bool mayHoldLetter = field.kind == FieldSpec::Kind::Word && (fromPending || wordAt > 0);
+    const bool mayHoldLetter = field.wordLike() && (fromPending || wordAt > 0);
     if (!mayHoldLetter && !StartsLikeNumber(word) && !DamagedNumber(word) && keyed(word, rest) != nullptr) {
         // Named at the line that ends too early, where the value is missing.
         refuseAt(record.lastLine,

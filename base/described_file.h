@@ -25,6 +25,10 @@ struct FieldSpec {
         Int,   // wholly an int within 32 bits
         Real,  // wholly a finite real
         Word,  // any word (the reader of the file checks it)
+        // Characters as they stand, blanks and all, which the file's own
+        // reader takes byte by byte (a window of letters, a title); read here
+        // as a word, whatever it holds.
+        Text,
     };
     std::string name;  // as the manual names it: "epsilon", "ks", "x"
     Kind kind = Kind::Real;
@@ -64,6 +68,8 @@ struct FieldSpec {
     // "above 0", "" for any finite value.
     std::string rangeText() const;
     bool inRange(double v) const;
+    // A word or text: no number.
+    bool wordLike() const { return kind == Kind::Word || kind == Kind::Text; }
 };
 
 // The fields as descriptions write them.

@@ -227,7 +227,7 @@ public:
                         TooFewValues(*spec, *f, index, "the next record, on line " + std::to_string(at) + ", starts"),
                         f->status);
                 }
-            } else if (f->kind == FieldSpec::Kind::Word) {
+            } else if (f->wordLike()) {
                 if (!nextWord(word, at, false)) break;
             } else {
                 if (!valueFollows()) break;
@@ -235,10 +235,10 @@ public:
             }
             // A value written right against the next data set's letter ends
             // there, as the scan reads it (F 20 4F 24 2).
-            const size_t next = f->kind == FieldSpec::Kind::Word ? std::string_view::npos : nextDataSet(word);
+            const size_t next = f->wordLike() ? std::string_view::npos : nextDataSet(word);
             word = word.substr(0, next);
             double value = 0.0;
-            const std::string fault = FieldFault(*spec, *f, index, word, &value);
+            const std::string fault = Fault(*spec, *f, index, word, &value);
             if (!fault.empty()) RefuseDescribedFile(description_, spec, f, at, fault, f->status);
             record.values.push_back(value);
             record.words.emplace_back(word);
@@ -252,6 +252,22 @@ public:
     }
 
 private:
+    // Why `word` cannot stand as value `index`. A word that is no number at
+    // all is named as any value's is; the range of its place is named where
+    // the number lies outside it.
+    static std::string Fault(const RecordSpec& spec, const FieldSpec& field, size_t index, std::string_view word,
+                             double* value) {
+        const std::string fault = FieldFault(spec, field, index, word, value);
+        if (fault.empty() || field.wordLike()) return fault;
+        // The places' own fields follow the letter's value of any number.
+        for (const FieldSpec& any : spec.fields) {
+            if (&any >= &field || any.name != "value") continue;
+            const std::string plain = FieldFault(spec, any, index, word, value);
+            if (!plain.empty()) return plain;
+        }
+        return fault;
+    }
+
     const RecordSpec* specOf(char letter) const {
         for (const RecordSpec& r : description_.records) {
             if (r.key == letter) return &r;

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/status.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -26,13 +27,9 @@ namespace {
 
 bool Printable(int c) { return c >= 32 && c <= 126; }
 
-// Refuses F n when v lies outside lo..hi (both bounds included).
-void CheckRange(int number, double v, double lo, double hi) {
-    if (v < lo || v > hi) RefuseF(number);
-}
-
-void CheckNotBelow(int number, double v, double lo) {
-    if (v < lo) RefuseF(number);
+// Refuses F n when its value k (from 0), stored at v, lies outside its range.
+void Check(int number, size_t k, ValueRef v) {
+    if (!ControlValueInRange('F', number, k, v)) RefuseF(number);
 }
 
 // The rest of the line from the stream's position; the stream stays where it
@@ -179,147 +176,147 @@ bool ReadDataSetF1(int n, FILE* fp) {
         case 4: ScanValues(fp, {&F4Value1, &NoSedIterations, &F4Value3}); break;
         case 6: ScanValues(fp, {&VanRijnCoef, &VanRijnExpT, &VanRijnExpD}); break;
         case 7: ReadRunOptions(fp); break;
-        case 8: ScanValues(fp, {&F8Value}); CheckRange(n, F8Value, 0.0, 1.0); break;
-        case 9: ScanValues(fp, {&F9Value}); CheckRange(n, F9Value, 0.1, 10.0); break;
+        case 8: ScanValues(fp, {&F8Value}); Check(n, 0, &F8Value); break;
+        case 9: ScanValues(fp, {&F9Value}); Check(n, 0, &F9Value); break;
         case 10:
             ScanValues(fp, {&SedFormula});
             if (!std::strchr("REMYSAI", SedFormula) || SedFormula == '\0') RefuseF(n);
             break;
         case 11:
             ScanValues(fp, {&SedRelativeDensity, &CriticalShields});
-            CheckRange(n, SedRelativeDensity, 1.0, 10.0);
-            if (CriticalShields > 1.0) RefuseF(n);
+            Check(n, 0, &SedRelativeDensity);
+            Check(n, 1, &CriticalShields);
             break;
         case 12:
             ScanValues(fp, {&F12Value});
-            if (F12Value <= 0.0 || F12Value > 5.0) RefuseF(n);
+            Check(n, 0, &F12Value);
             break;
         case 13: {
             double unused = 0.0;
             ScanValues(fp, {&unused});
-            CheckRange(n, unused, 0.0, 5.0);
+            Check(n, 0, &unused);
             break;
         }
-        case 14: ScanValues(fp, {&ArtificialViscosity}); CheckRange(n, ArtificialViscosity, 0.0, 5e10); break;
+        case 14: ScanValues(fp, {&ArtificialViscosity}); Check(n, 0, &ArtificialViscosity); break;
         case 15:
             ScanValues(fp, {&WallLaw});
-            CheckRange(n, WallLaw, 0, 20);
+            Check(n, 0, &WallLaw);
             break;
         case 16:
             ScanValues(fp, {&WallRoughness});
-            CheckRange(n, WallRoughness, -3.0, 10.0);
+            Check(n, 0, &WallRoughness);
             InflowRoughness = WallRoughness;
             break;
-        case 17: ScanValues(fp, {&TimeStep}); CheckNotBelow(n, TimeStep, 1e-10); break;
-        case 18: ScanValues(fp, {&SedBuoyancyFactor}); CheckRange(n, SedBuoyancyFactor, 0.0001, 100.0); break;
+        case 17: ScanValues(fp, {&TimeStep}); Check(n, 0, &TimeStep); break;
+        case 18: ScanValues(fp, {&SedBuoyancyFactor}); Check(n, 0, &SedBuoyancyFactor); break;
         case 19: {
             double unused = 0.0;
             ScanValues(fp, {&unused});
-            CheckRange(n, unused, 0.0, 10.0);
+            Check(n, 0, &unused);
             break;
         }
-        case 20: ScanValues(fp, {&NoRunPasses}); CheckNotBelow(n, NoRunPasses, 1); break;
-        case 21: ScanValues(fp, {&RhieChowRelax}); CheckRange(n, RhieChowRelax, -1.0, 20.0); break;
+        case 20: ScanValues(fp, {&NoRunPasses}); Check(n, 0, &NoRunPasses); break;
+        case 21: ScanValues(fp, {&RhieChowRelax}); Check(n, 0, &RhieChowRelax); break;
         case 22:
             ScanValues(fp, {&F25Value1, &F25Value2});
-            CheckRange(n, F25Value1, 0.001, 1.0);
-            CheckRange(n, F25Value2, -1.0, 10.0);
+            Check(n, 0, &F25Value1);
+            Check(n, 1, &F25Value2);
             break;
         case 23:
             ScanValues(fp, {&F23Value1, &F23Value2});
-            CheckRange(n, F23Value1, 0.0, 1.0);
-            CheckNotBelow(n, F23Value2, 0.0);
+            Check(n, 0, &F23Value1);
+            Check(n, 1, &F23Value2);
             break;
-        case 24: ScanValues(fp, {&TurbulenceModel}); CheckRange(n, TurbulenceModel, 0, 20); break;
+        case 24: ScanValues(fp, {&TurbulenceModel}); Check(n, 0, &TurbulenceModel); break;
         case 25:
             ScanValues(fp, {&F25Value1, &F25Value2, &F25Value3, &F25Value4, &F25Int5});
-            CheckRange(n, F25Value1, 0.001, 1.0);
-            CheckRange(n, F25Value2, -1.0, 10.0);
-            CheckRange(n, F25Value3, 0.001, 1.0);
-            CheckRange(n, F25Value4, 0.001, 1.0);
-            CheckRange(n, F25Int5, 0, 7);
+            Check(n, 0, &F25Value1);
+            Check(n, 1, &F25Value2);
+            Check(n, 2, &F25Value3);
+            Check(n, 3, &F25Value4);
+            Check(n, 4, &F25Int5);
             break;
-        case 26: ScanValues(fp, {&BedSolidFraction}); CheckRange(n, BedSolidFraction, 0.0, 15.0); break;
+        case 26: ScanValues(fp, {&BedSolidFraction}); Check(n, 0, &BedSolidFraction); break;
         case 27:
             ScanValues(fp, {&F27Int});
-            CheckRange(n, F27Int, 0, 10);
+            Check(n, 0, &F27Int);
             LogAppend("Using SOU scheme for sediment calculations\n");
             break;
         case 28: {
             int a = 0, b = 0, c = 0;
             double d = 0.0;
             ScanValues(fp, {&a, &b, &c, &d});
-            CheckRange(n, a, 0, 1);
-            CheckNotBelow(n, b, 0);
-            CheckNotBelow(n, c, 0);
-            CheckRange(n, d, 0.0, 100.0);
+            Check(n, 0, &a);
+            Check(n, 1, &b);
+            Check(n, 2, &c);
+            Check(n, 3, &d);
             break;
         }
         case 30:
             ScanValues(fp, {&F30Values[0], &F30Values[1], &F30Values[2], &F30Values[3], &F30Values[4],
                             &F30Values[5]});
-            for (int k = 0; k < 6; ++k) CheckRange(n, F30Values[k], 0, 6);
+            for (int k = 0; k < 6; ++k) Check(n, static_cast<size_t>(k), &F30Values[k]);
             break;
         case 31: {
             double a = 0.0, b = 0.0;
             ScanValues(fp, {&a, &b});
-            CheckRange(n, a, 0.0, 10.0);
-            CheckRange(n, b, 0.0, 10.0);
+            Check(n, 0, &a);
+            Check(n, 1, &b);
             break;
         }
         case 32: {
             double unused = 0.0;
             ScanValues(fp, {&unused});
-            CheckRange(n, unused, 0.0, 1000.0);
+            Check(n, 0, &unused);
             break;
         }
         case 33: {
             int got = ScanValues(fp, {&TimeStep, &NoIterPerStep});
-            CheckNotBelow(n, TimeStep, 1e-20);
-            CheckNotBelow(n, NoIterPerStep, 0);
+            Check(n, 0, &TimeStep);
+            Check(n, 1, &NoIterPerStep);
             if (got < 2) FailWithLog(kControlRefusedStatus, "Two numbers are required on F 33 data set\n");
             break;
         }
-        case 34: ScanValues(fp, {&ArtEddyVisc}); CheckNotBelow(n, ArtEddyVisc, 0.0); break;
+        case 34: ScanValues(fp, {&ArtEddyVisc}); Check(n, 0, &ArtEddyVisc); break;
         case 35: {
             double unused = 0.0;
             ScanValues(fp, {&unused});
-            CheckRange(n, unused, 0.0, 1.0);
+            Check(n, 0, &unused);
             break;
         }
         case 36:
             ScanValues(fp, {&FreeSurfaceOption});
-            CheckRange(n, FreeSurfaceOption, 0, 200);
+            Check(n, 0, &FreeSurfaceOption);
             if (FreeSurfaceOption == 1 || (FreeSurfaceOption >= 11 && FreeSurfaceOption <= 17)) {
                 HydrostaticPressureFlag = 1;
             }
             if (FreeSurfaceOption == 11) SimpleVariant = 30;
             break;
-        case 37: ScanValues(fp, {&FlagTSC}); CheckRange(n, FlagTSC, 0, 3); break;
-        case 38: ScanValues(fp, {&LargeResidualFactor}); CheckNotBelow(n, LargeResidualFactor, 0.0); break;
+        case 37: ScanValues(fp, {&FlagTSC}); Check(n, 0, &FlagTSC); break;
+        case 38: ScanValues(fp, {&LargeResidualFactor}); Check(n, 0, &LargeResidualFactor); break;
         case 39: {
             double unused = 0.0;
             ScanValues(fp, {&unused});
-            CheckNotBelow(n, unused, 0.0);
+            Check(n, 0, &unused);
             break;
         }
-        case 40: ScanValues(fp, {&StratificationFactor}); CheckRange(n, StratificationFactor, 0.0, 10.0); break;
+        case 40: ScanValues(fp, {&StratificationFactor}); Check(n, 0, &StratificationFactor); break;
         case 41:
             ScanValues(fp, {&KoominDepth});
-            CheckRange(n, KoominDepth, 0.0, 10000.0);
+            Check(n, 0, &KoominDepth);
             KoominMode = 41;
             break;
         case 42:
             ScanValues(fp, {&KoominLevel});
-            CheckRange(n, KoominLevel, -10000.0, 10000.0);
+            Check(n, 0, &KoominLevel);
             KoominMode = 42;
             break;
         case 47:
             ScanValues(fp, {&GeodataReportDistance});
-            CheckNotBelow(n, GeodataReportDistance, 0.0);
+            Check(n, 0, &GeodataReportDistance);
             ScanValues(fp, {&GeodataSearchRadius});
             break;
-        case 48: ScanValues(fp, {&OutputSelector}); CheckRange(n, OutputSelector, 0, 100); break;
+        case 48: ScanValues(fp, {&OutputSelector}); Check(n, 0, &OutputSelector); break;
         default: return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "input/dataset_rules.h"
 #include "state/globals.h"
@@ -35,7 +36,7 @@ FMessage FormOf(int n) { return n >= 134 ? FMessage::Line : FMessage::Plain; }
 
 void ReadOutputIntervals(FILE* fp, int n) {
     ReadF(fp, n, FormOf(n),
-          {Any(&OutputIntervals[1]), Any(&OutputIntervals[2]), Any(&OutputIntervals[3]), Any(&OutputIntervals[4])});
+          {&OutputIntervals[1], &OutputIntervals[2], &OutputIntervals[3], &OutputIntervals[4]});
     OutputIntervals[0] = 1000000;
     for (int k = 1; k <= 4; ++k) {
         if (OutputIntervals[k] > 0 && OutputIntervals[k] < OutputIntervals[0]) OutputIntervals[0] = OutputIntervals[k];
@@ -45,7 +46,7 @@ void ReadOutputIntervals(FILE* fp, int n) {
 // F 130: one more block, i from F130Int1 to F130Int2 and j from F130Int3 to
 // F130Int4, inside the final grid.
 void ReadAppendedBlockRange(FILE* fp, int n) {
-    ReadF(fp, n, FormOf(n), {Any(&F130Int1), Any(&F130Int2), Any(&F130Int3), Any(&F130Int4)});
+    ReadF(fp, n, FormOf(n), {&F130Int1, &F130Int2, &F130Int3, &F130Int4});
     if (F130Int1 <= 1 || F130Int3 <= 1 || F130Int1 > F130Int2 || F130Int3 > F130Int4) RefuseF(n, FormOf(n));
 }
 
@@ -54,21 +55,21 @@ constexpr int kBedConcentrationValues = 110;
 
 void ReadCohesion(FILE* fp) {
     int size = 0;
-    if (ScanValues(fp, {&size}) != 1 || size < 1 || size > kCohesionMaxIndex) {
+    if (ScanValues(fp, {&size}) != 1 || !ControlValueInRange('F', 131, 0, &size)) {
         FailWithLog(kControlRefusedStatus, "Error for F 131 in control - index\n");
     }
-    if (ScanValues(fp, {&Cohesion[size]}) != 1 || Cohesion[size] < 0.0) {
+    if (ScanValues(fp, {&Cohesion[size]}) != 1 || !ControlValueInRange('F', 131, 1, &Cohesion[size])) {
         FailWithLog(kControlRefusedStatus, "Error for F 131 in control - negative cohesion\n");
     }
 }
 
 // F 139: the wall value starts from the bed value, and both are required.
 void ReadMinUplus(FILE* fp) {
-    if (ScanValues(fp, {&MinUplus}) != 1 || MinUplus < 0.0) {
+    if (ScanValues(fp, {&MinUplus}) != 1 || !ControlValueInRange('F', 139, 0, &MinUplus)) {
         FailWithLog(kControlRefusedStatus, "Error for F 139 in control, 1st. parameter\n");
     }
     MinUplusWall = MinUplus;
-    if (ScanValues(fp, {&MinUplusWall}) != 1 || MinUplusWall < 0.0) {
+    if (ScanValues(fp, {&MinUplusWall}) != 1 || !ControlValueInRange('F', 139, 1, &MinUplusWall)) {
         FailWithLog(kControlRefusedStatus, "Error for F 139 in control, 2nd. parameter\n");
     }
 }
@@ -81,65 +82,65 @@ bool ReadDataSetF100(int n, FILE* fp) {
     double unusedReal = 0.0;
     switch (n) {
         case 101: ReadOutputIntervals(fp, n); break;
-        case 102: ReadF(fp, n, form, {AtLeast(&ShorelineOption, 0)}); break;
-        case 103: ReadF(fp, n, form, {AtLeast(&F103Flag, 0)}); break;
-        case 104: ReadF(fp, n, form, {AtLeast(&IsolatedCellDamping, 0)}); break;
-        case 105: ReadF(fp, n, form, {AtLeast(&SurfaceInterval, 1)}); break;
+        case 102: ReadF(fp, n, form, {&ShorelineOption}); break;
+        case 103: ReadF(fp, n, form, {&F103Flag}); break;
+        case 104: ReadF(fp, n, form, {&IsolatedCellDamping}); break;
+        case 105: ReadF(fp, n, form, {&SurfaceInterval}); break;
         case 106:
-            ReadF(fp, n, form, {Any(&F106Value)});
+            ReadF(fp, n, form, {&F106Value});
             if (!(std::fabs(F106Value) >= 1e-10 && std::fabs(F106Value) <= 100000.0)) RefuseF(n, form);
             break;
         case 109:
-            ReadF(fp, n, form, {AtLeast(&CotAngle1, 0.0), AtLeast(&CotAngle2, 0.0), Within(&AngleFactor, 0.0, 1.0)});
+            ReadF(fp, n, form, {&CotAngle1, &CotAngle2, &AngleFactor});
             break;
         case 110:
-            ReadF(fp, n, form, {AtLeast(&F110Value1, 0.0), Within(&F110Value2, 0.0, 1.0)});
+            ReadF(fp, n, form, {&F110Value1, &F110Value2});
             F110Given = true;
             break;
-        case 111: ReadF(fp, n, form, {Within(&unusedInt, 0, 1)}); break;
-        case 112: ReadF(fp, n, form, {Within(&RegenerateGridFlag, 0, 100)}); break;
+        case 111: ReadF(fp, n, form, {&unusedInt}); break;
+        case 112: ReadF(fp, n, form, {&RegenerateGridFlag}); break;
         case 113:
-            ReadF(fp, n, form, {Within(&FluxInterpolationOption, 0, 100)});
+            ReadF(fp, n, form, {&FluxInterpolationOption});
             F113InitialValue = FluxInterpolationOption;
             break;
-        case 114: ReadF(fp, n, form, {Within(&PressureGradientOption, 0, 100)}); break;
-        case 115: ReadF(fp, n, form, {Within(&VegetationOption, 0, 500)}); break;
-        case 116: ReadF(fp, n, form, {AtLeast(&Surface2DOption, 0)}); break;
+        case 114: ReadF(fp, n, form, {&PressureGradientOption}); break;
+        case 115: ReadF(fp, n, form, {&VegetationOption}); break;
+        case 116: ReadF(fp, n, form, {&Surface2DOption}); break;
         case 120:
             // Any accepted value leaves the wall laws without a law.
-            ReadF(fp, n, form, {AtLeast(&WallLaw, 0)});
+            ReadF(fp, n, form, {&WallLaw});
             WallLaw = 1000;
             break;
-        case 121: ReadF(fp, n, form, {AtLeast(&F121Flag, 0)}); break;
-        case 125: ReadF(fp, n, form, {AtLeast(&unusedInt, 0)}); break;
-        case 126: ReadF(fp, n, form, {AtLeast(&F126Flag, 0)}); break;
-        case 128: ReadF(fp, n, form, {Any(&F128Option)}); break;
-        case 129: ReadF(fp, n, form, {AtLeast(&F129Flag, 0)}); break;
+        case 121: ReadF(fp, n, form, {&F121Flag}); break;
+        case 125: ReadF(fp, n, form, {&unusedInt}); break;
+        case 126: ReadF(fp, n, form, {&F126Flag}); break;
+        case 128: ReadF(fp, n, form, {&F128Option}); break;
+        case 129: ReadF(fp, n, form, {&F129Flag}); break;
         case 130: ReadAppendedBlockRange(fp, n); break;
         case 131: ReadCohesion(fp); break;
         case 132:
-            if (ScanValues(fp, {&FroudeLimit}) != 1 || FroudeLimit < 0.0) {
+            if (ScanValues(fp, {&FroudeLimit}) != 1 || !ControlValueInRange('F', n, 0, &FroudeLimit)) {
                 FailWithLog(kControlRefusedStatus, "Error for F 132 in control - negative value\n");
             }
             break;
-        case 134: ReadF(fp, n, form, {Within(&NoBedLayers, 2, 50)}); break;
-        case 135: ReadF(fp, n, form, {AtLeast(&SurfaceSlopeGravityFlag, 0)}); break;
-        case 136: ReadF(fp, n, form, {AtLeast(&BoundarySlopeLimit, 0.0)}); break;
-        case 137: ReadF(fp, n, form, {AtLeast(&SplitFaceFlag, 0)}); break;
-        case 138: ReadF(fp, n, form, {AtLeast(&MinK, 0.0)}); break;
+        case 134: ReadF(fp, n, form, {&NoBedLayers}); break;
+        case 135: ReadF(fp, n, form, {&SurfaceSlopeGravityFlag}); break;
+        case 136: ReadF(fp, n, form, {&BoundarySlopeLimit}); break;
+        case 137: ReadF(fp, n, form, {&SplitFaceFlag}); break;
+        case 138: ReadF(fp, n, form, {&MinK}); break;
         case 139: ReadMinUplus(fp); break;
-        case 140: ReadF(fp, n, form, {AtLeast(&unusedInt, 0)}); break;
-        case 141: ReadF(fp, n, form, {AtLeast(&unusedReal, 0.0)}); break;
-        case 143: ReadF(fp, n, form, {AtLeast(&TimeAveragingOption, 0)}); break;
-        case 144: ReadF(fp, n, form, {AtLeast(&F144Option, 0), Any(&F144Value)}); break;
+        case 140: ReadF(fp, n, form, {&unusedInt}); break;
+        case 141: ReadF(fp, n, form, {&unusedReal}); break;
+        case 143: ReadF(fp, n, form, {&TimeAveragingOption}); break;
+        case 144: ReadF(fp, n, form, {&F144Option, &F144Value}); break;
         case 147:
             ReadF(fp, n, form,
-                  {AtLeast(&ExtrapolationPasses, 0), Any(&F147Int2), Any(&F147Int3), AtLeast(&F147Value4, 0.0),
-                   AtLeast(&F147Value5, 0.0), AtLeast(&F147Value6, 0.0)});
+                  {&ExtrapolationPasses, &F147Int2, &F147Int3, &F147Value4,
+                   &F147Value5, &F147Value6});
             break;
-        case 148: ReadF(fp, n, form, {AtLeast(&MaxLevelSlope, 0.0)}); break;
+        case 148: ReadF(fp, n, form, {&MaxLevelSlope}); break;
         case 149:
-            ReadF(fp, n, form, {AtLeast(&VerticalEddyViscFactor, 0.0), AtLeast(&HorizontalEddyViscFactor, 0.0)});
+            ReadF(fp, n, form, {&VerticalEddyViscFactor, &HorizontalEddyViscFactor});
             break;
         default: return false;
     }

@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "input/dataset_rules.h"
 #include "state/globals.h"
@@ -31,15 +32,15 @@ constexpr FMessage kLine = FMessage::Line;
 // F 200: the given start values of k and epsilon; option 2 adds the two
 // references of the inflow condition.
 void ReadInitialTurbulence(FILE* fp, int n) {
-    ReadF(fp, n, kPlain, {AtLeast(&InitialTurbulenceOption, 1), AtLeast(&InitialK, 0.0), AtLeast(&InitialEpsilon, 0.0)});
-    if (InitialTurbulenceOption == 2) ReadF(fp, n, kPlain, {AtLeast(&F200Value4, 0.0), AtLeast(&F200Value5, 0.0)});
+    ReadF(fp, n, kPlain, {&InitialTurbulenceOption, &InitialK, &InitialEpsilon});
+    if (InitialTurbulenceOption == 2) ReadF(fp, n, kPlain, {&F200Value4, &F200Value5}, 3);
 }
 
 // F 206: the runtime never gets fewer than one thread; without a positive
 // count the reader sets one thread after the pass.
 void ReadThreadCount(FILE* fp, int n) {
     int requested = 0;
-    ReadF(fp, n, kPlain, {AtLeast(&requested, 0)});
+    ReadF(fp, n, kPlain, {&requested});
     const int most = RuntimeThreadLimit;
     ThreadsAsked = requested;
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
@@ -55,13 +56,13 @@ constexpr int kBugtrap = 218;
 // F 218: the second value is optional. The cell must be one the cell arrays
 // hold, which F 65 may size after it.
 void ReadBugtrap(FILE* fp, int n) {
-    ReadF(fp, n, kPlain, {Any(&BugtrapIter)});
+    ReadF(fp, n, kPlain, {&BugtrapIter});
     if (ScanValues(fp, {&BugtrapCell}) != 1) BugtrapCell = 0;
-    if (BugtrapCell < 0) RefuseF(n, kPlain);
+    if (!ControlValueInRange('F', n, 1, &BugtrapCell)) RefuseF(n, kPlain);
 }
 
 void ReadTrekantOption(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {Any(&TrekantOption)});
+    ReadF(fp, n, kLine, {&TrekantOption});
     if (TrekantOption == 1 || TrekantOption == 5 || TrekantOption == 10 || TrekantOption == 21) return;
     LogAppend("Warning: The F 235 %d data set will only work when\n", TrekantOption);
     LogAppend("not used in combination with the F 206 data set\n\n");
@@ -71,15 +72,15 @@ void ReadTrekantOption(FILE* fp, int n) {
 void ReadGroupDischarge(FILE* fp, int n) {
     int group = 0;
     double discharge = 0.0;
-    ReadF(fp, n, kLine, {Within(&group, 1, 9), AtLeast(&discharge, 0.0)});
+    ReadF(fp, n, kLine, {&group, &discharge});
     if (discharge < 1e-20) FailWithLog(kControlRefusedStatus, "Error for F 237, group %d: discharge is too low\n", group);
     GivenGroupDischarge[group] = discharge;
 }
 
 void ReadBlockCoupling(FILE* fp, int n) {
-    std::initializer_list<Bounded> values = {AtLeast(&BlockCouplingOption, 0), AtLeast(&F238Value2, -20000.0)};
+    std::initializer_list<ValueRef> values = {&BlockCouplingOption, &F238Value2};
     const int got = ReadCount(fp, values);
-    if (got == 2 && AllWithin(values)) return;
+    if (got == 2 && AllWithin(n, values)) return;
     LogAppend("Error for F %d in control\n", n);
     if (got < 2) LogAppend("You have to give in two numbers: an integer and a float\n\n");
     EndRun(kControlRefusedStatus);
@@ -90,7 +91,7 @@ void ReadF242(FILE* fp) {
         LogAppend("Error for F 242 in control\n");
         FailWithLog(kControlRefusedStatus, "Have not read any integer\n");
     }
-    if (F242Int <= 0) {
+    if (!ControlValueInRange('F', 242, 0, &F242Int)) {
         LogAppend("Error for F 242 in control\n");
         FailWithLog(kControlRefusedStatus, "Invalid number on data set: %d\n", F242Int);
     }
@@ -98,7 +99,7 @@ void ReadF242(FILE* fp) {
 
 // F 247: lambda divides by 1 - 2 nu, so nu must stay below 0.5.
 void ReadElasticity(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {Within(&YoungModulus, 1e7, 5e8), AtLeast(&PoissonRatio, 0.0)});
+    ReadF(fp, n, kLine, {&YoungModulus, &PoissonRatio});
     if (!(PoissonRatio < 0.5)) RefuseF(n, kLine);
     LameLambda = YoungModulus * PoissonRatio / ((1.0 + PoissonRatio) * (1.0 - 2.0 * PoissonRatio));
 }
@@ -109,14 +110,14 @@ constexpr int kInflowProfile = 202;
 // its values is, but the refusal names the value a newcomer leaves out: the
 // logarithmic profile divides by its roughness height.
 void ReadInflowProfile(FILE* fp) {
-    const int given = ReadCount(fp, {AtLeast(&InflowProfileOption, 0), AtLeast(&InflowRoughness, 0.0)});
+    const int given = ReadCount(fp, {&InflowProfileOption, &InflowRoughness});
     if (given < 2) {
         LogAppend("Error for F 202 in control\n");
         FailWithLog(kControlRefusedStatus,
                     "F 202 takes two values: the inflow profile (0 none; 1 or more the logarithmic profile) and its "
                     "roughness height in m, as in F 202 1 0.02\n");
     }
-    if (!AllWithin({AtLeast(&InflowProfileOption, 0), AtLeast(&InflowRoughness, 0.0)})) {
+    if (!AllWithin(kInflowProfile, {&InflowProfileOption, &InflowRoughness})) {
         RefuseF(kInflowProfile, kPlain);
     }
 }
@@ -129,66 +130,66 @@ bool ReadDataSetF200(int n, FILE* fp) {
     switch (n) {
         case 200: ReadInitialTurbulence(fp, n); break;
         case 201:
-            ReadF(fp, n, kPlain, {Within(&VegVariableCount, 1, 5), AtLeast(&VegLevelCount, 1), AtLeast(&VegTimeCount, 1)});
+            ReadF(fp, n, kPlain, {&VegVariableCount, &VegLevelCount, &VegTimeCount});
             break;
         case kInflowProfile: ReadInflowProfile(fp); break;
-        case 203: ReadF(fp, n, kPlain, {Any(&VerticalVelocityLimit)}); break;
-        case 204: ReadF(fp, n, kPlain, {Any(&F204Value)}); break;
-        case 205: ReadF(fp, n, kPlain, {Any(&BedChangeVariant)}); break;
+        case 203: ReadF(fp, n, kPlain, {&VerticalVelocityLimit}); break;
+        case 204: ReadF(fp, n, kPlain, {&F204Value}); break;
+        case 205: ReadF(fp, n, kPlain, {&BedChangeVariant}); break;
         case 206: ReadThreadCount(fp, n); break;
-        case 208: ReadF(fp, n, kLine, {Any(&TimeOrder)}); break;
-        case 209: ReadF(fp, n, kPlain, {Any(&MaxGridDepth)}); break;
-        case 210: ReadF(fp, n, kPlain, {Any(&unusedInt)}); break;
-        case 212: ReadF(fp, n, kLine, {AtLeast(&DiagnosticOutputOption, 0)}); break;
-        case 213: ReadF(fp, n, kLine, {AtLeast(&unusedInt, 0), Any(&unusedReal)}); break;
+        case 208: ReadF(fp, n, kLine, {&TimeOrder}); break;
+        case 209: ReadF(fp, n, kPlain, {&MaxGridDepth}); break;
+        case 210: ReadF(fp, n, kPlain, {&unusedInt}); break;
+        case 212: ReadF(fp, n, kLine, {&DiagnosticOutputOption}); break;
+        case 213: ReadF(fp, n, kLine, {&unusedInt, &unusedReal}); break;
         case 214:
             ReadF(fp, n, kLine,
-                  {AtLeast(&BedSlopeCorrectionA, 0), Any(&BedSlopeAngleA), Any(&BedSlopeCoefA1), Any(&BedSlopeCoefA2),
-                   Any(&BedSlopeCoefA3)});
+                  {&BedSlopeCorrectionA, &BedSlopeAngleA, &BedSlopeCoefA1, &BedSlopeCoefA2,
+                   &BedSlopeCoefA3});
             break;
-        case 215: ReadF(fp, n, kLine, {AtLeast(&BedSlopeCorrectionB, 0), Any(&BedSlopeCoefB)}); break;
-        case 216: ReadF(fp, n, kLine, {AtLeast(&BedSlopeCorrectionC, 0), Any(&BedSlopeAngleC)}); break;
+        case 215: ReadF(fp, n, kLine, {&BedSlopeCorrectionB, &BedSlopeCoefB}); break;
+        case 216: ReadF(fp, n, kLine, {&BedSlopeCorrectionC, &BedSlopeAngleC}); break;
         case 217:
-            ReadF(fp, n, kLine, {AtLeast(&BedSlopeCorrectionD, 0), Any(&BedSlopeCoefD), Any(&BedSlopeAngleD)});
+            ReadF(fp, n, kLine, {&BedSlopeCorrectionD, &BedSlopeCoefD, &BedSlopeAngleD});
             break;
         case 218: ReadBugtrap(fp, n); break;
-        case 219: ReadF(fp, n, kPlain, {Any(&FlushLimit)}); break;
-        case 221: ReadF(fp, n, kPlain, {Any(&UnsteadyConvergenceFlag)}); break;
-        case 222: ReadF(fp, n, kPlain, {Any(&BedOutflowDefectOption)}); break;
-        case 223: ReadF(fp, n, kPlain, {Any(&CoefficientCheckOption)}); break;
-        case 224: ReadF(fp, n, kPlain, {Any(&SurfaceResidualLimit)}); break;
-        case 225: ReadF(fp, n, kPlain, {Any(&GeodataScale), Any(&GeodataOffset)}); break;
-        case 226: ReadF(fp, n, kPlain, {Any(&F226Option)}); break;
-        case 227: ReadF(fp, n, kPlain, {Any(&F227Int)}); break;
-        case 229: ReadF(fp, n, kPlain, {Any(&FroudeLevelLimitOption)}); break;
-        case 230: ReadF(fp, n, kPlain, {Any(&F230Option)}); break;
-        case 231: ReadF(fp, n, kPlain, {Any(&F231Option)}); break;
-        case 232: ReadF(fp, n, kPlain, {Any(&F232Int1), Any(&F232Int2), Any(&F232Value3)}); break;
-        case 233: ReadF(fp, n, kPlain, {Any(&SurfaceVariant)}); break;
-        case 234: ReadF(fp, n, kLine, {Any(&F234Option)}); break;
+        case 219: ReadF(fp, n, kPlain, {&FlushLimit}); break;
+        case 221: ReadF(fp, n, kPlain, {&UnsteadyConvergenceFlag}); break;
+        case 222: ReadF(fp, n, kPlain, {&BedOutflowDefectOption}); break;
+        case 223: ReadF(fp, n, kPlain, {&CoefficientCheckOption}); break;
+        case 224: ReadF(fp, n, kPlain, {&SurfaceResidualLimit}); break;
+        case 225: ReadF(fp, n, kPlain, {&GeodataScale, &GeodataOffset}); break;
+        case 226: ReadF(fp, n, kPlain, {&F226Option}); break;
+        case 227: ReadF(fp, n, kPlain, {&F227Int}); break;
+        case 229: ReadF(fp, n, kPlain, {&FroudeLevelLimitOption}); break;
+        case 230: ReadF(fp, n, kPlain, {&F230Option}); break;
+        case 231: ReadF(fp, n, kPlain, {&F231Option}); break;
+        case 232: ReadF(fp, n, kPlain, {&F232Int1, &F232Int2, &F232Value3}); break;
+        case 233: ReadF(fp, n, kPlain, {&SurfaceVariant}); break;
+        case 234: ReadF(fp, n, kLine, {&F234Option}); break;
         case 235: ReadTrekantOption(fp, n); break;
         case 236:
             ReadF(fp, n, kLine,
-                  {Any(&LayerBlockOption), Any(&LayerBlockViscosity), Any(&SoilCohesion), Any(&SoilFrictionCoef)});
+                  {&LayerBlockOption, &LayerBlockViscosity, &SoilCohesion, &SoilFrictionCoef});
             break;
         case 237: ReadGroupDischarge(fp, n); break;
         case 238: ReadBlockCoupling(fp, n); break;
-        case 239: ReadF(fp, n, kLine, {AtLeast(&PlanSolverSweeps1, 0), AtLeast(&PlanSolverSweeps2, 0)}); break;
-        case 241: ReadF(fp, n, kLine, {AtLeast(&F241Option, 0)}); break;
+        case 239: ReadF(fp, n, kLine, {&PlanSolverSweeps1, &PlanSolverSweeps2}); break;
+        case 241: ReadF(fp, n, kLine, {&F241Option}); break;
         case 242: ReadF242(fp); break;
-        case 244: ReadF(fp, n, kLine, {Within(&TrekantValueRelax, 0.0, 1.0), Within(&TrekantRelax, 0.0, 1.0)}); break;
-        case 245: ReadF(fp, n, kLine, {Any(&TrekantOption), Any(&F245Int2), Any(&unusedInt)}); break;
+        case 244: ReadF(fp, n, kLine, {&TrekantValueRelax, &TrekantRelax}); break;
+        case 245: ReadF(fp, n, kLine, {&TrekantOption, &F245Int2, &unusedInt}); break;
         case 246: {
-            std::initializer_list<Bounded> values = {Any(&F246Int1), Any(&F246Int2), Any(&F246Int3),
-                                                     Any(&SurfaceSlopeLimit)};
+            std::initializer_list<ValueRef> values = {&F246Int1, &F246Int2, &F246Int3,
+                                                     &SurfaceSlopeLimit};
             if (ReadCount(fp, values) < 4) {
                 FailWithLog(kControlRefusedStatus, "Error for F 246 in control, not correct number of parameters\n");
             }
             break;
         }
         case 247: ReadElasticity(fp, n); break;
-        case 248: ReadF(fp, n, kLine, {Any(&StressComputationOption)}); break;
-        case 249: ReadF(fp, n, kLine, {Any(&F249Option)}); break;
+        case 248: ReadF(fp, n, kLine, {&StressComputationOption}); break;
+        case 249: ReadF(fp, n, kLine, {&F249Option}); break;
         default: return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "input/dataset_rules.h"
 #include "state/globals.h"
@@ -39,43 +40,43 @@ constexpr FMessage kLine = FMessage::Line;
 
 // Data sets of one integer with "Error for F n in control\n".
 const IntRule kIntRules[] = {
-    {303, nullptr, 0, INT_MAX},
-    {304, &F304Option, 0, INT_MAX},
-    {306, &SkipFracresFlag, 0, INT_MAX},
-    {308, &MpiPart, 0, INT_MAX},
-    {309, &InterresVariant, 0, INT_MAX},
-    {310, &F310Option, 0, INT_MAX},
-    {311, &ShallowWaterOption, 0, INT_MAX},
-    {312, &F312Option, 0, INT_MAX},
-    {313, nullptr, 0, INT_MAX},
-    {315, nullptr, 0, INT_MAX},
-    {316, &F316Option, 0, INT_MAX},
-    {319, nullptr, 0, INT_MAX},
-    {320, &InflowBedCellOption, 0, INT_MAX},
-    {321, nullptr, 0, INT_MAX},
-    {323, &SurfaceUpdateByOptionFlag, 0, INT_MAX},
-    {324, &NormalStressOption, 0, INT_MAX},
-    {325, &SlideVariant, 0, INT_MAX},
-    {327, &F327Option, 0, INT_MAX},
-    {328, &BlockParallelFlag, 0, INT_MAX},
-    {331, nullptr, 2, INT_MAX},
-    {333, &F333Option, 0, INT_MAX},
-    {336, &ReduceTimeStepFlag, 0, INT_MAX},
-    {339, &F339Option, 0, INT_MAX},
-    {340, &F340Group, 1, 9},
-    {341, &StepLossFlag, 0, 9},
-    {342, nullptr, 0, INT_MAX},
-    {343, &PlanSolverOption, 0, INT_MAX},
-    {344, &MultigridVariant, 0, INT_MAX},
-    {346, &F346Option, 0, INT_MAX},
-    {347, &F347Option, 0, INT_MAX},
-    {348, &InterfaceSide, 0, INT_MAX},
-    {349, &F349Option, 0, INT_MAX},
-    {353, &F353Option, INT_MIN, INT_MAX},
+    {303, nullptr},
+    {304, &F304Option},
+    {306, &SkipFracresFlag},
+    {308, &MpiPart},
+    {309, &InterresVariant},
+    {310, &F310Option},
+    {311, &ShallowWaterOption},
+    {312, &F312Option},
+    {313, nullptr},
+    {315, nullptr},
+    {316, &F316Option},
+    {319, nullptr},
+    {320, &InflowBedCellOption},
+    {321, nullptr},
+    {323, &SurfaceUpdateByOptionFlag},
+    {324, &NormalStressOption},
+    {325, &SlideVariant},
+    {327, &F327Option},
+    {328, &BlockParallelFlag},
+    {331, nullptr},
+    {333, &F333Option},
+    {336, &ReduceTimeStepFlag},
+    {339, &F339Option},
+    {340, &F340Group},
+    {341, &StepLossFlag},
+    {342, nullptr},
+    {343, &PlanSolverOption},
+    {344, &MultigridVariant},
+    {346, &F346Option},
+    {347, &F347Option},
+    {348, &InterfaceSide},
+    {349, &F349Option},
+    {353, &F353Option},
 };
 
 void ReadFaceWallLawFlag(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {AtLeast(&FaceWallLawFlag, 0)});
+    ReadF(fp, n, kLine, {&FaceWallLawFlag});
 }
 
 constexpr int kIndexedValues = 317;
@@ -84,7 +85,7 @@ constexpr int kIndexedValues = 317;
 // j grid line, so it must lie on the final grid.
 void ReadIndexedValue(FILE* fp, int n) {
     int index = 0, value = 0;
-    ReadF(fp, n, kLine, {Within(&index, 1, kF317Slots - 2), AtLeast(&value, 1)});
+    ReadF(fp, n, kLine, {&index, &value});
     if (n != kIndexedValues) return;
     F317Values[index] = value;
 }
@@ -106,17 +107,17 @@ void ReadF337(FILE* fp) {
     F337Given = true;
     int group = 0, block = 0;
     double discharge = 0.0;
-    if (ReadCount(fp, {Any(&group), Any(&block), Any(&discharge)}) < 3) {
+    if (ReadCount(fp, {&group, &block, &discharge}) < 3) {
         FailWithLog(kControlRefusedStatus, "Error for F 337 in control: have not read three numbers\n");
     }
-    if (block < 1 || block > 9) FailWithLog(kControlRefusedStatus, "Error for F 337 in control: 2nd integer not between 1 and 9\n");
-    if (discharge < 0.0) FailWithLog(kControlRefusedStatus, "Error for F 337, group %d, block %d: discharge is too low\n", group, block);
+    if (!ControlValueInRange('F', 337, 1, &block)) FailWithLog(kControlRefusedStatus, "Error for F 337 in control: 2nd integer not between 1 and 9\n");
+    if (!ControlValueInRange('F', 337, 2, &discharge)) FailWithLog(kControlRefusedStatus, "Error for F 337, group %d, block %d: discharge is too low\n", group, block);
 }
 
 void ReadDischargeTimeStep(FILE* fp, int n) {
     ReadF(fp, n, kLine,
-          {AtLeast(&DischargeTimeStepBase, 0.0), AtLeast(&MinDischargeTimeStep, 0.0), AtLeast(&ReferenceDischarge, 0.0),
-           AtLeast(&DischargeTimeStepExponent, 0.0)});
+          {&DischargeTimeStepBase, &MinDischargeTimeStep, &ReferenceDischarge,
+           &DischargeTimeStepExponent});
     if (MinDischargeTimeStep > DischargeTimeStepBase) RefuseF(n, kLine);
     DischargeTimeStepFlag = 1;
 }
@@ -128,28 +129,28 @@ bool ReadDataSetF300(int n, FILE* fp) {
     int unusedInt = 0;
     double unusedReal = 0.0, unusedReal2 = 0.0;
     switch (n) {
-        case 301: ReadF(fp, n, kLine, {AtLeast(&DivergenceLimit, 0.0)}); break;
+        case 301: ReadF(fp, n, kLine, {&DivergenceLimit}); break;
         case 305: ReadFaceWallLawFlag(fp, n); break;
-        case 314: ReadF(fp, n, kLine, {Within(&F314Int1, 0, 1), Within(&F314Int2, 0, 1)}); break;
+        case 314: ReadF(fp, n, kLine, {&F314Int1, &F314Int2}); break;
         case 317:
         case 318: ReadIndexedValue(fp, n); break;
-        case 322: ReadF(fp, n, kLine, {AtLeast(&SurfaceTimeTermOption, 0), AtLeast(&SurfaceExtraTermsFlag, 0)}); break;
-        case 326: ReadF(fp, n, kLine, {AtLeast(&unusedInt, 0), AtLeast(&unusedReal, 0.0)}); break;
+        case 322: ReadF(fp, n, kLine, {&SurfaceTimeTermOption, &SurfaceExtraTermsFlag}); break;
+        case 326: ReadF(fp, n, kLine, {&unusedInt, &unusedReal}); break;
         case 329: ReadOutputFlags(fp); break;
         case 330:
-            ReadF(fp, n, kLine, {Within(&unusedReal, 0.0, 1e8), Within(&unusedReal2, -1e8, 1e8)});
+            ReadF(fp, n, kLine, {&unusedReal, &unusedReal2});
             break;
-        case 332: ReadF(fp, n, kLine, {AtLeast(&F332Value, -0.001)}); break;
-        case 334: ReadF(fp, n, kLine, {AtLeast(&F334Value1, -0.001), AtLeast(&F334Value2, 0.0)}); break;
-        case 335: ReadF(fp, n, kLine, {AtLeast(&EndTime, -0.001)}); break;
+        case 332: ReadF(fp, n, kLine, {&F332Value}); break;
+        case 334: ReadF(fp, n, kLine, {&F334Value1, &F334Value2}); break;
+        case 335: ReadF(fp, n, kLine, {&EndTime}); break;
         case 337: ReadF337(fp); break;
-        case 338: ReadF(fp, n, kLine, {AtLeast(&LayerBaseViscosity, 0.0)}); break;
-        case 345: ReadF(fp, n, kLine, {AtLeast(&PlanSolverTolerance, 0.0)}); break;
+        case 338: ReadF(fp, n, kLine, {&LayerBaseViscosity}); break;
+        case 345: ReadF(fp, n, kLine, {&PlanSolverTolerance}); break;
         case 350: ReadDischargeTimeStep(fp, n); break;
-        case 351: ReadF(fp, n, kLine, {AtLeast(&CriticalLevelFlag, 0), AtLeast(&CriticalFroude, 0.0001)}); break;
-        case 352: ReadF(fp, n, kLine, {Any(&F352Int1), Any(&F352Int2)}); break;
-        case 354: ReadF(fp, n, kLine, {Any(&Alpha1PrintI), Any(&Alpha1PrintJ)}); break;
-        case 355: ReadF(fp, n, kLine, {AtLeast(&SigmaCorrectionOption, 0), Any(&SigmaCorrectionFactor)}); break;
+        case 351: ReadF(fp, n, kLine, {&CriticalLevelFlag, &CriticalFroude}); break;
+        case 352: ReadF(fp, n, kLine, {&F352Int1, &F352Int2}); break;
+        case 354: ReadF(fp, n, kLine, {&Alpha1PrintI, &Alpha1PrintJ}); break;
+        case 355: ReadF(fp, n, kLine, {&SigmaCorrectionOption, &SigmaCorrectionFactor}); break;
         default: return false;
     }
     return true;

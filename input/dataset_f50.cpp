@@ -30,9 +30,9 @@ constexpr int kF63Equations[] = {8, 9};
 
 // Data sets that read their values with one formatted read and check only
 // what was stored: a value that does not convert keeps its earlier value.
-void ReadChecked(FILE* fp, int n, std::initializer_list<Bounded> values) {
+void ReadChecked(FILE* fp, int n, std::initializer_list<ValueRef> values) {
     ReadCount(fp, values);
-    if (!AllWithin(values)) RefuseF(n, kForm);
+    if (!AllWithin(n, values)) RefuseF(n, kForm);
 }
 
 // The top cell of a column is found by walking the cell-above links, except
@@ -49,7 +49,7 @@ int TopCellWalkFor(int algorithm) {
 // F 65: the capacities of the unstructured arrays, with messages of their own.
 void ReadCapacities(FILE* fp) {
     int got = ScanValues(fp, {&MaxCeller, &MaxFlater, &MaxPoints, &MaxBoundaryCells, &MaxEdgePairs});
-    if (MaxPoints <= 5 || MaxCeller <= 0 || MaxFlater <= 5) {
+    if (!AllWithin(65, {&MaxCeller, &MaxFlater, &MaxPoints})) {
         FailWithLog(kControlRefusedStatus, "Error for F 65 in control: too low numbers");
     }
     if (got < 5) FailWithLog(kControlRefusedStatus, "Error for F 65 in control: Have only read %d numbers.", got);
@@ -61,19 +61,16 @@ void ReadCapacities(FILE* fp) {
 void ReadF58(FILE* fp, int n) {
     int i1 = 0, i2 = 0, i3 = 0;
     double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0;
-    ReadChecked(fp, n,
-                {Within(&i1, 0, 1), Within(&i2, 0, 1), Within(&i3, 0, 1), Within(&F227Int, 0, 1), AtLeast(&r1, 0.0),
-                 Within(&r2, 0.0, 5.0), Within(&r3, 0.0, 5.0), Within(&r4, -0.0001, 5.0), Within(&r5, -0.0001, 5.0),
-                 AtLeast(&r6, 0.0)});
+    ReadChecked(fp, n, {&i1, &i2, &i3, &F227Int, &r1, &r2, &r3, &r4, &r5, &r6});
 }
 
 void ReadWind(FILE* fp, int n) {
-    ReadF(fp, n, kForm, {Within(&WindSpeed[0], 1e-7, 1000.0), Any(&WindSpeed[1]), Any(&WindSpeed[2])});
+    ReadF(fp, n, kForm, {&WindSpeed[0], &WindSpeed[1], &WindSpeed[2]});
     if (std::fabs(WindSpeed[1]) + std::fabs(WindSpeed[2]) > 2.0) RefuseF(n, kForm);
 }
 
 void ReadTemperatureFlag(FILE* fp, int n) {
-    ReadChecked(fp, n, {Within(&TemperatureFlag, 0, 1)});
+    ReadChecked(fp, n, {&TemperatureFlag});
     if (TemperatureFlag != 1) return;
     if (NoComponents <= 0) NoComponents = 1;
     std::snprintf(QNames[0], kQNameSize, "%s", kTemperatureName);
@@ -85,101 +82,101 @@ bool ReadDataSetF50(int n, FILE* fp) {
     int unusedInt = 0, unusedInt2 = 0;
     double unusedReal = 0.0;
     switch (n) {
-        case 50: ReadChecked(fp, n, {Within(&NoComponents, 0, 10)}); break;
+        case 50: ReadChecked(fp, n, {&NoComponents}); break;
         case 51:
-            ReadChecked(fp, n, {Within(&Coriolis, -2.0, 2.0)});
+            ReadChecked(fp, n, {&Coriolis});
             CoriolisFlag = 1;
             break;
         case 52: ReadWind(fp, n); break;
         case 53:
-            ReadF(fp, n, kForm, {AtLeast(&PrintInterval, 1), Any(&unusedInt), AtLeast(&unusedInt2, 1),
-                                 AtLeast(&TimeoInterval, 1)});
+            ReadF(fp, n, kForm, {&PrintInterval, &unusedInt, &unusedInt2,
+                                 &TimeoInterval});
             break;
-        case 54: ReadChecked(fp, n, {AtLeast(&InnerConvergence, 0.0)}); break;
-        case 56: ReadF(fp, n, kForm, {AtLeast(&BedSlopeLimitOption, 0), Within(&MaxBedSlope, 0.01, 50.0)}); break;
+        case 54: ReadChecked(fp, n, {&InnerConvergence}); break;
+        case 56: ReadF(fp, n, kForm, {&BedSlopeLimitOption, &MaxBedSlope}); break;
         case 58: ReadF58(fp, n); break;
-        case 60: ReadF(fp, n, kForm, {Within(&F60Int1, 0, 10), Within(&unusedInt, 0, 10)}); break;
+        case 60: ReadF(fp, n, kForm, {&F60Int1, &unusedInt}); break;
         case 61:
             // The transient terms divide by 1 - Theta, so a full weight of 1 is refused too.
-            ReadF(fp, n, kForm, {Within(&Theta, 0.0, 1.0)});
+            ReadF(fp, n, kForm, {&Theta});
             if (Theta >= 1.0) RefuseF(n, kForm);
             break;
-        case 62: ReadChecked(fp, n, {Within(&TransientComponentsFlag, 0, 1)}); break;
+        case 62: ReadChecked(fp, n, {&TransientComponentsFlag}); break;
         case 63:
-            ReadChecked(fp, n, {Within(&F63Option, 0, 10)});
+            ReadChecked(fp, n, {&F63Option});
             if (F63Option == 1) {
                 for (int e : kF63Equations) ConvectionScheme[e] = 1;
             }
             break;
         case 64:
-            ReadF(fp, n, kForm, {Within(&GridAlgorithm, 0, 500)});
+            ReadF(fp, n, kForm, {&GridAlgorithm});
             TopCellWalkFlag = TopCellWalkFor(GridAlgorithm);
             break;
         case 65: ReadCapacities(fp); break;
-        case 66: ReadChecked(fp, n, {Within(&BlockLinkWeight, 0.0, 1.0)}); break;
+        case 66: ReadChecked(fp, n, {&BlockLinkWeight}); break;
         case 67: ReadTemperatureFlag(fp, n); break;
-        case 68: ReadF(fp, n, kForm, {Within(&Hydrostatic, 0, 10)}); break;
+        case 68: ReadF(fp, n, kForm, {&Hydrostatic}); break;
         case 69:
-            ReadF(fp, n, kForm, {Any(&F69Int1), Any(&F69Int2), Any(&F69Int3), Any(&ColumnFluxOption), Any(&F69Int5),
-                                 Any(&F69Int6), Any(&F69Int7)});
+            ReadF(fp, n, kForm, {&F69Int1, &F69Int2, &F69Int3, &ColumnFluxOption, &F69Int5,
+                                 &F69Int6, &F69Int7});
             break;
-        case 70: ReadF(fp, n, kForm, {Within(&WallLawVariant, 0, 100)}); break;
-        case 71: ReadF(fp, n, kForm, {Within(&TurbDensFlag, 0, 100)}); break;
-        case 72: ReadF(fp, n, kForm, {Within(&MinGamma, 0.0, 100.0)}); break;
-        case 73: ReadF(fp, n, kForm, {Within(&WindDragFormula, 0, 100)}); break;
-        case 74: ReadF(fp, n, kForm, {Within(&F74Flag, 0, 2)}); break;
+        case 70: ReadF(fp, n, kForm, {&WallLawVariant}); break;
+        case 71: ReadF(fp, n, kForm, {&TurbDensFlag}); break;
+        case 72: ReadF(fp, n, kForm, {&MinGamma}); break;
+        case 73: ReadF(fp, n, kForm, {&WindDragFormula}); break;
+        case 74: ReadF(fp, n, kForm, {&F74Flag}); break;
         case 75:
-            ReadF(fp, n, kForm, {Within(&WaterTemperature, -0.5, 40.0)});
+            ReadF(fp, n, kForm, {&WaterTemperature});
             WaterTemperatureFlag = 1;
             break;
         case 76:
-            ReadF(fp, n, kForm, {Within(&DiffusivityFactor, 0.0, 1000.0), Within(&BedDiffusivityFactor, 0.0, 1000.0),
-                                 Within(&DampingExponent, 0.0, 1.0)});
+            ReadF(fp, n, kForm, {&DiffusivityFactor, &BedDiffusivityFactor,
+                                 &DampingExponent});
             break;
-        case 77: ReadF(fp, n, kForm, {AtLeast(&ConstEddyViscosity, 0.0), AtLeast(&ConstEddyViscosityBed, 0.0)}); break;
-        case 78: ReadF(fp, n, kForm, {AtLeast(&LateralSlopeOption, 0), Any(&LateralSlopeFactor)}); break;
-        case 79: ReadF(fp, n, kForm, {Within(&ComponentWorkRows, 0, 10), Within(&NoSizes, 0, kMaxSizes)}); break;
+        case 77: ReadF(fp, n, kForm, {&ConstEddyViscosity, &ConstEddyViscosityBed}); break;
+        case 78: ReadF(fp, n, kForm, {&LateralSlopeOption, &LateralSlopeFactor}); break;
+        case 79: ReadF(fp, n, kForm, {&ComponentWorkRows, &NoSizes}); break;
         case 80:
-            ReadF(fp, n, kForm, {Within(&Coriolis, -2.0, 2.0), AtLeast(&CoriolisImplicitFactor, 0.0)});
+            ReadF(fp, n, kForm, {&Coriolis, &CoriolisImplicitFactor});
             CoriolisFlag = 1;
             break;
-        case 81: ReadF(fp, n, kForm, {AtLeast(&MaxTimeiSteps, 1)}); break;
+        case 81: ReadF(fp, n, kForm, {&MaxTimeiSteps}); break;
         case 82:
-            ReadF(fp, n, kForm, {AtMost(&DampingExpMomentum, 0.0), AtLeast(&DampingCoefMomentum, 0.0),
-                                 AtMost(&DampingExpScalar, 0.0), AtLeast(&DampingCoefScalar, 0.0)});
+            ReadF(fp, n, kForm, {&DampingExpMomentum, &DampingCoefMomentum,
+                                 &DampingExpScalar, &DampingCoefScalar});
             break;
         case 83:
-            ReadF(fp, n, kForm, {Any(&VanRijnBedLoadCoef), Any(&VanRijnBedLoadExpT), Any(&VanRijnBedLoadExpD),
-                                 Any(&VanRijnBedLoadExpDiam)});
+            ReadF(fp, n, kForm, {&VanRijnBedLoadCoef, &VanRijnBedLoadExpT, &VanRijnBedLoadExpD,
+                                 &VanRijnBedLoadExpDiam});
             break;
-        case 84: ReadF(fp, n, kForm, {AtLeast(&SedFormulaVariant, 0)}); break;
-        case 85: ReadF(fp, n, kForm, {AtLeast(&F85Flag, 0)}); break;
+        case 84: ReadF(fp, n, kForm, {&SedFormulaVariant}); break;
+        case 85: ReadF(fp, n, kForm, {&F85Flag}); break;
         case 86:
-            ReadF(fp, n, kForm, {Within(&MinWaterDepth, 0.0, 10.0)});
+            ReadF(fp, n, kForm, {&MinWaterDepth});
             SingleCellDepth = MinWaterDepth;
             DryDepth = MinWaterDepth / 4.0;
             break;
-        case 87: ReadF(fp, n, kForm, {Within(&LayerDepthExponent, 0.0, 10.0)}); break;
-        case 88: ReadF(fp, n, kForm, {AtLeast(&MaxEddyViscosity, 0.0)}); break;
-        case 89: ReadF(fp, n, kForm, {Within(&ShorelineMoveLimit, 0.001, 1.0)}); break;
-        case 90: ReadF(fp, n, kForm, {Within(&RoughnessOption, 0, 10)}); break;
-        case 91: ReadF(fp, n, kForm, {AtLeast(&iPres, 0), AtLeast(&jPres, 0)}); break;
-        case 92: ReadF(fp, n, kForm, {AtLeast(&NearBedOption, 0)}); break;
+        case 87: ReadF(fp, n, kForm, {&LayerDepthExponent}); break;
+        case 88: ReadF(fp, n, kForm, {&MaxEddyViscosity}); break;
+        case 89: ReadF(fp, n, kForm, {&ShorelineMoveLimit}); break;
+        case 90: ReadF(fp, n, kForm, {&RoughnessOption}); break;
+        case 91: ReadF(fp, n, kForm, {&iPres, &jPres}); break;
+        case 92: ReadF(fp, n, kForm, {&NearBedOption}); break;
         case 93:
-            ReadF(fp, n, kForm, {Within(&unusedReal, 0.0, 1000.0)});
+            ReadF(fp, n, kForm, {&unusedReal});
             SupercriticalAveragingFlag = 1;
             break;
         case 94:
-            ReadF(fp, n, kForm, {Any(&DryDepth), AtLeast(&SingleCellDepth, 0.0)});
+            ReadF(fp, n, kForm, {&DryDepth, &SingleCellDepth});
             MinWaterDepth = SingleCellDepth;
             break;
         case 95:
-            ReadF(fp, n, kForm, {AtLeast(&F95Value1, 0.0), AtLeast(&F95Value2, 0.0)});
+            ReadF(fp, n, kForm, {&F95Value1, &F95Value2});
             if (NearBedOption == 0) NearBedOption = 2;
             break;
-        case 96: ReadF(fp, n, kForm, {AtLeast(&DeadEndCellFlag, 0)}); break;
-        case 98: ReadF(fp, n, kForm, {AtLeast(&SkipBlockCorrection, 0)}); break;
-        case 99: ReadF(fp, n, kForm, {AtLeast(&RegridInterval, 1)}); break;
+        case 96: ReadF(fp, n, kForm, {&DeadEndCellFlag}); break;
+        case 98: ReadF(fp, n, kForm, {&SkipBlockCorrection}); break;
+        case 99: ReadF(fp, n, kForm, {&RegridInterval}); break;
         default: return false;
     }
     return true;

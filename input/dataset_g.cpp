@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -40,10 +41,7 @@ namespace {
 constexpr int kG10G11Capacity = 19;
 constexpr int kG14Capacity = 29;
 constexpr int kG42Capacity = 21;
-constexpr int kMaxSelectionBlocks = 99;
-constexpr int kMaxG26Blocks = 90;
 constexpr int kMaxMpiParts = 999;
-constexpr int kMaxInspaceSize = 20;
 constexpr int kG50Values = 10;
 
 // Lists that nothing reads after the checks; only their counts matter.
@@ -70,7 +68,7 @@ bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 void ReadG1(FILE* fp) {
     ScanValues(fp, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes});
     G1Given = true;
-    if (NoGridLinesX <= 3 || NoGridLinesY <= 3 || NoGridLinesZ <= 1 || !Within(NoSizes, 0, kMaxSizes)) {
+    if (!ControlValuesInRange('G', 1, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes})) {
         FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
     }
     // Nodes and columns are numbered and walked with ints, one line past the
@@ -171,8 +169,8 @@ void ReadG5(FILE* fp) {
 
 // The G 6 ranges of their own.
 bool ReferenceValuesInRange() {
-    return ReferenceCell >= 0 && ReferenceCell2 >= 0 && ReferenceCellGroup >= 0 && SurfaceRelaxation >= 1e-5 &&
-           SurfaceRelaxation <= 10.0 && SurfaceUpdateResidual >= 1e-10 && SurfaceUpdateResidual <= 10.0;
+    return ControlValuesInRange('G', 6,
+                                {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
 }
 
 // The reference cell must also be a cell slot of the arrays (F 51).
@@ -196,7 +194,10 @@ void ReadG62(FILE* fp) {
                               &SurfaceRelaxation, &SurfaceUpdateResidual});
     if (got < 6) FailWithLog(kControlRefusedStatus, "Input error for G 62 in control. Have you provided 6 parameters?\n");
     ReferenceDataSet = 62;
-    if (!ReferenceValuesInRange() || ReferenceLevelGroup < 0) RefuseReference(62);
+    if (!ControlValuesInRange('G', 62, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &ReferenceLevelGroup,
+                                        &SurfaceRelaxation, &SurfaceUpdateResidual})) {
+        RefuseReference(62);
+    }
 }
 
 void ReadG7(FILE* fp) {
@@ -240,7 +241,7 @@ void ReadG12(FILE* fp) {
     CheckCountOnceRead(kControlRefusedStatus, 12, "sediment sizes", "G 1 or F 79", sizes, NoSizes);
     int read = 0;
     while (read < sizes && ScanValues(fp, {&r.concentration[read + 1]}) == 1) ++read;
-    if (!Within(r.group, 1, 9)) FailWithLog(kControlRefusedStatus, "Input error for G 12, first parameter, in control");
+    if (!ControlValueInRange('G', 12, 0, &r.group)) FailWithLog(kControlRefusedStatus, "Input error for G 12, first parameter, in control");
     for (int s = 1; s <= read; ++s) {
         if (r.concentration[s] < 0.0 || r.concentration[s] > 1.0) {
             FailWithLog(kControlRefusedStatus, "Input error for G 12, concentration, in control");
@@ -248,7 +249,9 @@ void ReadG12(FILE* fp) {
     }
 }
 
-bool RegionValid(const G13Region& r) { return Within(r.kind, 0, 4) && r.iFirst >= 2 && r.jFirst >= 2 && r.kFirst >= 2; }
+bool RegionValid(G13Region r) {
+    return ControlValuesInRange('G', 13, {&r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.kFirst, &r.kLast});
+}
 
 bool RegionInGrid(const G13Region& r) {
     return RegionValid(r) && r.iLast <= NoGridLinesX + 1 && r.jLast <= NoGridLinesY + 1 && r.kLast <= NoGridLinesZ + 1;
@@ -280,9 +283,10 @@ void ReadG18(FILE* fp) {
     ScanValues(fp, {&v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
 }
 
-bool DragZoneInRange(const G22Record& r) {
-    return r.iFirst >= 2 && r.jFirst >= 2 && r.iFirst <= r.iLast && r.jFirst <= r.jLast &&
-           r.lowerLevel <= r.upperLevel && r.coefficient >= 1e-5;
+bool DragZoneInRange(G22Record r) {
+    return ControlValuesInRange('G', 22,
+                                {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.lowerLevel, &r.upperLevel, &r.coefficient}) &&
+           r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.lowerLevel <= r.upperLevel;
 }
 
 bool DragZoneValid(const G22Record& r) {
@@ -320,10 +324,12 @@ char ReadPlotLetter(FILE* fp) {
 
 void ReadG24(FILE* fp) {
     int n = 0;
-    if (ScanValues(fp, {&n}) < 1 || n < 0) {
+    const bool read = ScanValues(fp, {&n}) == 1;
+    const bool inRange = ControlValueInRange('G', 24, 0, &n);
+    if (!read || (!inRange && n < ControlItemValue('G', 24, 0).most)) {
         FailWithLog(kControlRefusedStatus, "The G 24 data set has to include a positive integer first\n");
     }
-    if (n > kPlotVariableCapacity) FailWithLog(kControlRefusedStatus, "Too many points in G 24 data set\n");
+    if (!inRange) FailWithLog(kControlRefusedStatus, "Too many points in G 24 data set\n");
     NoPlotVariables = n;
     for (int v = 0; v < n; ++v) {
         PlotVariableRecord& r = PlotVariables[v];
@@ -337,21 +343,21 @@ void ReadG24(FILE* fp) {
 void ReadG25(FILE* fp) {
     int n = 0;
     ScanValues(fp, {&n});
-    if (!Within(n, 1, kMaxSelectionBlocks)) FailWithLog(kControlRefusedStatus, "Error first integer on G 25 data set\n");
+    if (!ControlValueInRange('G', 25, 0, &n)) FailWithLog(kControlRefusedStatus, "Error first integer on G 25 data set\n");
     NoBlockSelectionValues = n;
     for (int k = 1; k <= n; ++k) {
         ScanValues(fp, {&BlockSelection[k]});
-        if (!Within(BlockSelection[k], 0, 20)) FailWithLog(kControlRefusedStatus, "Error for integer no. %d on G 25 data set\n", k + 1);
+        if (!ControlValueInRange('G', 25, static_cast<size_t>(k), &BlockSelection[k])) FailWithLog(kControlRefusedStatus, "Error for integer no. %d on G 25 data set\n", k + 1);
     }
 }
 
 void ReadG26(FILE* fp) {
     int n = 0;
     ScanValues(fp, {&n});
-    if (!Within(n, 1, kMaxG26Blocks)) FailWithLog(kControlRefusedStatus, "Error first integer on G 26 data set\n");
+    if (!ControlValueInRange('G', 26, 0, &n)) FailWithLog(kControlRefusedStatus, "Error first integer on G 26 data set\n");
     for (int k = 1; k <= n; ++k) {
         int v = 0;
-        if (ScanValues(fp, {&v}) < 1 || !Within(v, 0, 10)) {
+        if (ScanValues(fp, {&v}) < 1 || !ControlValueInRange('G', 26, static_cast<size_t>(k), &v)) {
             FailWithLog(kControlRefusedStatus, "Error after reading %d integer in the G 26 data set\n", k + 1);
         }
         G26BlockValues[k] = v;
@@ -384,9 +390,8 @@ void ReadG27(FILE* fp) {
     }
 }
 
-bool RatingCurveInRange(const RatingCurveRecord& r) {
-    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && r.coefficient >= 1.0 && r.coefficient <= 3.0 &&
-           r.exponent >= 1.0 && r.exponent <= 3.0;
+bool RatingCurveInRange(RatingCurveRecord r) {
+    return r.iFirst <= r.iLast && r.jFirst <= r.jLast && ControlValuesInRange('G', 28, {&r.coefficient, &r.exponent}, 5);
 }
 
 bool RatingCurveValid(const RatingCurveRecord& r) {
@@ -407,8 +412,8 @@ void ReadG28(FILE* fp) {
 }
 
 bool DepositBoxInRange() {
-    return DepositBoxIFirst <= DepositBoxILast && DepositBoxJFirst <= DepositBoxJLast && DepositBoxIFirst >= 2 &&
-           DepositBoxJFirst >= 2;
+    return DepositBoxIFirst <= DepositBoxILast && DepositBoxJFirst <= DepositBoxJLast &&
+           ControlValuesInRange('G', 29, {&DepositBoxIFirst, &DepositBoxILast, &DepositBoxJFirst, &DepositBoxJLast});
 }
 
 bool DepositBoxValid() { return DepositBoxInRange() && DepositBoxILast <= NoGridLinesX && DepositBoxJLast <= NoGridLinesY; }
@@ -423,10 +428,10 @@ void ReadG31(FILE* fp) {
     int s = 0;
     double f = 0.0;
     int got = ScanValues(fp, {&s, &f});
-    if (got < 1 || !Within(s, 1, kMaxInspaceSize)) {
+    if (got < 1 || !ControlValueInRange('G', 31, 0, &s)) {
         FailWithLog(kControlRefusedStatus, "Input error for G 31 in control - first parameter");
     }
-    if (got < 2 || f < 0.0) FailWithLog(kControlRefusedStatus, "Input error for G 31 in control - second parameter");
+    if (got < 2 || !ControlValueInRange('G', 31, 1, &f)) FailWithLog(kControlRefusedStatus, "Input error for G 31 in control - second parameter");
     InspaceSizeFactor[s] = f;
 }
 
@@ -439,12 +444,12 @@ void ReadPairs(FILE* fp, ProfilePair* pairs, int count) {
 void ReadG40(FILE* fp) {
     int n = 0;
     ScanValues(fp, {&n});
-    if (!Within(n, 1, kProfilePairs - 1)) FailWithLog(kControlRefusedStatus, "Input error for G 40 in control");
+    if (!ControlValueInRange('G', 40, 0, &n)) FailWithLog(kControlRefusedStatus, "Input error for G 40 in control");
     NoInitialProfilePoints = n;
     ReadPairs(fp, G40Pairs, n);
 }
 
-bool ComponentProfileInRange(int r) { return G41Component[r] >= 0 && Within(G41PairCount[r], 1, kProfilePairs - 1); }
+bool ComponentProfileInRange(int r) { return ControlValuesInRange('G', 41, {&G41Component[r], &G41PairCount[r]}); }
 
 // The component must also be one of the F 50 components.
 bool ComponentProfileValid(int r) { return ComponentProfileInRange(r) && G41Component[r] < NoComponents; }

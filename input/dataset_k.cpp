@@ -3,7 +3,7 @@
 
 #include "base/fatal.h"
 #include "input/control_reader.h"
-#include "input/file_descriptions.h"
+#include "input/control_description.h"
 #include "state/globals.h"
 
 RIVAX_PARAMS_K(RIVAX_DEFINE_PARAM)
@@ -30,23 +30,21 @@ namespace {
 
 // K 3: every factor must be read and lie in its range (NaN never does).
 void ReadRelaxationFactors(FILE* fp) {
-    const FieldSpec& factor = ControlItemValue('K', 3);
     for (int e = 1; e <= kKEquations; ++e) {
         double v = 0.0;
         if (ScanValues(fp, {&v}) != 1) RefuseK(3);
         RelaxationFactors[e] = v;
-        if (!factor.inRange(v)) RefuseK(3);
+        if (!ControlValueInRange('K', 3, static_cast<size_t>(e - 1), &v)) RefuseK(3);
     }
 }
 
 // K 4..K 6: an entry whose value is missing keeps its earlier value, and so
 // does every entry after it, since the next read meets the same text.
 void ReadEquationInts(FILE* fp, int n, int* table) {
-    const FieldSpec& entry = ControlItemValue('K', n);
     for (int e = 1; e <= kKEquations; ++e) {
         int v = 0;
         if (ScanValues(fp, {&v}) != 1) break;
-        if (!entry.inRange(v)) RefuseK(n);
+        if (!ControlValueInRange('K', n, static_cast<size_t>(e - 1), &v)) RefuseK(n);
         table[e] = v;
     }
 }
@@ -59,7 +57,7 @@ bool ReadDataSetK(int n, FILE* fp) {
             ScanValues(fp, {&iterGlobalMax, &SurfaceUpdateInterval});
             // A negative count of steps would pass for a computation that
             // made none and still wrote its start state as a result.
-            if (!ControlItemValue('K', 1).inRange(iterGlobalMax)) RefuseK(n);
+            if (!ControlValueInRange('K', 1, 0, &iterGlobalMax)) RefuseK(n);
             break;
         case 2:
             ScanValues(fp, {&K2Int1, &SurfaceUpdateFlag});

@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/status.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -38,9 +39,6 @@ int HighestIGiven = -1;    // largest I size number read
 std::vector<std::pair<int, int>> MIndexes;
 bool P3Given = false;
 bool P16Given = false;
-
-constexpr int kHPointIntMax = 16;
-constexpr int kPListValueMax = 10000;
 
 void StoreDefaultHRecords() {
     std::memset(HRecords, 0, sizeof HRecords);
@@ -132,8 +130,8 @@ namespace {
 void ReadDataSetS(int i, FILE* fp) {
     if (i <= 0 || i > kMaxSizes) RefuseSizeNumber();
     // A grain of no size divides every transport formula by zero.
-    if (ScanValues(fp, {&Diameter[i], &FallVelocity[i]}) < 2 || Diameter[i] > 1e6 || Diameter[i] <= 0 ||
-        FallVelocity[i] > 1e6 || FallVelocity[i] < 0) {
+    if (ScanValues(fp, {&Diameter[i], &FallVelocity[i]}) < 2 ||
+        !ControlValuesInRange('S', i, {&Diameter[i], &FallVelocity[i]})) {
         FailWithLog(kControlRefusedStatus, "Input error for S in control in second or third float for i=%d\n", i);
     }
     if (i > HighestSizeGiven) HighestSizeGiven = i;
@@ -153,7 +151,7 @@ void ReadDataSetN(int d, int s, FILE* fp) {
     if (d < 0 || d >= kGrainDistributions) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, distribution %d\n", d);
     }
-    if (s < 1 || s > kMaxNSize || f > 1.0 || f < 0.0) {
+    if (s < 1 || s > kMaxNSize || !ControlValueInRange('N', d, 0, &f)) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
     }
     GrainFractions[d][s] = f;
@@ -166,7 +164,7 @@ namespace {
 // to NoSizes), and must fit its row. Before the whole file has been read,
 // only a negative index is known to name neither.
 void CheckMIndex(int g, int j, bool countsKnown) {
-    if (j < 0 || (countsKnown && j >= NoComponents && j > NoSizes)) {
+    if (!ControlValueInRange('M', g, 0, &j) || (countsKnown && j >= NoComponents && j > NoSizes)) {
         LogAppend("Error for M %d %d data set\n", g, j);
         FailWithLog(kControlRefusedStatus, "Second integer less than zero, or larger than what is given on F 50 data set\n");
     }
@@ -225,15 +223,14 @@ void ReadDataSetH(int h, FILE* fp) {
     if (h < 0 || h >= kHRecords) RefuseDataSet();
     HRecord& r = HRecords[h];
     ScanValues(fp, {&r.hcount});
-    if (r.hcount > kMaxHCount) {
+    if (!ControlValueInRange('H', h, 0, &r.hcount)) {
         LogAppend("Input error for H %d in control\n", h);
         FailWithLog(kControlRefusedStatus, "Data points must not exceed 20\n");
     }
     for (int p = 0; p < r.hcount; ++p) {
         ScanValues(fp, {&r.hvalue[p], &r.hint1[p], &r.hint2[p]});
-        if (r.hint1[p] < 0 || r.hint1[p] > kHPointIntMax || r.hint2[p] < 0 || r.hint2[p] > kHPointIntMax) {
-            RefuseDataSet();
-        }
+        const size_t point = 1 + 3 * static_cast<size_t>(p);
+        if (!ControlValuesInRange('H', h, {&r.hvalue[p], &r.hint1[p], &r.hint2[p]}, point)) RefuseDataSet();
     }
 }
 
@@ -257,25 +254,25 @@ void ReadDataSetB(int b, FILE* fp) {
 namespace {
 
 void CheckP3(bool sizesKnown) {
-    if (P3Int1 <= 0 || PlanNumber < 0 || PlanCellLevel < 1 || P3Int4 < 0 ||
+    if (!ControlValuesInRange('P', 3, {&P3Int1, &PlanNumber, &PlanCellLevel, &P3Int4}) ||
         (sizesKnown && (PlanNumber > NoGridLinesY + 1 || PlanCellLevel > NoGridLinesZ + 1 || P3Int4 > NoSizes))) {
         FailWithLog(kControlRefusedStatus, "Input error for P 3 in control");
     }
 }
 
 bool P16Valid(bool sizesKnown) {
-    return P16Int1 >= -1 && P16Int3 > 0 &&
+    return ControlValuesInRange('P', 16, {&P16Int1, &P16Int2, &P16Int3, &P16Int4}) &&
            (!sizesKnown || (P16Int2 <= NoGridLinesX + 1 && P16Int4 <= NoGridLinesY + 1));
 }
 
 // P 12 and P 13: two integers, then a list of `count` values 1..10000 from
 // entry 1 on.
 void ReadPList(FILE* fp, int n, int* first, int* count, int* list) {
-    if (ScanValues(fp, {first, count}) != 2 || *first <= 0 || *count > kPListSlots - 1) {
+    if (ScanValues(fp, {first, count}) != 2 || !ControlValuesInRange('P', n, {first, count})) {
         FailWithLog(kControlRefusedStatus, "Error 1 reading P %d data set\n", n);
     }
     for (int k = 1; k <= *count; ++k) {
-        if (ScanValues(fp, {&list[k]}) != 1 || list[k] < 1 || list[k] > kPListValueMax) {
+        if (ScanValues(fp, {&list[k]}) != 1 || !ControlValueInRange('P', n, static_cast<size_t>(k) + 1, &list[k])) {
             FailWithLog(kControlRefusedStatus, "Error 2 reading P %d data set\n", n);
         }
     }
@@ -309,10 +306,10 @@ bool ReadDataSetP(int n, FILE* fp) {
         case 12: ReadPList(fp, 12, &P12Int1, &P12Count, P12List); break;
         case 13: ReadPList(fp, 13, &P13Int1, &P13Count, P13List); break;
         case 14:
-            if (ScanValues(fp, {&P14Value}) != 1 || P14Value < 0) FailWithLog(kControlRefusedStatus, "Error reading P 14 data set\n");
+            if (ScanValues(fp, {&P14Value}) != 1 || !ControlValueInRange('P', n, 0, &P14Value)) FailWithLog(kControlRefusedStatus, "Error reading P 14 data set\n");
             break;
         case 15:
-            if (ScanValues(fp, {&ResultStartIteration}) != 1 || ResultStartIteration < 0) {
+            if (ScanValues(fp, {&ResultStartIteration}) != 1 || !ControlValueInRange('P', n, 0, &ResultStartIteration)) {
                 FailWithLog(kControlRefusedStatus, "Error reading P 15 data set\n");
             }
             break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -34,55 +35,16 @@ void StoreDefaultsQ() {
 namespace {
 
 constexpr int kMaxQNumber = 10000;
-constexpr int kMaxLightPairs = 5;
-
-// What the integers of a type stand for. Every index reaches the component
-// arrays or the work rows, so each must name one that exists.
-enum class QInts {
-    Components,  // every integer is a component
-    WorkRows,    // a component, then rows of the component work array
-    LightPairs,  // a pair count 0..5, then components
-};
-
-struct QLayout {
-    int type;
-    int ints;
-    int reals;
-    QInts kind = QInts::Components;
-};
-
-constexpr QLayout kQLayouts[] = {
-    {1, 0, 1},    {5, 0, 1},    {11, 0, 1},   {1001, 0, 1}, {2001, 0, 1},
-    {2, 1, 1},    {113, 1, 1},  {1002, 1, 1}, {1012, 1, 1}, {2002, 1, 1},
-    {3, 2, 1},    {1003, 2, 1}, {2003, 2, 1},
-    {4, 2, 2},    {1004, 2, 2}, {2004, 2, 2}, {221, 2, 2},
-    {17, 1, 7},   {42, 0, 4},   {51, 0, 5},   {81, 0, 8},
-    {120, 1, 2},  {121, 1, 2},  {122, 1, 2},  {123, 1, 2},
-    {131, 1, 3},  {132, 1, 3},  {133, 1, 3},
-    {151, 1, 5},  {152, 1, 5},  {161, 1, 6},  {162, 1, 6},
-    {230, 2, 3},  {251, 2, 5},  {252, 2, 5},  {261, 2, 6},  {272, 2, 7},
-    {281, 2, 8},  {282, 2, 8},  {291, 2, 9},
-    {340, 3, 4},  {361, 3, 6},  {371, 3, 7},
-    {1060, 0, 6}, {1102, 0, 2}, {2030, 0, 3},
-    {2149, 4, 9, QInts::WorkRows},
-    {6100, 6, 10, QInts::LightPairs},
-};
-
-const QLayout* FindLayout(int type) {
-    for (const QLayout& l : kQLayouts) {
-        if (l.type == type) return &l;
-    }
-    return nullptr;
-}
 
 bool IsComponent(int c) { return c >= 0 && c < NoComponents; }
 
 // The components and work rows that F 50 and F 79 set are known only once
 // the whole file has been read: until then an index need only be one.
 bool IntegerValid(const QLayout& l, int k, int v, bool countsKnown) {
-    if (k > 0 && l.kind == QInts::WorkRows) return v >= 0 && (!countsKnown || v < ComponentWorkRows);
-    if (k == 0 && l.kind == QInts::LightPairs) return v >= 0 && v <= kMaxLightPairs;
-    return v >= 0 && (!countsKnown || IsComponent(v));
+    if (!ControlValueInRange('Q', l.type, static_cast<size_t>(k), &v)) return false;
+    if (k > 0 && l.kind == QInts::WorkRows) return !countsKnown || v < ComponentWorkRows;
+    if (k == 0 && l.kind == QInts::LightPairs) return true;
+    return !countsKnown || IsComponent(v);
 }
 
 bool RecordValid(const QDataSetRecord& r, const QLayout& l, bool countsKnown) {
@@ -131,7 +93,7 @@ bool ReadDataSetQ(int n, int c, FILE* fp) {
         ReadName(c, fp);
         return true;
     }
-    const QLayout* l = FindLayout(n);
+    const QLayout* l = FindQLayout(n);
     if (!l) return false;
     ReadRecord(*l, c, fp);
     return true;
@@ -143,7 +105,7 @@ void RecheckDataSetsQ() {
     }
     for (int k = 0; k < NoQDataSets; ++k) {
         const QDataSetRecord& r = QDataSets[k];
-        const QLayout* l = FindLayout(r.qtype);
+        const QLayout* l = FindQLayout(r.qtype);
         if (l && !RecordValid(r, *l, true)) RefuseRecord(r.qtype, r.component);
     }
 }

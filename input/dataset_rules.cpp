@@ -1,41 +1,29 @@
 #include "input/dataset_rules.h"
 
 #include "base/fatal.h"
+#include "input/control_description.h"
 
 void RefuseF(int number, FMessage form) {
     if (form == FMessage::Line) FailWithLog(kControlRefusedStatus, "Error for F %d in control\n", number);
     RefuseF(number);
 }
 
-double StoredValue(const ValueRef& r) {
-    switch (r.kind()) {
-        case ValueRef::Kind::Int: return *static_cast<const int*>(r.target());
-        case ValueRef::Kind::Real: return *static_cast<const double*>(r.target());
-        case ValueRef::Kind::Letter: return *static_cast<const char*>(r.target());
-    }
-    return 0.0;
+bool AllWithin(int number, std::initializer_list<ValueRef> values, size_t first) {
+    return ControlValuesInRange('F', number, values, first);
 }
 
-bool AllWithin(std::initializer_list<Bounded> values) {
-    for (const Bounded& b : values) {
-        double v = StoredValue(b.ref);
-        if (!(v >= b.lo && v <= b.hi)) return false;
-    }
-    return true;
-}
-
-int ReadCount(FILE* fp, std::initializer_list<Bounded> values) {
+int ReadCount(FILE* fp, std::initializer_list<ValueRef> values) {
     int converted = 0;
-    for (const Bounded& b : values) {
-        if (ScanValues(fp, {b.ref}) != 1) break;
+    for (const ValueRef& v : values) {
+        if (ScanValues(fp, {v}) != 1) break;
         ++converted;
     }
     return converted;
 }
 
-void ReadF(FILE* fp, int number, FMessage form, std::initializer_list<Bounded> values) {
+void ReadF(FILE* fp, int number, FMessage form, std::initializer_list<ValueRef> values, size_t first) {
     int converted = ReadCount(fp, values);
-    if (converted < static_cast<int>(values.size()) || !AllWithin(values)) RefuseF(number, form);
+    if (converted < static_cast<int>(values.size()) || !AllWithin(number, values, first)) RefuseF(number, form);
 }
 
 bool ReadByIntRule(FILE* fp, int number, FMessage form, std::span<const IntRule> rules) {
@@ -43,7 +31,7 @@ bool ReadByIntRule(FILE* fp, int number, FMessage form, std::span<const IntRule>
         if (r.number != number) continue;
         int unused = 0;
         int* target = r.target ? r.target : &unused;
-        ReadF(fp, number, form, {Within(target, r.lo, r.hi)});
+        ReadF(fp, number, form, {target});
         return true;
     }
     return false;

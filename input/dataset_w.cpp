@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "input/control_description.h"
 #include "input/control_reader.h"
 #include "state/globals.h"
 
@@ -35,8 +36,7 @@ namespace {
 void ReadFrictionAndLevel(FILE* fp) {
     ScanValues(fp, {&StricklerCoefficient, &W1SecondValue, &InitialWaterLevel});
     W1Given = 1;
-    if (StricklerCoefficient < 1.0 || StricklerCoefficient > 180.0 || W1SecondValue < 1e-10 ||
-        W1SecondValue > 1e15 || InitialWaterLevel > 10000.0) {
+    if (!ControlValuesInRange('W', 1, {&StricklerCoefficient, &W1SecondValue, &InitialWaterLevel})) {
         RefuseW(1);
     }
 }
@@ -45,11 +45,13 @@ void ReadFrictionAndLevel(FILE* fp) {
 // read, so no count can make it write past the end.
 void ReadGridLineList(FILE* fp) {
     int count = -1;
-    if (ScanValues(fp, {&count}) != 1 || count < 0 || count >= kW2Values) RefuseW(2);
+    if (ScanValues(fp, {&count}) != 1 || !ControlValueInRange('W', 2, 0, &count)) RefuseW(2);
     NoW2Values = count;
     for (int k = 1; k <= count; ++k) {
         ScanValues(fp, {&W2Values[k]});
-        if (W2Values[k] < 1 || W2Values[k] < W2Values[k - 1]) RefuseW(2);
+        if (!ControlValueInRange('W', 2, static_cast<size_t>(k), &W2Values[k]) || W2Values[k] < W2Values[k - 1]) {
+            RefuseW(2);
+        }
     }
 }
 
@@ -88,10 +90,12 @@ void ReadWall(FILE* fp) {
     const int w = ++MWallNo;
     MWallRecord& r = MWall[w];
     ScanValues(fp, {&r.dir, &r.posneg, &r.node, &r.from1, &r.to1, &r.from2, &r.to2});
-    if (r.dir < 1 || r.dir > 3) RefuseWall("MWall(%d).dir = %d\n", w, r.dir);
-    if (r.posneg < -1 || r.posneg > 1) RefuseWall("MWall(%d).posneg = %d\n", w, r.posneg);
-    if (r.from1 < 1 || r.from2 < 1 || r.from1 > r.to1 || r.from2 > r.to2) RefuseWall("A-MWall(%d)\n", w);
-    if (r.node < 1) RefuseWallNode(w);
+    if (!ControlValueInRange('W', 4, 0, &r.dir)) RefuseWall("MWall(%d).dir = %d\n", w, r.dir);
+    if (!ControlValueInRange('W', 4, 1, &r.posneg)) RefuseWall("MWall(%d).posneg = %d\n", w, r.posneg);
+    if (!ControlValuesInRange('W', 4, {&r.from1, &r.to1, &r.from2, &r.to2}, 3) || r.from1 > r.to1 || r.from2 > r.to2) {
+        RefuseWall("A-MWall(%d)\n", w);
+    }
+    if (!ControlValueInRange('W', 4, 2, &r.node)) RefuseWallNode(w);
 }
 
 [[noreturn]] void RefuseFixedPoint(int n) { FailWithLog(kControlRefusedStatus, "Error, for data set W 6, %d\n", n); }
@@ -106,10 +110,10 @@ void ReadFixedPoint(FILE* fp) {
     if (NoFixedPoints + 1 >= kFixedPointSlots) FailWithLog(kControlRefusedStatus, "Error, too many W 6 data sets\n");
     const int n = ++NoFixedPoints;
     ScanValues(fp, {&FixedPointI[n], &FixedPointJ[n]});
-    if (FixedPointI[n] < 0 || FixedPointJ[n] < 0) RefuseFixedPoint(n);
+    if (!ControlValuesInRange('W', 6, {&FixedPointI[n], &FixedPointJ[n]})) RefuseFixedPoint(n);
 }
 
-bool AttractorInRange(const AttractorRecord& a) { return a.i >= 0 && a.j >= 0 && a.type >= 0 && a.type <= 3; }
+bool AttractorInRange(AttractorRecord a) { return ControlValuesInRange('W', 7, {&a.type, &a.i, &a.j}); }
 
 void CheckAttractor(int n, bool sizesKnown) {
     const AttractorRecord& a = Attractors[n];

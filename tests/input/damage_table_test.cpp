@@ -201,7 +201,7 @@ std::optional<Bounds> BoundsOf(const std::string& key, const FieldSpec& f) {
 
 bool LegalFor(const FieldSpec& f, const Bounds& b, const std::string& word) {
     double v = 0.0;
-    if (f.kind == FieldSpec::Kind::Word) return true;
+    if (f.wordLike()) return true;
     if (f.kind == FieldSpec::Kind::Int) {
         int i = 0;
         if (!WholeInt(word, &i)) return false;
@@ -349,7 +349,7 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         if (r.spec->names.empty()) continue;
         size_t k = 0;
         while (k < r.values.size() && (std::find(r.spec->names.begin(), r.spec->names.end(), k) != r.spec->names.end() ||
-                                       r.fields[k]->kind == FieldSpec::Kind::Word))
+                                       r.fields[k]->wordLike()))
             ++k;
         if (k == r.values.size()) continue;
         // Another value of the field's range.
@@ -430,8 +430,18 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         if (!seen.insert(r.spec).second) continue;
         for (size_t k = 0; k < r.values.size(); ++k) {
             const FieldSpec& f = *r.fields[k];
-            if (f.kind == FieldSpec::Kind::Word) continue;
-            const std::optional<Bounds> bounds = BoundsOf(BoundsKey(s.file, subject, *r.spec, f), f);
+            if (f.wordLike()) continue;
+            std::string key = BoundsKey(s.file, subject, *r.spec, f);
+            // The places of one data set share its name, each with its range.
+            for (const FieldSpec* other : r.fields) {
+                const bool otherRange =
+                    other->least != f.least || other->most != f.most || other->aboveLeast != f.aboveLeast;
+                if (other->name == f.name && otherRange) {
+                    key += " (value " + std::to_string(k + 1) + ")";
+                    break;
+                }
+            }
+            const std::optional<Bounds> bounds = BoundsOf(key, f);
             if (!bounds) continue;
             const size_t li = static_cast<size_t>(r.valueLines[k] - 1);
             for (const char* value : kValues) {

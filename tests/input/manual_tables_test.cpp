@@ -30,7 +30,10 @@ std::string TableOf(const FileDescription& d) {
     for (const RecordSpec& r : d.records) {
         const std::string record = r.key ? std::string{'`', r.key, '`'} : r.name;
         for (const FieldSpec& f : r.fields) {
-            const char* type = f.kind == FieldSpec::Kind::Int ? "integer" : f.kind == FieldSpec::Kind::Real ? "real" : "word";
+            const char* type = f.kind == FieldSpec::Kind::Int    ? "integer"
+                               : f.kind == FieldSpec::Kind::Real ? "real"
+                               : f.kind == FieldSpec::Kind::Text ? "text"
+                                                                 : "word";
             const std::string range = f.manualRange.empty() ? f.rangeText() : f.manualRange;
             t += "| " + record + " | " + Cell(f.name) + " | " + type + " | " + Cell(f.unit) + " | " +
                  Cell(range.empty() ? "any" : range) + " | " + Cell(f.countWords.empty() ? "1" : f.countWords) + " |\n";

@@ -1,0 +1,206 @@
+// The ranges of the data sets' values stand in the description of
+// `control`: its handler refuses a value just outside its place's range and
+// takes one on its edge, and reads each place as the kind the description
+// gives it. Every described place of every letter is tried, so that a range
+// the description and its handler hold differently fails here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fatal.h"
+#include "input/control_description.h"
+#include "input/file_descriptions.h"
+#include "tests/support/control_text.h"
+
+namespace {
+
+// The places of one data set, each its own field or none.
+// The entries of a data set whose value counts them, in the lines tried.
+constexpr int kEntries = 2;
+
+std::vector<std::optional<FieldSpec>> PlacesOf(const ControlItem& item) {
+    std::vector<std::optional<FieldSpec>> places;
+    const int times = item.whenFirstIs ? 1 : item.countedBy ? kEntries : 0;
+    for (int t = -1; t < times; ++t) {
+        for (const ControlItemPlace& p : t < 0 ? item.places : item.more) {
+            places.insert(places.end(), static_cast<size_t>(p.count), p.field);
+        }
+    }
+    return places;
+}
+
+// The value that opens or counts the places after it, where one does.
+std::optional<std::pair<size_t, double>> Opening(const ControlItem& item) {
+    if (item.whenFirstIs) return std::make_pair(size_t{0}, *item.whenFirstIs);
+    if (item.countedBy) return std::make_pair(*item.countedBy, static_cast<double>(kEntries));
+    return std::nullopt;
+}
+
+std::string Word(double v, const FieldSpec* f) {
+    char text[40];
+    if (f && f->kind == FieldSpec::Kind::Int) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+    } else {
+        std::snprintf(text, sizeof text, "%.17g", v);
+    }
+    return text;
+}
+
+// A value its field takes: its least where that is in, else its most, else
+// one between them.
+double Inside(const FieldSpec& f) {
+    constexpr double kAnyValue = 1e99;
+    const bool low = std::fabs(f.least) < kAnyValue;
+    const bool high = std::fabs(f.most) < kAnyValue;
+    if (low && !f.aboveLeast) return f.least;
+    if (low && high) return f.kind == FieldSpec::Kind::Int ? f.least + 1 : (f.least + f.most) / 2;
+    if (high) return f.most;
+    return f.kind == FieldSpec::Kind::Int ? f.least + 1 : f.least + 1.0;
+}
+
+// Values just outside the field's range, on either side where it has one.
+std::vector<double> Outside(const FieldSpec& f) {
+    std::vector<double> out;
+    const bool isInt = f.kind == FieldSpec::Kind::Int;
+    if (f.least > -1e99 && (!isInt || f.least > -2147483648.0)) {
+        out.push_back(f.aboveLeast ? f.least : isInt ? f.least - 1 : f.least - (std::fabs(f.least) + 1));
+    }
+    if (f.most < 1e99 && (!isInt || f.most < 2147483647.0)) {
+        out.push_back(isInt ? f.most + 1 : f.most + std::fabs(f.most) + 1);
+    }
+    return out;
+}
+
+// The line of data set `head` with every place inside its range, place
+// `at` (if any) holding `word` instead.
+std::string LineOf(const std::string& head, const ControlItem& item, size_t at, const std::string& word) {
+    std::string line = head;
+    const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
+    for (size_t k = 0; k < places.size(); ++k) {
+        const FieldSpec* f = places[k] ? &*places[k] : nullptr;
+        // Any number: one that fits the ranges and orders of the other
+        // values (an i range from 2, F 52's wind parts).
+        std::string value = f && f->wordLike() ? "U" : f ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
+        if (Opening(item) && Opening(item)->first == k) value = Word(Opening(item)->second, f);
+        line += " " + (k == at ? word : value);
+    }
+    return line;
+}
+
+std::string HeadOf(char letter, const ControlItem& item) {
+    const int number = item.item == kEveryItem ? 1 : item.item;
+    std::string head = std::string(1, letter) + " " + std::to_string(number);
+    if (letter == 'N' || letter == 'Q') head += " 1";
+    return head;
+}
+
+// Reads `text`; a handler that reads a place as another kind than its
+// field's throws, which fails the test naming the line.
+ReadOutcome Read(const std::string& text) {
+    try {
+        return ReadFirstPass(text);
+    } catch (const std::logic_error& e) {
+        ADD_FAILURE() << text << ": " << e.what();
+        return {};
+    }
+}
+
+// What a described data set needs from other data sets to be read alone.
+std::string Before(const std::string& head) {
+    const char letter = head[0];
+    // The grid, sizes, components and work rows the indexes of the other
+    // letters name.
+    if (letter != 'F') return "G 1 12 6 7 3\nF 50 3\nF 79 2 3\n";
+    if (head == "F 110") return "F 60 1 0\n";
+    if (head == "F 337") return "F 308 2\n";
+    return "";
+}
+
+// The legal line of a data set whose handler holds a value to more than its
+// range says: F 237's discharge must lie above 1e-20, not merely 0 or more.
+std::string LegalLine(const std::string& head, const ControlItem& item) {
+    if (head == "F 237") return "F 237 1 1";
+    return LineOf(head, item, SIZE_MAX, "");
+}
+
+TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
+    InProjectDir here;
+    int tried = 0;
+    for (const char letter : std::string("FGHIKLMNPQSW")) {
+        for (const ControlItem& item : ControlItems(letter)) {
+            const std::string head = HeadOf(letter, item);
+            const std::string before = Before(head);
+            const ReadOutcome legal = Read(before + LegalLine(head, item));
+            EXPECT_FALSE(legal.ended) << LegalLine(head, item) << " is refused:\n" << legal.log;
+            const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
+            for (size_t k = 0; k < places.size(); ++k) {
+                if (!places[k] || places[k]->wordLike() || (Opening(item) && Opening(item)->first == k)) continue;
+                for (const double v : Outside(*places[k])) {
+                    const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
+                    const ReadOutcome got = Read(before + line);
+                    ++tried;
+                    EXPECT_TRUE(got.ended) << line << " is taken";
+                    const int status = places[k]->status != 0 ? places[k]->status : kControlRefusedStatus;
+                    EXPECT_EQ(got.status, status) << line << "\n" << got.log;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 300);
+}
+
+// The manual's rows of a data set name it and say which of its values each
+// range holds; a place after a value that opens it says so.
+TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
+    const FieldSpec& f25 = ControlItemValue('F', 25, 4);
+    EXPECT_EQ(f25.name, "F 25");
+    EXPECT_EQ(f25.kind, FieldSpec::Kind::Int);
+    EXPECT_EQ(f25.countWords, "the fifth value");
+    EXPECT_TRUE(f25.inRange(7));
+    EXPECT_FALSE(f25.inRange(8));
+    // A value past the described places takes any number.
+    EXPECT_EQ(ControlItemValue('F', 25, 5).name, "value");
+    EXPECT_EQ(ControlItemValue('F', 200, 3).countWords, "values 4 to 5, after a first value of 2");
+    // A run of numbers alike is one data set of the description; H 15 is
+    // none, and takes any number.
+    EXPECT_EQ(ControlItemValue('H', 14, 2).name, "H 0 to H 14");
+    EXPECT_EQ(ControlItemValue('H', 14, 2).countWords,
+              "the second to third of each 3 values after value 1, as many as value 1 says");
+    EXPECT_EQ(ControlItemValue('H', 15, 2).name, "value");
+    EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
+    // A data set that is not described takes any number.
+    EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
+}
+
+// The data sets whose handlers take characters as they stand say so in the
+// description: their places are text, which the description reads as a
+// word and never refuses as a number.
+TEST(ControlItems, RawCharactersAreTextInTheDescription) {
+    EXPECT_EQ(ControlItemValue('F', 2, 0).kind, FieldSpec::Kind::Text);
+    EXPECT_EQ(ControlItemValue('F', 7, 0).kind, FieldSpec::Kind::Text);
+    EXPECT_EQ(ControlItemValue('F', 1, 0).kind, FieldSpec::Kind::Word);
+    EXPECT_EQ(ControlItemValue('G', 24, 0).kind, FieldSpec::Kind::Int);
+    EXPECT_EQ(ControlItemValue('G', 24, 1).kind, FieldSpec::Kind::Text);
+    const FileDescription control = DescribeControl();
+    bool titleIsText = false;
+    for (const RecordSpec& r : control.records) {
+        if (r.key == 'T') titleIsText = r.fields.at(0).kind == FieldSpec::Kind::Text;
+    }
+    EXPECT_TRUE(titleIsText);
+    // The words after G 24's letters are its handler's: a level beyond any
+    // value's range there is refused by the handler alone, as before.
+    InProjectDir here;
+    const ReadOutcome glued = ReadFirstPass("G 1 12 6 7 3\nG 24 2 V1 0 U 2 0\n");
+    EXPECT_FALSE(glued.ended) << glued.log;
+    const ReadOutcome far = ReadFirstPass("G 24 1 V 1e300 0\n");
+    EXPECT_TRUE(far.ended);
+    EXPECT_NE(far.log.find("G 24"), std::string::npos) << far.log;
+}
+
+}  // namespace
