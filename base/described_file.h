@@ -63,6 +63,11 @@ struct FieldSpec {
     // its kind, out of its range), where a file's values and its indexes
     // always ended the run differently; 0: the file's own.
     int status = 0;
+    // What the value is to the file's reader, in that reader's own numbering
+    // (a `timei` value's TimeiRole), for a reader that takes the values of
+    // records of many shapes by what they are rather than by their place; 0:
+    // none of its own.
+    int role = 0;
 
     // The range as a message and the manual give it: "from 0 to 1",
     // "above 0", "" for any finite value.

@@ -323,8 +323,7 @@ void ReadBedroughFile() {
         SetStatusText("have not used %s file ", name.c_str());
         return;
     }
-    FileDescription description = DescribeBedrough();
-    description.file = name;
+    const FileDescription description = DescribeBedrough(name);
     DescribedReader reader(description, fp.get());
     FileRecord record;
     int count = 0;

@@ -2,6 +2,7 @@
 // columns by percentages of the depth from bed to top.
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/fatal.h"
@@ -9,7 +10,7 @@
 #include "base/status.h"
 #include "base/text_input.h"
 #include "grid/grid_editing.h"
-#include "input/control_reader.h"
+#include "input/kread.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 
@@ -55,29 +56,21 @@ void ApplyZ(FILE* fp, std::vector<double>& p) {
 }  // namespace
 
 void gridchange() {
-    const InputFile control(OpenControlFile());
-    if (!control) {
-        SetStatusText(" cannot open file 'control'");
-        EndRun(-3);
-    }
-    FILE* fp = control.get();
     SetModuleName(" Gridchange  ");
     LogAppend(" In gridchange \n\n");
+    // The lines of `control` as the run read them at its start: a file
+    // edited on disk since then must not edit this run's grid. The P 3 values
+    // are those that reading stored.
+    std::string text = ControlBytesAsRead();
+    FILE* fp = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r");
+    if (!text.empty() && !fp) FailWithLog(-3, "Could not allocate enough memory");
+    const InputFile control(fp);
     std::vector<double> p(static_cast<size_t>(NoGridLinesZ > 0 ? NoGridLinesZ : 0) + 1, 0.0);
-    // Data sets start at the start of a line; a Z or a P inside a title or
-    // after the values of another data set is text.
-    for (int ch = std::fgetc(fp); ch != EOF; ch = std::fgetc(fp)) {
+    // Data sets start at the start of a line; a Z inside a title or after
+    // the values of another data set is text.
+    for (int ch = fp ? std::fgetc(fp) : EOF; ch != EOF; ch = std::fgetc(fp)) {
         if (ch == '\n') continue;
-        if (ch == 'Z') {
-            ApplyZ(fp, p);
-        } else if (ch == 'P') {
-            int n = 0;
-            if (std::fscanf(fp, " %d", &n) == 1 && n == 3) {
-                CurrentDataSet = DataSetId{'P', 3};
-                ReadDataSetP(3, fp);
-                RefuseWithoutValues();
-            }
-        }
+        if (ch == 'Z') ApplyZ(fp, p);
         SkipLine(fp);
     }
     LogAppend(" End of gridchange \n\n");

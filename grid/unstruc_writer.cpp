@@ -109,29 +109,39 @@ int CountDryColumns(int blocks) {
 }
 
 // Every line is written through the file's description, which letter U
-// reads it by, so that the two cannot disagree.
+// reads it by, so that the two cannot disagree. The records follow the
+// file's order as the reader walks it: what one record counts for those
+// after it (a group line's surfaces) comes from the description.
 class LineWriter {
 public:
-    explicit LineWriter(FILE* fp) : fp_(fp), file_(DescribeUnstruc()) {}
+    LineWriter(FILE* fp, UnstrucRows rows) : fp_(fp), file_(DescribeUnstruc(rows)) {
+        due_ = file_.order(file_, 0, FileRecord{});
+    }
 
     void write(UnstrucLine line, std::initializer_list<double> values) {
         values_.assign(values.begin(), values.end());
-        write(UnstrucRecord(file_, line));
+        write(line);
     }
     // The values gathered with add(), then cleared.
-    void write(const RecordSpec& spec) {
+    void write(UnstrucLine line) {
+        const RecordSpec& spec = UnstrucRecord(file_, line);
         ok_ = WriteDescribedRecord(fp_, spec, values_) && ok_;
+        last_.spec = &spec;
+        last_.values.swap(values_);
         values_.clear();
+        // The blank line of a group without surfaces is no record of the
+        // order.
+        if (due_ == &spec) due_ = file_.order(file_, ++written_, last_);
     }
-    void write(UnstrucLine line) { write(UnstrucRecord(file_, line)); }
     void add(double v) { values_.push_back(v); }
-
-    const RecordSpec& record(UnstrucLine line) const { return UnstrucRecord(file_, line); }
 
 private:
     FILE* fp_;
     FileDescription file_;
     std::vector<double> values_;
+    FileRecord last_;
+    long written_ = 0;
+    const RecordSpec* due_ = nullptr;
     bool ok_ = true;
 };
 
@@ -188,11 +198,8 @@ void WriteGroups(LineWriter& out, const UnstrucCounts& n) {
                    static_cast<double>(r.noPoints), r.discharge, r.inflowConc});
         // The surfaces' line holds as many as the group line says, and is
         // blank for none.
-        RecordSpec faces = out.record(UnstrucLine::GroupFaces);
-        const int count = static_cast<int>(surfaces.size());
-        faces.fields[0].repeat = [count](const FileRecord&) { return count; };
         for (int f : surfaces) out.add(f);
-        out.write(faces);
+        out.write(UnstrucLine::GroupFaces);
         for (int k = 0; k < r.noPoints; ++k) out.write(UnstrucLine::GroupPoint, {r.pointX[k], r.pointY[k]});
     }
     for (const SourceCellGroup& r : SourceCellGroups) {
@@ -204,14 +211,11 @@ void WriteGroups(LineWriter& out, const UnstrucCounts& n) {
     }
 }
 
-// Versions 1 and 2: the bottom cell of every column, one grid line a row;
-// the grid file puts the blank before each value, the snapshot after it.
-void WriteColumnRows(LineWriter& out, bool blankFirst) {
-    RecordSpec row = out.record(UnstrucLine::Row);
-    if (!blankFirst) row.fields[0].format = "%d ";
+// Versions 1 and 2: the bottom cell of every column, one grid line a row.
+void WriteColumnRows(LineWriter& out) {
     for (int i = 1; i <= NoGridLinesX + 1; ++i) {
         for (int j = 1; j <= NoGridLinesY + 1; ++j) out.add(BottomCell(i, j));
-        out.write(row);
+        out.write(UnstrucLine::Row);
     }
 }
 
@@ -249,14 +253,14 @@ void WriteBoundaryRecords(LineWriter& out, int records) {
     }
 }
 
-void WriteSections(FILE* fp, int version, const UnstrucCounts& n, bool blankFirst) {
-    LineWriter out(fp);
+void WriteSections(FILE* fp, int version, const UnstrucCounts& n, UnstrucRows rows) {
+    LineWriter out(fp, rows);
     WriteHeader(out, version, n);
     if (version != 4) WriteCellsAndSurfaces(out, n);
     WriteBlocksAndEdges(out, n);
     WriteGroups(out, n);
     if (version <= 2) {
-        WriteColumnRows(out, blankFirst);
+        WriteColumnRows(out);
     } else {
         WriteNodeLines(out, version, n.blocks);
     }
@@ -265,7 +269,7 @@ void WriteSections(FILE* fp, int version, const UnstrucCounts& n, bool blankFirs
 
 // Writes one complete file, or leaves the name as it was. False on failure,
 // with the reason in `boogie`.
-bool WriteFile(const std::string& name, int version, const UnstrucCounts& n, bool blankFirst) {
+bool WriteFile(const std::string& name, int version, const UnstrucCounts& n, UnstrucRows rows) {
     if (!CountsFitArrays(n)) {
         LogAppend("Error: the grid counts exceed the allocated arrays; '%s' not written\n", name.c_str());
         return false;
@@ -276,7 +280,7 @@ bool WriteFile(const std::string& name, int version, const UnstrucCounts& n, boo
         LogAppend("Error: can not open '%s' file\n", name.c_str());
         return false;
     }
-    WriteSections(out.get(), version, n, blankFirst);
+    WriteSections(out.get(), version, n, rows);
     if (!out.commit()) {
         LogAppend("Error: cannot write '%s' file; the file as it was is kept\n", name.c_str());
         return false;
@@ -328,7 +332,7 @@ int WriteUnstrucFile() {
     }
     const bool debugName = DebugFilesOption >= 2;
     const std::string name = debugName ? "unstruc.dbg" : dry > 0 ? "unstruc.dry" : GridFileName();
-    if (!WriteFile(name, version, n, true)) {
+    if (!WriteFile(name, version, n, UnstrucRows::BlankBefore)) {
         if (debugName || dry > 0) SetStatusText("cannot open file '%s' ", name.c_str());
         return -4;
     }
@@ -348,5 +352,6 @@ void WriteUnstrucSnapshot() {
         return;
     }
     const UnstrucCounts n{NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs, NoBoundaryCells, NoPoints};
-    WriteFile(name, 1, n, false);
+    // A snapshot has always put the blank after each value of its rows.
+    WriteFile(name, 1, n, UnstrucRows::BlankAfter);
 }

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "base/log.h"
+#include "base/status.h"
 #include "base/text_input.h"
 #include "input/control_reader.h"
 #include "input/file_formats.h"
@@ -81,6 +83,11 @@ FieldSpec TimeiRepeated(FieldSpec f, int times, std::string words) {
     return f;
 }
 
+FieldSpec As(TimeiRole role, FieldSpec f) {
+    f.role = static_cast<int>(role);
+    return f;
+}
+
 // The O line's items: a letter, its number (a cell, or i of a node), and
 // for h and z the node's j, for c a size, for q a component. A letter may
 // stand against its number ("u10"), as it always could.
@@ -124,34 +131,39 @@ FileDescription DescribeTimei() {
 
     // Every value a line may hold is listed; those the run does not give
     // count 0 (the manual says when they stand).
-    const FieldSpec time = RealField("time", "s", 0, any);
-    const FieldSpec anyTime = RealField("time", "s", -any, any);
-    const FieldSpec level = RealField("reference level", "m", -kLevelLimit, kLevelLimit);
-    const FieldSpec level2 = RealField("second reference level", "m", -kLevelLimit, kLevelLimit);
+    const FieldSpec time = As(TimeiRole::Time, RealField("time", "s", 0, any));
+    const FieldSpec anyTime = As(TimeiRole::Time, RealField("time", "s", -any, any));
+    const FieldSpec level = As(TimeiRole::Level, RealField("reference level", "m", -kLevelLimit, kLevelLimit));
+    const FieldSpec level2 =
+        As(TimeiRole::Level2, RealField("second reference level", "m", -kLevelLimit, kLevelLimit));
     const FieldSpec referenceLevel =
         TimeiRepeated(level, reference ? 1 : 0, "1 with a reference cell (G 6), else none");
-    const FieldSpec sediment = RealField("sediment inflow", "", 0, any);
-    const FieldSpec discharges = TimeiRepeated(RealField("group discharge", "m3/s", -any, any),
-                                               kTimeiDischargeGroups, "one per group, 1 to 9");
-    const FieldSpec concentration = RealField("concentration", "", -any, any);
+    const FieldSpec sediment = As(TimeiRole::Sediment, RealField("sediment inflow", "", 0, any));
+    const FieldSpec discharges =
+        TimeiRepeated(As(TimeiRole::DischargeOfGroup, RealField("group discharge", "m3/s", -any, any)),
+                      kTimeiDischargeGroups, "one per group, 1 to 9");
+    const FieldSpec concentration = As(TimeiRole::Concentration, RealField("concentration", "", -any, any));
     const FieldSpec sedimentConcentrations =
         TimeiRepeated(concentration, FlagTSC > 0 ? groups * sizes : 0, "one per inflow group and size with F 37");
     const FieldSpec groupConcentrations =
         TimeiRepeated(concentration, groups * sizes, "one per inflow group and size");
     const char* const windWords = "1 with wind (F 52), else none";
     const std::vector<FieldSpec> windFields = {
-        TimeiRepeated(RealField("wind speed", "m/s", -any, any), wind ? 1 : 0, windWords),
-        TimeiRepeated(RealField("wind x part", "", -any, any), wind ? 1 : 0, windWords),
-        TimeiRepeated(RealField("wind y part", "", -any, any), wind ? 1 : 0, windWords)};
-    const FieldSpec light = TimeiRepeated(RealField("kinetics value", "", -any, any), kinetics ? 1 : 0,
-                                          "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
+        TimeiRepeated(As(TimeiRole::SpeedOfWind, RealField("wind speed", "m/s", -any, any)), wind ? 1 : 0, windWords),
+        TimeiRepeated(As(TimeiRole::WindX, RealField("wind x part", "", -any, any)), wind ? 1 : 0, windWords),
+        TimeiRepeated(As(TimeiRole::WindY, RealField("wind y part", "", -any, any)), wind ? 1 : 0, windWords)};
+    const FieldSpec light =
+        TimeiRepeated(As(TimeiRole::Kinetics, RealField("kinetics value", "", -any, any)), kinetics ? 1 : 0,
+                      "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
     const FieldSpec componentInflow =
-        TimeiRepeated(RealField("component inflow", "", -any, any), componentIn ? 1 : 0, "1 with Q 1060, else none");
-    const FieldSpec mColumns =
-        TimeiRepeated(RealField("M value", "", -any, any), mValues, "one per M data set of control");
+        TimeiRepeated(As(TimeiRole::ComponentIn, RealField("component inflow", "", -any, any)), componentIn ? 1 : 0,
+                      "1 with Q 1060, else none");
+    const FieldSpec mColumns = TimeiRepeated(As(TimeiRole::MValue, RealField("M value", "", -any, any)), mValues,
+                                             "one per M data set of control");
 
-    std::vector<FieldSpec> iFields = {time, RealField("first discharge", "", -any, any),
-                                      RealField("second discharge", "", -any, any), level2, level};
+    std::vector<FieldSpec> iFields = {time, As(TimeiRole::Discharge1, RealField("first discharge", "", -any, any)),
+                                      As(TimeiRole::Discharge2, RealField("second discharge", "", -any, any)), level2,
+                                      level};
     std::vector<FieldSpec> jFields = iFields;
     jFields.push_back(sediment);
     iFields.push_back(sedimentConcentrations);
@@ -170,18 +182,19 @@ FileDescription DescribeTimei() {
     nFields.insert(nFields.end(), mTail.begin(), mTail.end());
     const std::vector<FieldSpec> dFields = {anyTime, discharges, referenceLevel};
 
-    FieldSpec size = IntField("size", 0, sizes);
+    FieldSpec size = As(TimeiRole::Size, IntField("size", 0, sizes));
     size.rangeWords = "from 0 to the count of G 1 sizes (" + std::to_string(sizes) + ")";
     size.manualRange = "from 0 to the count of G 1 sizes";
-    FieldSpec component = IntField("component", 0, NoComponents - 1);
+    FieldSpec component = As(TimeiRole::Component, IntField("component", 0, NoComponents - 1));
     component.rangeWords = NoComponents > 0 ? "naming a component of F 50 (0 to " + std::to_string(NoComponents - 1) + ")"
                                             : "naming a component of F 50";
     component.manualRange = "naming a component of F 50 (0 to their count less 1)";
-    FieldSpec item = WordField("monitored item");
+    FieldSpec item = As(TimeiRole::Item, WordField("monitored item"));
     RecordSpec o = Record('O', "O line",
-                          {RealField("start time", "s", 0, kTimeiUnbounded), IntField("item count", 0, kTimeoItems), item,
-                           IntField("cell or node i", 0, kTimeiUnbounded), IntField("node j", -kTimeiUnbounded, kTimeiUnbounded),
-                           size, component},
+                          {As(TimeiRole::Start, RealField("start time", "s", 0, kTimeiUnbounded)),
+                           As(TimeiRole::Count, IntField("item count", 0, kTimeoItems)), item,
+                           As(TimeiRole::Number, IntField("cell or node i", 0, kTimeiUnbounded)),
+                           As(TimeiRole::NodeJ, IntField("node j", -kTimeiUnbounded, kTimeiUnbounded)), size, component},
                           true);
     o.fields[2].countWords = "count items";
     o.next = NextMonitorField;
@@ -192,11 +205,16 @@ FileDescription DescribeTimei() {
                      Record('M', "M line", mFields, true), Record('N', "N line", nFields, true),
                      Record('H', "H line", {time, level2, level}), Record('D', "D line", dFields, true),
                      Record('Q', "Q line", {anyTime, discharges}, true),
-                     Record('C', "C line", {RealField("time", "s", 0, kTimeiUnbounded), groupConcentrations}, true), o});
+                     Record('C', "C line", {time, groupConcentrations}, true), o});
     d.notes = true;
     d.byteFFEnds = true;
     // A file there and blank is refused by its reader, with its own code.
     d.needsRecord = false;
+    // Its reader reports a refusal with its own code, and the rows it read
+    // before it.
+    d.refuse = [](const RecordSpec* record, const FieldSpec* field, long line, const std::string& what) {
+        throw TimeiDescribedRefusal{record, field, line, what};
+    };
     d.lineEndWords = "the end of the file, or a byte 0xFF with only blanks after it";
     return d;
 }
@@ -437,9 +455,9 @@ FieldSpec ColumnIndex(std::string name) {
 // and far below the damage that 1e300 or a misplaced column is.
 constexpr double kMostRoughnessHeight = 10.0;
 
-FileDescription DescribeBedrough() {
+FileDescription DescribeBedrough(const std::string& name) {
     FileDescription d = Description(
-        "bedrough", -6,
+        name, -6,
         {Record('B', "B line", {ColumnIndex("i"), ColumnIndex("j"),
                                 RealField("ks", "m", 0.0, kMostRoughnessHeight)})});
     d.records[0].names = {0, 1};
@@ -677,7 +695,7 @@ constexpr long kNodesOfTheBlocks = -1;
 
 }  // namespace
 
-FileDescription DescribeUnstruc() {
+FileDescription DescribeUnstruc(UnstrucRows rows) {
     const double any = kAny;
     auto order = std::make_shared<UnstrucOrder>();
     // The head line: the version, then the counts; version 2 adds the grid
@@ -768,6 +786,8 @@ FileDescription DescribeUnstruc() {
                                Formatted(RealField("concentration", "", -any, any), " %lf")});
     FieldSpec groupFace = Formatted(UnstrucIndex("surface", "faces"), "%d ");
     groupFace.countWords = "the group line's surfaces (a blank line for none)";
+    // As the order counts them: it takes the group line before, for the
+    // reader and for the writer alike.
     groupFace.repeat = [order](const FileRecord&) { return order->groupFaces; };
     RecordSpec faces = Record(0, "group surface line", {groupFace});
     RecordSpec groupPoint =
@@ -782,7 +802,8 @@ FileDescription DescribeUnstruc() {
                                 Formatted(RealField("amount", "", -any, any), "%lf "), sourceCell});
 
     const int rowColumns = std::max(NoGridLinesY + 1, 0);
-    FieldSpec rowCell = Formatted(UnstrucIndex("bottom cell", "cells"), " %d");
+    FieldSpec rowCell =
+        Formatted(UnstrucIndex("bottom cell", "cells"), rows == UnstrucRows::BlankAfter ? "%d " : " %d");
     rowCell.rangeWords = "from 0 (a dry column) to the head line's cells";
     rowCell.countWords = "one per column j from 1 to the G 1 grid lines across (a row that ends early leaves the rest dry)";
     rowCell.repeat = [rowColumns](const FileRecord&) { return rowColumns; };
@@ -1004,6 +1025,18 @@ FileDescription DescribeResult(const std::string& name) {
     d.notes = true;
     d.ownLines = true;
     d.lineEndWords = "the end of the file";
+    // A damaged file gives no restart: named as every reader names the line,
+    // then as every refusal of the restart ends the run.
+    d.refuse = [name](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
+        const std::string why = line > 0 ? "line " + std::to_string(line) + ": " + what : what;
+        if (line > 0) {
+            LogAppend("Error reading the '%s' file at line %ld: %s\n", name.c_str(), line, what.c_str());
+        } else {
+            LogAppend("Error reading the '%s' file: %s\n", name.c_str(), what.c_str());
+        }
+        SetStatusText(" Error reading result file        ");
+        RefuseRestart(name, why.c_str());
+    };
     return d;
 }
 
@@ -1052,7 +1085,9 @@ FileDescription DescribeBedres(const std::string& name) {
     RecordSpec node = Record(0, "node line",
                              {i, j, bottom, BedValue(Level("bed"), " %20.14lf"), BedValue(Level("water"), " %20.14lf"),
                               BedValue(Level("fixed bed"), " %lf"), BedValue(Level("bed change"), " %lf")});
-    node.inTurn = BedresNodeLines;
+    // The node lines are those of the grid as it stands now: the restart
+    // that reads the file may build a grid of other blocks on its way.
+    node.inTurn = [nodes = BedresNodeLines()] { return nodes; };
 
     FieldSpec column = BedValue(IntField("column", 1, 2147483647), "%d ");
     column.rangeWords = "of at least 1 (the columns in turn)";
@@ -1084,13 +1119,27 @@ FileDescription DescribeBedres(const std::string& name) {
     };
     columnLine.inTurn = [] { return static_cast<long>(std::max(NoBedCells, 0)); };
 
+    // In the order of BedresLine.
     FileDescription d = Description(name, kBedStateFailureStatus,
                                     {Record('K', "K line", sizes), Record('H', "H line", sizes), node, columnLine});
     d.headLines = 1;
     d.headWords = {"`Results from RIVAX 2.0, iter = N`"};
     d.longestLine = size_t{1} << 20;
     d.lineEndWords = "the last column line";
+    // The bed state's refusals have always named the file so, and set no
+    // status text of their own.
+    d.refuse = [name](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
+        if (line > 0) {
+            FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s' at line %ld: %s\n", name.c_str(), line,
+                        what.c_str());
+        }
+        FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': %s\n", name.c_str(), what.c_str());
+    };
     return d;
+}
+
+void RefuseRestart(const std::string& name, const char* why) {
+    FailWithLog(kRestartRefusedStatus, "Error: no restart from '%s': %s\n", name.c_str(), why);
 }
 
 std::vector<FileDescription> AllInputDescriptions() {

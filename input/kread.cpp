@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/log.h"
@@ -20,6 +21,8 @@
 #include "state/grid_data.h"
 
 namespace {
+
+std::string g_controlBytes;
 
 // Least and greatest bed level of `geodata` give the default water level and
 // the default vertical distribution when no W 1 data set sets them: the
@@ -53,6 +56,8 @@ void StartStructuredGrid() {
 
 }  // namespace
 
+const std::string& ControlBytesAsRead() { return g_controlBytes; }
+
 void StoreAllDefaults() {
     StoreDefaultsF1();
     StoreDefaultsF50();
@@ -82,6 +87,7 @@ void RecheckAgainstFinalSizes() {
 
 void kread() {
     if (!LogCreate()) FailLogUnavailable();
+    g_controlBytes.clear();
     std::string bytes;
     {
         const char* kind = nullptr;
@@ -105,7 +111,8 @@ void kread() {
         }
     }
     StoreAllDefaults();
-    ReadControlText(bytes);
+    g_controlBytes = std::move(bytes);
+    ReadControlText(g_controlBytes);
     RecheckAgainstFinalSizes();
 
     if (!W1Given) ScanGeodataLevels();

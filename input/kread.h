@@ -9,6 +9,12 @@
 // Ends the run (RunExit) on any refused input.
 void kread();
 
+// The bytes of `control` as kread read them, once (empty before it has).
+// A step after it that takes lines the pass stores nothing of (the Z data
+// sets) reads them here, never the file again: the run is the file it
+// started from.
+const std::string& ControlBytesAsRead();
+
 // Stores the default of every parameter, the fixed settings and the start
 // values of the run state.
 void StoreAllDefaults();

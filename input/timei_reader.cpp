@@ -63,28 +63,7 @@ struct TimeiRefusal {
     bool own;
 };
 
-// What a value of the rows is, by its field's name in the description.
-enum class Role {
-    Time, Discharge1, Discharge2, Level2, Level, Sediment, Concentration, WindSpeed, WindX, WindY, Kinetics,
-    ComponentIn, MValue, GroupDischarge, Start, Count, Item, Number, NodeJ, Size, Component, Unknown
-};
-
-Role RoleOf(const std::string& name) {
-    static const std::pair<const char*, Role> kRoles[] = {
-        {"time", Role::Time}, {"first discharge", Role::Discharge1}, {"second discharge", Role::Discharge2},
-        {"second reference level", Role::Level2}, {"reference level", Role::Level},
-        {"sediment inflow", Role::Sediment}, {"concentration", Role::Concentration},
-        {"wind speed", Role::WindSpeed}, {"wind x part", Role::WindX}, {"wind y part", Role::WindY},
-        {"kinetics value", Role::Kinetics}, {"component inflow", Role::ComponentIn}, {"M value", Role::MValue},
-        {"group discharge", Role::GroupDischarge}, {"start time", Role::Start}, {"item count", Role::Count},
-        {"monitored item", Role::Item}, {"cell or node i", Role::Number}, {"node j", Role::NodeJ},
-        {"size", Role::Size}, {"component", Role::Component},
-    };
-    for (const auto& [words, role] : kRoles) {
-        if (name == words) return role;
-    }
-    return Role::Unknown;
-}
+using Role = TimeiRole;
 
 // The code of a refusal of the description: that of the value's own "not
 // read" error, so that a damaged value ends the run with the status its
@@ -103,7 +82,7 @@ int CodeOf(const RecordSpec* record, const FieldSpec* field) {
             default: return kTimeOrValues;
         }
     }
-    switch (RoleOf(field->name)) {
+    switch (static_cast<Role>(field->role)) {
         case Role::Time:
             return key == 'H' ? kHValues : key == 'Q' ? kQTime : key == 'C' ? kCTime : kTimeOrValues;
         case Role::Discharge1: case Role::Discharge2: case Role::Sediment: return kTimeOrValues;
@@ -112,11 +91,11 @@ int CodeOf(const RecordSpec* record, const FieldSpec* field) {
             return key == 'H' ? kHValues : (key == 'D' || key == 'N') ? kLevelOrComponentIn : kTimeOrValues;
         case Role::Concentration:
             return key == 'I' ? kIConcentrations : key == 'J' ? kJConcentrations : kCTooFew;
-        case Role::WindSpeed: case Role::WindX: case Role::WindY: return kWindOrSediment;
+        case Role::SpeedOfWind: case Role::WindX: case Role::WindY: return kWindOrSediment;
         case Role::Kinetics: return kKinetics;
         case Role::ComponentIn: return kLevelOrComponentIn;
         case Role::MValue: return kTooFewNumbers;
-        case Role::GroupDischarge: return key == 'D' ? kDDischarges : key == 'Q' ? kQTooFew : kTooFewNumbers;
+        case Role::DischargeOfGroup: return key == 'D' ? kDDischarges : key == 'Q' ? kQTooFew : kTooFewNumbers;
         case Role::Start: return kONegativeStart;
         case Role::Count: return kORecordHead;
         case Role::Item: case Role::Number: return kOItem;
@@ -178,22 +157,20 @@ bool MonitoredLetter(char letter) {
 
 class TimeiReader {
 public:
-    TimeiReader() : description_(DescribeTimei()) {
-        description_.refuse = [](const RecordSpec* record, const FieldSpec* field, long line, const std::string& what) {
-            throw TimeiRefusal{CodeOf(record, field), line, what, false};
-        };
-        for (const RecordSpec& spec : description_.records) {
-            std::vector<Role>& roles = roles_[static_cast<unsigned char>(spec.key)];
-            for (const FieldSpec& f : spec.fields) roles.push_back(RoleOf(f.name));
-        }
-    }
+    TimeiReader() : description_(DescribeTimei()) {}
 
     // Reads every data set of the file; a refusal ends the read (TimeiRefusal).
     void read(FILE* fp) {
-        DescribedReader reader(description_, fp);
-        FileRecord r;
-        while (reader.next(r)) store(r);
-        if (reader.records() == 0) throw TimeiRefusal{kNothingInTheFile, 0, CodeWords(kNothingInTheFile), true};
+        long records = 0;
+        try {
+            DescribedReader reader(description_, fp);
+            FileRecord r;
+            while (reader.next(r)) store(r);
+            records = reader.records();
+        } catch (const TimeiDescribedRefusal& refusal) {
+            throw TimeiRefusal{CodeOf(refusal.record, refusal.field), refusal.line, refusal.what, false};
+        }
+        if (records == 0) throw TimeiRefusal{kNothingInTheFile, 0, CodeWords(kNothingInTheFile), true};
     }
 
 private:
@@ -201,11 +178,7 @@ private:
         throw TimeiRefusal{code, r.line, CodeWords(code) + detail, true};
     }
 
-    Role roleOf(const FileRecord& r, size_t k) const {
-        const std::vector<Role>& roles = roles_[static_cast<unsigned char>(r.key())];
-        const size_t f = static_cast<size_t>(r.fields[k] - r.spec->fields.data());
-        return f < roles.size() ? roles[f] : Role::Unknown;
-    }
+    static Role roleOf(const FileRecord& r, size_t k) { return static_cast<Role>(r.fields[k]->role); }
 
     void store(const FileRecord& r) {
         switch (r.key()) {
@@ -289,13 +262,13 @@ private:
                     ++concentration;
                     break;
                 }
-                case Role::WindSpeed: TimeiWind[t][0] = v; break;
+                case Role::SpeedOfWind: TimeiWind[t][0] = v; break;
                 case Role::WindX: TimeiWind[t][1] = v; break;
                 case Role::WindY: TimeiWind[t][2] = v; break;
                 case Role::Kinetics: TimeiKinetics[t] = v; break;
                 case Role::ComponentIn: TimeiComponentIn[t] = v; break;
                 case Role::MValue: TimeiConc[t][mValue++] = v; break;
-                case Role::GroupDischarge: TimeiDischarge[t][discharge++] = v; break;
+                case Role::DischargeOfGroup: TimeiDischarge[t][discharge++] = v; break;
                 default: break;
             }
         }
@@ -428,7 +401,6 @@ private:
     }
 
     FileDescription description_;
-    std::vector<Role> roles_[256];
     std::vector<long> rowLines_;  // the line of each row's data set
     std::vector<double> lastRow_;  // the values of the row read last, and its letter
     char lastRowKey_ = 0;

@@ -14,28 +14,21 @@
 
 namespace {
 
-const RecordSpec& RecordNamed(const FileDescription& d, const std::string& name) {
-    for (const RecordSpec& r : d.records) {
-        if (r.name == name) return r;
-    }
-    return d.records.front();
-}
-
 // The lines are written as the restart reads them, from one description.
 void WriteBedState(FILE* fp) {
     const FileDescription d = DescribeBedres();
     std::fprintf(fp, "Results from RIVAX 2.0, iter = %d\n", Iter);
-    WriteDescribedRecord(fp, RecordNamed(d, "K line"),
+    WriteDescribedRecord(fp, BedresRecord(d, BedresLine::Sizes),
                          {double(NoGridLinesX), double(NoGridLinesY), double(NoGridLinesZ), double(NoSizes),
                           double(NoBedCells), MaxDepth, double(NoCells)});
-    const RecordSpec& node = RecordNamed(d, "node line");
+    const RecordSpec& node = BedresRecord(d, BedresLine::Node);
     std::vector<double> v;
     ForEachBedStateNode([&](int i, int j) {
         v = {double(i), double(j), Gridz[i][j][0], Gridz[i][j][1], BedStateWaterLevel(i, j), GridLevels[3][i][j],
              GridLevels[1][i][j]};
         WriteDescribedRecord(fp, node, v);
     });
-    const RecordSpec& column = RecordNamed(d, "column line");
+    const RecordSpec& column = BedresRecord(d, BedresLine::Column);
     for (int b = 1; b <= NoBedCells; ++b) {
         const int cell = Bcellt[b];
         const double cellRoughness = cell >= 0 && static_cast<size_t>(cell) < Croughness.size() ? Croughness[cell] : 0.0;

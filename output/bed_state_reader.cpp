@@ -48,22 +48,7 @@ constexpr double kRiseDepths = 100.0;
 // of each line, the bottom cells, the layers.
 class BedStateReader {
 public:
-    BedStateReader(FILE* fp, std::string name) : fp_(fp), name_(std::move(name)), description_(DescribeBedres(name_)) {
-        const std::string shown = name_;
-        description_.refuse = [shown](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
-            if (line > 0) {
-                FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s' at line %ld: %s\n",
-                            shown.c_str(), line, what.c_str());
-            }
-            FailWithLog(kBedStateFailureStatus, "Error in reading bedres file '%s': %s\n", shown.c_str(), what.c_str());
-        };
-        // The node lines are those of the grid as it stands before the file
-        // is read: the grid the restart builds may have other blocks.
-        const long nodes = BedresNodeLines();
-        for (RecordSpec& r : description_.records) {
-            if (r.name == "node line") r.inTurn = [nodes] { return nodes; };
-        }
-    }
+    BedStateReader(FILE* fp, std::string name) : fp_(fp), name_(std::move(name)), description_(DescribeBedres(name_)) {}
 
     void read() {
         title();
@@ -103,15 +88,15 @@ private:
         FailWithLog(kBedStateFailureStatus, "The line reads: '%.120s'\n", text.c_str());
     }
 
-    // The next record, which must exist and be a `kind`.
-    void expect(const char* kind, const char* what) {
+    // The next record, which must exist and be a `kind` (any, when null).
+    void expect(const RecordSpec* kind, const char* what) {
         const long after = rec_.lastLine > 0 ? rec_.lastLine : 1;
         if (!reader_->next(rec_)) {
             LogAppend("Error in reading bedres file '%s': it ends after line %ld, before %s\n", name_.c_str(), after,
                       what);
             EndRun(kBedStateFailureStatus);
         }
-        if (rec_.spec->name.find(kind) == std::string::npos) damaged("expected %s", what);
+        if (kind != nullptr && rec_.spec != kind) damaged("expected %s", what);
     }
 
     int count() const { return static_cast<int>(rec_.values.size()); }
@@ -147,7 +132,7 @@ private:
     }
 
     void sizeLine() {
-        expect(" line", "the size line");
+        expect(nullptr, "the size line");
         if (rec_.key() != 'K' && rec_.key() != 'H') {
             damaged("expected the size line: a letter, the grid lines in i, j and k, the sediment sizes, "
                     "the water columns, the largest depth and the cells");
@@ -193,7 +178,7 @@ private:
         ForEachBedStateNode([this, &levelsAtBed, &lines](int i, int j) {
             char what[80];
             std::snprintf(what, sizeof what, "the node line of i = %d, j = %d", i, j);
-            expect("node line", what);
+            expect(&BedresRecord(description_, BedresLine::Node), what);
             const int fi = rec_.integer(0), fj = rec_.integer(1);
             double v[5] = {};
             for (size_t k = 0; k < 5; ++k) v[k] = value(k + 2);
@@ -356,7 +341,7 @@ private:
         for (int b = 1; b <= NoBedCells; ++b) {
             char what[80];
             std::snprintf(what, sizeof what, "the line of water column %d", b);
-            expect("column line", what);
+            expect(&BedresRecord(description_, BedresLine::Column), what);
             layers_ = LayersOfLine(own);
             if (layers_.empty()) damaged("expected %s with %zu numbers, found %d words", what, Values(own.size()), count());
             if (!formReported_) reportLayersLeft(own);

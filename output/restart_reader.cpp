@@ -56,12 +56,6 @@ void CopyFieldsToOld() {
     }
 }
 
-// Letter R asks for a restart: a run that went on from the start values
-// instead would pass for a continued one.
-[[noreturn]] void RefuseRestart(const std::string& name, const char* why) {
-    FailWithLog(kRestartRefusedStatus, "Error: no restart from '%s': %s\n", name.c_str(), why);
-}
-
 // True when the stored inverse coefficients come from a run that had built
 // its momentum equations: the first iteration then forms its face fluxes
 // from them as the interrupted run would have. Coefficients of 0 (files
@@ -290,18 +284,7 @@ public:
     // False when a U or D record did not fit the grid; the scan stopped
     // there, and refusal() says why. A damaged line ends the run.
     bool run() {
-        FileDescription description = DescribeResult(name_);
-        const std::string name = name_;
-        description.refuse = [name](const RecordSpec*, const FieldSpec*, long line, const std::string& what) {
-            const std::string why = line > 0 ? "line " + std::to_string(line) + ": " + what : what;
-            if (line > 0) {
-                LogAppend("Error reading the '%s' file at line %ld: %s\n", name.c_str(), line, what.c_str());
-            } else {
-                LogAppend("Error reading the '%s' file: %s\n", name.c_str(), what.c_str());
-            }
-            SetStatusText(" Error reading result file        ");
-            RefuseRestart(name, why.c_str());
-        };
+        const FileDescription description = DescribeResult(name_);
         DescribedReader reader(description, fp_);
         reader_ = &reader;
         FileRecord record;

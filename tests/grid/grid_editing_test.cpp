@@ -23,8 +23,7 @@ std::string Percentages(const std::vector<double>& p) {
     return s;
 }
 
-EngineCall ChangeGrid(const std::string& control) {
-    WriteHere("control", control);
+EngineCall ChangeGrid() {
     return CallEngine([] {
         gridchange();
         return 0;
@@ -41,11 +40,11 @@ void ElevenLevels() {
 }
 
 TEST_F(GridEditing, ZDataSetRespacesTheLevelsOfItsNodesByPercent) {
-    Start(5, 5, 11);
+    Start(5, 5, 11,
+          "Z 2 3 2 3" + Percentages({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) + "\nZ 2 2 2 2" +
+              Percentages({5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) + "\n");
     ElevenLevels();
-    const EngineCall call =
-        ChangeGrid("G 1 5 5 11 1\nZ 2 3 2 3" + Percentages({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) +
-                   "\nZ 2 2 2 2" + Percentages({5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) + "\n");
+    const EngineCall call = ChangeGrid();
     ASSERT_FALSE(call.ended) << call.log;
     EXPECT_NE(call.log.find(" In gridchange \n\n"), std::string::npos);
     EXPECT_NE(call.log.find(" End of gridchange \n\n"), std::string::npos);
@@ -76,13 +75,12 @@ TEST_F(GridEditing, ZDataSetsAreCheckedAndReadOnlyAtLineStarts) {
         {"falling", "Z 2 3 2 3 0 20 10 30 40 50 60 70 80 90 100\n", true, "Input error for Z in control"},
         {"values missing", "Z 2 3 2 3 0 10 20\n", true, "Input error for Z in control"},
         {"title", "T Zone 3\n", false, ""},
-        {"inside another data set", "F 2 UZ\n", false, ""},
-        {"bad P 3", "P 3 0 1 1 0\n", true, "Input error for P 3 in control"},
+        {"after another data set's values", "K 1 100 Z 1 3 2 3 0" + ten + " 100\n", false, ""},
     };
     for (const Case& c : cases) {
-        Start(5, 5, 11);
+        Start(5, 5, 11, c.control);
         ElevenLevels();
-        const EngineCall call = ChangeGrid(c.control);
+        const EngineCall call = ChangeGrid();
         EXPECT_EQ(call.ended, c.refused) << c.name << "\n" << call.log;
         if (c.refused) {
             EXPECT_EQ(call.status, kControlRefusedStatus) << c.name;
@@ -94,10 +92,26 @@ TEST_F(GridEditing, ZDataSetsAreCheckedAndReadOnlyAtLineStarts) {
     }
 }
 
-TEST_F(GridEditing, FullPercentagesMoveEveryLevelAboveTheBedToTheTop) {
-    Start(5, 5, 11);
+// The Z data sets are those of `control` as the run read it at its start:
+// the file edited on disk since (a Z that is refused, another P 3) changes
+// nothing, as a second reading of it would.
+TEST_F(GridEditing, ZDataSetsAreThoseOfControlAsTheRunReadIt) {
+    Start(5, 5, 11, "P 3 1 2 3 0\nZ 2 3 2 3" + Percentages({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) + "\n");
     ElevenLevels();
-    const EngineCall call = ChangeGrid("Z 2 2 2 2 0" + Percentages(std::vector<double>(10, 100.0)) + "\n");
+    WriteHere("control", "G 1 5 5 11 1\nP 3 2 1 1 0\nZ 1 3 2 3" +
+                             Percentages({0, 20, 20, 30, 40, 50, 60, 70, 80, 90, 100}) + "\n");
+    const EngineCall call = ChangeGrid();
+    ASSERT_FALSE(call.ended) << call.log;
+    for (int k = 1; k <= 11; ++k) EXPECT_NEAR(Gridz[3][3][k], 10.0 + 0.1 * (k - 1), 1e-12) << k;
+    EXPECT_EQ(P3Int1, 1);
+    EXPECT_EQ(PlanNumber, 2);
+    EXPECT_EQ(PlanCellLevel, 3);
+}
+
+TEST_F(GridEditing, FullPercentagesMoveEveryLevelAboveTheBedToTheTop) {
+    Start(5, 5, 11, "Z 2 2 2 2 0" + Percentages(std::vector<double>(10, 100.0)) + "\n");
+    ElevenLevels();
+    const EngineCall call = ChangeGrid();
     ASSERT_FALSE(call.ended) << call.log;
     EXPECT_EQ(Gridz[2][2][1], 10.0);
     for (int k = 2; k <= 11; ++k) EXPECT_EQ(Gridz[2][2][k], 11.0) << k;
