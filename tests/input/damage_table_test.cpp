@@ -424,6 +424,29 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
             add(std::string("the record's letter typed as ") + typed, withLine(line), at);
         }
     }
+    // Where notes may hold numbers, a record's letter typed small or twice
+    // before its values is refused at its line all the same: read as a note,
+    // the record would be dropped. (`control` is left to its own scan, which
+    // warns of a word that is no data set and names its line.)
+    if (d.notes && !d.numbersOnlyInRecords && s.file != "control") {
+        for (const FileRecord& r : records) {
+            if (r.key() == 0 || r.valueLines.size() < 2 || r.valueLines[1] != r.line) continue;
+            const std::string text = lines.at(static_cast<size_t>(r.line - 1));
+            const size_t letter = text.find_first_not_of(" \t");
+            if (letter == std::string::npos || text[letter] != r.key() || text.compare(letter + 1, 1, " ") != 0) continue;
+            std::string small = text;
+            small[letter] = static_cast<char>(r.key() - 'A' + 'a');
+            std::string twice = text;
+            twice.insert(letter, 1, r.key());
+            for (const auto& [kind, typed] : {std::pair<std::string, std::string>{"in small type", small},
+                                              {"twice", twice}}) {
+                std::vector<std::string> l = lines;
+                l.at(static_cast<size_t>(r.line - 1)) = typed;
+                add("the " + r.spec->name + "'s letter typed " + kind, Join(l), r.line);
+            }
+            break;
+        }
+    }
     // Every field of one record of each kind, given every value.
     std::set<const RecordSpec*> seen;
     for (const FileRecord& r : records) {
