@@ -645,6 +645,32 @@ bool ReadAllBytes(FILE* fp, std::string& bytes) {
     return !std::ferror(fp);
 }
 
+// The bytes with the spaces and marks that show nothing as blanks of their
+// length, as every input reads them: the handlers take a data set's values
+// from the bytes, where a no-break space between two values (`K 1` NBSP `2`)
+// made one word that is no number, and the data set was ignored. An opening
+// byte-order mark stays (the lines are placed after it), and so does a
+// title: it is written into the results as given.
+std::string DataSetsWithMarksBlanked(const std::string& bytes) {
+    std::string text = bytes;
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const size_t first = text.find_first_not_of(" \t", start);
+        const bool title = first < end && text[first] == 'T' &&
+                           (first + 1 == end || text[first + 1] == ' ' || text[first + 1] == '\t' ||
+                            text[first + 1] == '\r');
+        if (!title) {
+            std::string line = text.substr(start, end - start);
+            BlankInvisibleMarks(line);
+            text.replace(start, end - start, line);
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool ReadControlBytes(FILE* fp, std::string& bytes) { return ReadAllBytes(fp, bytes); }
@@ -655,7 +681,8 @@ void ReadControlText(const std::string& bytes) {
     // stream over no bytes cannot be opened everywhere: a blank stands for
     // them).
     static const std::string kBlank = " ";
-    const std::string& text = bytes.empty() ? kBlank : bytes;
+    const std::string blanked = DataSetsWithMarksBlanked(bytes);
+    const std::string& text = bytes.empty() ? kBlank : blanked;
     FILE* fp = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (!fp) FailWithLog(kControlUnreadableStatus, "Error, cannot open file 'control'\n");
     const InputFile stream(fp);

@@ -343,6 +343,31 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
                 rows.push_back(std::move(row));
             }
         }
+        // Between two values, and after a line's last value, they are blanks
+        // too: the values read as they do apart.
+        for (const FileRecord& r : records) {
+            if (r.values.size() < 2 || r.valueLines[0] != r.valueLines[1] || r.valueWords[1] != r.valueWords[0] + 1 ||
+                r.fields[0]->kind == FieldSpec::Kind::Word || r.fields[1]->kind == FieldSpec::Kind::Word) {
+                continue;
+            }
+            const size_t li = static_cast<size_t>(r.valueLines[0] - 1);
+            const std::vector<std::string> v = Words(lines.at(li));
+            std::string joined;
+            for (size_t k = 0; k < v.size(); ++k) {
+                joined += (k == 0 ? "" : k == r.valueWords[1] ? "\xC2\xA0" : " ") + v[k];
+            }
+            for (const auto& [kind, text] : {std::pair<std::string, std::string>{"a no-break space between two values", joined},
+                                             {"a direction mark after a line's last value", lines.at(li) + "\xE2\x80\x8E"}}) {
+                std::vector<std::string> l = lines;
+                l.at(li) = text;
+                Row row;
+                row.kind = kind + " on line " + std::to_string(li + 1);
+                row.text = Join(l);
+                row.same = true;
+                rows.push_back(std::move(row));
+            }
+            break;
+        }
     }
     // An entry given twice with other values: refused, naming both lines.
     for (const FileRecord& r : records) {
