@@ -354,10 +354,11 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
             const std::vector<std::string> v = Words(lines.at(li));
             std::string joined;
             for (size_t k = 0; k < v.size(); ++k) {
-                joined += (k == 0 ? "" : k == r.valueWords[1] ? "\xC2\xA0" : " ") + v[k];
+                joined += (k == 0 ? "" : k == r.valueWords[1] ? " \xEF\xBB\xBF" : " ") + v[k];
             }
-            for (const auto& [kind, text] : {std::pair<std::string, std::string>{"a no-break space between two values", joined},
-                                             {"a direction mark after a line's last value", lines.at(li) + "\xE2\x80\x8E"}}) {
+            for (const auto& [kind, text] :
+                 {std::pair<std::string, std::string>{"a byte-order mark beside the blank between two values", joined},
+                  {"a direction mark after a line's last value", lines.at(li) + "\xE2\x80\x8E"}}) {
                 std::vector<std::string> l = lines;
                 l.at(li) = text;
                 Row row;
