@@ -706,14 +706,39 @@ void DescribedReader::passNote(std::string_view first, long line) {
         LikeNumber(lineWords_[at_ + 1])) {
         number = lineWords_[at_];
     }
+    // Where notes may hold numbers, a record's letter typed small or twice
+    // before two numbers ("i 50 0.1", "AA 17 2 9.0") is still a record gone
+    // astray, not a note: read as one, it would drop the record without a word.
+    const RecordSpec* astray = nullptr;
+    if (at_ + 1 < lineWords_.size() && LikeNumber(lineWords_[at_]) && LikeNumber(lineWords_[at_ + 1])) {
+        astray = keyTypedOtherwise(first);
+    }
     while (at_ < lineWords_.size() && (description_.ownLines || keyed(lineWords_[at_], rest) == nullptr)) {
         if (number.empty() && HoldsNumber(lineWords_[at_])) number = lineWords_[at_];
         ++at_;
+    }
+    if (astray != nullptr && !description_.numbersOnlyInRecords) {
+        refuseAt(line, "'" + Shown(first) + "' stands before numbers as the " + astray->name +
+                           "'s letter would, but is none (a record starts with " + recordLetters() +
+                           "): read as a note, the line would be dropped without a word");
     }
     if (!description_.numbersOnlyInRecords || number.empty()) return;
     refuseAt(line, "'" + Shown(first) + "' is no record of this file (a record starts with " + recordLetters() +
                        "), and the note it starts holds the number '" + Shown(number) +
                        "': a number stands only in a record");
+}
+
+// The record whose letter `word` is, typed in small type ("i") or twice
+// ("II"); null for any other word.
+const RecordSpec* DescribedReader::keyTypedOtherwise(std::string_view word) const {
+    char key = 0;
+    if (word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') key = static_cast<char>(word[0] - 'a' + 'A');
+    if (word.size() == 2 && word[0] == word[1] && word[0] >= 'A' && word[0] <= 'Z') key = word[0];
+    if (key == 0) return nullptr;
+    for (const RecordSpec& r : description_.records) {
+        if (r.key == key) return &r;
+    }
+    return nullptr;
 }
 
 // The letters and words that start the file's records: "M", "E, S".

@@ -280,6 +280,7 @@ private:
     void namePassedOver(long line);
     void passNote(std::string_view first, long line);
     std::string recordLetters() const;
+    const RecordSpec* keyTypedOtherwise(std::string_view word) const;
     [[noreturn]] void refuseWord(long line, const std::string& what) const;
     [[noreturn]] void refuseIn(const RecordSpec* record, const FieldSpec* field, long line, const std::string& what,
                                int status = 0) const;

@@ -421,6 +421,8 @@ size_t InvisibleMarkAt(std::string_view s, size_t k) {
     return 0;
 }
 
+}  // namespace
+
 // Such spaces and marks are blanks wherever they stand: two files joined
 // with `cat`, each saved with a mark, or a line pasted from a web page put
 // them before a record's letter, where they made the record a note.
@@ -431,8 +433,6 @@ void BlankInvisibleMarks(std::string& line) {
         if (n > 0) line.replace(k, n, n, ' ');
     }
 }
-
-}  // namespace
 
 bool TextLines::next(std::string& line) {
     line.clear();

@@ -96,6 +96,11 @@ private:
     std::string fault_;
 };
 
+// Puts blanks of their length in place of the spaces and marks that
+// TextLines gives as blanks, in `bytes` (a line, or a whole text whose
+// offsets must stay).
+void BlankInvisibleMarks(std::string& bytes);
+
 // Closes its FILE* on every way out, including a run that ends.
 class InputFile {
 public:

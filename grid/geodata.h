@@ -21,6 +21,8 @@ inline constexpr double kGeodataMissing = -2.0;         // the bed-point file ca
 // Reads the bed-point file into the point arrays and NoGeodataPoints, with its
 // counts in a fresh `boogie.bed`. Points that cannot be held end the run.
 double ReadGeodataFile();
+// The bed-point file's name: "geodata", or a partition's own.
+std::string GeodataFileName();
 
 // The nearest point of each quadrant around a node: quadrants 1..4 at
 // indexes 0..3, point -1 and distance 1e10 for an empty quadrant.

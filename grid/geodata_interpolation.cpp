@@ -143,6 +143,48 @@ void InterpolateBlock(int b, const QuadrantSearch& search, FILE* log) {
                 "Error, no bed points could be read from the geodata file; the bed levels are not interpolated\n");
 }
 
+// The plan extent of points: x from, x to, y from, y to.
+struct Extent {
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    bool any = false;
+    void add(double x, double y) {
+        if (!any) {
+            *this = {x, x, y, y, true};
+            return;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    bool meets(const Extent& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+// A survey wholly beside the nodes it gives levels to (another datum, an
+// F 225 shift left out) leaves every node without points around it: each
+// level would be a mean of the points on one side, far away, taken with
+// nothing in the log but the warnings of `boogie.bed`.
+void RefuseSurveyBesideTheGrid() {
+    Extent nodes, points;
+    for (int b = 1; b <= NoBlocks; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (!Interpolated(r) || !NodesOnGrid(r)) continue;
+        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+            for (int j = r.jFirst - 1; j <= r.jLast; ++j) nodes.add(Gridx[i][j], Gridy[i][j]);
+        }
+    }
+    for (int k = 0; k < NoGeodataPoints; ++k) points.add(GeodataX[k], GeodataY[k]);
+    if (!nodes.any || !points.any || nodes.meets(points)) return;
+    SetStatusText("Error, the geodata points lie beside the grid ");
+    FailWithLog(kUnstrucBadFile,
+                "Error, the '%s' file's %d points (x %.10g to %.10g m, y %.10g to %.10g m) lie wholly beside the "
+                "grid's nodes (x %.10g to %.10g m, y %.10g to %.10g m), so no node has a point around it; the bed "
+                "levels are not "
+                "interpolated (F 225 scales and shifts the points)\n",
+                GeodataFileName().c_str(), NoGeodataPoints, points.x0, points.x1, points.y0, points.y1, nodes.x0,
+                nodes.x1, nodes.y0, nodes.y1);
+}
+
 }  // namespace
 
 NodeLevel LevelFromQuadrants(const QuadrantPoints& q, const double* z, int weights) {
@@ -208,6 +250,7 @@ void InterpolateGeodata() {
                       "it (letter U)");
         return;
     }
+    RefuseSurveyBesideTheGrid();
     std::unique_ptr<FILE, int (*)(FILE*)> log(OpenPlainOutput(kGeodataLogName, true), std::fclose);
     if (!log) ReportNoPoints(kGeodataLogUnavailable);
     std::optional<QuadrantSearch> search;

@@ -24,19 +24,19 @@ Array1<double> GeodataX{ArrayBase::kGlobal};
 Array1<double> GeodataY{ArrayBase::kGlobal};
 Array1<double> GeodataZ{ArrayBase::kGlobal};
 
-namespace {
-
-// Entries the point arrays hold beyond the points counted.
-constexpr long kGeodataSpare = 5002;
-
-using LogFile = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 std::string GeodataFileName() {
     if (MpiPart == 0) return "geodata";
     char name[64];
     std::snprintf(name, sizeof name, "geodata.mpi%d", MpiPart);
     return name;
 }
+
+namespace {
+
+// Entries the point arrays hold beyond the points counted.
+constexpr long kGeodataSpare = 5002;
+
+using LogFile = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 [[noreturn]] void FailOutOfMemory(FILE* log, long points, const std::string& name) {
     std::fprintf(log, "Could not allocate memory for %ld points\n", points);

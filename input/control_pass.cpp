@@ -72,6 +72,19 @@ private:
     std::vector<long> starts_;
 };
 
+// The first line where a space or mark that shows nothing stands between two
+// digits ("1" NBSP "1"): one number with a space inside, or two values? Read
+// as a blank, the second half would pass for a note; the line is refused when
+// the reading reaches it.
+struct MarkInNumber {
+    long line = 0;
+    std::string what;
+};
+MarkInNumber& FirstMarkInNumber() {
+    static MarkInNumber first;
+    return first;
+}
+
 // The scan stops at a byte 255; the data sets after it would silently keep
 // their defaults (the grid sizes, the iteration count, the results asked for).
 [[noreturn]] void RefuseStopAtByte255(long line) {
@@ -142,6 +155,7 @@ private:
             return false;
         }
         const long at = lines_.line();
+        if (at == FirstMarkInNumber().line) return fault(at, FirstMarkInNumber().what);
         size_t bad = 0;
         if (!IsText(text, &bad) && text[bad] == '\xFF') {
             // Where the scan would stop, as it does (a data set's values
@@ -661,6 +675,58 @@ bool ReadAllBytes(FILE* fp, std::string& bytes) {
     return !std::ferror(fp);
 }
 
+bool PartOfNumber(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+// Notes the first mark of `was` (line `line` before its marks were blanked
+// into `blanked`) that stands between two digits.
+void NoteMarkInNumber(const std::string& was, const std::string& blanked, long line) {
+    if (FirstMarkInNumber().line != 0) return;
+    for (size_t k = 0; k < was.size(); ++k) {
+        if (blanked[k] == was[k]) continue;
+        size_t end = k;
+        while (end < was.size() && blanked[end] != was[end]) ++end;
+        if (k > 0 && end < was.size() && PartOfNumber(was[k - 1]) && PartOfNumber(was[end])) {
+            FirstMarkInNumber() = {line, "a space or a mark that shows nothing (" + ShownBytes(was.substr(k, end - k)) +
+                                             ") stands between the digits of '" + ShownBytes(was.substr(0, end + 1)) +
+                                             "...': a number with a space inside, or two values? Write a blank "
+                                             "between values and none inside a number"};
+            return;
+        }
+        k = end;
+    }
+}
+
+// The bytes with the spaces and marks that show nothing as blanks of their
+// length, as every input reads them: the handlers take a data set's values
+// from the bytes, where a no-break space between two values (`K 1` NBSP `2`)
+// made one word that is no number, and the data set was ignored. An opening
+// byte-order mark stays (the lines are placed after it), and so does a
+// title: it is written into the results as given.
+std::string DataSetsWithMarksBlanked(const std::string& bytes) {
+    FirstMarkInNumber() = {};
+    long line_number = 1;
+    std::string text = bytes;
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const size_t first = text.find_first_not_of(" \t", start);
+        const bool title = first < end && text[first] == 'T' &&
+                           (first + 1 == end || text[first + 1] == ' ' || text[first + 1] == '\t' ||
+                            text[first + 1] == '\r');
+        if (!title) {
+            const std::string was = text.substr(start, end - start);
+            std::string line = was;
+            BlankInvisibleMarks(line);
+            NoteMarkInNumber(was, line, line_number);
+            text.replace(start, end - start, line);
+        }
+        start = end + 1;
+        ++line_number;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool ReadControlBytes(FILE* fp, std::string& bytes) { return ReadAllBytes(fp, bytes); }
@@ -671,7 +737,8 @@ void ReadControlText(const std::string& bytes) {
     // stream over no bytes cannot be opened everywhere: a blank stands for
     // them).
     static const std::string kBlank = " ";
-    const std::string& text = bytes.empty() ? kBlank : bytes;
+    const std::string blanked = DataSetsWithMarksBlanked(bytes);
+    const std::string& text = bytes.empty() ? kBlank : blanked;
     FILE* fp = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (!fp) FailWithLog(kControlUnreadableStatus, "Error, cannot open file 'control'\n");
     const InputFile stream(fp);

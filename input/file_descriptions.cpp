@@ -641,6 +641,10 @@ FileDescription DescribeFracres(const std::string& name) {
         if (n >= 2 + perLayer * static_cast<size_t>(FracresLayers())) return nullptr;
         return (n - 2) % perLayer == 0 ? &f[2] : &f[3];
     };
+    // A column's layers given twice with other values would leave the later
+    // line's bed in silence; the writer gives each column once (a column two
+    // blocks share comes out alike, and reads as once).
+    line.names = {0, 1};
     FileDescription d = Description(name, -3, {line});
     d.mostRecords = 20L * NoGridLinesX * NoGridLinesY + 1;
     d.mostRecordsWords = "lines (20 NX NY + 1)";

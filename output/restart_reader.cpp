@@ -583,7 +583,10 @@ bool HeadTime(std::string_view text, double* time) {
     constexpr std::string_view kUnit = " seconds";
     if (text.size() < kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return false;
     text.remove_suffix(kUnit.size());
-    const size_t blank = text.find_last_of(' ');
+    // Blanks between the time and its unit (a no-break space reads as two)
+    // are one.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    const size_t blank = text.find_last_of(" \t");
     const std::string_view word = blank == std::string_view::npos ? text : text.substr(blank + 1);
     return WholeReal(word, time) && *time >= 0.0;
 }

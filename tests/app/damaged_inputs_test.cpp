@@ -17,6 +17,7 @@
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/channel_input_files.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 #include "tools/channel_project.h"
 
 namespace {
@@ -40,6 +41,16 @@ Files Channel(int version, const std::string& letters, const std::string& contro
 std::string LastNodeX(const Files& files, const std::string& x) {
     const std::string& unstruc = files.at("unstruc");
     return WithField(unstruc, SplitLines(unstruc).size(), 3, x);
+}
+
+// `geodata` with every point moved `dx` m along x.
+std::string ShiftedAlong(const std::string& geodata, double dx) {
+    std::string out;
+    for (const std::string& l : SplitLines(geodata)) {
+        const std::vector<std::string> w = Words(l);
+        out += w.at(0) + " " + std::to_string(std::stod(w.at(1)) + dx) + " " + w.at(2) + " " + w.at(3) + "\n";
+    }
+    return out;
 }
 
 struct DamagedInput {
@@ -138,6 +149,11 @@ const DamagedInput kDamagedInputs[] = {
     {"TimeiCommentBeyondTheLongestLine",
      With(kTimeiRun, "timei", "I 0 0.25 0.25 1 1\n" + std::string(70000, 'x') + "\nI 10 0.25 0.25 1 1\n"), -16,
      "Error in timei file: code 16 at line 2: the line is longer than 65536 bytes\n"},
+    // A survey in another datum: every node took a mean of far points on one
+    // side, with warnings in `boogie.bed` only.
+    {"GeodataBesideTheGrid", With(kGeodataRun, "geodata", ShiftedAlong(ChannelGeodata(), 1e5)), kUnstrucBadFile,
+     "Error, the 'geodata' file's 66 points (x 99999.5 to 100004.5 m, y -0.5 to 2 m) lie wholly beside the grid's "
+     "nodes (x 0 to 4 m, y 0 to 1.5 m), so no node has a point around it"},
     // Messages that misled: a restart file that gives no restart, and
     // coordinates no grid can have.
     {"ResultbMissing", kRestartRun, kRestartRefusedStatus, "Error: no restart from 'resultb': it cannot be opened\n"},

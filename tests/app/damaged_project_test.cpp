@@ -665,6 +665,14 @@ const Damage kDamages[] = {
          f["fracres"] = FracresWithTopLayer("5.0");
      },
      -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
+    // A column given again with other layers: the later line won in silence.
+    {"FracresColumnGivenTwiceWithOtherLayers", "UOS",
+     [](Files& f) {
+         f["control"] += kSediment;
+         f["fracres"] = FracresWithTopLayer("0.001") + "3 3 0.002 1.0 0.1 1.0\n";
+     },
+     -3, "Error reading the 'fracres' file at line 13: the column line of i 3, j 3 is given twice, at line 5 and at "
+         "line 13, with other values: which of the two is meant is not known\n"},
     // The message names the column only: the line its layers came from is
     // named too.
     {"FracresTopLayerThousandMetresThick", "UOS",

@@ -220,6 +220,16 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
         {"ValueAgainstTheNextDataSet", "F 20 4F 24 2", 0, nullptr},
         {"ValueAgainstAWord", "F 20 4Flow", kControlRefusedStatus,
          "Error reading the 'control' file at line 2: the F data set's value (value 2) must be a number"},
+        // A space that shows nothing between two digits is a space inside a
+        // number or between two values: neither is taken for the other.
+        {"NoBreakSpaceBetweenNumberAndValue", "K 1\xC2\xA0" "2", -4,
+         "Error reading the 'control' file at line 2: a space or a mark that shows nothing (\\xC2\\xA0) stands "
+         "between the digits of 'K 1\\xC2\\xA02...'"},
+        {"ThinSpaceInsideAValue", "F 17 10\xE2\x80\x89" "000", -4,
+         "Error reading the 'control' file at line 2: a space or a mark that shows nothing (\\xE2\\x80\\x89)"},
+        // Beside a blank, or after the last value, such a mark is a blank.
+        {"NoBreakSpaceBesideTheBlank", "K 1 \xC2\xA0" "2", 0, nullptr},
+        {"DirectionMarkAfterTheValue", "K 1 2\xE2\x80\x8E", 0, nullptr},
         // The file is read once, in order: the first damage is named.
         {"FirstDamageFirst", "F 24 2 1,5\nF 15 21", kControlRefusedStatus,
          "Error reading the 'control' file at line 2: the F data set's value (value 3) must be a number"},

@@ -343,6 +343,32 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
                 rows.push_back(std::move(row));
             }
         }
+        // Between two values, and after a line's last value, they are blanks
+        // too: the values read as they do apart.
+        for (const FileRecord& r : records) {
+            if (r.values.size() < 2 || r.valueLines[0] != r.valueLines[1] || r.valueWords[1] != r.valueWords[0] + 1 ||
+                r.fields[0]->kind == FieldSpec::Kind::Word || r.fields[1]->kind == FieldSpec::Kind::Word) {
+                continue;
+            }
+            const size_t li = static_cast<size_t>(r.valueLines[0] - 1);
+            const std::vector<std::string> v = Words(lines.at(li));
+            std::string joined;
+            for (size_t k = 0; k < v.size(); ++k) {
+                joined += (k == 0 ? "" : k == r.valueWords[1] ? " \xEF\xBB\xBF" : " ") + v[k];
+            }
+            for (const auto& [kind, text] :
+                 {std::pair<std::string, std::string>{"a byte-order mark beside the blank between two values", joined},
+                  {"a direction mark after a line's last value", lines.at(li) + "\xE2\x80\x8E"}}) {
+                std::vector<std::string> l = lines;
+                l.at(li) = text;
+                Row row;
+                row.kind = kind + " on line " + std::to_string(li + 1);
+                row.text = Join(l);
+                row.same = true;
+                rows.push_back(std::move(row));
+            }
+            break;
+        }
     }
     // An entry given twice with other values: refused, naming both lines.
     for (const FileRecord& r : records) {
@@ -422,6 +448,29 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
             std::string line = recordLine;
             line[letter] = typed;
             add(std::string("the record's letter typed as ") + typed, withLine(line), at);
+        }
+    }
+    // Where notes may hold numbers, a record's letter typed small or twice
+    // before its values is refused at its line all the same: read as a note,
+    // the record would be dropped. (`control` is left to its own scan, which
+    // warns of a word that is no data set and names its line.)
+    if (d.notes && !d.numbersOnlyInRecords && s.file != "control") {
+        for (const FileRecord& r : records) {
+            if (r.key() == 0 || r.valueLines.size() < 2 || r.valueLines[1] != r.line) continue;
+            const std::string text = lines.at(static_cast<size_t>(r.line - 1));
+            const size_t letter = text.find_first_not_of(" \t");
+            if (letter == std::string::npos || text[letter] != r.key() || text.compare(letter + 1, 1, " ") != 0) continue;
+            std::string small = text;
+            small[letter] = static_cast<char>(r.key() - 'A' + 'a');
+            std::string twice = text;
+            twice.insert(letter, 1, r.key());
+            for (const auto& [kind, typed] : {std::pair<std::string, std::string>{"in small type", small},
+                                              {"twice", twice}}) {
+                std::vector<std::string> l = lines;
+                l.at(static_cast<size_t>(r.line - 1)) = typed;
+                add("the " + r.spec->name + "'s letter typed " + kind, Join(l), r.line);
+            }
+            break;
         }
     }
     // Every field of one record of each kind, given every value.

@@ -503,7 +503,18 @@ TEST(RestartEngineUnsteady, RunWithoutAStepKeepsTheTimeAndADamagedTimeIsRefused)
     EXPECT_EQ(back.at(1), read.at(1));
     EXPECT_EQ(From(dir.read("result"), 4), From(written, 4));
 
+    // A no-break space before the unit is a blank, as in every input.
     std::vector<std::string> lines = SplitLines(written);
+    const size_t unit = lines[0].rfind(" seconds");
+    ASSERT_NE(unit, std::string::npos);
+    lines[0].replace(unit, 1, "\xC2\xA0");
+    std::string spaced;
+    for (const std::string& line : lines) spaced += line + "\n";
+    dir.write("result", spaced);
+    const EngineRun marked = RunLetters(dir, "URM", unsteady);
+    ASSERT_EQ(marked.status, 1) << JoinLines(marked.boogie);
+    EXPECT_EQ(SplitLines(dir.read("result")).at(0), read.at(0));
+
     lines[0] = " nan seconds";
     std::string damaged;
     for (const std::string& line : lines) damaged += line + "\n";
