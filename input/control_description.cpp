@@ -10,6 +10,7 @@
 #include "base/fatal.h"
 #include "input/control_reader.h"
 #include "input/file_descriptions.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -162,6 +163,16 @@ DataSetRecord ControlDataSet(char letter, const std::string& second) {
     item.manualRange = "within 32 bits";
     item.rangeWords = "within 32 bits";
     item.status = kControlRefusedStatus;
+    // The numbers of the letters that take a range of them: an I names a
+    // sediment size, an L counts its values.
+    if (letter == 'I') {
+        item = IntField("number", 0, kMaxSizes);
+        item.status = kControlRefusedStatus;
+    } else if (letter == 'L') {
+        item = IntField("number", -2147483648.0, kLValues);
+        item.rangeWords = "of at most " + std::to_string(kLValues);
+        item.status = kControlRefusedStatus;
+    }
     fields.push_back(item);
     if (!second.empty()) {
         FieldSpec other = IntField(second, -2147483648.0, 2147483647.0);
@@ -268,6 +279,13 @@ double Stored(const ValueRef& r) {
 }  // namespace
 
 FileDescription DescribeControl() { return Control().description; }
+
+bool ControlNumberInRange(char letter, int number) {
+    for (const RecordSpec& r : Control().description.records) {
+        if (r.key == letter) return r.fields.front().inRange(number);
+    }
+    return true;
+}
 
 const FieldSpec& ControlItemValue(char letter, int item, size_t k) {
     const ControlTables& t = Control();

@@ -75,3 +75,7 @@ const FieldSpec& ControlItemValue(char letter, int item, size_t k);
 bool ControlValueInRange(char letter, int item, size_t k, const ValueRef& ref);
 // The same for values taken as the places from `first` on.
 bool ControlValuesInRange(char letter, int item, std::initializer_list<ValueRef> values, size_t first = 0);
+
+// Whether `number` lies within the range of the numbers of `letter` (the
+// sizes of I, the count of L; any number within 32 bits elsewhere).
+bool ControlNumberInRange(char letter, int number);

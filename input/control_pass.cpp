@@ -267,17 +267,26 @@ public:
 
 private:
     // Why `word` cannot stand as value `index`. A word that is no number at
-    // all is named as any value's is; the range of its place is named where
-    // the number lies outside it.
+    // all is named as any value's or any number's is; the range of its place
+    // is named where the number lies outside it.
     static std::string Fault(const RecordSpec& spec, const FieldSpec& field, size_t index, std::string_view word,
                              double* value) {
         const std::string fault = FieldFault(spec, field, index, word, value);
         if (fault.empty() || field.wordLike()) return fault;
-        // The places' own fields follow the letter's value of any number.
+        // The places' own fields follow the letter's value of any number; the
+        // numbers come before it.
         for (const FieldSpec& any : spec.fields) {
-            if (&any >= &field || any.name != "value") continue;
-            const std::string plain = FieldFault(spec, any, index, word, value);
-            if (!plain.empty()) return plain;
+            if (any.name != "value") continue;
+            FieldSpec plain = any;
+            if (&field < &any) {
+                plain = IntField(field.name, -2147483648.0, 2147483647.0);
+                plain.rangeWords = "within 32 bits";
+            } else if (&any == &field) {
+                break;
+            }
+            const std::string anyFault = FieldFault(spec, plain, index, word, value);
+            if (!anyFault.empty()) return anyFault;
+            break;
         }
         return fault;
     }

@@ -202,7 +202,7 @@ namespace {
 
 // I i v: outdated; the value is kept only to be written back.
 void ReadDataSetI(int i, FILE* fp) {
-    if (i > kMaxSizes || i < 0) RefuseI();
+    if (!ControlNumberInRange('I', i)) RefuseI();
     if (i > HighestIGiven) HighestIGiven = i;
     LogAppend("Warning, the values on the I data set in the control file are not used in RIVAX 2\n");
     LogAppend("Use the timei file or the M data set instead\n\n");
@@ -211,7 +211,7 @@ void ReadDataSetI(int i, FILE* fp) {
 
 // L n v1 .. vn
 void ReadDataSetL(int n, FILE* fp) {
-    if (n > kLValues) RefuseDataSet();
+    if (!ControlNumberInRange('L', n)) RefuseDataSet();
     NoLValues = n;
     for (int k = 0; k < n; ++k) {
         if (ScanValues(fp, {&LValues[k]}) != 1) break;

@@ -16,6 +16,7 @@
 #include "base/fatal.h"
 #include "input/control_description.h"
 #include "input/file_descriptions.h"
+#include "state/globals.h"
 #include "tests/support/control_text.h"
 
 namespace {
@@ -176,6 +177,41 @@ TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
     EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
     // A data set that is not described takes any number.
     EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
+}
+
+// The numbers of I (a sediment size) and L (a count of values) have their
+// ranges in the description; a damaged number is still named as any
+// number within 32 bits.
+TEST(ControlItems, TheNumbersOfIAndLHaveTheirRanges) {
+    EXPECT_TRUE(ControlNumberInRange('I', 0));
+    EXPECT_TRUE(ControlNumberInRange('I', kMaxSizes));
+    EXPECT_FALSE(ControlNumberInRange('I', kMaxSizes + 1));
+    EXPECT_FALSE(ControlNumberInRange('I', -1));
+    EXPECT_TRUE(ControlNumberInRange('L', kLValues));
+    EXPECT_FALSE(ControlNumberInRange('L', kLValues + 1));
+    EXPECT_TRUE(ControlNumberInRange('F', -5));
+    InProjectDir here;
+    struct Row {
+        const char* text;
+        int status;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"I 51 0.5", kControlRefusedStatus, "Input error for I in control"},
+        {"L 21 1 2", kControlRefusedStatus, "Input error for L 21 in control"},
+        {"I 1e300 0.5", kControlRefusedStatus, "number (value 1) must be a whole number within 32 bits; it is '1e300'"},
+        {"L 2 1.5 2.5", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        const ReadOutcome got = ReadFirstPass(std::string("G 1 12 6 7 3\n") + row.text + "\n");
+        EXPECT_EQ(got.ended, row.status != 0) << row.text << "\n" << got.log;
+        if (row.status != 0) {
+            EXPECT_EQ(got.status, row.status) << row.text;
+        }
+        if (row.log) {
+            EXPECT_NE(got.log.find(row.log), std::string::npos) << row.text << "\n" << got.log;
+        }
+    }
 }
 
 // The data sets whose handlers take characters as they stand say so in the
