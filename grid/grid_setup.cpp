@@ -248,7 +248,7 @@ void RefuseRegionsOnCellsReadAsTheyStand(int version) {
                 if (NoCellAt(i, j)) continue;
                 LogAppend("Error for G 13 in control: G 13 %d %d %d %d %d %d %d empties columns i %d to %d, j %d to %d "
                           "where the grid is generated, and the grid of 'unstruc' (version %d) is read as it stands, "
-                          "with the cells of its file: column (%d, %d) holds cells\n",
+                          "with the cells of its file: column (%d, %d) holds cells.\n",
                           g.kind, g.iFirst, g.iLast, g.jFirst, g.jLast, g.kFirst, g.kLast, g.iFirst, g.iLast, g.jFirst,
                           g.jLast, version, i, j);
                 SetStatusText(" Error for G 13 in control ");

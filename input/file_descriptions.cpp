@@ -609,17 +609,32 @@ FileDescription DescribeCon2res(const std::string& name) {
     return d;
 }
 
+namespace {
+
+// The range of a `fracres` position follows the words "a whole number" in a
+// refusal: the numbers of this grid, and where its columns lie among them.
+std::string FracresPositionWords(int lines) {
+    return "from 0 to " + std::to_string(lines + 1) + " (the columns are 2 to " + std::to_string(lines - 1) +
+           "; a position without a column is passed over)";
+}
+
+}  // namespace
+
 int FracresLayers() { return FlagTSC >= 3 && NoBedLayers != 2 ? NoBedLayers : 2; }
 
 FileDescription DescribeFracres(const std::string& name) {
     // A position outside the grid always ended the run with letter O's own
     // status.
     FieldSpec i = IntField("i", 0, NoGridLinesX + 1);
-    i.rangeWords = "a grid position (0 to NX + 1)";
+    i.rangeWords = FracresPositionWords(NoGridLinesX);
+    i.manualRange = "from 0 to the G 1 grid lines along plus 1 (the columns are 2 to the lines less 1; a position "
+                    "without a column is passed over)";
     i.format = "%d";
     i.status = kReadBackRefusedStatus;
     FieldSpec j = IntField("j", 0, NoGridLinesY + 1);
-    j.rangeWords = "a grid position (0 to NY + 1)";
+    j.rangeWords = FracresPositionWords(NoGridLinesY);
+    j.manualRange = "from 0 to the G 1 grid lines across plus 1 (the columns are 2 to the lines less 1; a position "
+                    "without a column is passed over)";
     j.format = " %d";
     j.status = kReadBackRefusedStatus;
     // As the bed state's layers: written with six decimals.

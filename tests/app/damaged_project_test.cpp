@@ -497,8 +497,8 @@ const Damage kDamages[] = {
      "volume fraction, within 1e-6); it is 1e30", false,
      {}, [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(36, "1e30 1e30")); }},
     {"FracresLineOutsideTheGrid", "UO", NoChange(), kReadBackRefusedStatus,
-     "Error reading the 'fracres' file at line 1: the column line's i (value 1) must be a whole number a grid "
-     "position (0 to NX + 1); it is 500", false, {},
+     "Error reading the 'fracres' file at line 1: the column line's i (value 1) must be a whole number from 0 to 7 "
+     "(the columns are 2 to 5; a position without a column is passed over); it is 500", false, {},
      [](const ProjectDir& dir) { dir.write("fracres", "500 500 0.5 0.5\n"); }},
     // Bed points that give no bed, and inputs that are directories.
     {"GeodataEmpty", "UV", [](Files& f) { f["geodata"] = ""; }, -6,

@@ -98,7 +98,7 @@ TEST(GridSetUpEngine, RegionOverCellsReadAsTheyStandIsRefusedOrGenerated) {
         if (row.status == kRefused) {
             EXPECT_TRUE(HasLine(r.boogie, "Error for G 13 in control: G 13 0 3 3 3 3 2 5 empties columns i 3 to 3, j 3 "
                                           "to 3 where the grid is generated, and the grid of 'unstruc' (version 3) is "
-                                          "read as it stands, with the cells of its file: column (3, 3) holds cells"))
+                                          "read as it stands, with the cells of its file: column (3, 3) holds cells."))
                 << JoinLines(r.boogie);
             EXPECT_EQ(dir.read("unstruc"), before);
             continue;

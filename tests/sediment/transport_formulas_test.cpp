@@ -96,6 +96,40 @@ TEST_F(TransportFormulas, OneCellColumnTable) {
     EXPECT_EQ(log(), "");
 }
 
+struct RateCase {
+    char letter;
+    double kgPerSecondAndMetre;
+};
+
+// The stored concentration times the column's capacity is the rate the
+// column carries: times the grains' density (1000 s_r kg/m3) it must be the
+// rate of the formula in kg/(s m). One cell of 2 m of water at 1.2 m/s
+// (capacity 2.4 m2/s, so Um H is not 1 and a ppm taken as a rate shows),
+// slope 4e-4 (tau 7.848 Pa, u* 0.088589 m/s), 0.3 mm grains falling at
+// 0.04 m/s. A, E and M are the published formulas worked out by hand
+// (Ackers and White 439.52 ppm of the water's 2.4 m2/s: 1.05485 kg/(s m));
+// S and Y keep the engine's coefficients (424.256 and 18909.5 ppm).
+TEST_F(TransportFormulas, StoredConcentrationCarriesThePublishedRate) {
+    Build(1, 1);
+    Ckdist[1] = 1.0;
+    Ck[1] = 7.848 / 300.0;
+    Cu[1] = 1.2;
+    Diameter[1] = 0.0003;
+    FallVelocity[1] = 0.04;
+    const double capacity = 2.4, grainDensity = 1000.0 * 2.65;
+    const RateCase cases[] = {
+        {'A', 1.05485},  // Ackers and White
+        {'E', 1.68768},  // Engelund and Hansen
+        {'M', 0.871156},  // 8 (theta - 0.047)^1.5 sqrt((s - 1) g d^3) at theta 1.61616
+        {'S', 1.01821},  // 424.256e-6 of the 2400 kg/s of water in the column
+        {'Y', 45.3828},  // 18909.5e-6 of the same
+    };
+    for (const RateCase& c : cases) {
+        EXPECT_NEAR(Stored(c.letter) * capacity * grainDensity, c.kgPerSecondAndMetre, 1e-3 * c.kgPerSecondAndMetre)
+            << "F 10 " << c.letter;
+    }
+}
+
 TEST_F(TransportFormulas, ThresholdsAndLimits) {
     Build(1, 1);
     // Meyer-Peter and Mueller below its critical stress (0.3 of it), and
