@@ -798,7 +798,15 @@ bool DescribedReader::next(FileRecord& record) {
                 afterRecord(record);
             }
             reading_ = nullptr;
-            if (spec->key == 0 && spec->keyWord.empty() && !spec->head) ++placed_;
+            if (spec->key == 0 && spec->keyWord.empty() && !spec->head) {
+                ++placed_;
+                if (description_.order) {
+                    if (spec == placedSpec_ && record.words == placedWords_) repeats_.note(placedLine_, record.line);
+                    placedSpec_ = spec;
+                    placedWords_ = record.words;
+                    placedLine_ = record.line;
+                }
+            }
             ++count_;
             noteEntry(record);
             if (description_.order) due_ = description_.order(description_, count_, record);
@@ -809,7 +817,7 @@ bool DescribedReader::next(FileRecord& record) {
             if (letters.empty()) {
                 std::string last(1, '\'');
                 last += Shown(word);
-                last += "' follows the file's last record, which its counts place before it";
+                last += "' follows the file's last record, which its counts place before it" + repeats_.words();
                 refuseAt(line, last);
             }
             std::string what(1, '\'');
@@ -850,6 +858,16 @@ bool DescribedReader::next(FileRecord& record) {
     }
     atEnd();
     return false;
+}
+
+std::string RepeatedLines::words() const {
+    if (count_ == 0) return "";
+    std::string text = "; line " + std::to_string(line_) + " gives again what line " + std::to_string(before_) + " gives";
+    if (count_ > 1) {
+        text += " (and " + std::to_string(count_ - 1) + " more " + (count_ == 2 ? "line gives" : "lines give") +
+                " again what the line before gives)";
+    }
+    return text + ": a line given twice pushes every line after it one down, past the counts";
 }
 
 bool WriteDescribedRecord(FILE* fp, const RecordSpec& spec, const std::vector<double>& values) {

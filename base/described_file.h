@@ -240,6 +240,28 @@ struct FileRecord {
     int integer(size_t k) const { return static_cast<int>(values.at(k)); }
 };
 
+// The lines of a file of counted records that give again what the line
+// before them gave: a line given twice pushes every line after it one down,
+// and the file then goes on past its counts, where the refusal names the
+// repeat rather than only the line past the counts.
+class RepeatedLines {
+public:
+    void note(long before, long line) {
+        if (count_++ == 0) {
+            before_ = before;
+            line_ = line;
+        }
+    }
+    // What the refusal adds ("; line 12 gives again what line 11 gives:
+    // ..."), or "" when no line repeats the one before it.
+    std::string words() const;
+
+private:
+    long before_ = 0;
+    long line_ = 0;
+    long count_ = 0;
+};
+
 class DescribedReader {
 public:
     // Reads `fp` (opened by the caller, e.g. with OpenInputFile) as
@@ -313,6 +335,11 @@ private:
     bool data_ = false;
     long passedOver_ = 0;
     long firstPassedOver_ = 0;
+    // With an order: the last record by place, to find the lines given twice.
+    const RecordSpec* placedSpec_ = nullptr;
+    std::vector<std::string> placedWords_;
+    long placedLine_ = 0;
+    RepeatedLines repeats_;
     void noteEntry(const FileRecord& record);
     void atEnd();
 };

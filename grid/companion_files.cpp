@@ -147,7 +147,9 @@ int ReadKoominLevels(FILE* fp, const char* label, bool sixValues, double tol) {
 class NodeTally {
 public:
     NodeTally() : given_(Slots(), 0) {}
-    void give(int i, int j) { given_[Index(i, j)] = 1; }
+    // Node (i, j) as line `line` gives it.
+    void give(int i, int j, long line) { given_[Index(i, j)] = line; }
+    long line(int i, int j) const { return given_[Index(i, j)]; }
 
     // Refuses the file `name` when it gives no node, or only some nodes of
     // a block; names the blocks it leaves out whole.
@@ -213,12 +215,115 @@ private:
     static size_t Slots() { return static_cast<size_t>(NoGridLinesX + 2) * static_cast<size_t>(NoGridLinesY + 2); }
     static size_t Index(int i, int j) { return static_cast<size_t>(i) * static_cast<size_t>(NoGridLinesY + 2) + j; }
 
-    std::vector<char> given_;
+    std::vector<long> given_;  // per node, the line that gave it (0: none)
 };
+
+struct PlanPoint {
+    double x, y;
+};
+
+PlanPoint NodeAt(int i, int j) { return {Gridx[i][j], Gridy[i][j]}; }
+
+// Twice the signed area of the triangle a, b, c.
+double Turn(PlanPoint a, PlanPoint b, PlanPoint c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+// A column's corners in turn around it: nodes (i-1, j-1), (i, j-1), (i, j),
+// (i-1, j).
+constexpr int kAroundDi[4] = {-1, 0, 0, -1};
+constexpr int kAroundDj[4] = {-1, -1, 0, 0};
+
+// The corner of a column (corners `c` in turn) that lies farthest from the
+// middle of the other three, and that distance.
+int FarthestCorner(const PlanPoint (&c)[4], double* distance) {
+    int far = 0;
+    *distance = -1.0;
+    for (int k = 0; k < 4; ++k) {
+        double x = 0.0, y = 0.0;
+        for (int o = 0; o < 4; ++o) {
+            if (o == k) continue;
+            x += c[o].x / 3.0;
+            y += c[o].y / 3.0;
+        }
+        const double d = std::hypot(c[k].x - x, c[k].y - y);
+        if (d > *distance) {
+            *distance = d;
+            far = k;
+        }
+    }
+    return far;
+}
+
+void CornersOf(int i, int j, PlanPoint (&c)[4]) {
+    for (int k = 0; k < 4; ++k) c[k] = NodeAt(i + kAroundDi[k], j + kAroundDj[k]);
+}
+
+// The nodes the last `koordina` read gave, with their lines; null when the
+// run read none.
+std::unique_ptr<NodeTally> KoordinaNodes;
+
+// Whether a column whose corners lie at `c` (in turn) crosses over itself or
+// lies turned over, against the turn `sense` of its block: split along
+// either diagonal, one of its two triangles turns the other way. A column
+// that is only bent in (one corner inside) is split well along one diagonal.
+bool CrossesOver(const PlanPoint (&c)[4], double sense) {
+    double size = 0.0;
+    for (int a = 1; a < 4; ++a) size = std::max({size, std::fabs(c[a].x - c[0].x), std::fabs(c[a].y - c[0].y)});
+    const double tolerance = 1e-12 * size * size;
+    const auto against = [&](int a, int b, int d) { return sense * Turn(c[a], c[b], c[d]) < -tolerance; };
+    return (against(0, 1, 2) || against(0, 2, 3)) && (against(0, 1, 3) || against(1, 2, 3));
+}
+
+// Refuses `name` when a node it gives stands so far from the other corners
+// of a column that the column crosses over itself or turns over (a node
+// moved by a typing error, or in another datum than its neighbours): no cell
+// can stand on that column, and the generation would build a grid without
+// it, or without any cell, and report success. Where the column's farthest
+// corner is not the file's, the file is not to blame.
+void RefuseCrossedColumns(const std::string& name, const NodeTally& tally) {
+    for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (r.gridLevel != 0 || r.depthAveraged != 0) continue;
+        const int i0 = std::max(r.iFirst, 1), i1 = std::min(r.iLast, NoGridLinesX + 1);
+        const int j0 = std::max(r.jFirst, 1), j1 = std::min(r.jLast, NoGridLinesY + 1);
+        // The block's own turn: that of most of its columns (one node far
+        // out turns the columns around it over, which then hold most of the
+        // area).
+        long turns = 0;
+        for (int i = i0; i <= i1; ++i) {
+            for (int j = j0; j <= j1; ++j) {
+                PlanPoint c[4];
+                CornersOf(i, j, c);
+                const double area = Turn(c[0], c[1], c[2]) + Turn(c[0], c[2], c[3]);
+                turns += area > 0.0 ? 1 : area < 0.0 ? -1 : 0;
+            }
+        }
+        if (turns == 0) continue;
+        const double sense = turns > 0 ? 1.0 : -1.0;
+        for (int i = i0; i <= i1; ++i) {
+            for (int j = j0; j <= j1; ++j) {
+                PlanPoint c[4];
+                CornersOf(i, j, c);
+                if (!CrossesOver(c, sense)) continue;
+                double farthest = 0.0;
+                const int far = FarthestCorner(c, &farthest);
+                const int ni = i + kAroundDi[far], nj = j + kAroundDj[far];
+                const long line = tally.line(ni, nj);
+                if (line <= 0) continue;
+                SetStatusText(" Error reading %s file ", name.c_str());
+                FailWithLog(kUnstrucBadFile,
+                            "Error reading the '%s' file at line %ld: node (%d,%d) lies at x %g m, y %g m, %g m from "
+                            "the other corners of column (%d,%d), nodes (%d,%d) to (%d,%d), which it turns over: "
+                            "no cell can stand on the column\n",
+                            name.c_str(), line, ni, nj, c[far].x, c[far].y, farthest, i, j, i - 1, j - 1, i, j);
+            }
+        }
+    }
+}
 
 }  // namespace
 
 void ReadKoordinaFile() {
+    KoordinaNodes.reset();
     const std::string name = InputName("koordina", "koordina.mpi%d");
     File fp = Open(name);
     if (!fp) {
@@ -234,7 +339,7 @@ void ReadKoordinaFile() {
         const int i = r.integer(0), j = r.integer(1);
         const double x = r.values[2], y = r.values[3], z = r.values[4], w = r.values[5];
         if (!OnGrid(i, j)) continue;
-        tally.give(i, j);
+        tally.give(i, j, r.line);
         Gridx[i][j] = x;
         Gridy[i][j] = y;
         Gridz[i][j][1] = z;
@@ -243,11 +348,65 @@ void ReadKoordinaFile() {
         GridLevels[0][i][j] = z;
     }
     tally.check(name);
+    RefuseCrossedColumns(name, tally);
+    KoordinaNodes = std::make_unique<NodeTally>(tally);
     if (RegenerateGridFlag == 0) {
         LogAppend("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
         LogAppend("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
         LogAppend("correct initially.\n\n\n");
     }
+}
+
+void RefuseNodeThatDriesTheGrid() {
+    if (!KoordinaNodes) return;
+    int cells = 0;
+    int deepI = 0, deepJ = 0, wideI = 0, wideJ = 0;
+    double deepest = -1e300, widest = -1.0;
+    std::vector<double> areas;
+    for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (r.gridLevel != 0 || r.depthAveraged != 0) continue;
+        cells += std::max(r.lastCell - r.firstCell + 1, 0);
+        for (int i = std::max(r.iFirst - 1, 0); i <= std::min(r.iLast, NoGridLinesX + 1); ++i) {
+            for (int j = std::max(r.jFirst - 1, 0); j <= std::min(r.jLast, NoGridLinesY + 1); ++j) {
+                const double depth = WaterLevel(i, j) - Bed(i, j);
+                if (depth > deepest) {
+                    deepest = depth;
+                    deepI = i;
+                    deepJ = j;
+                }
+                if (i < r.iFirst || j < r.jFirst || !PlanArea.exists()) continue;
+                areas.push_back(PlanArea[i][j]);
+                if (PlanArea[i][j] > widest) {
+                    widest = PlanArea[i][j];
+                    wideI = i;
+                    wideJ = j;
+                }
+            }
+        }
+    }
+    if (cells > 0 || areas.empty() || !(widest > 0.0)) return;
+    // F 94's default dry depth follows the largest column. Only where that
+    // column is one a node moved far out made large, and a column of the
+    // usual size would leave water at some node, is the node to blame; a
+    // grid dry everywhere is the flow's to refuse, as it always was.
+    const auto middle = areas.begin() + static_cast<long>(areas.size() / 2);
+    std::nth_element(areas.begin(), middle, areas.end());
+    const bool fromColumns = DryDepth == 0.05 * (0.1 * std::sqrt(widest));
+    if (!fromColumns || !(deepest > 0.05 * (0.1 * std::sqrt(std::max(*middle, 0.0))))) return;
+    PlanPoint c[4];
+    CornersOf(wideI, wideJ, c);
+    double distance = 0.0;
+    const int far = FarthestCorner(c, &distance);
+    const int ni = wideI + kAroundDi[far], nj = wideJ + kAroundDj[far];
+    const long line = KoordinaNodes->line(ni, nj);
+    if (line <= 0) return;
+    SetStatusText(" Error reading koordina file ");
+    FailWithLog(kUnstrucBadFile,
+                "Error reading the 'koordina' file at line %ld: node (%d,%d) lies at x %g m, y %g m, %g m from the other "
+                "corners of column (%d,%d), whose area of %g m2 then makes the dry depth of F 94 %g m, more than the "
+                "water of any node (the deepest, node (%d,%d), %g m): the grid would hold no cell\n",
+                line, ni, nj, c[far].x, c[far].y, distance, wideI, wideJ, widest, DryDepth, deepI, deepJ, deepest);
 }
 
 int ReadKoominFile() {

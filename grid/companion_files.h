@@ -3,6 +3,11 @@
 
 // `koordina`: node coordinates, bed and water level.
 void ReadKoordinaFile();
+// Refuses a grid that the generation left without any cell because a
+// `koordina` node moved far out made one column so large that F 94's default
+// dry depth (from the largest column) drowned the water of every node; names
+// the node's line. Does nothing otherwise.
+void RefuseNodeThatDriesTheGrid();
 // `koomink` or `koomin`, or the levels that replace them: 0, or -58 for a
 // file whose points do not match the grid nodes. A file's levels wait in
 // FixedBedFileLevel until SettleFixedBed.

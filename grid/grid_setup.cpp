@@ -320,6 +320,9 @@ int SetUpAfterReadingGrid() {
         }
         if (version != 4 || GridRegeneratedFlag == 1) LocateEndGroups();
         LogGroups();
+        // A grid that a far node left without cells ends the run here, where
+        // it is built.
+        if (GridRegeneratedFlag == 1) RefuseNodeThatDriesTheGrid();
     }
     // A file without cells that the generator did not fill has no columns to
     // count or monitor yet.

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/described_file.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/text_input.h"
@@ -69,6 +70,12 @@ public:
     void recordsEndWithLines() { lineRecords_ = true; }
     // The next value read opens a record: it may stand on a later line.
     void beginRecord() { fresh_ = true; }
+    // Whether the lines read from here on give records that are each their
+    // own (a point, a cell, a node), so that a line alike to the one before
+    // it is a line given twice; the lines of groups, rows and partners are
+    // often alike.
+    void noteRepeats(bool on) { noting_ = on; }
+    const RepeatedLines& repeats() const { return repeats_; }
     // True when the last read found the end of the record's line.
     bool lineEnded() const { return lineEnded_; }
     // Only blanks follow the last value on its line (always true where
@@ -110,6 +117,13 @@ private:
                 return false;
             }
             pos_ = 0;
+            const long line = lines_.line();
+            if (lineRecords_ && previousNoted_ && text_ == previous_ &&
+                text_.find_first_not_of(" \t\r") != std::string::npos) {
+                repeats_.note(line - 1, line);
+            }
+            previous_ = text_;
+            previousNoted_ = noting_;
             // An editor's byte-order mark may open the file.
             if (lines_.line() == 1 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
         }
@@ -132,6 +146,10 @@ private:
     bool lineRecords_ = false;
     bool fresh_ = true;
     bool lineEnded_ = false;
+    bool noting_ = false;
+    bool previousNoted_ = false;
+    std::string previous_;  // the line before, as it stood
+    RepeatedLines repeats_;
 };
 
 // NoGridLinesZ levels bound NoGridLinesZ - 1 cells: a taller column was made
@@ -186,10 +204,14 @@ public:
     // format says so.
     int read() {
         if (!header()) return kBadFile;
+        in_.noteRepeats(true);
         if (version_ != 4 && !(points() && cells() && surfaces())) return kBadFile;
         int blockResult = blocks();
         if (blockResult != 0) return blockResult;
-        if (!(edges() && edgePairs() && dischargeGroups() && sourceCellGroups())) return kBadFile;
+        if (!(edges() && edgePairs())) return kBadFile;
+        in_.noteRepeats(false);
+        if (!(dischargeGroups() && sourceCellGroups())) return kBadFile;
+        in_.noteRepeats(version_ > 2);
         if (!(version_ <= 2 ? columnRows() : nodeLines())) return kBadFile;
         // Version 4 carries no block-boundary records; the generation that
         // rebuilds its cells rebuilds them too.
@@ -217,7 +239,7 @@ private:
         return false;
     }
     void failWith(int line, const char* fmt, va_list ap) __attribute__((format(printf, 3, 0))) {
-        char text[300];
+        char text[700];
         std::vsnprintf(text, sizeof text, fmt, ap);
         const char* why = in_.fault().empty() ? text : in_.fault().c_str();
         LogAppend("Error reading the '%s' file at line %d: %s\n", name_.c_str(), line, why);
@@ -230,8 +252,8 @@ private:
         const std::string_view word = in_.nextWord();
         if (word.empty()) return in_.fault().empty() || fail("%s", "");
         return fail("the file goes on after its last record, which the header's counts place before this line: "
-                    "'%s'",
-                    ShownBytes(in_.text().substr(0, 60)).c_str());
+                    "'%s'%s",
+                    ShownBytes(in_.text().substr(0, 60)).c_str(), in_.repeats().words().c_str());
     }
 
     // The values of the lines as the file's description names them.
@@ -475,7 +497,23 @@ private:
                 return kBadFile;
             }
         }
-        return 0;
+        return version_ == 4 && !(headCountsBlocks("cells", NoCells, &BlockRecord::lastCell) &&
+                                  headCountsBlocks("faces", NoSurfaces, &BlockRecord::lastSurface))
+                   ? kBadFile
+                   : 0;
+    }
+
+    // A version-4 file holds no cell or face lines: its head counts the
+    // cells and faces its blocks give, which the generation builds anew. A
+    // count that is not theirs is a head written for another grid, or
+    // damaged, as a count of another version that its lines would refuse.
+    bool headCountsBlocks(const char* what, int head, int BlockRecord::*last) {
+        int held = 0;
+        for (int b = 1; b <= NoBlocks; ++b) held = std::max(held, BlockTable[b].*last);
+        if (head == held) return true;
+        return failAt(headLine_, "the head line says %d %s, and the file holds %d (the last of its blocks' %s): a "
+                      "version-4 head counts the %s of its blocks",
+                      head, what, held, what, what);
     }
 
     // The G 1 of `control` and the grid disagree; the user must know which
@@ -1031,6 +1069,7 @@ private:
         const std::vector<FieldSpec>& f = record(UnstrucLine::Boundary).fields;
         const std::vector<FieldSpec>& p = record(UnstrucLine::Partner).fields;
         for (int r = 1; r <= NoBoundaryCells; ++r) {
+            in_.noteRepeats(true);
             in_.beginRecord();
             if (!value(&BoundaryCellCode[r], what, r, f[0], 1) ||
                 !index(&BoundaryCellSurface[r], NoSurfaces, what, r, f[1], 2) ||
@@ -1040,6 +1079,7 @@ private:
                 return false;
             }
             // Its partners, one a line.
+            in_.noteRepeats(false);
             for (int k = 0; k < kBoundaryPartners; ++k) {
                 in_.beginRecord();
                 if (!index(&BoundaryCellPartner[r][k], NoCells, what, r, p[0], 1) ||
@@ -1106,7 +1146,12 @@ int ReadUnstructure() {
     try {
         result = SetUpAfterReadingGrid();
     } catch (const RunExit&) {
-        LogAppend("Error: the grid read from the '%s' file cannot be set up (see above)\n", name.c_str());
+        // The files read with the grid (`koordina`, `koomin`, `bedangle`, ...)
+        // name themselves when they are refused: their message is the last
+        // word, and `unstruc` is not to blame for it.
+        if (StopReason().rfind("Error reading the '", 0) != 0) {
+            LogAppend("Error: the grid read from the '%s' file cannot be set up (see above)\n", name.c_str());
+        }
         throw;
     }
     if (DebugOption == 'D' || DebugOption == 'E') LogGridCheck();

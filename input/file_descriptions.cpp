@@ -738,6 +738,10 @@ FileDescription DescribeUnstruc(UnstrucRows rows) {
                                    gridI,
                                    gridJ};
     for (size_t k = 1; k < head.size(); ++k) head[k].format = " %d";
+    // Version 4 holds no cell or face lines to count: its head gives those
+    // of its blocks.
+    head[1].rangeWords += " (version 4: the last cell of its blocks)";
+    head[2].rangeWords += " (version 4: the last face of its blocks)";
     RecordSpec headLine = Record(0, "head line", head);
     headLine.head = true;
     headLine.next = [](const FileRecord& r) -> const FieldSpec* {
