@@ -815,6 +815,11 @@ bool DescribedReader::next(FileRecord& record) {
         if ((StartsLikeNumber(word) || DamagedNumber(word)) && !(description_.notes && description_.numbersInNotes)) {
             const std::string letters = recordLetters();
             if (letters.empty()) {
+                // The line past the counts may be the copy of the last one.
+                if (placedSpec_ != nullptr && lineWords_.size() == placedWords_.size() &&
+                    std::equal(lineWords_.begin(), lineWords_.end(), placedWords_.begin())) {
+                    repeats_.note(placedLine_, line);
+                }
                 std::string last(1, '\'');
                 last += Shown(word);
                 last += "' follows the file's last record, which its counts place before it" + repeats_.words();

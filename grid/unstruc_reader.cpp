@@ -72,8 +72,9 @@ public:
     void beginRecord() { fresh_ = true; }
     // Whether the lines read from here on give records that are each their
     // own (a point, a cell, a node), so that a line alike to the one before
-    // it is a line given twice; the lines of groups, rows and partners are
-    // often alike.
+    // it is a line given twice; the lines of groups, source cells and rows
+    // are often alike, and stand before the node lines, which a line given
+    // twice most often pushes past the counts.
     void noteRepeats(bool on) { noting_ = on; }
     const RepeatedLines& repeats() const { return repeats_; }
     // True when the last read found the end of the record's line.
@@ -213,6 +214,7 @@ public:
         if (!(dischargeGroups() && sourceCellGroups())) return kBadFile;
         in_.noteRepeats(version_ > 2);
         if (!(version_ <= 2 ? columnRows() : nodeLines())) return kBadFile;
+        in_.noteRepeats(true);
         // Version 4 carries no block-boundary records; the generation that
         // rebuilds its cells rebuilds them too.
         if (version_ != 4 && !boundaryRecords()) return kBadFile;
@@ -1069,7 +1071,6 @@ private:
         const std::vector<FieldSpec>& f = record(UnstrucLine::Boundary).fields;
         const std::vector<FieldSpec>& p = record(UnstrucLine::Partner).fields;
         for (int r = 1; r <= NoBoundaryCells; ++r) {
-            in_.noteRepeats(true);
             in_.beginRecord();
             if (!value(&BoundaryCellCode[r], what, r, f[0], 1) ||
                 !index(&BoundaryCellSurface[r], NoSurfaces, what, r, f[1], 2) ||
@@ -1079,7 +1080,6 @@ private:
                 return false;
             }
             // Its partners, one a line.
-            in_.noteRepeats(false);
             for (int k = 0; k < kBoundaryPartners; ++k) {
                 in_.beginRecord();
                 if (!index(&BoundaryCellPartner[r][k], NoCells, what, r, p[0], 1) ||

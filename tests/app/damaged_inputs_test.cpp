@@ -53,6 +53,52 @@ std::string ShiftedAlong(const std::string& geodata, double dx) {
     return out;
 }
 
+// `koordina` with node (i, j) moved by dx, dy m, as a typing error or a
+// node in another datum moves it; and the line that gives the node.
+std::string MovedNode(const std::string& koordina, int i, int j, double dx, double dy) {
+    std::string out;
+    for (const std::string& l : SplitLines(koordina)) {
+        std::vector<std::string> w = Words(l);
+        if (std::stoi(w.at(0)) == i && std::stoi(w.at(1)) == j) {
+            w.at(2) = std::to_string(std::stod(w.at(2)) + dx);
+            w.at(3) = std::to_string(std::stod(w.at(3)) + dy);
+        }
+        for (size_t k = 0; k < w.size(); ++k) out += (k == 0 ? "" : " ") + w[k];
+        out += "\n";
+    }
+    return out;
+}
+
+// A project whose `koordina` moves node (i, j) by dx, dy m.
+Files WithNodeMoved(Files files, int i, int j, double dx, double dy) {
+    files["koordina"] = MovedNode(files.at("koordina"), i, j, dx, dy);
+    return files;
+}
+
+// The grid file with the cells of its head line `by` more than its blocks give.
+std::string HeadCellsOff(const std::string& unstruc, int by) {
+    std::vector<std::string> lines = SplitLines(unstruc);
+    std::vector<std::string> w = Words(lines.at(0));
+    w.at(1) = std::to_string(std::stoi(w.at(1)) + by);
+    std::string out;
+    for (size_t k = 0; k < w.size(); ++k) out += (k == 0 ? "" : " ") + w[k];
+    lines.at(0) = out;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+// The groundwater project: its layer block needs 10 grid lines across.
+Files GroundwaterChannel() {
+    ChannelSpec spec = GridTestChannel(4);
+    spec.columnsAcross = 9;
+    spec.width = 4.5;
+    spec.letters = "UG";
+    spec.extraControl = "F 65 2000 4000 2000 10 10\nF 262 1 5.3e-6\nF 33 1 1\n";
+    const ChannelProject p = MakeChannelProject(spec);
+    return {{"control", p.control}, {"unstruc", p.unstruc}, {"koordina", p.koordina}};
+}
+
 struct DamagedInput {
     std::string name;
     Files files;                      // the project as it is run
@@ -103,6 +149,16 @@ TEST_P(DamagedInputs, EndWithTheirMessageAndAFailingStatusAndChangeNothing) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.status, 1);
     EXPECT_NE(log.find(d.message), std::string::npos) << "missing [" << d.message << "] in:\n" << log;
+    // The refusal is the last word: no message after it blames another
+    // file (the status text, which starts with a blank, may follow).
+    const std::vector<std::string> logLines = SplitLines(log);
+    const std::vector<std::string> messageLines = SplitLines(d.message);
+    std::string last;
+    for (const std::string& l : logLines) {
+        if (!l.empty() && l[0] != ' ') last = l;
+    }
+    ASSERT_FALSE(messageLines.empty());
+    EXPECT_NE(last.find(messageLines.back()), std::string::npos) << "the log goes on after the refusal:\n" << log;
 }
 
 const Files kGeodataRun = With(Channel(3, "UV", ""), "geodata", ChannelGeodata());
@@ -112,6 +168,9 @@ const Files kTimeiRun = Channel(3, "UW", "F 17 1.0\nF 81 3\n");
 const Files kRestartRun = Channel(3, "UR", "F 48 15\n");
 const Files kVersion4Run = Channel(4, "U", "");
 const Files kVersion3Run = Channel(3, "U", "");
+const char* const kSediment = "S 1 0.0002 0.02\nN 0 1 1\nF 37 1\n";
+const Files kVersion4SedimentRun = Channel(4, "U", kSediment);
+const Files kBedangleRun = With(Channel(3, "U", "F 274 1\n"), "bedangle", "2 2 21 35 1.5 26\n2 3 95 35 1.5 26\n");
 
 const DamagedInput kDamagedInputs[] = {
     // Numbers half read: 9,590 as 9, 0x10 as 16.
@@ -165,6 +224,27 @@ const DamagedInput kDamagedInputs[] = {
     {"Version4NodeXFarOut",
      With(kVersion4Run, "unstruc", LastNodeX(kVersion4Run, "2147483647")), kUnstrucBadFile,
      "lies at x 2.14748e+09 m, y 1.5 m; a coordinate lies beyond 1e+09 m\n"},
+    // A koordina node moved 100 km from its neighbours: the generation built
+    // no cell (or cells turned over) and said nothing, a restart blamed a
+    // missing grid, a groundwater block dumped coordinates.
+    {"KoordinaNodeFarAlong", WithNodeMoved(kVersion4SedimentRun, 3, 2, 1e5, 0.0), kUnstrucBadFile,
+     "Error reading the 'koordina' file at line 10: node (3,2) lies at x 100002 m, y 0.5 m, 99999.3 m from the other "
+     "corners of column (4,2), nodes (3,1) to (4,2), which it turns over: no cell can stand on the column\n"},
+    {"KoordinaNodeFarBeforeARestart",
+     WithNodeMoved(With(kVersion4SedimentRun, "control", Channel(4, "UR", kSediment).at("control")), 3, 2, 0.0, -1e5),
+     kUnstrucBadFile, "Error reading the 'koordina' file at line 10: node (3,2) lies at x 2 m, y -99999.5 m"},
+    {"KoordinaNodeFarUnderGroundwater", WithNodeMoved(GroundwaterChannel(), 3, 2, 1e5, 0.0), kUnstrucBadFile,
+     "Error reading the 'koordina' file at line 22: node (3,2) lies at x 100002 m, y 0.5 m"},
+    // A corner node moved out: its column grows to 1e10 m2, F 94's dry
+    // depth from it drowns every node, and no cell is built.
+    {"KoordinaCornerFarOut", WithNodeMoved(kVersion4SedimentRun, 1, 1, -1e5, -1e5), kUnstrucBadFile,
+     "Error reading the 'koordina' file at line 1: node (1,1) lies at x -100000 m, y -100000 m"},
+    // A version-4 head that counts another number of cells than its blocks.
+    {"Version4HeadCellsOneMore", With(kVersion4Run, "unstruc", HeadCellsOff(kVersion4Run.at("unstruc"), 1)),
+     kUnstrucBadFile, "Error reading the 'unstruc' file at line 1: the head line says 37 cells, and the file holds 36 (the "
+     "last of its blocks' cells): a version-4 head counts the cells of its blocks\n"},
+    // A refused bedangle is the last word: no line after it blames unstruc.
+    {"BedangleRefusedIsTheLastWord", kBedangleRun, kUnstrucBadFile, "Error reading the 'bedangle' file at line 2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedInputs, ::testing::ValuesIn(kDamagedInputs), EngineCaseName());

@@ -473,7 +473,8 @@ const Damage kDamages[] = {
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(35)); }},
     {"Con2resCellLineDoubled", "UO", Append(kSediment), kReadBackRefusedStatus,
      "Error reading the 'con2res' file at line 38: '1.000000e-05' follows the file's last record, which its counts "
-     "place before it", false, {},
+     "place before it; line 3 gives again what line 2 gives (and 35 more lines give again what the line before "
+     "gives): a line given twice pushes every line after it one down, past the counts\n", false, {},
      [](const ProjectDir& dir) { dir.write("con2res", Con2resOfLines(37)); }},
     {"Con2resValueTooMany", "UO", Append(kSediment), kReadBackRefusedStatus,
      "Error reading the 'con2res' file at line 6: the cell line holds a value too many: '1.0e-05' after its 2 values", false, {},

@@ -525,7 +525,9 @@ const Row kRows[] = {
     {"con2res", D::Nul, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: it holds the control "
                                                 "byte \\x00"},
     {"con2res", D::Doubled, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 38: '3.600000e-04' "
-                                                    "follows the file's last record, which its counts place before it"},
+                                                    "follows the file's last record, which its counts place before "
+                                                    "it; line 5 gives again what line 4 gives: a line given twice "
+                                                    "pushes every line after it one down, past the counts\n"},
     {"con2res", D::ValueTooMany, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line "
                                                          "holds a value too many: '7' after its 2 values"},
     {"con2res", D::OutOfRange, kReadBackRefusedStatus, "Error reading the 'con2res' file at line 4: the cell line's "

@@ -334,7 +334,8 @@ const Damage kDamages[] = {
      "it"},
     {"NodeLineGivenTwice", 46, "0 0.000000 1.000000 0.000000 0.000000 \n0 0.000000 1.000000 0.000000 0.000000 ",
      "line 50: the file goes on after its last record, which the header's counts place before this line: "
-     "'1 0.000000 1.000000 1.000000 1.000000 '"},
+     "'1 0.000000 1.000000 1.000000 1.000000 '; line 47 gives again what line 46 gives: a line given twice pushes "
+     "every line after it one down, past the counts\n"},
     {"TextAfterTheLastRecord", 49, "1 0.000000 1.000000 1.000000 1.000000 \n\n7",
      "line 51: the file goes on after its last record"},
     {"ControlByteInALine", 5, "0.000000 1.000000 0.000000\x1b", "line 5: it holds the control byte \\x1B, byte 27"},

@@ -91,8 +91,18 @@ struct Row {
     bool legal = false;  // a value within its field's range: may read
     std::string field;   // the field a refusal must name, when the row damages one
     bool same = false;   // not damage: must read as the undamaged file, in every file
-    long alsoLine = 0;   // a second line the refusal must name (an entry given twice)
+    std::vector<long> alsoLines;  // more lines the refusal must name (an entry given twice)
 };
+
+// Whether `log` names line `n` ("line 12", not "line 123").
+bool NamesLine(const std::string& log, long n) {
+    const std::string words = "line " + std::to_string(n);
+    for (size_t at = log.find(words); at != std::string::npos; at = log.find(words, at + 1)) {
+        const size_t after = at + words.size();
+        if (after >= log.size() || log[after] < '0' || log[after] > '9') return true;
+    }
+    return false;
+}
 
 std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
 
@@ -395,8 +405,41 @@ std::vector<Row> RowsOf(const DamageSubject& s, int subject) {
         row.kind = "the " + r.spec->name + " of line " + std::to_string(r.line) + " given again with another " + f.name;
         row.text = Join(l);
         row.line = r.line + 1;
-        row.alsoLine = r.line;
+        row.alsoLines = {r.line};
         rows.push_back(std::move(row));
+        break;
+    }
+    // In a file whose records follow its counts, a line given twice pushes
+    // the last one past them: the refusal names the line and its copy. The
+    // line is the last of its own (alike to no other), so that the copy is
+    // the only repeat.
+    if (d.order) {
+        for (auto r = records.rbegin(); r != records.rend(); ++r) {
+            if (r->spec->head || r->lastLine != r->line) continue;
+            const std::string text = lines.at(static_cast<size_t>(r->line - 1));
+            if (std::count(lines.begin(), lines.end(), text) != 1) continue;
+            std::vector<std::string> l = lines;
+            l.insert(l.begin() + r->line, text);
+            Row row;
+            row.kind = "its last line of its own given twice";
+            row.text = Join(l);
+            row.alsoLines = {r->line, r->line + 1};
+            rows.push_back(std::move(row));
+            break;
+        }
+    }
+    // A head that counts one cell more than the file holds.
+    for (const FileRecord& r : records) {
+        if (!r.spec->head) continue;
+        for (size_t k = 0; k < r.values.size(); ++k) {
+            if (r.fields[k]->name != "cells" || r.valueLines[k] != r.line) continue;
+            std::vector<std::string> l = lines;
+            std::vector<std::string> v = Words(l.at(static_cast<size_t>(r.line - 1)));
+            v.at(r.valueWords[k]) = std::to_string(r.integer(k) + 1);
+            l.at(static_cast<size_t>(r.line - 1)) = JoinWords(v);
+            add("the head's cells one more", Join(l), 0);
+            break;
+        }
         break;
     }
     // An entry left out of a table that its entries fill.
@@ -578,9 +621,8 @@ TEST_P(DamageRows, EachIsRefusedOrHarmless) {
             } else if (row.line == 0) {
                 EXPECT_NE(got.log.find("at line "), std::string::npos) << "the refusal names no line:\n" << got.log;
             }
-            if (row.alsoLine > 0) {
-                EXPECT_NE(got.log.find("line " + std::to_string(row.alsoLine)), std::string::npos)
-                    << "the refusal names not line " << row.alsoLine << " too:\n" << got.log;
+            for (const long also : row.alsoLines) {
+                EXPECT_TRUE(NamesLine(got.log, also)) << "the refusal names not line " << also << " too:\n" << got.log;
             }
             if (!row.field.empty() && !row.legal) {
                 EXPECT_NE(got.log.find(row.field), std::string::npos) << "the refusal names not the field:\n" << got.log;
