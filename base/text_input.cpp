@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/known_number.h"
 #include "base/log.h"
 #include "base/status.h"
 
@@ -284,15 +285,23 @@ bool NonFiniteSpelling(std::string_view w) {
 
 }  // namespace
 
-NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends) {
+NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends) { return ReadNumberWord(fp, v, ends, {}); }
+
+NumberWord ReadNumberWord(FILE* fp, const ValueRef& v, const char* ends, const KnownNumber& known) {
     long length = 0;
     bool cut = false;
     const std::string word = WordAt(fp, ends, &length, &cut);
     bool whole = false;
-    if (!cut && v.kind() == ValueRef::Kind::Int) {
-        whole = WholeInt(word, static_cast<int*>(v.target()));
-    } else if (!cut && v.kind() == ValueRef::Kind::Real) {
-        whole = WholeReal(word, static_cast<double*>(v.target()));
+    if (!cut) {
+        // A word the other reading converted is taken as it read it.
+        const long end = known && length > 0 ? std::ftell(fp) : -1;
+        if (end >= length && known(end - length, length, v)) {
+            whole = true;
+        } else if (v.kind() == ValueRef::Kind::Int) {
+            whole = WholeInt(word, static_cast<int*>(v.target()));
+        } else if (v.kind() == ValueRef::Kind::Real) {
+            whole = WholeReal(word, static_cast<double*>(v.target()));
+        }
     }
     if (whole) return NumberWord::Number;
     // No word: the stream already stands before what ended it (and keeps

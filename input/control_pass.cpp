@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,9 +203,24 @@ private:
 // number (and second number), the letters of the items that take them, and
 // the values while numbers follow, on its line and on the lines after it.
 // Each must be wholly a number of its field, within its range.
+// A data set's record read before its handler runs: the handler takes its
+// numbers from it, and the refusal the description gives the record waits
+// until the handler has read its values, whose own message has always come
+// first.
+struct ReadAhead {
+    std::vector<ControlValues::Number> numbers;
+    bool refused = false;
+    const RecordSpec* spec = nullptr;
+    const FieldSpec* field = nullptr;
+    long line = 0;
+    std::string what;
+    int status = 0;
+};
+
 class RecordCheck {
 public:
-    RecordCheck(ControlLines& lines, const FileDescription& description) : lines_(lines), description_(description) {}
+    RecordCheck(const ControlText& text, ControlLines& lines, const FileDescription& description)
+        : text_(text), lines_(lines), description_(description) {}
 
     // Whether the description takes the word at `column` of line `line` for
     // the start of a record: a letter opening a word, against its number or
@@ -214,14 +231,21 @@ public:
     }
 
     // The record of the data set whose letter stands at `column` of line
-    // `line`, refused as the description refuses it.
-    FileRecord check(long line, size_t column) {
+    // `line`, refused as the description refuses it; with `ahead`, the
+    // refusal is kept there instead, with where each number stands.
+    FileRecord check(long line, size_t column, ReadAhead* ahead = nullptr) {
         FileRecord record;
         if (!find(line, column)) return record;
         const std::string_view letterWord = words_[at_ - 1];
         const std::string_view first = letterWord.substr(offset_ + 1);
         const RecordSpec* spec = specOf(letterWord[offset_]);
         if (!spec) return record;
+        // False when the refusal is kept for later.
+        const auto refuse = [&](const FieldSpec* f, long at, std::string what) {
+            if (!ahead) RefuseDescribedFile(description_, spec, f, at, what, f->status);
+            *ahead = {std::move(ahead->numbers), true, spec, f, at, std::move(what), f->status};
+            return false;
+        };
         record.spec = spec;
         record.line = record.lastLine = line;
         size_t index = 0;
@@ -231,15 +255,14 @@ public:
             if (index == 0 && !first.empty()) {
                 word = first;
             } else if (index < spec->leastValues) {
-                if (!nextWord(word, at, true)) {
-                    RefuseDescribedFile(description_, spec, f, record.line,
-                                        TooFewValues(*spec, *f, index, "the file ends inside it"), f->status);
+                if (!nextWord(word, at, true) &&
+                    !refuse(f, record.line, TooFewValues(*spec, *f, index, "the file ends inside it"))) {
+                    return record;
                 }
-                if (!LikeNumber(word) && keyed(word, at_) != nullptr) {
-                    RefuseDescribedFile(
-                        description_, spec, f, record.lastLine,
-                        TooFewValues(*spec, *f, index, "the next record, on line " + std::to_string(at) + ", starts"),
-                        f->status);
+                if (!LikeNumber(word) && keyed(word, at_) != nullptr &&
+                    !refuse(f, record.lastLine,
+                            TooFewValues(*spec, *f, index, "the next record, on line " + std::to_string(at) + ", starts"))) {
+                    return record;
                 }
             } else if (f->wordLike()) {
                 if (!nextWord(word, at, false)) break;
@@ -253,7 +276,12 @@ public:
             word = word.substr(0, next);
             double value = 0.0;
             const std::string fault = Fault(*spec, *f, index, word, &value);
-            if (!fault.empty()) RefuseDescribedFile(description_, spec, f, at, fault, f->status);
+            if (!fault.empty() && !refuse(f, at, fault)) return record;
+            if (ahead && index >= spec->leastValues && !f->wordLike()) {
+                const long place = word.data() - lines_.line(at)->data();
+                ahead->numbers.push_back({text_.offsetOf(at, static_cast<size_t>(place)), static_cast<long>(word.size()),
+                                          f->kind == FieldSpec::Kind::Int, value});
+            }
             record.values.push_back(value);
             record.words.emplace_back(word);
             record.fields.push_back(f);
@@ -364,6 +392,7 @@ private:
         return LikeNumber(words_[at_]);
     }
 
+    const ControlText& text_;
     ControlLines& lines_;
     const FileDescription& description_;
     std::vector<std::string_view> words_;
@@ -384,14 +413,14 @@ std::vector<KeptBlockRange> g_blockRanges;
 // Skips the white space after a data-set number (the letters H, K, P and W).
 void SkipSpace(FILE* fp) { (void)std::fscanf(fp, " "); }
 
-bool DispatchF(int n, FILE* fp) {
-    if (n >= 1 && n <= 49) return ReadDataSetF1(n, fp);
-    if (n >= 50 && n <= 99) return ReadDataSetF50(n, fp);
-    if (n >= 100 && n <= 149) return ReadDataSetF100(n, fp);
-    if (n >= 150 && n <= 199) return ReadDataSetF150(n, fp);
-    if (n >= 200 && n <= 249) return ReadDataSetF200(n, fp);
-    if (n >= 250 && n <= 299) return ReadDataSetF250(n, fp);
-    if (n >= 300 && n <= 355) return ReadDataSetF300(n, fp);
+bool DispatchF(int n, const ControlValues& in) {
+    if (n >= 1 && n <= 49) return ReadDataSetF1(n, in);
+    if (n >= 50 && n <= 99) return ReadDataSetF50(n, in);
+    if (n >= 100 && n <= 149) return ReadDataSetF100(n, in);
+    if (n >= 150 && n <= 199) return ReadDataSetF150(n, in);
+    if (n >= 200 && n <= 249) return ReadDataSetF200(n, in);
+    if (n >= 250 && n <= 299) return ReadDataSetF250(n, in);
+    if (n >= 300 && n <= 355) return ReadDataSetF300(n, in);
     return false;
 }
 
@@ -405,10 +434,11 @@ enum class DataSetEnd {
     NoNumber,  // no number follows: the letter is an ordinary byte
 };
 
-// Reads the number(s) of a data set and runs its handler. A letter without
-// a readable number is an ordinary byte, so prose such as "Flow" creates no
-// data set.
-DataSetEnd ReadDataSet(int letter, FILE* fp) {
+// Reads the number(s) of a data set and runs its handler, which takes its
+// values from `record` (the data set's record as the description reads
+// it, once its numbers are read). A letter without a readable number is an
+// ordinary byte, so prose such as "Flow" creates no data set.
+DataSetEnd ReadDataSet(int letter, FILE* fp, const std::function<ControlValues()>& record) {
     int n = 0, m = 0;
     CurrentDataSet = DataSetId{static_cast<char>(letter), 0, 0};
     if (letter == 'T') {
@@ -421,7 +451,7 @@ DataSetEnd ReadDataSet(int letter, FILE* fp) {
     CurrentDataSet.number = n;
     bool handled = true;
     switch (letter) {
-        case 'F': handled = DispatchF(n, fp); break;
+        case 'F': handled = DispatchF(n, record()); break;
         case 'G': handled = ReadDataSetG(n, fp); break;
         case 'H':
             SkipSpace(fp);
@@ -563,7 +593,7 @@ class ControlPass {
 public:
     ControlPass(const std::string& bytes, FILE* fp)
         : text_(bytes), fp_(fp), description_(DescribeControl()), lines_(text_, description_),
-          check_(lines_, description_) {}
+          check_(text_, lines_, description_) {}
 
     // Runs the pass; the offset of the byte 255 it stopped at, or -1 at the
     // end of the text.
@@ -601,14 +631,19 @@ public:
             const long line = text_.lineOf(offset);
             lines_.checkThrough(line - 1);
             DataSetEnd end = DataSetEnd::Read;
+            ahead_.reset();
             try {
-                end = ReadDataSet(c, fp_);
+                end = ReadDataSet(c, fp_, [&] { return readAhead(offset); });
             } catch (const RunExit& e) {
                 NameRefusedLine(line, LineFrom(text_.bytes(), offset, nullptr), e.status);
                 throw;
             }
             if (end != DataSetEnd::Read) ignored(offset, startsLine);
-            checkRecord(c, offset, end);
+            if (ahead_) {
+                finishReadAhead(line);
+            } else {
+                checkRecord(c, offset, end);
+            }
         }
     }
 
@@ -645,6 +680,22 @@ private:
         return check_.check(line, column);
     }
 
+    // The record of the data set at `offset`, read before its handler runs,
+    // whose numbers the handler takes.
+    ControlValues readAhead(long offset) {
+        ahead_.emplace();
+        check_.check(text_.lineOf(offset), text_.columnOf(offset), &*ahead_);
+        return ControlValues(fp_, ahead_->numbers);
+    }
+
+    // Once the handler has read: the record's line as text, then the refusal
+    // the description gave the record.
+    void finishReadAhead(long line) {
+        lines_.checkThrough(line);
+        const ReadAhead& a = *ahead_;
+        if (a.refused) RefuseDescribedFile(description_, a.spec, a.field, a.line, a.what, a.status);
+    }
+
     // B: its record is checked and kept; its values are taken once the grid
     // is allocated (ApplyBlockRanges).
     void keepBlockRange(long offset) {
@@ -667,6 +718,7 @@ private:
     const FileDescription description_;
     ControlLines lines_;
     RecordCheck check_;
+    std::optional<ReadAhead> ahead_;
 };
 
 // The bytes of `fp` to its end; false on a read error.

@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/known_number.h"
 #include "base/text_input.h"
 
 DataSetId CurrentDataSet;
@@ -53,9 +54,12 @@ constexpr const char* kDataSetLetters = "FGHIKLMNPQSTW";
 // like a number but is not wholly one refuses the data set; a word that does
 // not start like one is no value (an optional value left off), and the
 // stream is left before it.
-bool ReadValueWord(FILE* fp, const ValueRef& v) {
+bool ReadValueWord(const ControlValues& in, const ValueRef& v) {
+    FILE* fp = in.stream();
     const long at = std::ftell(fp);
-    const NumberWord got = ReadNumberWord(fp, v, kDataSetLetters);
+    const NumberWord got = ReadNumberWord(fp, v, kDataSetLetters, [&in](long start, long length, const ValueRef& r) {
+        return in.known(start, length, r);
+    });
     const bool beyond = got == NumberWord::Number && v.kind() == ValueRef::Kind::Real &&
                         std::fabs(*static_cast<const double*>(v.target())) > kControlValueLimit;
     if (got == NumberWord::NotWhole || beyond) {
@@ -71,7 +75,26 @@ bool ReadValueWord(FILE* fp, const ValueRef& v) {
 
 }  // namespace
 
-int ScanValues(FILE* fp, std::initializer_list<ValueRef> values) {
+bool ControlValues::known(long start, long length, const ValueRef& v) const {
+    if (v.kind() == ValueRef::Kind::Letter) return false;
+    const bool integer = v.kind() == ValueRef::Kind::Int;
+    for (const Number& n : numbers_) {
+        if (n.offset != start) continue;
+        if (n.length != length || n.integer != integer) return false;
+        if (integer) {
+            *static_cast<int*>(v.target()) = static_cast<int>(n.value);
+        } else {
+            *static_cast<double*>(v.target()) = n.value;
+        }
+        return true;
+    }
+    return false;
+}
+
+int ScanValues(FILE* fp, std::initializer_list<ValueRef> values) { return ScanValues(ControlValues(fp), values); }
+
+int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values) {
+    FILE* fp = in.stream();
     int converted = 0;
     for (const ValueRef& v : values) {
         ++CurrentDataSet.valuesTried;
@@ -79,7 +102,7 @@ int ScanValues(FILE* fp, std::initializer_list<ValueRef> values) {
             char c;
             if (std::fscanf(fp, " %c", &c) != 1) return converted;
             *static_cast<char*>(v.target()) = c;
-        } else if (!ReadValueWord(fp, v)) {
+        } else if (!ReadValueWord(in, v)) {
             return NotConverted(fp, converted);
         }
         ++converted;

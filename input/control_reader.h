@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "base/text_input.h"  // ValueRef
 
@@ -29,6 +31,32 @@ struct DataSetId {
 };
 extern DataSetId CurrentDataSet;
 
+// The values of one data set as the description of `control` read its
+// record, which its handler takes in order. The handler reads on the pass's
+// stream, so that where it stops is where the scan goes on; a word that the
+// description read as a number of the kind the handler asks for is taken as
+// the description read it, so that it is converted once. A word it did not
+// read so (past a value it refused, or cut otherwise) is converted where it
+// stands, as the handler would have taken it.
+class ControlValues {
+public:
+    struct Number {
+        long offset = 0;  // where its word starts in the text the pass reads
+        long length = 0;
+        bool integer = false;  // read as an integer, else as a real
+        double value = 0.0;
+    };
+    explicit ControlValues(FILE* fp, std::vector<Number> numbers = {}) : fp_(fp), numbers_(std::move(numbers)) {}
+    FILE* stream() const { return fp_; }
+    // Stores the number the description read from the word at `start` of
+    // `length` bytes into `v`; false when it read none of `v`'s kind there.
+    bool known(long start, long length, const ValueRef& v) const;
+
+private:
+    FILE* fp_;
+    std::vector<Number> numbers_;
+};
+
 // Reads the values in order and returns how many converted; it stops at the
 // first place that holds no value, which keeps what it had and is left
 // unread for the pass (an optional value left off, the next data set). A
@@ -37,6 +65,7 @@ extern DataSetId CurrentDataSet;
 // (5e2 or 3.5 for an int, 1,5, 0x10, 1e999) refuses the data set, and so does
 // a value that is not a finite number (nan, inf, an int beyond 32 bits).
 int ScanValues(FILE* fp, std::initializer_list<ValueRef> values);
+int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values);
 
 // Refuses the current data set when its handler asked for values and not one
 // of them converted: a data set given without its first value (a word in its
@@ -54,13 +83,13 @@ void RefuseWithoutValues();
 
 // Handlers, one family per data-set group. Those that return a bool return
 // false when the number has no case, so the reader ignores the data set.
-bool ReadDataSetF1(int number, FILE* fp);    // F 1..49
-bool ReadDataSetF50(int number, FILE* fp);   // F 50..99
-bool ReadDataSetF100(int number, FILE* fp);  // F 100..149
-bool ReadDataSetF150(int number, FILE* fp);  // F 150..199
-bool ReadDataSetF200(int number, FILE* fp);  // F 200..249
-bool ReadDataSetF250(int number, FILE* fp);  // F 250..299
-bool ReadDataSetF300(int number, FILE* fp);  // F 300..355
+bool ReadDataSetF1(int number, const ControlValues& in);    // F 1..49
+bool ReadDataSetF50(int number, const ControlValues& in);   // F 50..99
+bool ReadDataSetF100(int number, const ControlValues& in);  // F 100..149
+bool ReadDataSetF150(int number, const ControlValues& in);  // F 150..199
+bool ReadDataSetF200(int number, const ControlValues& in);  // F 200..249
+bool ReadDataSetF250(int number, const ControlValues& in);  // F 250..299
+bool ReadDataSetF300(int number, const ControlValues& in);  // F 300..355
 bool ReadDataSetG(int number, FILE* fp);
 bool ReadDataSetK(int number, FILE* fp);
 bool ReadDataSetW(int number, FILE* fp);

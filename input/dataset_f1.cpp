@@ -163,89 +163,89 @@ void ReadRunOptions(FILE* fp) {
 
 }  // namespace
 
-bool ReadDataSetF1(int n, FILE* fp) {
+bool ReadDataSetF1(int n, const ControlValues& in) {
     switch (n) {
-        case 1: ScanValues(fp, {&DebugOption}); break;
-        case 2: ReadRunChoice(fp); break;
+        case 1: ScanValues(in, {&DebugOption}); break;
+        case 2: ReadRunChoice(in.stream()); break;
         case 3:
         case 5: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             break;
         }
-        case 4: ScanValues(fp, {&F4Value1, &NoSedIterations, &F4Value3}); break;
-        case 6: ScanValues(fp, {&VanRijnCoef, &VanRijnExpT, &VanRijnExpD}); break;
-        case 7: ReadRunOptions(fp); break;
-        case 8: ScanValues(fp, {&F8Value}); Check(n, 0, &F8Value); break;
-        case 9: ScanValues(fp, {&F9Value}); Check(n, 0, &F9Value); break;
+        case 4: ScanValues(in, {&F4Value1, &NoSedIterations, &F4Value3}); break;
+        case 6: ScanValues(in, {&VanRijnCoef, &VanRijnExpT, &VanRijnExpD}); break;
+        case 7: ReadRunOptions(in.stream()); break;
+        case 8: ScanValues(in, {&F8Value}); Check(n, 0, &F8Value); break;
+        case 9: ScanValues(in, {&F9Value}); Check(n, 0, &F9Value); break;
         case 10:
-            ScanValues(fp, {&SedFormula});
+            ScanValues(in, {&SedFormula});
             if (!std::strchr("REMYSAI", SedFormula) || SedFormula == '\0') RefuseF(n);
             break;
         case 11:
-            ScanValues(fp, {&SedRelativeDensity, &CriticalShields});
+            ScanValues(in, {&SedRelativeDensity, &CriticalShields});
             Check(n, 0, &SedRelativeDensity);
             Check(n, 1, &CriticalShields);
             break;
         case 12:
-            ScanValues(fp, {&F12Value});
+            ScanValues(in, {&F12Value});
             Check(n, 0, &F12Value);
             break;
         case 13: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             Check(n, 0, &unused);
             break;
         }
-        case 14: ScanValues(fp, {&ArtificialViscosity}); Check(n, 0, &ArtificialViscosity); break;
+        case 14: ScanValues(in, {&ArtificialViscosity}); Check(n, 0, &ArtificialViscosity); break;
         case 15:
-            ScanValues(fp, {&WallLaw});
+            ScanValues(in, {&WallLaw});
             Check(n, 0, &WallLaw);
             break;
         case 16:
-            ScanValues(fp, {&WallRoughness});
+            ScanValues(in, {&WallRoughness});
             Check(n, 0, &WallRoughness);
             InflowRoughness = WallRoughness;
             break;
-        case 17: ScanValues(fp, {&TimeStep}); Check(n, 0, &TimeStep); break;
-        case 18: ScanValues(fp, {&SedBuoyancyFactor}); Check(n, 0, &SedBuoyancyFactor); break;
+        case 17: ScanValues(in, {&TimeStep}); Check(n, 0, &TimeStep); break;
+        case 18: ScanValues(in, {&SedBuoyancyFactor}); Check(n, 0, &SedBuoyancyFactor); break;
         case 19: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             Check(n, 0, &unused);
             break;
         }
-        case 20: ScanValues(fp, {&NoRunPasses}); Check(n, 0, &NoRunPasses); break;
-        case 21: ScanValues(fp, {&RhieChowRelax}); Check(n, 0, &RhieChowRelax); break;
+        case 20: ScanValues(in, {&NoRunPasses}); Check(n, 0, &NoRunPasses); break;
+        case 21: ScanValues(in, {&RhieChowRelax}); Check(n, 0, &RhieChowRelax); break;
         case 22:
-            ScanValues(fp, {&F25Value1, &F25Value2});
+            ScanValues(in, {&F25Value1, &F25Value2});
             Check(n, 0, &F25Value1);
             Check(n, 1, &F25Value2);
             break;
         case 23:
-            ScanValues(fp, {&F23Value1, &F23Value2});
+            ScanValues(in, {&F23Value1, &F23Value2});
             Check(n, 0, &F23Value1);
             Check(n, 1, &F23Value2);
             break;
-        case 24: ScanValues(fp, {&TurbulenceModel}); Check(n, 0, &TurbulenceModel); break;
+        case 24: ScanValues(in, {&TurbulenceModel}); Check(n, 0, &TurbulenceModel); break;
         case 25:
-            ScanValues(fp, {&F25Value1, &F25Value2, &F25Value3, &F25Value4, &F25Int5});
+            ScanValues(in, {&F25Value1, &F25Value2, &F25Value3, &F25Value4, &F25Int5});
             Check(n, 0, &F25Value1);
             Check(n, 1, &F25Value2);
             Check(n, 2, &F25Value3);
             Check(n, 3, &F25Value4);
             Check(n, 4, &F25Int5);
             break;
-        case 26: ScanValues(fp, {&BedSolidFraction}); Check(n, 0, &BedSolidFraction); break;
+        case 26: ScanValues(in, {&BedSolidFraction}); Check(n, 0, &BedSolidFraction); break;
         case 27:
-            ScanValues(fp, {&F27Int});
+            ScanValues(in, {&F27Int});
             Check(n, 0, &F27Int);
             LogAppend("Using SOU scheme for sediment calculations\n");
             break;
         case 28: {
             int a = 0, b = 0, c = 0;
             double d = 0.0;
-            ScanValues(fp, {&a, &b, &c, &d});
+            ScanValues(in, {&a, &b, &c, &d});
             Check(n, 0, &a);
             Check(n, 1, &b);
             Check(n, 2, &c);
@@ -253,70 +253,70 @@ bool ReadDataSetF1(int n, FILE* fp) {
             break;
         }
         case 30:
-            ScanValues(fp, {&F30Values[0], &F30Values[1], &F30Values[2], &F30Values[3], &F30Values[4],
+            ScanValues(in, {&F30Values[0], &F30Values[1], &F30Values[2], &F30Values[3], &F30Values[4],
                             &F30Values[5]});
             for (int k = 0; k < 6; ++k) Check(n, static_cast<size_t>(k), &F30Values[k]);
             break;
         case 31: {
             double a = 0.0, b = 0.0;
-            ScanValues(fp, {&a, &b});
+            ScanValues(in, {&a, &b});
             Check(n, 0, &a);
             Check(n, 1, &b);
             break;
         }
         case 32: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             Check(n, 0, &unused);
             break;
         }
         case 33: {
-            int got = ScanValues(fp, {&TimeStep, &NoIterPerStep});
+            int got = ScanValues(in, {&TimeStep, &NoIterPerStep});
             Check(n, 0, &TimeStep);
             Check(n, 1, &NoIterPerStep);
             if (got < 2) FailWithLog(kControlRefusedStatus, "Two numbers are required on F 33 data set\n");
             break;
         }
-        case 34: ScanValues(fp, {&ArtEddyVisc}); Check(n, 0, &ArtEddyVisc); break;
+        case 34: ScanValues(in, {&ArtEddyVisc}); Check(n, 0, &ArtEddyVisc); break;
         case 35: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             Check(n, 0, &unused);
             break;
         }
         case 36:
-            ScanValues(fp, {&FreeSurfaceOption});
+            ScanValues(in, {&FreeSurfaceOption});
             Check(n, 0, &FreeSurfaceOption);
             if (FreeSurfaceOption == 1 || (FreeSurfaceOption >= 11 && FreeSurfaceOption <= 17)) {
                 HydrostaticPressureFlag = 1;
             }
             if (FreeSurfaceOption == 11) SimpleVariant = 30;
             break;
-        case 37: ScanValues(fp, {&FlagTSC}); Check(n, 0, &FlagTSC); break;
-        case 38: ScanValues(fp, {&LargeResidualFactor}); Check(n, 0, &LargeResidualFactor); break;
+        case 37: ScanValues(in, {&FlagTSC}); Check(n, 0, &FlagTSC); break;
+        case 38: ScanValues(in, {&LargeResidualFactor}); Check(n, 0, &LargeResidualFactor); break;
         case 39: {
             double unused = 0.0;
-            ScanValues(fp, {&unused});
+            ScanValues(in, {&unused});
             Check(n, 0, &unused);
             break;
         }
-        case 40: ScanValues(fp, {&StratificationFactor}); Check(n, 0, &StratificationFactor); break;
+        case 40: ScanValues(in, {&StratificationFactor}); Check(n, 0, &StratificationFactor); break;
         case 41:
-            ScanValues(fp, {&KoominDepth});
+            ScanValues(in, {&KoominDepth});
             Check(n, 0, &KoominDepth);
             KoominMode = 41;
             break;
         case 42:
-            ScanValues(fp, {&KoominLevel});
+            ScanValues(in, {&KoominLevel});
             Check(n, 0, &KoominLevel);
             KoominMode = 42;
             break;
         case 47:
-            ScanValues(fp, {&GeodataReportDistance});
+            ScanValues(in, {&GeodataReportDistance});
             Check(n, 0, &GeodataReportDistance);
-            ScanValues(fp, {&GeodataSearchRadius});
+            ScanValues(in, {&GeodataSearchRadius});
             break;
-        case 48: ScanValues(fp, {&OutputSelector}); Check(n, 0, &OutputSelector); break;
+        case 48: ScanValues(in, {&OutputSelector}); Check(n, 0, &OutputSelector); break;
         default: return false;
     }
     return true;

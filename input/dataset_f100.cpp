@@ -34,8 +34,8 @@ namespace {
 // Up to F 130 the message has no line end, from F 134 on it has one.
 FMessage FormOf(int n) { return n >= 134 ? FMessage::Line : FMessage::Plain; }
 
-void ReadOutputIntervals(FILE* fp, int n) {
-    ReadF(fp, n, FormOf(n),
+void ReadOutputIntervals(const ControlValues& in, int n) {
+    ReadF(in, n, FormOf(n),
           {&OutputIntervals[1], &OutputIntervals[2], &OutputIntervals[3], &OutputIntervals[4]});
     OutputIntervals[0] = 1000000;
     for (int k = 1; k <= 4; ++k) {
@@ -45,102 +45,102 @@ void ReadOutputIntervals(FILE* fp, int n) {
 
 // F 130: one more block, i from F130Int1 to F130Int2 and j from F130Int3 to
 // F130Int4, inside the final grid.
-void ReadAppendedBlockRange(FILE* fp, int n) {
-    ReadF(fp, n, FormOf(n), {&F130Int1, &F130Int2, &F130Int3, &F130Int4});
+void ReadAppendedBlockRange(const ControlValues& in, int n) {
+    ReadF(in, n, FormOf(n), {&F130Int1, &F130Int2, &F130Int3, &F130Int4});
     if (F130Int1 <= 1 || F130Int3 <= 1 || F130Int1 > F130Int2 || F130Int3 > F130Int4) RefuseF(n, FormOf(n));
 }
 
 constexpr int kAppendedBlockRange = 130;
 constexpr int kBedConcentrationValues = 110;
 
-void ReadCohesion(FILE* fp) {
+void ReadCohesion(const ControlValues& in) {
     int size = 0;
-    if (ScanValues(fp, {&size}) != 1 || !ControlValueInRange('F', 131, 0, &size)) {
+    if (ScanValues(in, {&size}) != 1 || !ControlValueInRange('F', 131, 0, &size)) {
         FailWithLog(kControlRefusedStatus, "Error for F 131 in control - index\n");
     }
-    if (ScanValues(fp, {&Cohesion[size]}) != 1 || !ControlValueInRange('F', 131, 1, &Cohesion[size])) {
+    if (ScanValues(in, {&Cohesion[size]}) != 1 || !ControlValueInRange('F', 131, 1, &Cohesion[size])) {
         FailWithLog(kControlRefusedStatus, "Error for F 131 in control - negative cohesion\n");
     }
 }
 
 // F 139: the wall value starts from the bed value, and both are required.
-void ReadMinUplus(FILE* fp) {
-    if (ScanValues(fp, {&MinUplus}) != 1 || !ControlValueInRange('F', 139, 0, &MinUplus)) {
+void ReadMinUplus(const ControlValues& in) {
+    if (ScanValues(in, {&MinUplus}) != 1 || !ControlValueInRange('F', 139, 0, &MinUplus)) {
         FailWithLog(kControlRefusedStatus, "Error for F 139 in control, 1st. parameter\n");
     }
     MinUplusWall = MinUplus;
-    if (ScanValues(fp, {&MinUplusWall}) != 1 || !ControlValueInRange('F', 139, 1, &MinUplusWall)) {
+    if (ScanValues(in, {&MinUplusWall}) != 1 || !ControlValueInRange('F', 139, 1, &MinUplusWall)) {
         FailWithLog(kControlRefusedStatus, "Error for F 139 in control, 2nd. parameter\n");
     }
 }
 
 }  // namespace
 
-bool ReadDataSetF100(int n, FILE* fp) {
+bool ReadDataSetF100(int n, const ControlValues& in) {
     const FMessage form = FormOf(n);
     int unusedInt = 0;
     double unusedReal = 0.0;
     switch (n) {
-        case 101: ReadOutputIntervals(fp, n); break;
-        case 102: ReadF(fp, n, form, {&ShorelineOption}); break;
-        case 103: ReadF(fp, n, form, {&F103Flag}); break;
-        case 104: ReadF(fp, n, form, {&IsolatedCellDamping}); break;
-        case 105: ReadF(fp, n, form, {&SurfaceInterval}); break;
+        case 101: ReadOutputIntervals(in, n); break;
+        case 102: ReadF(in, n, form, {&ShorelineOption}); break;
+        case 103: ReadF(in, n, form, {&F103Flag}); break;
+        case 104: ReadF(in, n, form, {&IsolatedCellDamping}); break;
+        case 105: ReadF(in, n, form, {&SurfaceInterval}); break;
         case 106:
-            ReadF(fp, n, form, {&F106Value});
+            ReadF(in, n, form, {&F106Value});
             if (!(std::fabs(F106Value) >= 1e-10 && std::fabs(F106Value) <= 100000.0)) RefuseF(n, form);
             break;
         case 109:
-            ReadF(fp, n, form, {&CotAngle1, &CotAngle2, &AngleFactor});
+            ReadF(in, n, form, {&CotAngle1, &CotAngle2, &AngleFactor});
             break;
         case 110:
-            ReadF(fp, n, form, {&F110Value1, &F110Value2});
+            ReadF(in, n, form, {&F110Value1, &F110Value2});
             F110Given = true;
             break;
-        case 111: ReadF(fp, n, form, {&unusedInt}); break;
-        case 112: ReadF(fp, n, form, {&RegenerateGridFlag}); break;
+        case 111: ReadF(in, n, form, {&unusedInt}); break;
+        case 112: ReadF(in, n, form, {&RegenerateGridFlag}); break;
         case 113:
-            ReadF(fp, n, form, {&FluxInterpolationOption});
+            ReadF(in, n, form, {&FluxInterpolationOption});
             F113InitialValue = FluxInterpolationOption;
             break;
-        case 114: ReadF(fp, n, form, {&PressureGradientOption}); break;
-        case 115: ReadF(fp, n, form, {&VegetationOption}); break;
-        case 116: ReadF(fp, n, form, {&Surface2DOption}); break;
+        case 114: ReadF(in, n, form, {&PressureGradientOption}); break;
+        case 115: ReadF(in, n, form, {&VegetationOption}); break;
+        case 116: ReadF(in, n, form, {&Surface2DOption}); break;
         case 120:
             // Any accepted value leaves the wall laws without a law.
-            ReadF(fp, n, form, {&WallLaw});
+            ReadF(in, n, form, {&WallLaw});
             WallLaw = 1000;
             break;
-        case 121: ReadF(fp, n, form, {&F121Flag}); break;
-        case 125: ReadF(fp, n, form, {&unusedInt}); break;
-        case 126: ReadF(fp, n, form, {&F126Flag}); break;
-        case 128: ReadF(fp, n, form, {&F128Option}); break;
-        case 129: ReadF(fp, n, form, {&F129Flag}); break;
-        case 130: ReadAppendedBlockRange(fp, n); break;
-        case 131: ReadCohesion(fp); break;
+        case 121: ReadF(in, n, form, {&F121Flag}); break;
+        case 125: ReadF(in, n, form, {&unusedInt}); break;
+        case 126: ReadF(in, n, form, {&F126Flag}); break;
+        case 128: ReadF(in, n, form, {&F128Option}); break;
+        case 129: ReadF(in, n, form, {&F129Flag}); break;
+        case 130: ReadAppendedBlockRange(in, n); break;
+        case 131: ReadCohesion(in); break;
         case 132:
-            if (ScanValues(fp, {&FroudeLimit}) != 1 || !ControlValueInRange('F', n, 0, &FroudeLimit)) {
+            if (ScanValues(in, {&FroudeLimit}) != 1 || !ControlValueInRange('F', n, 0, &FroudeLimit)) {
                 FailWithLog(kControlRefusedStatus, "Error for F 132 in control - negative value\n");
             }
             break;
-        case 134: ReadF(fp, n, form, {&NoBedLayers}); break;
-        case 135: ReadF(fp, n, form, {&SurfaceSlopeGravityFlag}); break;
-        case 136: ReadF(fp, n, form, {&BoundarySlopeLimit}); break;
-        case 137: ReadF(fp, n, form, {&SplitFaceFlag}); break;
-        case 138: ReadF(fp, n, form, {&MinK}); break;
-        case 139: ReadMinUplus(fp); break;
-        case 140: ReadF(fp, n, form, {&unusedInt}); break;
-        case 141: ReadF(fp, n, form, {&unusedReal}); break;
-        case 143: ReadF(fp, n, form, {&TimeAveragingOption}); break;
-        case 144: ReadF(fp, n, form, {&F144Option, &F144Value}); break;
+        case 134: ReadF(in, n, form, {&NoBedLayers}); break;
+        case 135: ReadF(in, n, form, {&SurfaceSlopeGravityFlag}); break;
+        case 136: ReadF(in, n, form, {&BoundarySlopeLimit}); break;
+        case 137: ReadF(in, n, form, {&SplitFaceFlag}); break;
+        case 138: ReadF(in, n, form, {&MinK}); break;
+        case 139: ReadMinUplus(in); break;
+        case 140: ReadF(in, n, form, {&unusedInt}); break;
+        case 141: ReadF(in, n, form, {&unusedReal}); break;
+        case 143: ReadF(in, n, form, {&TimeAveragingOption}); break;
+        case 144: ReadF(in, n, form, {&F144Option, &F144Value}); break;
         case 147:
-            ReadF(fp, n, form,
+            ReadF(in, n, form,
                   {&ExtrapolationPasses, &F147Int2, &F147Int3, &F147Value4,
                    &F147Value5, &F147Value6});
             break;
-        case 148: ReadF(fp, n, form, {&MaxLevelSlope}); break;
+        case 148: ReadF(in, n, form, {&MaxLevelSlope}); break;
         case 149:
-            ReadF(fp, n, form, {&VerticalEddyViscFactor, &HorizontalEddyViscFactor});
+            ReadF(in, n, form, {&VerticalEddyViscFactor, &HorizontalEddyViscFactor});
             break;
         default: return false;
     }

@@ -31,16 +31,16 @@ constexpr FMessage kLine = FMessage::Line;
 
 // F 200: the given start values of k and epsilon; option 2 adds the two
 // references of the inflow condition.
-void ReadInitialTurbulence(FILE* fp, int n) {
-    ReadF(fp, n, kPlain, {&InitialTurbulenceOption, &InitialK, &InitialEpsilon});
-    if (InitialTurbulenceOption == 2) ReadF(fp, n, kPlain, {&F200Value4, &F200Value5}, 3);
+void ReadInitialTurbulence(const ControlValues& in, int n) {
+    ReadF(in, n, kPlain, {&InitialTurbulenceOption, &InitialK, &InitialEpsilon});
+    if (InitialTurbulenceOption == 2) ReadF(in, n, kPlain, {&F200Value4, &F200Value5}, 3);
 }
 
 // F 206: the runtime never gets fewer than one thread; without a positive
 // count the reader sets one thread after the pass.
-void ReadThreadCount(FILE* fp, int n) {
+void ReadThreadCount(const ControlValues& in, int n) {
     int requested = 0;
-    ReadF(fp, n, kPlain, {&requested});
+    ReadF(in, n, kPlain, {&requested});
     const int most = RuntimeThreadLimit;
     ThreadsAsked = requested;
     LogAppend("Max. number of threads: %d, value F 206: %d\n", most, requested);
@@ -55,39 +55,39 @@ constexpr int kBugtrap = 218;
 
 // F 218: the second value is optional. The cell must be one the cell arrays
 // hold, which F 65 may size after it.
-void ReadBugtrap(FILE* fp, int n) {
-    ReadF(fp, n, kPlain, {&BugtrapIter});
-    if (ScanValues(fp, {&BugtrapCell}) != 1) BugtrapCell = 0;
+void ReadBugtrap(const ControlValues& in, int n) {
+    ReadF(in, n, kPlain, {&BugtrapIter});
+    if (ScanValues(in, {&BugtrapCell}) != 1) BugtrapCell = 0;
     if (!ControlValueInRange('F', n, 1, &BugtrapCell)) RefuseF(n, kPlain);
 }
 
-void ReadTrekantOption(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&TrekantOption});
+void ReadTrekantOption(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&TrekantOption});
     if (TrekantOption == 1 || TrekantOption == 5 || TrekantOption == 10 || TrekantOption == 21) return;
     LogAppend("Warning: The F 235 %d data set will only work when\n", TrekantOption);
     LogAppend("not used in combination with the F 206 data set\n\n");
 }
 
 // F 237: the group is checked before anything is stored under it.
-void ReadGroupDischarge(FILE* fp, int n) {
+void ReadGroupDischarge(const ControlValues& in, int n) {
     int group = 0;
     double discharge = 0.0;
-    ReadF(fp, n, kLine, {&group, &discharge});
+    ReadF(in, n, kLine, {&group, &discharge});
     if (discharge < 1e-20) FailWithLog(kControlRefusedStatus, "Error for F 237, group %d: discharge is too low\n", group);
     GivenGroupDischarge[group] = discharge;
 }
 
-void ReadBlockCoupling(FILE* fp, int n) {
+void ReadBlockCoupling(const ControlValues& in, int n) {
     std::initializer_list<ValueRef> values = {&BlockCouplingOption, &F238Value2};
-    const int got = ReadCount(fp, values);
+    const int got = ReadCount(in, values);
     if (got == 2 && AllWithin(n, values)) return;
     LogAppend("Error for F %d in control\n", n);
     if (got < 2) LogAppend("You have to give in two numbers: an integer and a float\n\n");
     EndRun(kControlRefusedStatus);
 }
 
-void ReadF242(FILE* fp) {
-    if (ScanValues(fp, {&F242Int}) != 1) {
+void ReadF242(const ControlValues& in) {
+    if (ScanValues(in, {&F242Int}) != 1) {
         LogAppend("Error for F 242 in control\n");
         FailWithLog(kControlRefusedStatus, "Have not read any integer\n");
     }
@@ -98,8 +98,8 @@ void ReadF242(FILE* fp) {
 }
 
 // F 247: lambda divides by 1 - 2 nu, so nu must stay below 0.5.
-void ReadElasticity(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&YoungModulus, &PoissonRatio});
+void ReadElasticity(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&YoungModulus, &PoissonRatio});
     if (!(PoissonRatio < 0.5)) RefuseF(n, kLine);
     LameLambda = YoungModulus * PoissonRatio / ((1.0 + PoissonRatio) * (1.0 - 2.0 * PoissonRatio));
 }
@@ -109,8 +109,8 @@ constexpr int kInflowProfile = 202;
 // F 202 alone or with its option only is refused as any data set short of
 // its values is, but the refusal names the value a newcomer leaves out: the
 // logarithmic profile divides by its roughness height.
-void ReadInflowProfile(FILE* fp) {
-    const int given = ReadCount(fp, {&InflowProfileOption, &InflowRoughness});
+void ReadInflowProfile(const ControlValues& in) {
+    const int given = ReadCount(in, {&InflowProfileOption, &InflowRoughness});
     if (given < 2) {
         LogAppend("Error for F 202 in control\n");
         FailWithLog(kControlRefusedStatus,
@@ -124,72 +124,72 @@ void ReadInflowProfile(FILE* fp) {
 
 }  // namespace
 
-bool ReadDataSetF200(int n, FILE* fp) {
+bool ReadDataSetF200(int n, const ControlValues& in) {
     int unusedInt = 0;
     double unusedReal = 0.0;
     switch (n) {
-        case 200: ReadInitialTurbulence(fp, n); break;
+        case 200: ReadInitialTurbulence(in, n); break;
         case 201:
-            ReadF(fp, n, kPlain, {&VegVariableCount, &VegLevelCount, &VegTimeCount});
+            ReadF(in, n, kPlain, {&VegVariableCount, &VegLevelCount, &VegTimeCount});
             break;
-        case kInflowProfile: ReadInflowProfile(fp); break;
-        case 203: ReadF(fp, n, kPlain, {&VerticalVelocityLimit}); break;
-        case 204: ReadF(fp, n, kPlain, {&F204Value}); break;
-        case 205: ReadF(fp, n, kPlain, {&BedChangeVariant}); break;
-        case 206: ReadThreadCount(fp, n); break;
-        case 208: ReadF(fp, n, kLine, {&TimeOrder}); break;
-        case 209: ReadF(fp, n, kPlain, {&MaxGridDepth}); break;
-        case 210: ReadF(fp, n, kPlain, {&unusedInt}); break;
-        case 212: ReadF(fp, n, kLine, {&DiagnosticOutputOption}); break;
-        case 213: ReadF(fp, n, kLine, {&unusedInt, &unusedReal}); break;
+        case kInflowProfile: ReadInflowProfile(in); break;
+        case 203: ReadF(in, n, kPlain, {&VerticalVelocityLimit}); break;
+        case 204: ReadF(in, n, kPlain, {&F204Value}); break;
+        case 205: ReadF(in, n, kPlain, {&BedChangeVariant}); break;
+        case 206: ReadThreadCount(in, n); break;
+        case 208: ReadF(in, n, kLine, {&TimeOrder}); break;
+        case 209: ReadF(in, n, kPlain, {&MaxGridDepth}); break;
+        case 210: ReadF(in, n, kPlain, {&unusedInt}); break;
+        case 212: ReadF(in, n, kLine, {&DiagnosticOutputOption}); break;
+        case 213: ReadF(in, n, kLine, {&unusedInt, &unusedReal}); break;
         case 214:
-            ReadF(fp, n, kLine,
+            ReadF(in, n, kLine,
                   {&BedSlopeCorrectionA, &BedSlopeAngleA, &BedSlopeCoefA1, &BedSlopeCoefA2,
                    &BedSlopeCoefA3});
             break;
-        case 215: ReadF(fp, n, kLine, {&BedSlopeCorrectionB, &BedSlopeCoefB}); break;
-        case 216: ReadF(fp, n, kLine, {&BedSlopeCorrectionC, &BedSlopeAngleC}); break;
+        case 215: ReadF(in, n, kLine, {&BedSlopeCorrectionB, &BedSlopeCoefB}); break;
+        case 216: ReadF(in, n, kLine, {&BedSlopeCorrectionC, &BedSlopeAngleC}); break;
         case 217:
-            ReadF(fp, n, kLine, {&BedSlopeCorrectionD, &BedSlopeCoefD, &BedSlopeAngleD});
+            ReadF(in, n, kLine, {&BedSlopeCorrectionD, &BedSlopeCoefD, &BedSlopeAngleD});
             break;
-        case 218: ReadBugtrap(fp, n); break;
-        case 219: ReadF(fp, n, kPlain, {&FlushLimit}); break;
-        case 221: ReadF(fp, n, kPlain, {&UnsteadyConvergenceFlag}); break;
-        case 222: ReadF(fp, n, kPlain, {&BedOutflowDefectOption}); break;
-        case 223: ReadF(fp, n, kPlain, {&CoefficientCheckOption}); break;
-        case 224: ReadF(fp, n, kPlain, {&SurfaceResidualLimit}); break;
-        case 225: ReadF(fp, n, kPlain, {&GeodataScale, &GeodataOffset}); break;
-        case 226: ReadF(fp, n, kPlain, {&F226Option}); break;
-        case 227: ReadF(fp, n, kPlain, {&F227Int}); break;
-        case 229: ReadF(fp, n, kPlain, {&FroudeLevelLimitOption}); break;
-        case 230: ReadF(fp, n, kPlain, {&F230Option}); break;
-        case 231: ReadF(fp, n, kPlain, {&F231Option}); break;
-        case 232: ReadF(fp, n, kPlain, {&F232Int1, &F232Int2, &F232Value3}); break;
-        case 233: ReadF(fp, n, kPlain, {&SurfaceVariant}); break;
-        case 234: ReadF(fp, n, kLine, {&F234Option}); break;
-        case 235: ReadTrekantOption(fp, n); break;
+        case 218: ReadBugtrap(in, n); break;
+        case 219: ReadF(in, n, kPlain, {&FlushLimit}); break;
+        case 221: ReadF(in, n, kPlain, {&UnsteadyConvergenceFlag}); break;
+        case 222: ReadF(in, n, kPlain, {&BedOutflowDefectOption}); break;
+        case 223: ReadF(in, n, kPlain, {&CoefficientCheckOption}); break;
+        case 224: ReadF(in, n, kPlain, {&SurfaceResidualLimit}); break;
+        case 225: ReadF(in, n, kPlain, {&GeodataScale, &GeodataOffset}); break;
+        case 226: ReadF(in, n, kPlain, {&F226Option}); break;
+        case 227: ReadF(in, n, kPlain, {&F227Int}); break;
+        case 229: ReadF(in, n, kPlain, {&FroudeLevelLimitOption}); break;
+        case 230: ReadF(in, n, kPlain, {&F230Option}); break;
+        case 231: ReadF(in, n, kPlain, {&F231Option}); break;
+        case 232: ReadF(in, n, kPlain, {&F232Int1, &F232Int2, &F232Value3}); break;
+        case 233: ReadF(in, n, kPlain, {&SurfaceVariant}); break;
+        case 234: ReadF(in, n, kLine, {&F234Option}); break;
+        case 235: ReadTrekantOption(in, n); break;
         case 236:
-            ReadF(fp, n, kLine,
+            ReadF(in, n, kLine,
                   {&LayerBlockOption, &LayerBlockViscosity, &SoilCohesion, &SoilFrictionCoef});
             break;
-        case 237: ReadGroupDischarge(fp, n); break;
-        case 238: ReadBlockCoupling(fp, n); break;
-        case 239: ReadF(fp, n, kLine, {&PlanSolverSweeps1, &PlanSolverSweeps2}); break;
-        case 241: ReadF(fp, n, kLine, {&F241Option}); break;
-        case 242: ReadF242(fp); break;
-        case 244: ReadF(fp, n, kLine, {&TrekantValueRelax, &TrekantRelax}); break;
-        case 245: ReadF(fp, n, kLine, {&TrekantOption, &F245Int2, &unusedInt}); break;
+        case 237: ReadGroupDischarge(in, n); break;
+        case 238: ReadBlockCoupling(in, n); break;
+        case 239: ReadF(in, n, kLine, {&PlanSolverSweeps1, &PlanSolverSweeps2}); break;
+        case 241: ReadF(in, n, kLine, {&F241Option}); break;
+        case 242: ReadF242(in); break;
+        case 244: ReadF(in, n, kLine, {&TrekantValueRelax, &TrekantRelax}); break;
+        case 245: ReadF(in, n, kLine, {&TrekantOption, &F245Int2, &unusedInt}); break;
         case 246: {
             std::initializer_list<ValueRef> values = {&F246Int1, &F246Int2, &F246Int3,
                                                      &SurfaceSlopeLimit};
-            if (ReadCount(fp, values) < 4) {
+            if (ReadCount(in, values) < 4) {
                 FailWithLog(kControlRefusedStatus, "Error for F 246 in control, not correct number of parameters\n");
             }
             break;
         }
-        case 247: ReadElasticity(fp, n); break;
-        case 248: ReadF(fp, n, kLine, {&StressComputationOption}); break;
-        case 249: ReadF(fp, n, kLine, {&F249Option}); break;
+        case 247: ReadElasticity(in, n); break;
+        case 248: ReadF(in, n, kLine, {&StressComputationOption}); break;
+        case 249: ReadF(in, n, kLine, {&F249Option}); break;
         default: return false;
     }
     return true;

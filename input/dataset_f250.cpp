@@ -59,71 +59,71 @@ const IntRule kIntRules[] = {
     {299, &F299Option},
 };
 
-void ReadF256(FILE* fp) {
-    if (ScanValues(fp, {&F256Value}) != 1) {
+void ReadF256(const ControlValues& in) {
+    if (ScanValues(in, {&F256Value}) != 1) {
         LogAppend("Error for F 256 in control\n");
         FailWithLog(kControlRefusedStatus, "Have not read any floating point number\n");
     }
     if (!ControlValueInRange('F', 256, 0, &F256Value)) RefuseF(256, kLine);
 }
 
-void ReadF260(FILE* fp, int n) {
+void ReadF260(const ControlValues& in, int n) {
     int value = 0;
-    ReadF(fp, n, kLine, {&value});
+    ReadF(in, n, kLine, {&value});
     F260Asked = value > 0;
 }
 
-void ReadBlockInterface(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&BlockInterfaceOption, &BlockInterfaceRelax});
+void ReadBlockInterface(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&BlockInterfaceOption, &BlockInterfaceRelax});
     // Options 11 to 15 divide the diagonal by 1 - r.
     if (BlockInterfaceOption >= 11 && BlockInterfaceOption <= 15 && BlockInterfaceRelax >= 1.0) RefuseF(261, kLine);
 }
 
 // F 263: the group is checked before anything is stored under it.
-void ReadGroupMode(FILE* fp, int n) {
+void ReadGroupMode(const ControlValues& in, int n) {
     int group = 0, value = 0;
-    ReadF(fp, n, kLine, {&group, &value});
+    ReadF(in, n, kLine, {&group, &value});
     F263GroupValues[group] = value;
 }
 
-void ReadParallelSwitches(FILE* fp, int n) {
+void ReadParallelSwitches(const ControlValues& in, int n) {
     std::initializer_list<ValueRef> values = {&OpenMPSwitches[10], &OpenMPSwitches[11]};
-    const int got = ReadCount(fp, values);
+    const int got = ReadCount(in, values);
     if (got == 2 && AllWithin(n, values)) return;
     LogAppend("Error for F %d in control\n", n);
     if (got == 1) LogAppend("The data set needs two integers. Default F 269 1 1\n");
     EndRun(kControlRefusedStatus);
 }
 
-void ReadReservoirBalance(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&ReservoirBalanceMode});
+void ReadReservoirBalance(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&ReservoirBalanceMode});
     if (ReservoirBalanceMode != 6) return;
     std::initializer_list<ValueRef> factors = {&BalanceLowFactor, &BalanceHighFactor};
-    if (ReadCount(fp, factors) < 2 || !AllWithin(n, factors, 1) || BalanceLowFactor > BalanceHighFactor) {
+    if (ReadCount(in, factors) < 2 || !AllWithin(n, factors, 1) || BalanceLowFactor > BalanceHighFactor) {
         FailWithLog(kControlRefusedStatus, "Error for F 287 6 in control\n");
     }
 }
 
-void ReadLayerUpdate(FILE* fp, int n) {
+void ReadLayerUpdate(const ControlValues& in, int n) {
     int unused = 0;
     std::initializer_list<ValueRef> values = {&LayerUpdateVariant, &LayerBlockGridVariant,
                                              &unused, &BlockingOption};
-    const int got = ReadCount(fp, values);
+    const int got = ReadCount(in, values);
     if (got == 4 && AllWithin(n, values)) return;
     LogAppend("Error for F %d in control\n", n);
     if (got < 4) LogAppend("There should be four integers on the data set. Now there is %d\n", got);
     EndRun(kControlRefusedStatus);
 }
 
-void ReadF291(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&F291Int1, &F291Int2, &F291Int3});
+void ReadF291(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&F291Int1, &F291Int2, &F291Int3});
     LogAppend("Warning: The F 291 data set parameters will mostly only work\n");
     LogAppend("with F 206 0\n\n");
 }
 
 // F 293 starts the residual history afresh with its header line.
-void ReadResidualFileFlag(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&ResidualFileFlag});
+void ReadResidualFileFlag(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&ResidualFileFlag});
     FILE* out = OpenPlainOutput(kResidualFileName, false);
     if (!out) FailWithLog(-4, "Error, cannot open file 'quorva'\n");
     std::fputs("Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n", out);
@@ -132,42 +132,42 @@ void ReadResidualFileFlag(FILE* fp, int n) {
 
 }  // namespace
 
-bool ReadDataSetF250(int n, FILE* fp) {
-    if (ReadByIntRule(fp, n, kLine, kIntRules)) return true;
+bool ReadDataSetF250(int n, const ControlValues& in) {
+    if (ReadByIntRule(in, n, kLine, kIntRules)) return true;
     int unusedInt = 0, unusedInt2 = 0;
     double unusedReal = 0.0;
     switch (n) {
-        case 252: ReadF(fp, n, kLine, {&SedimentInflowFluxWeight}); break;
-        case 254: ReadF(fp, n, kLine, {&F254Value}); break;
-        case 256: ReadF256(fp); break;
-        case 260: ReadF260(fp, n); break;
-        case 261: ReadBlockInterface(fp, n); break;
-        case 262: ReadF(fp, n, kLine, {&GroundwaterOption, &GroundwaterConductivity}); break;
-        case 263: ReadGroupMode(fp, n); break;
-        case 265: ReadF(fp, n, kLine, {&GrainPercentile}); break;
+        case 252: ReadF(in, n, kLine, {&SedimentInflowFluxWeight}); break;
+        case 254: ReadF(in, n, kLine, {&F254Value}); break;
+        case 256: ReadF256(in); break;
+        case 260: ReadF260(in, n); break;
+        case 261: ReadBlockInterface(in, n); break;
+        case 262: ReadF(in, n, kLine, {&GroundwaterOption, &GroundwaterConductivity}); break;
+        case 263: ReadGroupMode(in, n); break;
+        case 265: ReadF(in, n, kLine, {&GrainPercentile}); break;
         case 266:
-            ReadF(fp, n, kLine, {&BankFailureOption, &BankFrictionCoef, &BankCohesion});
+            ReadF(in, n, kLine, {&BankFailureOption, &BankFrictionCoef, &BankCohesion});
             break;
-        case 269: ReadParallelSwitches(fp, n); break;
+        case 269: ReadParallelSwitches(in, n); break;
         case 270:
-            ReadF(fp, n, FMessage::Plain,
+            ReadF(in, n, FMessage::Plain,
                   {&BedSlopeLimitOption, &F270Value2, &MaxBedSlope});
             break;
-        case 275: ReadF(fp, n, kLine, {&C1eps, &C2eps}); break;
-        case 281: ReadF(fp, n, kLine, {&F281Option, &F281Value2}); break;
-        case 285: ReadF(fp, n, kLine, {&unusedInt, &unusedInt2}); break;
-        case 287: ReadReservoirBalance(fp, n); break;
-        case 289: ReadLayerUpdate(fp, n); break;
-        case 290: ReadF(fp, n, kLine, {&F290Value1, &unusedReal}); break;
-        case 291: ReadF291(fp, n); break;
+        case 275: ReadF(in, n, kLine, {&C1eps, &C2eps}); break;
+        case 281: ReadF(in, n, kLine, {&F281Option, &F281Value2}); break;
+        case 285: ReadF(in, n, kLine, {&unusedInt, &unusedInt2}); break;
+        case 287: ReadReservoirBalance(in, n); break;
+        case 289: ReadLayerUpdate(in, n); break;
+        case 290: ReadF(in, n, kLine, {&F290Value1, &unusedReal}); break;
+        case 291: ReadF291(in, n); break;
         case 292:
             // A positive step keeps every false-time-step mode from dividing by zero.
-            ReadF(fp, n, kLine, {&FalseTimeStepMode, &FalseTimeStep});
+            ReadF(in, n, kLine, {&FalseTimeStepMode, &FalseTimeStep});
             break;
-        case 293: ReadResidualFileFlag(fp, n); break;
-        case 295: ReadF(fp, n, kLine, {&BedRoughnessFactor}); break;
+        case 293: ReadResidualFileFlag(in, n); break;
+        case 295: ReadF(in, n, kLine, {&BedRoughnessFactor}); break;
         case 298:
-            ReadF(fp, n, kLine,
+            ReadF(in, n, kLine,
                   {&OpenFoamPatchOption, &OpenFoamInletLevel,
                    &OpenFoamOutlet2Level});
             break;

@@ -75,27 +75,27 @@ const IntRule kIntRules[] = {
     {353, &F353Option},
 };
 
-void ReadFaceWallLawFlag(FILE* fp, int n) {
-    ReadF(fp, n, kLine, {&FaceWallLawFlag});
+void ReadFaceWallLawFlag(const ControlValues& in, int n) {
+    ReadF(in, n, kLine, {&FaceWallLawFlag});
 }
 
 constexpr int kIndexedValues = 317;
 
 // F 317 and F 318: an index into the table and a value. Entry 1 of F 317 is a
 // j grid line, so it must lie on the final grid.
-void ReadIndexedValue(FILE* fp, int n) {
+void ReadIndexedValue(const ControlValues& in, int n) {
     int index = 0, value = 0;
-    ReadF(fp, n, kLine, {&index, &value});
+    ReadF(in, n, kLine, {&index, &value});
     if (n != kIndexedValues) return;
     F317Values[index] = value;
 }
 
 // F 329 never ends the run: it stops at the first value it cannot take.
-void ReadOutputFlags(FILE* fp) {
+void ReadOutputFlags(const ControlValues& in) {
     int stored = 0;
     for (int k = 0; k < kOutputFlagsRead; ++k) {
         int v = 0;
-        if (ScanValues(fp, {&v}) != 1 || v < 0 || v > 99) break;
+        if (ScanValues(in, {&v}) != 1 || v < 0 || v > 99) break;
         OutputFlags[k] = v;
         ++stored;
     }
@@ -103,19 +103,19 @@ void ReadOutputFlags(FILE* fp) {
 }
 
 // F 337 needs the part that F 308 gives, checked once the file is read.
-void ReadF337(FILE* fp) {
+void ReadF337(const ControlValues& in) {
     F337Given = true;
     int group = 0, block = 0;
     double discharge = 0.0;
-    if (ReadCount(fp, {&group, &block, &discharge}) < 3) {
+    if (ReadCount(in, {&group, &block, &discharge}) < 3) {
         FailWithLog(kControlRefusedStatus, "Error for F 337 in control: have not read three numbers\n");
     }
     if (!ControlValueInRange('F', 337, 1, &block)) FailWithLog(kControlRefusedStatus, "Error for F 337 in control: 2nd integer not between 1 and 9\n");
     if (!ControlValueInRange('F', 337, 2, &discharge)) FailWithLog(kControlRefusedStatus, "Error for F 337, group %d, block %d: discharge is too low\n", group, block);
 }
 
-void ReadDischargeTimeStep(FILE* fp, int n) {
-    ReadF(fp, n, kLine,
+void ReadDischargeTimeStep(const ControlValues& in, int n) {
+    ReadF(in, n, kLine,
           {&DischargeTimeStepBase, &MinDischargeTimeStep, &ReferenceDischarge,
            &DischargeTimeStepExponent});
     if (MinDischargeTimeStep > DischargeTimeStepBase) RefuseF(n, kLine);
@@ -124,33 +124,33 @@ void ReadDischargeTimeStep(FILE* fp, int n) {
 
 }  // namespace
 
-bool ReadDataSetF300(int n, FILE* fp) {
-    if (ReadByIntRule(fp, n, kLine, kIntRules)) return true;
+bool ReadDataSetF300(int n, const ControlValues& in) {
+    if (ReadByIntRule(in, n, kLine, kIntRules)) return true;
     int unusedInt = 0;
     double unusedReal = 0.0, unusedReal2 = 0.0;
     switch (n) {
-        case 301: ReadF(fp, n, kLine, {&DivergenceLimit}); break;
-        case 305: ReadFaceWallLawFlag(fp, n); break;
-        case 314: ReadF(fp, n, kLine, {&F314Int1, &F314Int2}); break;
+        case 301: ReadF(in, n, kLine, {&DivergenceLimit}); break;
+        case 305: ReadFaceWallLawFlag(in, n); break;
+        case 314: ReadF(in, n, kLine, {&F314Int1, &F314Int2}); break;
         case 317:
-        case 318: ReadIndexedValue(fp, n); break;
-        case 322: ReadF(fp, n, kLine, {&SurfaceTimeTermOption, &SurfaceExtraTermsFlag}); break;
-        case 326: ReadF(fp, n, kLine, {&unusedInt, &unusedReal}); break;
-        case 329: ReadOutputFlags(fp); break;
+        case 318: ReadIndexedValue(in, n); break;
+        case 322: ReadF(in, n, kLine, {&SurfaceTimeTermOption, &SurfaceExtraTermsFlag}); break;
+        case 326: ReadF(in, n, kLine, {&unusedInt, &unusedReal}); break;
+        case 329: ReadOutputFlags(in); break;
         case 330:
-            ReadF(fp, n, kLine, {&unusedReal, &unusedReal2});
+            ReadF(in, n, kLine, {&unusedReal, &unusedReal2});
             break;
-        case 332: ReadF(fp, n, kLine, {&F332Value}); break;
-        case 334: ReadF(fp, n, kLine, {&F334Value1, &F334Value2}); break;
-        case 335: ReadF(fp, n, kLine, {&EndTime}); break;
-        case 337: ReadF337(fp); break;
-        case 338: ReadF(fp, n, kLine, {&LayerBaseViscosity}); break;
-        case 345: ReadF(fp, n, kLine, {&PlanSolverTolerance}); break;
-        case 350: ReadDischargeTimeStep(fp, n); break;
-        case 351: ReadF(fp, n, kLine, {&CriticalLevelFlag, &CriticalFroude}); break;
-        case 352: ReadF(fp, n, kLine, {&F352Int1, &F352Int2}); break;
-        case 354: ReadF(fp, n, kLine, {&Alpha1PrintI, &Alpha1PrintJ}); break;
-        case 355: ReadF(fp, n, kLine, {&SigmaCorrectionOption, &SigmaCorrectionFactor}); break;
+        case 332: ReadF(in, n, kLine, {&F332Value}); break;
+        case 334: ReadF(in, n, kLine, {&F334Value1, &F334Value2}); break;
+        case 335: ReadF(in, n, kLine, {&EndTime}); break;
+        case 337: ReadF337(in); break;
+        case 338: ReadF(in, n, kLine, {&LayerBaseViscosity}); break;
+        case 345: ReadF(in, n, kLine, {&PlanSolverTolerance}); break;
+        case 350: ReadDischargeTimeStep(in, n); break;
+        case 351: ReadF(in, n, kLine, {&CriticalLevelFlag, &CriticalFroude}); break;
+        case 352: ReadF(in, n, kLine, {&F352Int1, &F352Int2}); break;
+        case 354: ReadF(in, n, kLine, {&Alpha1PrintI, &Alpha1PrintJ}); break;
+        case 355: ReadF(in, n, kLine, {&SigmaCorrectionOption, &SigmaCorrectionFactor}); break;
         default: return false;
     }
     return true;

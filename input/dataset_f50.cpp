@@ -30,8 +30,8 @@ constexpr int kF63Equations[] = {8, 9};
 
 // Data sets that read their values with one formatted read and check only
 // what was stored: a value that does not convert keeps its earlier value.
-void ReadChecked(FILE* fp, int n, std::initializer_list<ValueRef> values) {
-    ReadCount(fp, values);
+void ReadChecked(const ControlValues& in, int n, std::initializer_list<ValueRef> values) {
+    ReadCount(in, values);
     if (!AllWithin(n, values)) RefuseF(n, kForm);
 }
 
@@ -47,8 +47,8 @@ int TopCellWalkFor(int algorithm) {
 }
 
 // F 65: the capacities of the unstructured arrays, with messages of their own.
-void ReadCapacities(FILE* fp) {
-    int got = ScanValues(fp, {&MaxCeller, &MaxFlater, &MaxPoints, &MaxBoundaryCells, &MaxEdgePairs});
+void ReadCapacities(const ControlValues& in) {
+    int got = ScanValues(in, {&MaxCeller, &MaxFlater, &MaxPoints, &MaxBoundaryCells, &MaxEdgePairs});
     if (!AllWithin(65, {&MaxCeller, &MaxFlater, &MaxPoints})) {
         FailWithLog(kControlRefusedStatus, "Error for F 65 in control: too low numbers");
     }
@@ -58,19 +58,19 @@ void ReadCapacities(FILE* fp) {
 }
 
 // F 58: only the fourth integer is kept; every value is still checked.
-void ReadF58(FILE* fp, int n) {
+void ReadF58(const ControlValues& in, int n) {
     int i1 = 0, i2 = 0, i3 = 0;
     double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0;
-    ReadChecked(fp, n, {&i1, &i2, &i3, &F227Int, &r1, &r2, &r3, &r4, &r5, &r6});
+    ReadChecked(in, n, {&i1, &i2, &i3, &F227Int, &r1, &r2, &r3, &r4, &r5, &r6});
 }
 
-void ReadWind(FILE* fp, int n) {
-    ReadF(fp, n, kForm, {&WindSpeed[0], &WindSpeed[1], &WindSpeed[2]});
+void ReadWind(const ControlValues& in, int n) {
+    ReadF(in, n, kForm, {&WindSpeed[0], &WindSpeed[1], &WindSpeed[2]});
     if (std::fabs(WindSpeed[1]) + std::fabs(WindSpeed[2]) > 2.0) RefuseF(n, kForm);
 }
 
-void ReadTemperatureFlag(FILE* fp, int n) {
-    ReadChecked(fp, n, {&TemperatureFlag});
+void ReadTemperatureFlag(const ControlValues& in, int n) {
+    ReadChecked(in, n, {&TemperatureFlag});
     if (TemperatureFlag != 1) return;
     if (NoComponents <= 0) NoComponents = 1;
     std::snprintf(QNames[0], kQNameSize, "%s", kTemperatureName);
@@ -78,105 +78,105 @@ void ReadTemperatureFlag(FILE* fp, int n) {
 
 }  // namespace
 
-bool ReadDataSetF50(int n, FILE* fp) {
+bool ReadDataSetF50(int n, const ControlValues& in) {
     int unusedInt = 0, unusedInt2 = 0;
     double unusedReal = 0.0;
     switch (n) {
-        case 50: ReadChecked(fp, n, {&NoComponents}); break;
+        case 50: ReadChecked(in, n, {&NoComponents}); break;
         case 51:
-            ReadChecked(fp, n, {&Coriolis});
+            ReadChecked(in, n, {&Coriolis});
             CoriolisFlag = 1;
             break;
-        case 52: ReadWind(fp, n); break;
+        case 52: ReadWind(in, n); break;
         case 53:
-            ReadF(fp, n, kForm, {&PrintInterval, &unusedInt, &unusedInt2,
+            ReadF(in, n, kForm, {&PrintInterval, &unusedInt, &unusedInt2,
                                  &TimeoInterval});
             break;
-        case 54: ReadChecked(fp, n, {&InnerConvergence}); break;
-        case 56: ReadF(fp, n, kForm, {&BedSlopeLimitOption, &MaxBedSlope}); break;
-        case 58: ReadF58(fp, n); break;
-        case 60: ReadF(fp, n, kForm, {&F60Int1, &unusedInt}); break;
+        case 54: ReadChecked(in, n, {&InnerConvergence}); break;
+        case 56: ReadF(in, n, kForm, {&BedSlopeLimitOption, &MaxBedSlope}); break;
+        case 58: ReadF58(in, n); break;
+        case 60: ReadF(in, n, kForm, {&F60Int1, &unusedInt}); break;
         case 61:
             // The transient terms divide by 1 - Theta, so a full weight of 1 is refused too.
-            ReadF(fp, n, kForm, {&Theta});
+            ReadF(in, n, kForm, {&Theta});
             if (Theta >= 1.0) RefuseF(n, kForm);
             break;
-        case 62: ReadChecked(fp, n, {&TransientComponentsFlag}); break;
+        case 62: ReadChecked(in, n, {&TransientComponentsFlag}); break;
         case 63:
-            ReadChecked(fp, n, {&F63Option});
+            ReadChecked(in, n, {&F63Option});
             if (F63Option == 1) {
                 for (int e : kF63Equations) ConvectionScheme[e] = 1;
             }
             break;
         case 64:
-            ReadF(fp, n, kForm, {&GridAlgorithm});
+            ReadF(in, n, kForm, {&GridAlgorithm});
             TopCellWalkFlag = TopCellWalkFor(GridAlgorithm);
             break;
-        case 65: ReadCapacities(fp); break;
-        case 66: ReadChecked(fp, n, {&BlockLinkWeight}); break;
-        case 67: ReadTemperatureFlag(fp, n); break;
-        case 68: ReadF(fp, n, kForm, {&Hydrostatic}); break;
+        case 65: ReadCapacities(in); break;
+        case 66: ReadChecked(in, n, {&BlockLinkWeight}); break;
+        case 67: ReadTemperatureFlag(in, n); break;
+        case 68: ReadF(in, n, kForm, {&Hydrostatic}); break;
         case 69:
-            ReadF(fp, n, kForm, {&F69Int1, &F69Int2, &F69Int3, &ColumnFluxOption, &F69Int5,
+            ReadF(in, n, kForm, {&F69Int1, &F69Int2, &F69Int3, &ColumnFluxOption, &F69Int5,
                                  &F69Int6, &F69Int7});
             break;
-        case 70: ReadF(fp, n, kForm, {&WallLawVariant}); break;
-        case 71: ReadF(fp, n, kForm, {&TurbDensFlag}); break;
-        case 72: ReadF(fp, n, kForm, {&MinGamma}); break;
-        case 73: ReadF(fp, n, kForm, {&WindDragFormula}); break;
-        case 74: ReadF(fp, n, kForm, {&F74Flag}); break;
+        case 70: ReadF(in, n, kForm, {&WallLawVariant}); break;
+        case 71: ReadF(in, n, kForm, {&TurbDensFlag}); break;
+        case 72: ReadF(in, n, kForm, {&MinGamma}); break;
+        case 73: ReadF(in, n, kForm, {&WindDragFormula}); break;
+        case 74: ReadF(in, n, kForm, {&F74Flag}); break;
         case 75:
-            ReadF(fp, n, kForm, {&WaterTemperature});
+            ReadF(in, n, kForm, {&WaterTemperature});
             WaterTemperatureFlag = 1;
             break;
         case 76:
-            ReadF(fp, n, kForm, {&DiffusivityFactor, &BedDiffusivityFactor,
+            ReadF(in, n, kForm, {&DiffusivityFactor, &BedDiffusivityFactor,
                                  &DampingExponent});
             break;
-        case 77: ReadF(fp, n, kForm, {&ConstEddyViscosity, &ConstEddyViscosityBed}); break;
-        case 78: ReadF(fp, n, kForm, {&LateralSlopeOption, &LateralSlopeFactor}); break;
-        case 79: ReadF(fp, n, kForm, {&ComponentWorkRows, &NoSizes}); break;
+        case 77: ReadF(in, n, kForm, {&ConstEddyViscosity, &ConstEddyViscosityBed}); break;
+        case 78: ReadF(in, n, kForm, {&LateralSlopeOption, &LateralSlopeFactor}); break;
+        case 79: ReadF(in, n, kForm, {&ComponentWorkRows, &NoSizes}); break;
         case 80:
-            ReadF(fp, n, kForm, {&Coriolis, &CoriolisImplicitFactor});
+            ReadF(in, n, kForm, {&Coriolis, &CoriolisImplicitFactor});
             CoriolisFlag = 1;
             break;
-        case 81: ReadF(fp, n, kForm, {&MaxTimeiSteps}); break;
+        case 81: ReadF(in, n, kForm, {&MaxTimeiSteps}); break;
         case 82:
-            ReadF(fp, n, kForm, {&DampingExpMomentum, &DampingCoefMomentum,
+            ReadF(in, n, kForm, {&DampingExpMomentum, &DampingCoefMomentum,
                                  &DampingExpScalar, &DampingCoefScalar});
             break;
         case 83:
-            ReadF(fp, n, kForm, {&VanRijnBedLoadCoef, &VanRijnBedLoadExpT, &VanRijnBedLoadExpD,
+            ReadF(in, n, kForm, {&VanRijnBedLoadCoef, &VanRijnBedLoadExpT, &VanRijnBedLoadExpD,
                                  &VanRijnBedLoadExpDiam});
             break;
-        case 84: ReadF(fp, n, kForm, {&SedFormulaVariant}); break;
-        case 85: ReadF(fp, n, kForm, {&F85Flag}); break;
+        case 84: ReadF(in, n, kForm, {&SedFormulaVariant}); break;
+        case 85: ReadF(in, n, kForm, {&F85Flag}); break;
         case 86:
-            ReadF(fp, n, kForm, {&MinWaterDepth});
+            ReadF(in, n, kForm, {&MinWaterDepth});
             SingleCellDepth = MinWaterDepth;
             DryDepth = MinWaterDepth / 4.0;
             break;
-        case 87: ReadF(fp, n, kForm, {&LayerDepthExponent}); break;
-        case 88: ReadF(fp, n, kForm, {&MaxEddyViscosity}); break;
-        case 89: ReadF(fp, n, kForm, {&ShorelineMoveLimit}); break;
-        case 90: ReadF(fp, n, kForm, {&RoughnessOption}); break;
-        case 91: ReadF(fp, n, kForm, {&iPres, &jPres}); break;
-        case 92: ReadF(fp, n, kForm, {&NearBedOption}); break;
+        case 87: ReadF(in, n, kForm, {&LayerDepthExponent}); break;
+        case 88: ReadF(in, n, kForm, {&MaxEddyViscosity}); break;
+        case 89: ReadF(in, n, kForm, {&ShorelineMoveLimit}); break;
+        case 90: ReadF(in, n, kForm, {&RoughnessOption}); break;
+        case 91: ReadF(in, n, kForm, {&iPres, &jPres}); break;
+        case 92: ReadF(in, n, kForm, {&NearBedOption}); break;
         case 93:
-            ReadF(fp, n, kForm, {&unusedReal});
+            ReadF(in, n, kForm, {&unusedReal});
             SupercriticalAveragingFlag = 1;
             break;
         case 94:
-            ReadF(fp, n, kForm, {&DryDepth, &SingleCellDepth});
+            ReadF(in, n, kForm, {&DryDepth, &SingleCellDepth});
             MinWaterDepth = SingleCellDepth;
             break;
         case 95:
-            ReadF(fp, n, kForm, {&F95Value1, &F95Value2});
+            ReadF(in, n, kForm, {&F95Value1, &F95Value2});
             if (NearBedOption == 0) NearBedOption = 2;
             break;
-        case 96: ReadF(fp, n, kForm, {&DeadEndCellFlag}); break;
-        case 98: ReadF(fp, n, kForm, {&SkipBlockCorrection}); break;
-        case 99: ReadF(fp, n, kForm, {&RegridInterval}); break;
+        case 96: ReadF(in, n, kForm, {&DeadEndCellFlag}); break;
+        case 98: ReadF(in, n, kForm, {&SkipBlockCorrection}); break;
+        case 99: ReadF(in, n, kForm, {&RegridInterval}); break;
         default: return false;
     }
     return true;

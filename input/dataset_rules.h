@@ -23,10 +23,10 @@ bool AllWithin(int number, std::initializer_list<ValueRef> values, size_t first 
 
 // Reads the values in order. Refuses F n with its message when fewer than
 // all convert or a stored value lies outside its range.
-void ReadF(FILE* fp, int number, FMessage form, std::initializer_list<ValueRef> values, size_t first = 0);
+void ReadF(const ControlValues& in, int number, FMessage form, std::initializer_list<ValueRef> values, size_t first = 0);
 
 // Reads the values in order and returns how many converted; no checks.
-int ReadCount(FILE* fp, std::initializer_list<ValueRef> values);
+int ReadCount(const ControlValues& in, std::initializer_list<ValueRef> values);
 
 // A data set of one integer within its range; target null when the value is
 // read and checked but not kept.
@@ -36,4 +36,4 @@ struct IntRule {
 };
 
 // Reads F n by its rule when `rules` has one for n; false when it has none.
-bool ReadByIntRule(FILE* fp, int number, FMessage form, std::span<const IntRule> rules);
+bool ReadByIntRule(const ControlValues& in, int number, FMessage form, std::span<const IntRule> rules);

@@ -230,6 +230,11 @@ TEST(ControlLines, DamageIsRefusedNamingTheLine) {
         // Beside a blank, or after the last value, such a mark is a blank.
         {"NoBreakSpaceBesideTheBlank", "K 1 \xC2\xA0" "2", 0, nullptr},
         {"DirectionMarkAfterTheValue", "K 1 2\xE2\x80\x8E", 0, nullptr},
+        // The record is read before its handler, but where both refuse a
+        // data set, the handler's message is the one given.
+        {"TheHandlersRefusalComesFirst", "F 24 99 1,5", kControlRefusedStatus, "Error for F 24 in control"},
+        {"TheHandlersRefusalOfAWordComesFirst", "F 58 1 1 1 1 1 1 1 1 1 1e300", kControlRefusedStatus,
+         "value 10 of F 58, '1e300', is not wholly a number"},
         // The file is read once, in order: the first damage is named.
         {"FirstDamageFirst", "F 24 2 1,5\nF 15 21", kControlRefusedStatus,
          "Error reading the 'control' file at line 2: the F data set's value (value 3) must be a number"},
