@@ -176,6 +176,9 @@ int ExportStl(const std::string& dir) {
 }  // namespace
 
 int RunExportTool(int argc, const char* const* argv) {
+    // The export's own line says what it wrote; the engine's progress texts
+    // it passes through ("have not used bedrough file ") are no news of it.
+    ShowStatusOnTerminalOnly();
     if (argc == 1 && (std::strcmp(argv[0], "-h") == 0 || std::strcmp(argv[0], "--help") == 0)) return Usage(true);
     if (argc != 2) return Usage();
     const std::string what = argv[0], dir = argv[1];

@@ -33,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_shown = true;            // the terminal has seen the current text
+bool g_terminal_only = false;   // see ShowStatusOnTerminalOnly
 // A TTY line waits for its line end; read by the stop-signal handler too.
 volatile sig_atomic_t g_line_open = 0;
 Clock::time_point g_last_shown{};
@@ -43,6 +44,10 @@ bool IsTerminal() {
 }
 
 void Show() {
+    if (g_terminal_only && !IsTerminal()) {
+        g_shown = true;
+        return;
+    }
     if (IsTerminal()) {
         std::printf("\r%s\033[K", StatusText);
         g_line_open = 1;
@@ -80,7 +85,7 @@ void SetModuleName(const char* text) { std::snprintf(ModuleName, sizeof ModuleNa
 void StatusFlush() {
     if (!g_shown && StatusText[0] != '\0') Show();
     if (g_line_open) {
-        std::printf("\n");
+        std::printf(g_terminal_only ? "\r\033[K" : "\n");
         std::fflush(stdout);
         g_line_open = 0;
     }
@@ -110,6 +115,8 @@ bool TakeOpenProgressLine() {
     g_line_open = 0;
     return open;
 }
+
+void ShowStatusOnTerminalOnly() { g_terminal_only = true; }
 
 void ResetStatus() {
     std::memset(StatusText, 0, sizeof StatusText);

@@ -55,5 +55,13 @@ void LogAndShowLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // call. Async-signal-safe, for the line of a run stopped by a signal.
 bool TakeOpenProgressLine();
 
+// For a tool whose own last line says how it ended: the status texts are
+// shown on a terminal only, as the line that changes while the tool works,
+// and StatusFlush wipes that line instead of ending it. Elsewhere (a file, a
+// pipe) they are not written: a text such as "have not used bedrough file "
+// would stand there as the tool's news. A failure still names the last text.
+// Kept through ResetStatus.
+void ShowStatusOnTerminalOnly();
+
 // Clears the texts and every progress flag and forgets what the terminal saw.
 void ResetStatus();

@@ -174,14 +174,16 @@ void CheckBeforeAllocation() {
         FailWithLog(-1, "The combination F 305 1 and F 15 %d has no wall law: use F 15 0, 5 or 8 with F 305 1\n",
                     WallLaw);
     }
+    // Given whole to the fatal end, so that the run's last line tells the
+    // message, not its last words alone: it opens with no "Error".
     if (F7EFlag == 1 && NoThreads > 0) {
-        LogAppend("The combination F 206 > 0 and F 7 E will give inconsistent results in the\n");
-        FailWithLog(-1, "pressure-correction function\n\n");
+        FailWithLog(-1, "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
+                        "pressure-correction function\n\n");
     }
     if (MultigridChoice > 0 && FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19) {
-        LogAppend("The combination of values on the F 168 and F 36 data sets in the control file \n");
-        LogAppend("will not work. It is recommended to set the F 168 data set to zero when using \n");
-        FailWithLog(-1, "your choise of F 36 data set.\n\n");
+        FailWithLog(-1, "The combination of values on the F 168 and F 36 data sets in the control file \n"
+                        "will not work. It is recommended to set the F 168 data set to zero when using \n"
+                        "your choise of F 36 data set.\n\n");
     }
 }
 

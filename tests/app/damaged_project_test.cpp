@@ -702,6 +702,15 @@ const Damage kDamages[] = {
      "Error for cell no. 1, i = 2, j = 2: The sediment thickness computed from the difference between the grid bed "
      "level and the koordina file is 10.000000 meters. The sum of the thickness of the bed sediment layers is "
      "1000.001000 meters"},
+    // Checks whose message opens with no "Error": the last line tells it whole.
+    {"F7EWithThreads", "UH", Append("F 7 E\nF 206 1\n"), -1,
+     "The combination F 206 > 0 and F 7 E will give inconsistent results in the\npressure-correction function\n",
+     false, {}, nullptr, "", "The combination F 206 > 0 and F 7 E will give inconsistent results in the "
+     "pressure-correction function"},
+    {"F168WithLevelEquation", "UH", Append("F 168 1\nF 36 15\n"), -1,
+     "The combination of values on the F 168 and F 36 data sets in the control file \nwill not work. It is "
+     "recommended to set the F 168 data set to zero when using \nyour choise of F 36 data set.\n", false, {}, nullptr, "", "The combination of values on the F 168 and F 36 data sets in the control "
+     "file will not work."},
     {"G27NotRising", "UH", Append("F 308 3\nG 27 1 9 5\n"), -1,
      "Error in G 27 data set: integers have to be givein in rising order\n"},
     {"BlockBeyondTheG1SizesAcross", "UH", [](Files& f) { f["control"] = WithLine(f["control"], 3, "G 1 6 4 5 1"); },

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +111,72 @@ ShellRun RunShellAs(uid_t user, const std::string& command) {
     return r;
 }
 
+// Users the test (as root) runs the engine as.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kSecondUser = 65533;
+
+// Whether both other users may search `dir` and every directory above it.
+bool OtherUsersReach(const std::string& dir) {
+    if (geteuid() != 0) return true;  // the test runs no other user
+    for (const uid_t user : {kOtherUser, kSecondUser}) {
+        const pid_t child = fork();
+        if (child == 0) _exit(BecomeUser(user) && access(dir.c_str(), X_OK) == 0 ? 0 : 1);
+        int wstatus = 0;
+        if (child < 0 || waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the directories go that other users work in. A private TMPDIR (mode
+// 0700, as a per-user one is set up) bars them: each run of theirs would fail
+// to start while the test waited a minute for it. /tmp serves then; where
+// neither does, the test stops at once and says why.
+std::string ParentForOtherUsers() {
+    const std::string tmp = fs::temp_directory_path().string();
+    for (const std::string& parent : {tmp, std::string("/tmp")}) {
+        if (OtherUsersReach(parent)) return parent;
+    }
+    throw std::runtime_error("users 65534 and 65533, whom this test runs the engine as, can enter neither TMPDIR ('" +
+                             tmp + "') nor /tmp: set TMPDIR to a directory that every user may search (such as "
+                             "one of mode 1777)");
+}
+
+// Points TMPDIR at `parent` until restore() (or its end), then puts back
+// the TMPDIR there was.
+class TemporaryDirectoryIn {
+public:
+    explicit TemporaryDirectoryIn(const std::string& parent) {
+        if (const char* was = std::getenv("TMPDIR")) was_ = was;
+        setenv("TMPDIR", parent.c_str(), 1);
+    }
+    ~TemporaryDirectoryIn() { restore(); }
+    TemporaryDirectoryIn(const TemporaryDirectoryIn&) = delete;
+    TemporaryDirectoryIn& operator=(const TemporaryDirectoryIn&) = delete;
+
+    void restore() {
+        if (restored_) return;
+        restored_ = true;
+        if (was_) {
+            setenv("TMPDIR", was_->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> was_;
+    bool restored_ = false;
+};
+
+// A project directory (or one beside it) that the other users reach: the
+// temporary directory is switched only while it is made.
+class SharedDir : private TemporaryDirectoryIn, public ProjectDir {
+public:
+    SharedDir() : TemporaryDirectoryIn(ParentForOtherUsers()), ProjectDir() { restore(); }
+};
+
 // The build tree may lie where another user cannot reach (a checkout in a
 // 0700 directory): other users run copies of the engine and the export.
 class EnginesForEveryUser {
@@ -121,7 +190,7 @@ public:
     std::string exporter() const { return bin_.file("rivax-export"); }
 
 private:
-    ProjectDir bin_;
+    SharedDir bin_;
 };
 
 // The project and every file in it become `user`'s.
@@ -346,10 +415,6 @@ void EndStillRunning(pid_t first) {
     EXPECT_EQ(Reaped(first), 1000 + SIGKILL);
 }
 
-// Users the test (as root) runs the engine as.
-constexpr uid_t kOtherUser = 65534;
-constexpr uid_t kSecondUser = 65533;
-
 // Where the lock file cannot be had (here a link) the directory's lock
 // still turns the second run away, and the first run has nothing to warn of.
 TEST(BusyProject, DirectoryRefusesASecondRunWhereTheLockFileCannotBeHad) {
@@ -383,7 +448,7 @@ TEST(BusyProject, SecondUsersRunIsRefusedWhateverTheFirstUsersUmask) {
     } rows[] = {{"a directory both users may read", 0777}, {"a directory only its owner may read", 0733}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
-        ProjectDir dir, outside;
+        SharedDir dir, outside;
         ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
         GiveProject(dir, kOtherUser);
         ASSERT_EQ(chmod(dir.path().c_str(), row.mode), 0);
@@ -407,7 +472,7 @@ TEST(BusyProject, SecondUsersRunIsRefusedWhateverTheFirstUsersUmask) {
 // cannot be opened, and the second run must be refused all the same.
 TEST(BusyProject, WriteOnlyProjectRefusesASecondRun) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine as another user (65534) in its own project";
-    ProjectDir dir, outside;
+    SharedDir dir, outside;
     ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
     GiveProject(dir, kOtherUser);
     ASSERT_EQ(chmod(dir.path().c_str(), 0300), 0);
@@ -471,7 +536,7 @@ TEST(QueuedRun, AQueueThatLocksTheDirectoryRunsTheExample) {
 // The queue's run holds the project all the same: a second run started
 // beside it, of the same user or (as root) of another, is refused.
 TEST(QueuedRun, ASecondRunBesideAQueuedRunIsRefused) {
-    ProjectDir dir, outside;
+    SharedDir dir, outside;
     ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(true)));
     const bool root = geteuid() == 0;
     const EnginesForEveryUser bin;
@@ -547,7 +612,7 @@ std::string HoldLock(const std::string& target, const std::string& flag) {
 TEST(SharedProject, AReaderCannotHoldTheOwnersRuns) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the engine and a reader as two other users";
     const EnginesForEveryUser bin;
-    ProjectDir dir, outside;
+    SharedDir dir, outside;
     ASSERT_EQ(chmod(outside.path().c_str(), 0777), 0);
     ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
     dir.write(kProjectLockFile, "");
@@ -584,7 +649,7 @@ TEST(SharedProject, ALockFileAnotherWriterClosedIsReplacedUnlessItIsHeld) {
     const EnginesForEveryUser bin;
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held by the other user" : "free");
-        ProjectDir dir, outside;
+        SharedDir dir, outside;
         ASSERT_EQ(chmod(outside.path().c_str(), 0777), 0);
         ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
         GiveProject(dir, kOtherUser);
@@ -677,7 +742,7 @@ TEST(ProjectLockUnavailable, RunAndExportGoOnAndSaySo) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
-        ProjectDir dir;
+        SharedDir dir;
         ASSERT_TRUE(WriteChannelProject(dir.path(), Channel(false)));
         row.make(dir);
         if (user != kSameUser) GiveProject(dir, user);

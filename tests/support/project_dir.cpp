@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,8 +20,13 @@
 namespace fs = std::filesystem;
 
 ProjectDir::ProjectDir() {
-    std::string tmpl = (fs::temp_directory_path() / "rivax-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    const std::string parent = fs::temp_directory_path().string();
+    std::string tmpl = (fs::path(parent) / "rivax-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        // Named, so that a TMPDIR the test cannot write is seen at once.
+        throw std::runtime_error("cannot make a test directory in '" + parent + "' (TMPDIR, or /tmp where it is not "
+                                 "set): " + std::strerror(errno));
+    }
     path_ = tmpl;
 }
 

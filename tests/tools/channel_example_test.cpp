@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // `start`, joined over its continuation lines, with the shell's double
 // quotes taken off. Empty when the page has no such command.
 std::vector<std::string> ManualChannelCommand(const char* page_name = "examples.md",
-                                              const char* start = "rivax-channel examples/channel ") {
+                                              const char* start = "rivax-channel \"$channel\" ") {
     const std::string page = ReadWholeFile((fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / page_name).string());
     const size_t at = page.find(start);
     if (at == std::string::npos) return {};
@@ -73,7 +73,9 @@ TEST(ChannelExample, ShippedFilesAreWhatTheReadmeCommandWrites) {
     std::vector<std::string> words = ManualChannelCommand();
     ASSERT_GE(words.size(), 2u) << "no rivax-channel command for examples/channel in docs/examples.md";
     ASSERT_EQ(words[0], "rivax-channel");
-    ASSERT_EQ(words[1], "examples/channel");
+    // A scratch directory: the command, run as it stands, never writes over
+    // the shipped example.
+    ASSERT_EQ(words[1], "$channel");
     ProjectDir scratch;
     words[1] = scratch.path();
     ASSERT_EQ(RunTool({words.begin() + 1, words.end()}), 0);

@@ -63,7 +63,10 @@ TEST(ExportTool, OpenFoamCaseOfTheExampleMeshes) {
     CopyExample(dir);
     const ShellRun run = Export("openfoam '" + dir.path() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("3200 cells"), std::string::npos) << run.out;
+    // Its own line alone: the engine's progress texts (the example has no
+    // `bedrough`: "have not used bedrough file ") are no news of the export.
+    EXPECT_EQ(run.out, "rivax-export: 3200 cells of '" + dir.path() + "' written as the OpenFOAM case '" + dir.path() +
+                           "/openfoam'\n");
     for (const char* f : {"system/blockMeshDict", "system/controlDict", "system/fvSchemes", "system/fvSolution",
                           "0/alpha1", "0/alpha.water",
                           "0/U", "0/k", "0/epsilon", "0/nut", "0/p_rgh", "levels"}) {
@@ -520,6 +523,8 @@ TEST(ExportTool, EveryGridKindMeshesAndItsWaterFractionReadsBack) {
         MakeGridProject(c, dir);
         const ShellRun run = Export("openfoam '" + dir.path() + "'");
         ASSERT_EQ(run.status, 0) << run.out;
+        // Optional files the project lacks are no news of the export.
+        EXPECT_EQ(run.out.find("have not used"), std::string::npos) << run.out;
         cells.push_back(CellsWritten(run.out));
         ASSERT_GT(cells.back(), 0) << run.out;
         const WrittenMesh mesh = ReadBlockMeshDict(dir.read("openfoam/system/blockMeshDict"));
