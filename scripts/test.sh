@@ -2,7 +2,8 @@
 # Builds the release configuration with the tests and the test configuration (ASan + UBSan,
 # checked array indexes), and runs four phases, the quickest verdict first:
 #   quick (release)     every test but the physics checks, in the release build (on the
-#                       objects scripts/run-example.sh already built there, if it ran);
+#                       objects scripts/run-example.sh already built there, if it ran), as
+#                       soon as their binary is built;
 #   quick (sanitizers)  the same tests in the test build, where a memory or undefined-behaviour
 #                       fault that the release build passes over fails;
 #   physics             the physics checks in the test build;
@@ -45,15 +46,18 @@ verdict() {
     echo "Phase $name: $text in ${times[-1]} (${jobs} jobs; $(minutes $((SECONDS - script_start))) since the start)"
 }
 
-# Builds one configuration, saying how long it took; the status is the build's.
+# Builds one configuration, the whole of it or only the target given after it ("" for all),
+# saying how long it took; the status is the build's.
 build() {
-    local dir=$1 start=$SECONDS status
-    shift
+    local dir=$1 target=$2 start=$SECONDS status what
+    shift 2
+    what=$dir
+    [ -n "$target" ] && what="$target in $dir"
     cmake -S . -B "$dir" "${generator[@]}" "$@" -DRIVAX_TESTS=ON >/dev/null &&
-        cmake --build "$dir" --parallel "$jobs"
+        cmake --build "$dir" --parallel "$jobs" ${target:+--target "$target"}
     status=$?
     if [ "$status" -eq 0 ]; then
-        echo "Built $dir in $(minutes $((SECONDS - start)))"
+        echo "Built $what in $(minutes $((SECONDS - start)))"
     else
         echo "The configuration in $dir did not build" >&2
     fi
@@ -65,10 +69,11 @@ run_tests() {
 }
 
 start=$SECONDS
-release_built=0
-if build build/release -DCMAKE_BUILD_TYPE=Release; then
-    release_built=1
-    run_tests build/release -LE physics
+release=(-DCMAKE_BUILD_TYPE=Release)
+# The first verdict waits only for the binary of the quick tests; the physics checks' binary
+# is built for the last phase. Until then CTest stands a placeholder test in for its tests.
+if build build/release rivax_tests "${release[@]}"; then
+    run_tests build/release -LE physics -E '^rivax_physics_tests_NOT_BUILT$'
     verdict "quick (release)" $? "$start"
 else
     verdict "quick (release)" 1 "$start"
@@ -76,7 +81,7 @@ fi
 
 start=$SECONDS
 test_built=0
-if build build/test -DCMAKE_BUILD_TYPE=Debug -DRIVAX_SANITIZE=ON -DRIVAX_BOUNDS_CHECK=ON; then
+if build build/test "" -DCMAKE_BUILD_TYPE=Debug -DRIVAX_SANITIZE=ON -DRIVAX_BOUNDS_CHECK=ON; then
     test_built=1
     run_tests build/test -LE physics
     verdict "quick (sanitizers)" $? "$start"
@@ -93,7 +98,7 @@ else
 fi
 
 start=$SECONDS
-if [ "$release_built" -eq 1 ]; then
+if build build/release "" "${release[@]}"; then
     # The fast driver's three long comparisons run here too (seconds each in release).
     RIVAX_LONG_PHYSICS=1 run_tests build/release -L physics
     verdict "long physics" $? "$start"

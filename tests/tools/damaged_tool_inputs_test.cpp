@@ -115,7 +115,12 @@ std::string Command(const ToolCase& c, const std::string& dir) {
     } else {
         cmd += "'" RIVAX_EXPORT_BINARY "' " + c.command.substr(7) + " " + ShellQuoted(dir);
     }
-    for (const std::string& a : c.args) cmd += " " + ShellQuoted(a);
+    // Appended piece by piece: " " + a temporary string, inlined at -O3, trips a false
+    // -Wstringop-overflow of GCC 12.
+    for (const std::string& a : c.args) {
+        cmd += ' ';
+        cmd += ShellQuoted(a);
+    }
     return cmd;
 }
 
