@@ -157,30 +157,51 @@ struct DataSetRecord {
     std::vector<ItemFields> items;
 };
 
+// Integers of `least` and more, as a number of a data set.
+FieldSpec NumberFrom(const std::string& name, double least) {
+    FieldSpec f = IntField(name, least, 2147483647.0);
+    f.rangeWords = "of at least " + std::to_string(static_cast<int>(least));
+    return f;
+}
+
+// The number of a data set of `letter`, or with `second` its second number,
+// within its range where the letter's numbers have one: an I or an S names
+// a sediment size, an L counts its values, an N names a distribution and a
+// size, an M a discharge group, a B a block; the H tables and the P data
+// sets start at 0 and 1.
+FieldSpec NumberField(char letter, const std::string& second = "") {
+    const std::string name = second.empty() ? "number" : second;
+    FieldSpec f = IntField(name, -2147483648.0, 2147483647.0);
+    f.manualRange = "within 32 bits";
+    f.rangeWords = "within 32 bits";
+    if (!second.empty()) {
+        if (letter == 'N') f = IntField(name, 1, kMaxNSize);
+    } else if (letter == 'I') {
+        f = IntField(name, 0, kMaxSizes);
+    } else if (letter == 'S') {
+        f = IntField(name, 1, kMaxSizes);
+    } else if (letter == 'L') {
+        f = IntField(name, -2147483648.0, kLValues);
+        f.rangeWords = "of at most " + std::to_string(kLValues);
+    } else if (letter == 'N') {
+        f = IntField(name, 0, kGrainDistributions - 1);
+    } else if (letter == 'M') {
+        f = IntField(name, 1, kMRows - 1);
+    } else if (letter == 'B') {
+        f = IntField(name, 0, kBRecords - 1);
+    } else if (letter == 'H') {
+        f = NumberFrom(name, 0);
+    } else if (letter == 'P') {
+        f = NumberFrom(name, 1);
+    }
+    f.status = kControlRefusedStatus;
+    return f;
+}
+
 DataSetRecord ControlDataSet(char letter, const std::string& second) {
     std::vector<FieldSpec> fields;
-    FieldSpec item = IntField("number", -2147483648.0, 2147483647.0);
-    item.manualRange = "within 32 bits";
-    item.rangeWords = "within 32 bits";
-    item.status = kControlRefusedStatus;
-    // The numbers of the letters that take a range of them: an I names a
-    // sediment size, an L counts its values.
-    if (letter == 'I') {
-        item = IntField("number", 0, kMaxSizes);
-        item.status = kControlRefusedStatus;
-    } else if (letter == 'L') {
-        item = IntField("number", -2147483648.0, kLValues);
-        item.rangeWords = "of at most " + std::to_string(kLValues);
-        item.status = kControlRefusedStatus;
-    }
-    fields.push_back(item);
-    if (!second.empty()) {
-        FieldSpec other = IntField(second, -2147483648.0, 2147483647.0);
-        other.rangeWords = "within 32 bits";
-        other.manualRange = "within 32 bits";
-        other.status = kControlRefusedStatus;
-        fields.push_back(other);
-    }
+    fields.push_back(NumberField(letter));
+    if (!second.empty()) fields.push_back(NumberField(letter, second));
     const size_t generic = fields.size();
     FieldSpec value = RealField("value", "", -kControlValueLimit, kControlValueLimit);
     value.rangeWords = "of at most 1e100 in magnitude";
@@ -280,9 +301,9 @@ double Stored(const ValueRef& r) {
 
 FileDescription DescribeControl() { return Control().description; }
 
-bool ControlNumberInRange(char letter, int number) {
+bool ControlNumberInRange(char letter, int number, size_t which) {
     for (const RecordSpec& r : Control().description.records) {
-        if (r.key == letter) return r.fields.front().inRange(number);
+        if (r.key == letter) return r.fields.at(which).inRange(number);
     }
     return true;
 }

@@ -35,6 +35,13 @@ ControlItemPlace IntTo(double hi) {
     f.rangeWords = "of at most " + Words(hi);
     return Place(std::move(f), 1);
 }
+// Integers of any value within 32 bits, which the handler takes as they are
+// or checks against what other data sets set.
+ControlItemPlace AnyInt(int count = 1) {
+    FieldSpec f = IntField("", INT_MIN, INT_MAX);
+    f.rangeWords = "within 32 bits";
+    return Place(std::move(f), count);
+}
 // Numbers within lo..hi.
 ControlItemPlace Real(double lo, double hi, int count = 1) { return Place(RealField("", "", lo, hi), count); }
 // Numbers above lo, up to hi.
@@ -149,7 +156,7 @@ std::vector<ControlItem> WItems() {
     };
 }
 
-// The letters with an index: S, N and M, H, P.
+// The letters with an index: S, N and M, H, P, B.
 std::vector<ControlItem> LetterItems(char letter) {
     constexpr int kPointInts = 16;
     constexpr int kPListValues = 10000;
@@ -166,12 +173,25 @@ std::vector<ControlItem> LetterItems(char letter) {
         case 'P':
             return {
                 Item(3, {IntFrom(1), IntFrom(0), IntFrom(1), IntFrom(0)}),
+                Item(5, {AnyInt()}),
+                Item(8, {AnyInt()}),
+                Item(9, {AnyInt()}),
+                Item(10, {AnyInt()}),
+                Item(11, {AnyInt()}),
                 Counted(12, {IntFrom(1), IntTo(kPListSlots - 1)}, 1, {Int(1, kPListValues)}),
                 Counted(13, {IntFrom(1), IntTo(kPListSlots - 1)}, 1, {Int(1, kPListValues)}),
                 Item(14, {RealFrom(0.0)}),
                 Item(15, {IntFrom(0)}),
-                Item(16, {IntFrom(-1), Free(), IntFrom(1), Free()}),
+                Item(16, {IntFrom(-1), AnyInt(), IntFrom(1), AnyInt()}),
             };
+        case 'B': {
+            // Block 0 stands for the whole grid, whatever its ranges say; the
+            // others' first lines must lie within the grid, which the handler
+            // checks once it is allocated.
+            ControlItem blocks = Item(1, {AnyInt(), IntFrom(2), AnyInt(), IntFrom(2)});
+            blocks.through = kBRecords - 1;
+            return {Item(0, {AnyInt(4)}), blocks};
+        }
         default: return {};
     }
 }
@@ -233,6 +253,7 @@ std::vector<ControlItem> FItems() {
         // F 1 to F 49. The run letters and the option letters are the
         // characters of a window after the number, blanks and all.
         Item(2, {Text("the first 10 characters after the number, its blank included")}),
+        Item(4, {Free(), AnyInt(), Free()}),
         Item(7, {Text("the first 8 characters after the number, its blank included")}),
         Item(8, {Real(0.0, 1.0)}),
         Item(9, {Real(0.1, 10.0)}),
@@ -273,7 +294,7 @@ std::vector<ControlItem> FItems() {
         Item(50, {Int(0, 10)}),
         Item(51, {Real(-2.0, 2.0)}),
         Item(52, {Real(1e-7, 1000.0), Free(2)}),
-        Item(53, {IntFrom(1), Free(), IntFrom(1, 2)}),
+        Item(53, {IntFrom(1), AnyInt(), IntFrom(1, 2)}),
         Item(54, {RealFrom(0.0)}),
         Item(56, {IntFrom(0), Real(0.01, 50.0)}),
         Item(58, {Int(0, 1, 4), RealFrom(0.0), Real(0.0, 5.0, 2), Real(-0.0001, 5.0, 2), RealFrom(0.0)}),
@@ -285,10 +306,11 @@ std::vector<ControlItem> FItems() {
         Item(64, {Int(0, 500)}),
         // The capacities of the unstructured arrays: a grid needs a cell,
         // and more than five faces and points.
-        Item(65, {IntFrom(1), IntFrom(6, 2), Free(2)}),
+        Item(65, {IntFrom(1), IntFrom(6, 2), AnyInt(2)}),
         Item(66, {Real(0.0, 1.0)}),
         Item(67, {Int(0, 1)}),
         Item(68, {Int(0, 10)}),
+        Item(69, {AnyInt(7)}),
         Item(70, {Int(0, 100)}),
         Item(71, {Int(0, 100)}),
         Item(72, {Real(0.0, 100.0)}),
@@ -318,6 +340,7 @@ std::vector<ControlItem> FItems() {
         Item(98, {IntFrom(0)}),
         Item(99, {IntFrom(1)}),
         // F 100 to F 149
+        Item(101, {AnyInt(4)}),
         Item(105, {IntFrom(1)}),
         Item(109, {RealFrom(0.0, 2), Real(0.0, 1.0)}),
         Item(110, {RealFrom(0.0), Real(0.0, 1.0)}),
@@ -326,6 +349,8 @@ std::vector<ControlItem> FItems() {
         Item(113, {Int(0, 100)}),
         Item(114, {Int(0, 100)}),
         Item(115, {Int(0, 500)}),
+        // An appended block's lines are at least 2, as every block's.
+        Item(130, {IntFrom(2, 4)}),
         Item(131, {Int(1, kCohesionMaxIndex), RealFrom(0.0)}),
         Item(132, {RealFrom(0.0)}),
         Item(134, {Int(2, 50)}),
@@ -334,7 +359,7 @@ std::vector<ControlItem> FItems() {
         Item(139, {RealFrom(0.0, 2)}),
         Item(141, {RealFrom(0.0)}),
         Item(144, {IntFrom(0), Free()}),
-        Item(147, {IntFrom(0), Free(2), RealFrom(0.0, 3)}),
+        Item(147, {IntFrom(0), AnyInt(2), RealFrom(0.0, 3)}),
         Item(148, {RealFrom(0.0)}),
         Item(149, {RealFrom(0.0, 2)}),
         // F 150 to F 199
@@ -343,7 +368,11 @@ std::vector<ControlItem> FItems() {
         Item(153, {Int(0, 10)}),
         Item(154, {IntFrom(0), Free()}),
         Item(159, {IntFrom(0, 5)}),
+        Item(169, {AnyInt(), Free()}),
         Item(172, {IntFrom(0), Free(2)}),
+        Item(176, {AnyInt(), Free()}),
+        Item(179, {AnyInt(2)}),
+        Item(185, {AnyInt(), Free()}),
         // F 200 to F 249: option 2 of F 200 adds the two references of
         // the inflow condition.
         Item(200, {IntFrom(1), RealFrom(0.0, 2)}, 2, {RealFrom(0.0, 2)}),
@@ -354,13 +383,17 @@ std::vector<ControlItem> FItems() {
         Item(215, {IntFrom(0), Free()}),
         Item(216, {IntFrom(0), Free()}),
         Item(217, {IntFrom(0), Free(2)}),
-        Item(218, {Free(), IntFrom(0)}),
+        Item(218, {AnyInt(), IntFrom(0)}),
+        Item(232, {AnyInt(2), Free()}),
+        Item(236, {AnyInt(), Free(3)}),
         Item(237, {Int(1, 9), RealFrom(0.0)}),
         Item(238, {IntFrom(0), RealFrom(-20000.0)}),
         Item(239, {IntFrom(0, 2)}),
         Item(242, {IntFrom(1)}),
         Item(244, {Real(0.0, 1.0, 2)}),
         // Lambda divides by 1 - 2 nu.
+        Item(245, {AnyInt(3)}),
+        Item(246, {AnyInt(3), Free()}),
         Item(247, {Real(1e7, 5e8), RealBelow(0.0, 0.5)}),
         // F 250 to F 299
         Item(252, {RealFrom(0.0)}),
@@ -397,13 +430,15 @@ std::vector<ControlItem> FItems() {
         Item(332, {RealFrom(-0.001)}),
         Item(334, {RealFrom(-0.001), RealFrom(0.0)}),
         Item(335, {RealFrom(-0.001)}),
-        Item(337, {Free(), Int(1, 9), RealFrom(0.0)}),
+        Item(337, {AnyInt(), Int(1, 9), RealFrom(0.0)}),
         Item(338, {RealFrom(0.0)}),
         Item(340, {Int(1, 9)}),
         Item(341, {Int(0, 9)}),
         Item(345, {RealFrom(0.0)}),
         Item(350, {RealFrom(0.0, 4)}),
         Item(351, {IntFrom(0), RealFrom(0.0001)}),
+        Item(352, {AnyInt(2)}),
+        Item(354, {AnyInt(2)}),
         Item(355, {IntFrom(0), Free()}),
     };
     // Data sets of one integer, a switch or a count, of 0 and more.
@@ -411,6 +446,13 @@ std::vector<ControlItem> FItems() {
                         250, 251, 253, 255, 257, 258, 259, 260, 267, 268, 271, 272, 273, 274, 276, 277, 279, 280, 282,
                         283, 284, 293, 294, 296, 299, 303, 304, 305, 306, 308, 309, 310, 311, 312, 313, 315, 316, 319,
                         320, 321, 323, 324, 325, 327, 328, 333, 336, 339, 342, 343, 344, 346, 347, 348, 349});
+    // Data sets of one integer that takes any value: an option, a switch or
+    // a limit whose handler or user tests its values.
+    for (const int n : {128, 163, 164, 165, 166, 168, 170, 171, 174, 177, 178, 180, 181, 182, 183, 184, 186, 187, 188,
+                        198, 203, 205, 208, 210, 219, 221, 222, 223, 226, 227, 229, 230, 231, 233, 234, 235, 248, 249,
+                        264, 353}) {
+        items.push_back(Item(n, {AnyInt()}));
+    }
     return items;
 }
 
@@ -427,7 +469,8 @@ std::vector<ControlItem> ControlItems(char letter) {
         case 'N':
         case 'M':
         case 'H':
-        case 'P': return LetterItems(letter);
+        case 'P':
+        case 'B': return LetterItems(letter);
         default: return {};
     }
 }

@@ -215,6 +215,15 @@ struct ReadAhead {
     long line = 0;
     std::string what;
     int status = 0;
+    // The refusal is one of a place's own range or kind only: any number of
+    // the letter would have stood there.
+    bool own = false;
+    // Set before the reading: such a refusal does not end it (a B record's
+    // values, all of which its handler takes later).
+    bool readOn = false;
+    // Where the values' words start and end in the text.
+    long from = -1;
+    long to = -1;
 };
 
 class RecordCheck {
@@ -240,11 +249,22 @@ public:
         const std::string_view first = letterWord.substr(offset_ + 1);
         const RecordSpec* spec = specOf(letterWord[offset_]);
         if (!spec) return record;
-        // False when the refusal is kept for later.
-        const auto refuse = [&](const FieldSpec* f, long at, std::string what) {
+        // False when the refusal is kept for later and the reading ends. A
+        // word that is no number of the letter at all outweighs a range
+        // refused before it, as it was refused in the pass before the places
+        // had ranges of their own.
+        const auto refuse = [&](const FieldSpec* f, long at, std::string what, bool own = false) {
             if (!ahead) RefuseDescribedFile(description_, spec, f, at, what, f->status);
-            *ahead = {std::move(ahead->numbers), true, spec, f, at, std::move(what), f->status};
-            return false;
+            if (!ahead->refused || (ahead->own && !own)) {
+                ahead->refused = true;
+                ahead->spec = spec;
+                ahead->field = f;
+                ahead->line = at;
+                ahead->what = std::move(what);
+                ahead->status = f->status;
+                ahead->own = own;
+            }
+            return ahead->readOn && own;
         };
         record.spec = spec;
         record.line = record.lastLine = line;
@@ -275,12 +295,17 @@ public:
             const size_t next = f->wordLike() ? std::string_view::npos : nextDataSet(word);
             word = word.substr(0, next);
             double value = 0.0;
-            const std::string fault = Fault(*spec, *f, index, word, &value);
-            if (!fault.empty() && !refuse(f, at, fault)) return record;
-            if (ahead && index >= spec->leastValues && !f->wordLike()) {
-                const long place = word.data() - lines_.line(at)->data();
-                ahead->numbers.push_back({text_.offsetOf(at, static_cast<size_t>(place)), static_cast<long>(word.size()),
-                                          f->kind == FieldSpec::Kind::Int, value});
+            bool own = false;
+            const std::string fault = Fault(*spec, *f, index, word, &value, &own);
+            if (!fault.empty() && !refuse(f, at, fault, own)) return record;
+            if (ahead && index >= spec->leastValues) {
+                const long place = text_.offsetOf(at, static_cast<size_t>(word.data() - lines_.line(at)->data()));
+                if (ahead->from < 0) ahead->from = place;
+                ahead->to = place + static_cast<long>(word.size());
+                // A word refused is converted where it stands, and refused there.
+                if (fault.empty() && !f->wordLike()) {
+                    ahead->numbers.push_back({place, static_cast<long>(word.size()), f->kind == FieldSpec::Kind::Int, value});
+                }
             }
             record.values.push_back(value);
             record.words.emplace_back(word);
@@ -296,9 +321,9 @@ public:
 private:
     // Why `word` cannot stand as value `index`. A word that is no number at
     // all is named as any value's or any number's is; the range of its place
-    // is named where the number lies outside it.
+    // is named where the number lies outside it, which sets `own`.
     static std::string Fault(const RecordSpec& spec, const FieldSpec& field, size_t index, std::string_view word,
-                             double* value) {
+                             double* value, bool* own) {
         const std::string fault = FieldFault(spec, field, index, word, value);
         if (fault.empty() || field.wordLike()) return fault;
         // The places' own fields follow the letter's value of any number; the
@@ -314,6 +339,7 @@ private:
             }
             const std::string anyFault = FieldFault(spec, plain, index, word, value);
             if (!anyFault.empty()) return anyFault;
+            *own = true;
             break;
         }
         return fault;
@@ -404,9 +430,17 @@ private:
 // A block range, kept from the pass for the allocated grid.
 struct KeptBlockRange {
     int block = 0;
-    std::vector<std::string> values;
+    // The text of its values, and the numbers the description read there.
+    std::string values;
+    std::vector<ControlValues::Number> numbers;
     long line = 0;
     std::string shown;  // its line from its letter, as a message shows it
+    // The description's refusal of a value outside its place's range, which
+    // comes after its handler's own.
+    bool refused = false;
+    long refusedLine = 0;
+    std::string what;
+    int status = 0;
 };
 std::vector<KeptBlockRange> g_blockRanges;
 
@@ -456,24 +490,24 @@ DataSetEnd ReadDataSet(int letter, FILE* fp, const std::function<ControlValues()
         case 'H':
             SkipSpace(fp);
             handled = n <= 14;
-            if (handled) ReadDataSetH(n, fp);
+            if (handled) ReadDataSetH(n, record());
             break;
-        case 'I': ReadDataSetI(n, fp); break;
+        case 'I': ReadDataSetI(n, record()); break;
         case 'K': SkipSpace(fp); handled = ReadDataSetK(n, fp); break;
-        case 'L': ReadDataSetL(n, fp); break;
-        case 'M': ReadDataSetM(n, fp); break;
+        case 'L': ReadDataSetL(n, record()); break;
+        case 'M': ReadDataSetM(n, record()); break;
         case 'N':
             if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
-            ReadDataSetN(n, m, fp);
+            ReadDataSetN(n, m, record());
             break;
-        case 'P': SkipSpace(fp); handled = ReadDataSetP(n, fp); break;
+        case 'P': SkipSpace(fp); handled = ReadDataSetP(n, record()); break;
         case 'Q':
             if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
             handled = ReadDataSetQ(n, m, fp);
             break;
-        case 'S': ReadDataSetS(n, fp); break;
+        case 'S': ReadDataSetS(n, record()); break;
         case 'W': SkipSpace(fp); handled = ReadDataSetW(n, fp); break;
         default: return DataSetEnd::NoNumber;
     }
@@ -696,20 +730,40 @@ private:
         if (a.refused) RefuseDescribedFile(description_, a.spec, a.field, a.line, a.what, a.status);
     }
 
-    // B: its record is checked and kept; its values are taken once the grid
-    // is allocated (ApplyBlockRanges).
+    // B: its record is checked and kept; its handler takes its values from
+    // it once the grid is allocated (ApplyBlockRanges). A value that is no
+    // number of any data set is refused at once; one outside its place's
+    // range, once the handler has read it.
     void keepBlockRange(long offset) {
         int n = 0;
         const long line = text_.lineOf(offset);
         lines_.checkThrough(line - 1);
-        const bool number = ReadItem(fp_, &n);
-        const FileRecord record = checkRecord('B', offset, number ? DataSetEnd::Read : DataSetEnd::NoNumber);
-        if (!number) return;
+        if (!ReadItem(fp_, &n)) {
+            checkRecord('B', offset, DataSetEnd::NoNumber);
+            return;
+        }
+        lines_.checkThrough(line);
+        ReadAhead ahead;
+        ahead.readOn = true;
+        check_.check(line, text_.columnOf(offset), &ahead);
+        if (ahead.refused && !ahead.own) {
+            RefuseDescribedFile(description_, ahead.spec, ahead.field, ahead.line, ahead.what, ahead.status);
+        }
         KeptBlockRange kept;
         kept.block = n;
         kept.line = line;
         kept.shown = LineFrom(text_.bytes(), offset, nullptr);
-        for (size_t k = 1; k < record.words.size(); ++k) kept.values.push_back(record.words[k]);
+        if (ahead.from >= 0) {
+            kept.values = text_.bytes().substr(static_cast<size_t>(ahead.from), static_cast<size_t>(ahead.to - ahead.from));
+            for (ControlValues::Number number : ahead.numbers) {
+                number.offset -= ahead.from;
+                kept.numbers.push_back(number);
+            }
+        }
+        kept.refused = ahead.refused;
+        kept.refusedLine = ahead.line;
+        kept.what = ahead.what;
+        kept.status = ahead.status;
         g_blockRanges.push_back(std::move(kept));
     }
 
@@ -820,19 +874,20 @@ void ReadControl(FILE* fp) {
 
 void ApplyBlockRanges() {
     for (const KeptBlockRange& b : g_blockRanges) {
-        // Blanks between the words: the values were checked as whole numbers.
-        std::string values = " ";
-        for (const std::string& v : b.values) values += v + " ";
+        // A blank stands for no values: a stream over no bytes cannot be
+        // opened everywhere.
+        std::string values = b.values.empty() ? " " : b.values;
         FILE* fp = fmemopen(values.data(), values.size(), "r");
         if (!fp) FailWithLog(-3, "Could not allocate enough memory");
         const InputFile stream(fp);
         CurrentDataSet = DataSetId{'B', b.block, 0};
         try {
-            ReadDataSetB(b.block, fp);
+            ReadDataSetB(b.block, ControlValues(fp, b.numbers));
             RefuseWithoutValues();
         } catch (const RunExit& e) {
             NameRefusedLine(b.line, b.shown, e.status);
             throw;
         }
+        if (b.refused) RefuseDescribedFile(DescribeControl(), nullptr, nullptr, b.refusedLine, b.what, b.status);
     }
 }

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/known_number.h"
 #include "base/text_input.h"
+#include "input/control_description.h"
 
 DataSetId CurrentDataSet;
 
@@ -73,6 +75,31 @@ bool ReadValueWord(const ControlValues& in, const ValueRef& v) {
     return got == NumberWord::Number;
 }
 
+// The letters whose every integer has a place of its own kind in the
+// description; G, K, W and Q still read some integers where it gives any
+// number.
+bool IntegersDescribed(char letter) { return letter != 0 && std::strchr("GKWQ", letter) == nullptr; }
+
+// An integer read where the description gives its place any number is
+// converted twice, once by each reading: a fault of the engine, thrown as
+// a std::logic_error.
+void CheckIntegerPlace(const ValueRef& v) {
+    const DataSetId& d = CurrentDataSet;
+    // A data set whose number is out of its range is refused, whatever it
+    // reads. F 329 reads its integers only while each lies within 0 to 99:
+    // past one that does not, its words are any numbers, which no place of
+    // the description can say.
+    constexpr int kOutputFlagsDataSet = 329;
+    if (v.kind() != ValueRef::Kind::Int || !IntegersDescribed(d.letter) || !ControlNumberInRange(d.letter, d.number) ||
+        (d.letter == 'F' && d.number == kOutputFlagsDataSet)) {
+        return;
+    }
+    const FieldSpec& field = ControlItemValue(d.letter, d.number, static_cast<size_t>(d.valuesTried));
+    if (field.kind == FieldSpec::Kind::Int) return;
+    throw std::logic_error("value " + std::to_string(d.valuesTried + 1) + " of " + std::string(1, d.letter) + " " +
+                           std::to_string(d.number) + " is read as an integer where the description gives any number");
+}
+
 }  // namespace
 
 bool ControlValues::known(long start, long length, const ValueRef& v) const {
@@ -97,6 +124,7 @@ int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values) 
     FILE* fp = in.stream();
     int converted = 0;
     for (const ValueRef& v : values) {
+        CheckIntegerPlace(v);
         ++CurrentDataSet.valuesTried;
         if (v.kind() == ValueRef::Kind::Letter) {
             char c;

@@ -93,16 +93,16 @@ bool ReadDataSetF300(int number, const ControlValues& in);  // F 300..355
 bool ReadDataSetG(int number, FILE* fp);
 bool ReadDataSetK(int number, FILE* fp);
 bool ReadDataSetW(int number, FILE* fp);
-void ReadDataSetH(int number, FILE* fp);
-void ReadDataSetI(int number, FILE* fp);
-void ReadDataSetL(int count, FILE* fp);
-void ReadDataSetM(int number, FILE* fp);
-void ReadDataSetN(int distribution, int size, FILE* fp);
-bool ReadDataSetP(int number, FILE* fp);
+void ReadDataSetH(int number, const ControlValues& in);
+void ReadDataSetI(int number, const ControlValues& in);
+void ReadDataSetL(int count, const ControlValues& in);
+void ReadDataSetM(int number, const ControlValues& in);
+void ReadDataSetN(int distribution, int size, const ControlValues& in);
+bool ReadDataSetP(int number, const ControlValues& in);
 bool ReadDataSetQ(int number, int component, FILE* fp);
-void ReadDataSetS(int number, FILE* fp);
+void ReadDataSetS(int number, const ControlValues& in);
 void ReadDataSetT(FILE* fp);
-void ReadDataSetB(int block, FILE* fp);  // once the grid is allocated
+void ReadDataSetB(int block, const ControlValues& in);  // once the grid is allocated
 
 // Checks of what data sets must fit that other data sets set (grid, cell,
 // size or component counts, options), against the values in force after the

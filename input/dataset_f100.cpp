@@ -47,7 +47,7 @@ void ReadOutputIntervals(const ControlValues& in, int n) {
 // F130Int4, inside the final grid.
 void ReadAppendedBlockRange(const ControlValues& in, int n) {
     ReadF(in, n, FormOf(n), {&F130Int1, &F130Int2, &F130Int3, &F130Int4});
-    if (F130Int1 <= 1 || F130Int3 <= 1 || F130Int1 > F130Int2 || F130Int3 > F130Int4) RefuseF(n, FormOf(n));
+    if (F130Int1 > F130Int2 || F130Int3 > F130Int4) RefuseF(n, FormOf(n));
 }
 
 constexpr int kAppendedBlockRange = 130;

@@ -25,49 +25,31 @@ void ReadGridCleaningVariants(const ControlValues& in, int n) {
     }
 }
 
+// The data sets that read their values into their targets and nothing more.
+std::span<const FTargets> Plain() {
+    static int unusedInt = 0;
+    static const FTargets kTable[] = {
+        {150, {&unusedInt, &F150Int2}}, {152, {&NoGridLevels}}, {153, {&CellResidualFlag}},
+        {154, {&SurfaceSmoothingOption, &SurfaceSmoothingValue}}, {156, {&PauseFlag}}, {157, {&SimpleVariant}},
+        {160, {&F160Int}}, {162, {&F162Value}}, {163, {&F163Int}}, {164, {&SolverVariant}}, {165, {&F165Flag}},
+        {166, {&F166Flag}}, {168, {&MultigridChoice}}, {169, {&HidingOption, &HidingExponent}},
+        {170, {&FastSolverFlag}}, {171, {&SchemeVariant}}, {172, {&F172Int1, &F172Value2, &F172Value3}},
+        {174, {&CyclicInterval}}, {175, {&F175Value}}, {176, {&ExtraDiffusionOption, &ExtraDiffusionFactor}},
+        {177, {&unusedInt}}, {178, {&F178Option}}, {179, {&F179Int1, &F179Int2}}, {180, {&F180Option}},
+        {181, {&HydrostaticPressureFlag}}, {182, {&BedThicknessCheckOption}}, {183, {&DebugStopOption}},
+        {184, {&F184Option}}, {185, {&WallEpsilonDistanceFlag, &WallEpsilonDistanceFactor}}, {186, {&LineSolverFlag}},
+        {187, {&GroupLevelAdjustOption}}, {188, {&MorphologyBlock}}, {191, {&EdgeMatchTolerance}},
+        {192, {&F192Value}}, {193, {&F193Value}}, {198, {&BedGridMoveFlag}},
+    };
+    return kTable;
+}
+
 }  // namespace
 
 bool ReadDataSetF150(int n, const ControlValues& in) {
-    int unusedInt = 0;
-    switch (n) {
-        case 150: ReadF(in, n, kForm, {&unusedInt, &F150Int2}); break;
-        case 152: ReadF(in, n, kForm, {&NoGridLevels}); break;
-        case 153: ReadF(in, n, kForm, {&CellResidualFlag}); break;
-        case 154: ReadF(in, n, kForm, {&SurfaceSmoothingOption, &SurfaceSmoothingValue}); break;
-        case 156: ReadF(in, n, kForm, {&PauseFlag}); break;
-        case 157: ReadF(in, n, kForm, {&SimpleVariant}); break;
-        case 159: ReadGridCleaningVariants(in, n); break;
-        case 160: ReadF(in, n, kForm, {&F160Int}); break;
-        case 162: ReadF(in, n, kForm, {&F162Value}); break;
-        case 163: ReadF(in, n, kForm, {&F163Int}); break;
-        case 164: ReadF(in, n, kForm, {&SolverVariant}); break;
-        case 165: ReadF(in, n, kForm, {&F165Flag}); break;
-        case 166: ReadF(in, n, kForm, {&F166Flag}); break;
-        case 168: ReadF(in, n, kForm, {&MultigridChoice}); break;
-        case 169: ReadF(in, n, kForm, {&HidingOption, &HidingExponent}); break;
-        case 170: ReadF(in, n, kForm, {&FastSolverFlag}); break;
-        case 171: ReadF(in, n, kForm, {&SchemeVariant}); break;
-        case 172: ReadF(in, n, kForm, {&F172Int1, &F172Value2, &F172Value3}); break;
-        case 174: ReadF(in, n, kForm, {&CyclicInterval}); break;
-        case 175: ReadF(in, n, kForm, {&F175Value}); break;
-        case 176: ReadF(in, n, kForm, {&ExtraDiffusionOption, &ExtraDiffusionFactor}); break;
-        case 177: ReadF(in, n, kForm, {&unusedInt}); break;
-        case 178: ReadF(in, n, kForm, {&F178Option}); break;
-        case 179: ReadF(in, n, kForm, {&F179Int1, &F179Int2}); break;
-        case 180: ReadF(in, n, kForm, {&F180Option}); break;
-        case 181: ReadF(in, n, kForm, {&HydrostaticPressureFlag}); break;
-        case 182: ReadF(in, n, kForm, {&BedThicknessCheckOption}); break;
-        case 183: ReadF(in, n, kForm, {&DebugStopOption}); break;
-        case 184: ReadF(in, n, kForm, {&F184Option}); break;
-        case 185: ReadF(in, n, kForm, {&WallEpsilonDistanceFlag, &WallEpsilonDistanceFactor}); break;
-        case 186: ReadF(in, n, kForm, {&LineSolverFlag}); break;
-        case 187: ReadF(in, n, kForm, {&GroupLevelAdjustOption}); break;
-        case 188: ReadF(in, n, kForm, {&MorphologyBlock}); break;
-        case 191: ReadF(in, n, kForm, {&EdgeMatchTolerance}); break;
-        case 192: ReadF(in, n, kForm, {&F192Value}); break;
-        case 193: ReadF(in, n, kForm, {&F193Value}); break;
-        case 198: ReadF(in, n, kForm, {&BedGridMoveFlag}); break;
-        default: return false;
+    if (n == 159) {
+        ReadGridCleaningVariants(in, n);
+        return true;
     }
-    return true;
+    return ReadByTable(in, n, kForm, Plain());
 }

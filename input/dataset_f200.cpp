@@ -122,63 +122,49 @@ void ReadInflowProfile(const ControlValues& in) {
     }
 }
 
+// The data sets that read their values into their targets and nothing more.
+std::span<const FTargets> Plain() {
+    static int unusedInt = 0;
+    static const FTargets kTable[] = {
+        {201, {&VegVariableCount, &VegLevelCount, &VegTimeCount}}, {203, {&VerticalVelocityLimit}},
+        {204, {&F204Value}}, {205, {&BedChangeVariant}}, {209, {&MaxGridDepth}}, {210, {&unusedInt}},
+        {219, {&FlushLimit}}, {221, {&UnsteadyConvergenceFlag}}, {222, {&BedOutflowDefectOption}},
+        {223, {&CoefficientCheckOption}}, {224, {&SurfaceResidualLimit}}, {225, {&GeodataScale, &GeodataOffset}},
+        {226, {&F226Option}}, {227, {&F227Int}}, {229, {&FroudeLevelLimitOption}}, {230, {&F230Option}},
+        {231, {&F231Option}}, {232, {&F232Int1, &F232Int2, &F232Value3}}, {233, {&SurfaceVariant}},
+    };
+    return kTable;
+}
+
+// The same, refused with a line end.
+std::span<const FTargets> PlainWithLineEnd() {
+    static int unusedInt = 0;
+    static double unusedReal = 0.0;
+    static const FTargets kTable[] = {
+        {208, {&TimeOrder}}, {212, {&DiagnosticOutputOption}}, {213, {&unusedInt, &unusedReal}},
+        {214, {&BedSlopeCorrectionA, &BedSlopeAngleA, &BedSlopeCoefA1, &BedSlopeCoefA2, &BedSlopeCoefA3}},
+        {215, {&BedSlopeCorrectionB, &BedSlopeCoefB}}, {216, {&BedSlopeCorrectionC, &BedSlopeAngleC}},
+        {217, {&BedSlopeCorrectionD, &BedSlopeCoefD, &BedSlopeAngleD}}, {234, {&F234Option}},
+        {236, {&LayerBlockOption, &LayerBlockViscosity, &SoilCohesion, &SoilFrictionCoef}},
+        {239, {&PlanSolverSweeps1, &PlanSolverSweeps2}}, {241, {&F241Option}},
+        {244, {&TrekantValueRelax, &TrekantRelax}}, {245, {&TrekantOption, &F245Int2, &unusedInt}},
+        {248, {&StressComputationOption}}, {249, {&F249Option}},
+    };
+    return kTable;
+}
+
 }  // namespace
 
 bool ReadDataSetF200(int n, const ControlValues& in) {
-    int unusedInt = 0;
-    double unusedReal = 0.0;
     switch (n) {
         case 200: ReadInitialTurbulence(in, n); break;
-        case 201:
-            ReadF(in, n, kPlain, {&VegVariableCount, &VegLevelCount, &VegTimeCount});
-            break;
         case kInflowProfile: ReadInflowProfile(in); break;
-        case 203: ReadF(in, n, kPlain, {&VerticalVelocityLimit}); break;
-        case 204: ReadF(in, n, kPlain, {&F204Value}); break;
-        case 205: ReadF(in, n, kPlain, {&BedChangeVariant}); break;
         case 206: ReadThreadCount(in, n); break;
-        case 208: ReadF(in, n, kLine, {&TimeOrder}); break;
-        case 209: ReadF(in, n, kPlain, {&MaxGridDepth}); break;
-        case 210: ReadF(in, n, kPlain, {&unusedInt}); break;
-        case 212: ReadF(in, n, kLine, {&DiagnosticOutputOption}); break;
-        case 213: ReadF(in, n, kLine, {&unusedInt, &unusedReal}); break;
-        case 214:
-            ReadF(in, n, kLine,
-                  {&BedSlopeCorrectionA, &BedSlopeAngleA, &BedSlopeCoefA1, &BedSlopeCoefA2,
-                   &BedSlopeCoefA3});
-            break;
-        case 215: ReadF(in, n, kLine, {&BedSlopeCorrectionB, &BedSlopeCoefB}); break;
-        case 216: ReadF(in, n, kLine, {&BedSlopeCorrectionC, &BedSlopeAngleC}); break;
-        case 217:
-            ReadF(in, n, kLine, {&BedSlopeCorrectionD, &BedSlopeCoefD, &BedSlopeAngleD});
-            break;
         case 218: ReadBugtrap(in, n); break;
-        case 219: ReadF(in, n, kPlain, {&FlushLimit}); break;
-        case 221: ReadF(in, n, kPlain, {&UnsteadyConvergenceFlag}); break;
-        case 222: ReadF(in, n, kPlain, {&BedOutflowDefectOption}); break;
-        case 223: ReadF(in, n, kPlain, {&CoefficientCheckOption}); break;
-        case 224: ReadF(in, n, kPlain, {&SurfaceResidualLimit}); break;
-        case 225: ReadF(in, n, kPlain, {&GeodataScale, &GeodataOffset}); break;
-        case 226: ReadF(in, n, kPlain, {&F226Option}); break;
-        case 227: ReadF(in, n, kPlain, {&F227Int}); break;
-        case 229: ReadF(in, n, kPlain, {&FroudeLevelLimitOption}); break;
-        case 230: ReadF(in, n, kPlain, {&F230Option}); break;
-        case 231: ReadF(in, n, kPlain, {&F231Option}); break;
-        case 232: ReadF(in, n, kPlain, {&F232Int1, &F232Int2, &F232Value3}); break;
-        case 233: ReadF(in, n, kPlain, {&SurfaceVariant}); break;
-        case 234: ReadF(in, n, kLine, {&F234Option}); break;
         case 235: ReadTrekantOption(in, n); break;
-        case 236:
-            ReadF(in, n, kLine,
-                  {&LayerBlockOption, &LayerBlockViscosity, &SoilCohesion, &SoilFrictionCoef});
-            break;
         case 237: ReadGroupDischarge(in, n); break;
         case 238: ReadBlockCoupling(in, n); break;
-        case 239: ReadF(in, n, kLine, {&PlanSolverSweeps1, &PlanSolverSweeps2}); break;
-        case 241: ReadF(in, n, kLine, {&F241Option}); break;
         case 242: ReadF242(in); break;
-        case 244: ReadF(in, n, kLine, {&TrekantValueRelax, &TrekantRelax}); break;
-        case 245: ReadF(in, n, kLine, {&TrekantOption, &F245Int2, &unusedInt}); break;
         case 246: {
             std::initializer_list<ValueRef> values = {&F246Int1, &F246Int2, &F246Int3,
                                                      &SurfaceSlopeLimit};
@@ -188,9 +174,7 @@ bool ReadDataSetF200(int n, const ControlValues& in) {
             break;
         }
         case 247: ReadElasticity(in, n); break;
-        case 248: ReadF(in, n, kLine, {&StressComputationOption}); break;
-        case 249: ReadF(in, n, kLine, {&F249Option}); break;
-        default: return false;
+        default: return ReadByTable(in, n, kPlain, Plain()) || ReadByTable(in, n, kLine, PlainWithLineEnd());
     }
     return true;
 }

@@ -76,10 +76,29 @@ void ReadTemperatureFlag(const ControlValues& in, int n) {
     std::snprintf(QNames[0], kQNameSize, "%s", kTemperatureName);
 }
 
+// The data sets that read their values into their targets and nothing more.
+std::span<const FTargets> Plain() {
+    static int unusedInt = 0, unusedInt2 = 0;
+    static const FTargets kTable[] = {
+        {53, {&PrintInterval, &unusedInt, &unusedInt2, &TimeoInterval}}, {56, {&BedSlopeLimitOption, &MaxBedSlope}},
+        {60, {&F60Int1, &unusedInt}}, {68, {&Hydrostatic}},
+        {69, {&F69Int1, &F69Int2, &F69Int3, &ColumnFluxOption, &F69Int5, &F69Int6, &F69Int7}},
+        {70, {&WallLawVariant}}, {71, {&TurbDensFlag}}, {72, {&MinGamma}}, {73, {&WindDragFormula}}, {74, {&F74Flag}},
+        {76, {&DiffusivityFactor, &BedDiffusivityFactor, &DampingExponent}},
+        {77, {&ConstEddyViscosity, &ConstEddyViscosityBed}}, {78, {&LateralSlopeOption, &LateralSlopeFactor}},
+        {79, {&ComponentWorkRows, &NoSizes}}, {81, {&MaxTimeiSteps}},
+        {82, {&DampingExpMomentum, &DampingCoefMomentum, &DampingExpScalar, &DampingCoefScalar}},
+        {83, {&VanRijnBedLoadCoef, &VanRijnBedLoadExpT, &VanRijnBedLoadExpD, &VanRijnBedLoadExpDiam}},
+        {84, {&SedFormulaVariant}}, {85, {&F85Flag}}, {87, {&LayerDepthExponent}}, {88, {&MaxEddyViscosity}},
+        {89, {&ShorelineMoveLimit}}, {90, {&RoughnessOption}}, {91, {&iPres, &jPres}}, {92, {&NearBedOption}},
+        {96, {&DeadEndCellFlag}}, {98, {&SkipBlockCorrection}}, {99, {&RegridInterval}},
+    };
+    return kTable;
+}
+
 }  // namespace
 
 bool ReadDataSetF50(int n, const ControlValues& in) {
-    int unusedInt = 0, unusedInt2 = 0;
     double unusedReal = 0.0;
     switch (n) {
         case 50: ReadChecked(in, n, {&NoComponents}); break;
@@ -88,14 +107,8 @@ bool ReadDataSetF50(int n, const ControlValues& in) {
             CoriolisFlag = 1;
             break;
         case 52: ReadWind(in, n); break;
-        case 53:
-            ReadF(in, n, kForm, {&PrintInterval, &unusedInt, &unusedInt2,
-                                 &TimeoInterval});
-            break;
         case 54: ReadChecked(in, n, {&InnerConvergence}); break;
-        case 56: ReadF(in, n, kForm, {&BedSlopeLimitOption, &MaxBedSlope}); break;
         case 58: ReadF58(in, n); break;
-        case 60: ReadF(in, n, kForm, {&F60Int1, &unusedInt}); break;
         case 61:
             // The transient terms divide by 1 - Theta, so a full weight of 1 is refused too.
             ReadF(in, n, kForm, {&Theta});
@@ -115,53 +128,19 @@ bool ReadDataSetF50(int n, const ControlValues& in) {
         case 65: ReadCapacities(in); break;
         case 66: ReadChecked(in, n, {&BlockLinkWeight}); break;
         case 67: ReadTemperatureFlag(in, n); break;
-        case 68: ReadF(in, n, kForm, {&Hydrostatic}); break;
-        case 69:
-            ReadF(in, n, kForm, {&F69Int1, &F69Int2, &F69Int3, &ColumnFluxOption, &F69Int5,
-                                 &F69Int6, &F69Int7});
-            break;
-        case 70: ReadF(in, n, kForm, {&WallLawVariant}); break;
-        case 71: ReadF(in, n, kForm, {&TurbDensFlag}); break;
-        case 72: ReadF(in, n, kForm, {&MinGamma}); break;
-        case 73: ReadF(in, n, kForm, {&WindDragFormula}); break;
-        case 74: ReadF(in, n, kForm, {&F74Flag}); break;
         case 75:
             ReadF(in, n, kForm, {&WaterTemperature});
             WaterTemperatureFlag = 1;
             break;
-        case 76:
-            ReadF(in, n, kForm, {&DiffusivityFactor, &BedDiffusivityFactor,
-                                 &DampingExponent});
-            break;
-        case 77: ReadF(in, n, kForm, {&ConstEddyViscosity, &ConstEddyViscosityBed}); break;
-        case 78: ReadF(in, n, kForm, {&LateralSlopeOption, &LateralSlopeFactor}); break;
-        case 79: ReadF(in, n, kForm, {&ComponentWorkRows, &NoSizes}); break;
         case 80:
             ReadF(in, n, kForm, {&Coriolis, &CoriolisImplicitFactor});
             CoriolisFlag = 1;
             break;
-        case 81: ReadF(in, n, kForm, {&MaxTimeiSteps}); break;
-        case 82:
-            ReadF(in, n, kForm, {&DampingExpMomentum, &DampingCoefMomentum,
-                                 &DampingExpScalar, &DampingCoefScalar});
-            break;
-        case 83:
-            ReadF(in, n, kForm, {&VanRijnBedLoadCoef, &VanRijnBedLoadExpT, &VanRijnBedLoadExpD,
-                                 &VanRijnBedLoadExpDiam});
-            break;
-        case 84: ReadF(in, n, kForm, {&SedFormulaVariant}); break;
-        case 85: ReadF(in, n, kForm, {&F85Flag}); break;
         case 86:
             ReadF(in, n, kForm, {&MinWaterDepth});
             SingleCellDepth = MinWaterDepth;
             DryDepth = MinWaterDepth / 4.0;
             break;
-        case 87: ReadF(in, n, kForm, {&LayerDepthExponent}); break;
-        case 88: ReadF(in, n, kForm, {&MaxEddyViscosity}); break;
-        case 89: ReadF(in, n, kForm, {&ShorelineMoveLimit}); break;
-        case 90: ReadF(in, n, kForm, {&RoughnessOption}); break;
-        case 91: ReadF(in, n, kForm, {&iPres, &jPres}); break;
-        case 92: ReadF(in, n, kForm, {&NearBedOption}); break;
         case 93:
             ReadF(in, n, kForm, {&unusedReal});
             SupercriticalAveragingFlag = 1;
@@ -174,10 +153,7 @@ bool ReadDataSetF50(int n, const ControlValues& in) {
             ReadF(in, n, kForm, {&F95Value1, &F95Value2});
             if (NearBedOption == 0) NearBedOption = 2;
             break;
-        case 96: ReadF(in, n, kForm, {&DeadEndCellFlag}); break;
-        case 98: ReadF(in, n, kForm, {&SkipBlockCorrection}); break;
-        case 99: ReadF(in, n, kForm, {&RegridInterval}); break;
-        default: return false;
+        default: return ReadByTable(in, n, kForm, Plain());
     }
     return true;
 }

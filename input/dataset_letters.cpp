@@ -127,10 +127,10 @@ namespace {
 // S i d w: the sizes must come coarsest first, in the order of their numbers
 // (whatever the order of the lines). Size NoSizes + 1 is accepted as the
 // reader always has; size 51 has no slot.
-void ReadDataSetS(int i, FILE* fp) {
-    if (i <= 0 || i > kMaxSizes) RefuseSizeNumber();
+void ReadDataSetS(int i, const ControlValues& in) {
+    if (!ControlNumberInRange('S', i)) RefuseSizeNumber();
     // A grain of no size divides every transport formula by zero.
-    if (ScanValues(fp, {&Diameter[i], &FallVelocity[i]}) < 2 ||
+    if (ScanValues(in, {&Diameter[i], &FallVelocity[i]}) < 2 ||
         !ControlValuesInRange('S', i, {&Diameter[i], &FallVelocity[i]})) {
         FailWithLog(kControlRefusedStatus, "Input error for S in control in second or third float for i=%d\n", i);
     }
@@ -139,19 +139,19 @@ void ReadDataSetS(int i, FILE* fp) {
 
 // N d s f: fraction f of size s in distribution d. Only distribution 0 is
 // used; the others are kept and warned about.
-void ReadDataSetN(int d, int s, FILE* fp) {
-    const bool inTable = d >= 0 && d < kGrainDistributions && s >= 1 && s <= kMaxNSize;
+void ReadDataSetN(int d, int s, const ControlValues& in) {
+    const bool inTable = ControlNumberInRange('N', d) && ControlNumberInRange('N', s, 1);
     double f = inTable ? GrainFractions[d][s] : 0.0;
-    ScanValues(fp, {&f});
+    ScanValues(in, {&f});
     if (d > 0) {
         LogAppend("Input error for N data set in control file: in RIVAX 2 there is only\n");
         LogAppend("one grain size distribution for the N data sets, and it has number 0.\n");
         LogAppend("If you want a spatially varying grain size distribution, use the fracres file\n\n");
     }
-    if (d < 0 || d >= kGrainDistributions) {
+    if (!ControlNumberInRange('N', d)) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, distribution %d\n", d);
     }
-    if (s < 1 || s > kMaxNSize || !ControlValueInRange('N', d, 0, &f)) {
+    if (!ControlNumberInRange('N', s, 1) || !ControlValueInRange('N', d, 0, &f)) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
     }
     GrainFractions[d][s] = f;
@@ -177,20 +177,20 @@ void CheckMIndex(int g, int j, bool countsKnown) {
 }  // namespace
 
 // M g j v: inflow concentration v of component or size j at discharge group g.
-void ReadDataSetM(int g, FILE* fp) {
-    if (g < 1 || g > 9) {
+void ReadDataSetM(int g, const ControlValues& in) {
+    if (!ControlNumberInRange('M', g)) {
         LogAppend("Error for M %d data set\n", g);
         FailWithLog(kControlRefusedStatus, "First integer must be between 1 and 9\n");
     }
     int j = -1;
-    ScanValues(fp, {&j});
+    ScanValues(in, {&j});
     CheckMIndex(g, j, false);
     MIndexes.emplace_back(g, j);
     // An index past the row is refused once the file is read, with the
     // message the final counts call for; nothing of it is stored.
     const bool fits = j < kMValues;
     double v = fits ? MDataSetValues[g].mvalue[j] : 0.0;
-    if (ScanValues(fp, {&v}) != 1) FailWithLog(kControlRefusedStatus, "Error for M %d %d data set\n", g, j);
+    if (ScanValues(in, {&v}) != 1) FailWithLog(kControlRefusedStatus, "Error for M %d %d data set\n", g, j);
     if (!fits) return;
     MDataSetValues[g].mvalue[j] = v;
     MDataSetValues[g].order[j] = NoMDataSets++;
@@ -201,51 +201,52 @@ namespace {
 }  // namespace
 
 // I i v: outdated; the value is kept only to be written back.
-void ReadDataSetI(int i, FILE* fp) {
+void ReadDataSetI(int i, const ControlValues& in) {
     if (!ControlNumberInRange('I', i)) RefuseI();
     if (i > HighestIGiven) HighestIGiven = i;
     LogAppend("Warning, the values on the I data set in the control file are not used in RIVAX 2\n");
     LogAppend("Use the timei file or the M data set instead\n\n");
-    ScanValues(fp, {&IValues[i]});
+    ScanValues(in, {&IValues[i]});
 }
 
 // L n v1 .. vn
-void ReadDataSetL(int n, FILE* fp) {
+void ReadDataSetL(int n, const ControlValues& in) {
     if (!ControlNumberInRange('L', n)) RefuseDataSet();
     NoLValues = n;
     for (int k = 0; k < n; ++k) {
-        if (ScanValues(fp, {&LValues[k]}) != 1) break;
+        if (ScanValues(in, {&LValues[k]}) != 1) break;
     }
 }
 
 // H h n, then n points of a real and two integers 0..16.
-void ReadDataSetH(int h, FILE* fp) {
-    if (h < 0 || h >= kHRecords) RefuseDataSet();
+void ReadDataSetH(int h, const ControlValues& in) {
+    // The pass takes no number past the table to this handler.
+    if (!ControlNumberInRange('H', h) || h >= kHRecords) RefuseDataSet();
     HRecord& r = HRecords[h];
-    ScanValues(fp, {&r.hcount});
+    ScanValues(in, {&r.hcount});
     if (!ControlValueInRange('H', h, 0, &r.hcount)) {
         LogAppend("Input error for H %d in control\n", h);
         FailWithLog(kControlRefusedStatus, "Data points must not exceed 20\n");
     }
     for (int p = 0; p < r.hcount; ++p) {
-        ScanValues(fp, {&r.hvalue[p], &r.hint1[p], &r.hint2[p]});
+        ScanValues(in, {&r.hvalue[p], &r.hint1[p], &r.hint2[p]});
         const size_t point = 1 + 3 * static_cast<size_t>(p);
         if (!ControlValuesInRange('H', h, {&r.hvalue[p], &r.hint1[p], &r.hint2[p]}, point)) RefuseDataSet();
     }
 }
 
 // B b i1 i2 j1 j2, taken once the grid is allocated: block 0 stands for the whole grid.
-void ReadDataSetB(int b, FILE* fp) {
+void ReadDataSetB(int b, const ControlValues& in) {
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
-    ScanValues(fp, {&i1, &i2, &j1, &j2});
+    ScanValues(in, {&i1, &i2, &j1, &j2});
     if (b == 0) {
         i1 = 2;
         i2 = NoGridLinesX;
         j1 = 2;
         j2 = NoGridLinesY;
     }
-    if (b > 19 || b < 0 || i1 > NoGridLinesX || i2 < 2 || j1 > NoGridLinesY || j2 < 2 || j1 > j2 || i1 > i2 ||
-        NoBRecords + 1 >= kBRecords) {
+    if (!ControlNumberInRange('B', b) || !ControlValuesInRange('B', b, {&i1, &i2, &j1, &j2}) ||
+        i1 > NoGridLinesX || j1 > NoGridLinesY || j1 > j2 || i1 > i2 || NoBRecords + 1 >= kBRecords) {
         FailWithLog(kControlRefusedStatus, "Input error for B in control");
     }
     BRecords[++NoBRecords] = BRecord{b, i1, i2, j1, j2};
@@ -267,12 +268,12 @@ bool P16Valid(bool sizesKnown) {
 
 // P 12 and P 13: two integers, then a list of `count` values 1..10000 from
 // entry 1 on.
-void ReadPList(FILE* fp, int n, int* first, int* count, int* list) {
-    if (ScanValues(fp, {first, count}) != 2 || !ControlValuesInRange('P', n, {first, count})) {
+void ReadPList(const ControlValues& in, int n, int* first, int* count, int* list) {
+    if (ScanValues(in, {first, count}) != 2 || !ControlValuesInRange('P', n, {first, count})) {
         FailWithLog(kControlRefusedStatus, "Error 1 reading P %d data set\n", n);
     }
     for (int k = 1; k <= *count; ++k) {
-        if (ScanValues(fp, {&list[k]}) != 1 || !ControlValueInRange('P', n, static_cast<size_t>(k) + 1, &list[k])) {
+        if (ScanValues(in, {&list[k]}) != 1 || !ControlValueInRange('P', n, static_cast<size_t>(k) + 1, &list[k])) {
             FailWithLog(kControlRefusedStatus, "Error 2 reading P %d data set\n", n);
         }
     }
@@ -281,40 +282,40 @@ void ReadPList(FILE* fp, int n, int* first, int* count, int* list) {
 }  // namespace
 
 // P n values: numbers 1 and above 16 are ignored, 0 and below are errors.
-bool ReadDataSetP(int n, FILE* fp) {
-    if (n <= 0) FailWithLog(-1, "Error in boogie file: data set P %d does not exist\n\n", n);
+bool ReadDataSetP(int n, const ControlValues& in) {
+    if (!ControlNumberInRange('P', n)) FailWithLog(-1, "Error in boogie file: data set P %d does not exist\n\n", n);
     switch (n) {
-        case 2: ScanValues(fp, {&P2Value1, &P2Value2, &P2Value3, &P2Value4, &P2Value5}); break;
+        case 2: ScanValues(in, {&P2Value1, &P2Value2, &P2Value3, &P2Value4, &P2Value5}); break;
         case 3:
-            ScanValues(fp, {&P3Int1, &PlanNumber, &PlanCellLevel, &P3Int4});
+            ScanValues(in, {&P3Int1, &PlanNumber, &PlanCellLevel, &P3Int4});
             CheckP3(false);
             P3Given = true;
             break;
-        case 4: ScanValues(fp, {&PlotModeLetter}); break;
-        case 5: ScanValues(fp, {&P5Int}); break;
+        case 4: ScanValues(in, {&PlotModeLetter}); break;
+        case 5: ScanValues(in, {&P5Int}); break;
         case 6:
-            if (ScanValues(fp, {&P6Value1, &P6Value2}) != 2 || P6Value1 > P6Value2) {
+            if (ScanValues(in, {&P6Value1, &P6Value2}) != 2 || P6Value1 > P6Value2) {
                 FailWithLog(kControlRefusedStatus, "Input error for P 6 in control");
             }
             P6Flag = 1;
             break;
-        case 7: ScanValues(fp, {&P7Letter}); break;
-        case 8: ScanValues(fp, {&P8Int}); break;
-        case 9: ScanValues(fp, {&CompresInterval}); break;
-        case 10: ScanValues(fp, {&ResultInterval}); break;
-        case 11: ScanValues(fp, {&MonitorOption}); break;
-        case 12: ReadPList(fp, 12, &P12Int1, &P12Count, P12List); break;
-        case 13: ReadPList(fp, 13, &P13Int1, &P13Count, P13List); break;
+        case 7: ScanValues(in, {&P7Letter}); break;
+        case 8: ScanValues(in, {&P8Int}); break;
+        case 9: ScanValues(in, {&CompresInterval}); break;
+        case 10: ScanValues(in, {&ResultInterval}); break;
+        case 11: ScanValues(in, {&MonitorOption}); break;
+        case 12: ReadPList(in, 12, &P12Int1, &P12Count, P12List); break;
+        case 13: ReadPList(in, 13, &P13Int1, &P13Count, P13List); break;
         case 14:
-            if (ScanValues(fp, {&P14Value}) != 1 || !ControlValueInRange('P', n, 0, &P14Value)) FailWithLog(kControlRefusedStatus, "Error reading P 14 data set\n");
+            if (ScanValues(in, {&P14Value}) != 1 || !ControlValueInRange('P', n, 0, &P14Value)) FailWithLog(kControlRefusedStatus, "Error reading P 14 data set\n");
             break;
         case 15:
-            if (ScanValues(fp, {&ResultStartIteration}) != 1 || !ControlValueInRange('P', n, 0, &ResultStartIteration)) {
+            if (ScanValues(in, {&ResultStartIteration}) != 1 || !ControlValueInRange('P', n, 0, &ResultStartIteration)) {
                 FailWithLog(kControlRefusedStatus, "Error reading P 15 data set\n");
             }
             break;
         case 16:
-            if (ScanValues(fp, {&P16Int1, &P16Int2, &P16Int3, &P16Int4}) != 4 || !P16Valid(false)) {
+            if (ScanValues(in, {&P16Int1, &P16Int2, &P16Int3, &P16Int4}) != 4 || !P16Valid(false)) {
                 FailWithLog(kControlRefusedStatus, "Error reading P 16 data set\n");
             }
             P16Given = true;

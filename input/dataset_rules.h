@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "input/control_reader.h"
 
@@ -27,6 +28,17 @@ void ReadF(const ControlValues& in, int number, FMessage form, std::initializer_
 
 // Reads the values in order and returns how many converted; no checks.
 int ReadCount(const ControlValues& in, std::initializer_list<ValueRef> values);
+
+// A data set whose values are read in order into `values`, every one given
+// and each within its place's range.
+struct FTargets {
+    int number;
+    std::vector<ValueRef> values;
+};
+
+// Reads F n into its targets when `table` has an entry for n; false when it
+// has none.
+bool ReadByTable(const ControlValues& in, int number, FMessage form, std::span<const FTargets> table);
 
 // A data set of one integer within its range; target null when the value is
 // read and checked but not kept.

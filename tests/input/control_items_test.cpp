@@ -101,11 +101,12 @@ std::string HeadOf(char letter, const ControlItem& item) {
     return head;
 }
 
-// Reads `text`; a handler that reads a place as another kind than its
-// field's throws, which fails the test naming the line.
-ReadOutcome Read(const std::string& text) {
+// Reads `text` (with `blocks`, the B ranges too, as once the grid is
+// allocated); a handler that reads a place as another kind than its field's
+// throws, which fails the test naming the line.
+ReadOutcome Read(const std::string& text, bool blocks = false) {
     try {
-        return ReadFirstPass(text);
+        return blocks ? ReadSecondPass(text) : ReadFirstPass(text);
     } catch (const std::logic_error& e) {
         ADD_FAILURE() << text << ": " << e.what();
         return {};
@@ -133,18 +134,19 @@ std::string LegalLine(const std::string& head, const ControlItem& item) {
 TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
     InProjectDir here;
     int tried = 0;
-    for (const char letter : std::string("FGHIKLMNPQSW")) {
+    for (const char letter : std::string("FGHIKLMNPQSWB")) {
+        const bool blocks = letter == 'B';
         for (const ControlItem& item : ControlItems(letter)) {
             const std::string head = HeadOf(letter, item);
             const std::string before = Before(head);
-            const ReadOutcome legal = Read(before + LegalLine(head, item));
+            const ReadOutcome legal = Read(before + LegalLine(head, item), blocks);
             EXPECT_FALSE(legal.ended) << LegalLine(head, item) << " is refused:\n" << legal.log;
             const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
             for (size_t k = 0; k < places.size(); ++k) {
                 if (!places[k] || places[k]->wordLike() || (Opening(item) && Opening(item)->first == k)) continue;
                 for (const double v : Outside(*places[k])) {
                     const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
-                    const ReadOutcome got = Read(before + line);
+                    const ReadOutcome got = Read(before + line, blocks);
                     ++tried;
                     EXPECT_TRUE(got.ended) << line << " is taken";
                     const int status = places[k]->status != 0 ? places[k]->status : kControlRefusedStatus;
@@ -154,6 +156,24 @@ TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
         }
     }
     EXPECT_GT(tried, 300);
+}
+
+// Every integer a handler reads stands at a place the description gives as
+// an integer, so that the word is converted once: a handler that reads one
+// where the description gives any number throws. Each F data set is read
+// with values that open its options (1, 2, 6), as are the P data sets and
+// the letters with points and ranges.
+TEST(ControlItems, EveryIntegerIsReadAtAnIntegerPlace) {
+    InProjectDir here;
+    std::vector<std::string> lines;
+    for (const char* v : {" 1", " 2", " 6"}) {
+        std::string values;
+        for (int k = 0; k < 20; ++k) values += v;
+        for (int n = 1; n <= 355; ++n) lines.push_back("F " + std::to_string(n) + values);
+        for (int n = 1; n <= 16; ++n) lines.push_back("P " + std::to_string(n) + values);
+        for (const char* head : {"H 3", "M 1", "N 0 1", "S 1", "I 1", "L 3", "B 0", "B 1"}) lines.push_back(head + values);
+    }
+    for (const std::string& line : lines) Read("G 1 12 6 7 3\nF 50 3\nF 79 2 3\n" + line + "\n", line[0] == 'B');
 }
 
 // The manual's rows of a data set name it and say which of its values each
@@ -176,7 +196,7 @@ TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
     EXPECT_EQ(ControlItemValue('H', 15, 2).name, "value");
     EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
     // A data set that is not described takes any number.
-    EXPECT_EQ(ControlItemValue('F', 164, 0).name, "value");
+    EXPECT_EQ(ControlItemValue('F', 162, 0).name, "value");
 }
 
 // The numbers of I (a sediment size) and L (a count of values) have their
@@ -210,6 +230,75 @@ TEST(ControlItems, TheNumbersOfIAndLHaveTheirRanges) {
         }
         if (row.log) {
             EXPECT_NE(got.log.find(row.log), std::string::npos) << row.text << "\n" << got.log;
+        }
+    }
+}
+
+// The numbers of S, N, M, H, P and B and the places of B have their ranges
+// in the description too, which the handlers check by; the handler's own
+// message still comes first, and a B line, whose handler reads it once the
+// grid is allocated, is refused then as it always was.
+TEST(ControlItems, TheLettersNumbersAndBlockRangesHaveTheirRanges) {
+    struct Range {
+        char letter;
+        size_t which;
+        int inside, outside;
+    };
+    const Range ranges[] = {
+        {'S', 0, kMaxSizes, kMaxSizes + 1}, {'S', 0, 1, 0},
+        {'N', 0, kGrainDistributions - 1, kGrainDistributions},
+        {'N', 1, kMaxNSize, kMaxNSize + 1}, {'N', 1, 1, 0},
+        {'M', 0, 9, 10}, {'M', 0, 1, 0},
+        {'H', 0, 0, -1}, {'P', 0, 1, 0},
+        {'B', 0, kBRecords - 1, kBRecords}, {'B', 0, 0, -1},
+    };
+    for (const Range& r : ranges) {
+        EXPECT_TRUE(ControlNumberInRange(r.letter, r.inside, r.which)) << r.letter << " " << r.inside;
+        EXPECT_FALSE(ControlNumberInRange(r.letter, r.outside, r.which)) << r.letter << " " << r.outside;
+    }
+    // A block's last lines are at least 2; block 0 takes any range.
+    EXPECT_FALSE(ControlItemValue('B', 19, 1).inRange(1));
+    EXPECT_FALSE(ControlItemValue('B', 1, 3).inRange(1));
+    EXPECT_TRUE(ControlItemValue('B', 1, 0).inRange(-5));
+    EXPECT_TRUE(ControlItemValue('B', 0, 1).inRange(1));
+    EXPECT_EQ(ControlItemValue('B', 1, 1).kind, FieldSpec::Kind::Int);
+
+    InProjectDir here;
+    struct Row {
+        const char* text;
+        bool secondPass;
+        int status;
+        const char* log;
+        const char* also = nullptr;
+    };
+    const Row rows[] = {
+        {"S 51 0.1 0.1", false, kControlRefusedStatus, "Input error for S in control: incorrect first integer\n"},
+        {"N 0 50 0.1", false, kControlRefusedStatus, "Input error for N data set in control file, size 50"},
+        {"M 10 1 5.0", false, kControlRefusedStatus, "Error for M 10 data set\nFirst integer must be between 1 and 9\n"},
+        {"H -1 0", false, kControlRefusedStatus, "Input error for H -1 in control\n"},
+        {"P -3 1", false, -1, "Error in boogie file: data set P -3 does not exist\n\n"},
+        {"B 20 2 3 2 3", true, kControlRefusedStatus, "Input error for B in control"},
+        {"B 1 2 1 2 3", true, kControlRefusedStatus, "Input error for B in control"},
+        // An integer's place holding a real: the handler names the word.
+        {"B 1 2 3.5 2 3", true, kControlRefusedStatus, "Input error for B 1 in control\n",
+         "value 2 of B 1, '3.5', is not wholly a number"},
+        {"B 0 1 1 1.5 1", true, kControlRefusedStatus, "Input error for B 0 in control\n",
+         "value 3 of B 0, '1.5', is not wholly a number"},
+        // No number at all is refused in the pass, before the allocation.
+        {"B 1 2 3 2 1,5", true, kControlRefusedStatus, "Error reading the 'control' file at line 1"},
+        {"B 20 2 3 2 1,5", true, kControlRefusedStatus, "Error reading the 'control' file at line 1"},
+        {"B 0 1 1 1 1\nB 19 2 2 2 2", true, 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        const std::string text = std::string(row.text) + "\n";
+        const ReadOutcome got = row.secondPass ? ReadSecondPass(text) : ReadFirstPass(text);
+        EXPECT_EQ(got.ended, row.status != 0) << row.text << "\n" << got.log;
+        if (row.status == 0) continue;
+        EXPECT_EQ(got.status, row.status) << row.text;
+        // The handler's message is the first the log holds.
+        EXPECT_EQ(got.log.find(row.log), 0u) << row.text << "\n" << got.log;
+        if (row.also) {
+            EXPECT_NE(got.log.find(row.also), std::string::npos) << row.text << "\n" << got.log;
         }
     }
 }

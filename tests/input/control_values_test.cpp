@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "input/control_reader.h"
+#include "state/globals.h"
+#include "tests/support/control_text.h"
 
 namespace {
 
@@ -57,6 +60,55 @@ TEST(ControlValues, HandlersTakeTheNumbersOfTheRecord) {
         EXPECT_EQ(r, row.wantReal);
         // The pass goes on where the handler stopped, before the next data set.
         EXPECT_EQ(std::ftell(s.get()), 7);
+    }
+}
+
+// The handlers of the other letters take the record's numbers too: each row
+// gives a record whose numbers differ from the words where they stand, and
+// the handler must store the record's.
+TEST(ControlValues, LetterHandlersTakeTheNumbersOfTheRecord) {
+    struct Row {
+        const char* name;
+        char letter;
+        int number;
+        std::function<void(const ControlValues&)> handler;
+        const char* text;
+        std::vector<ControlValues::Number> numbers;
+        std::function<bool()> stored;
+    };
+    const Row rows[] = {
+        {"S", 'S', 1, [](const ControlValues& in) { ReadDataSetS(1, in); }, " 0.002 0.2",
+         {{1, 5, false, 0.004}, {7, 3, false, 0.3}}, [] { return Diameter[1] == 0.004 && FallVelocity[1] == 0.3; }},
+        {"N", 'N', 0, [](const ControlValues& in) { ReadDataSetN(0, 1, in); }, " 0.6", {{1, 3, false, 0.25}},
+         [] { return GrainFractions[0][1] == 0.25; }},
+        {"M", 'M', 1, [](const ControlValues& in) { ReadDataSetM(1, in); }, " 3 5.0",
+         {{1, 1, true, 2.0}, {3, 3, false, 7.5}},
+         [] { return MDataSetValues[1].mvalue[2] == 7.5 && MDataSetValues[1].mvalue[3] == 0.0; }},
+        {"I", 'I', 1, [](const ControlValues& in) { ReadDataSetI(1, in); }, " 2.5", {{1, 3, false, 4.5}},
+         [] { return IValues[1] == 4.5; }},
+        {"L", 'L', 2, [](const ControlValues& in) { ReadDataSetL(2, in); }, " 1 2",
+         {{1, 1, false, 8.0}, {3, 1, false, 9.0}}, [] { return LValues[0] == 8.0 && LValues[1] == 9.0; }},
+        {"H", 'H', 3, [](const ControlValues& in) { ReadDataSetH(3, in); }, " 1 0.5 1 2",
+         {{1, 1, true, 1.0}, {3, 3, false, 0.75}, {7, 1, true, 4.0}, {9, 1, true, 5.0}},
+         [] {
+             const HRecord& r = HRecords[3];
+             return r.hcount == 1 && r.hvalue[0] == 0.75 && r.hint1[0] == 4 && r.hint2[0] == 5;
+         }},
+        {"P3", 'P', 3, [](const ControlValues& in) { ReadDataSetP(3, in); }, " 1 5 3 0",
+         {{3, 1, true, 6.0}, {7, 1, true, 1.0}}, [] { return PlanNumber == 6 && P3Int4 == 1; }},
+        {"P15", 'P', 15, [](const ControlValues& in) { ReadDataSetP(15, in); }, " 100", {{1, 3, true, 200.0}},
+         [] { return ResultStartIteration == 200; }},
+        {"B", 'B', 4, [](const ControlValues& in) { ReadDataSetB(4, in); }, " 3 5 6 8", {{1, 1, true, 4.0}},
+         [] { return NoBRecords == 0 && BRecords[0].ifirst == 4 && BRecords[0].ilast == 5; }},
+    };
+    InProjectDir here;  // the I handler's warning goes to the log
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetGlobals();
+        Stream s(row.text);
+        CurrentDataSet = DataSetId{row.letter, row.number, 1};
+        row.handler(ControlValues(s.get(), row.numbers));
+        EXPECT_TRUE(row.stored());
     }
 }
 
