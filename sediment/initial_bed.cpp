@@ -211,8 +211,11 @@ void WriteRunHeader() {
 
 // F 30 = 2 starts without an active layer: layer 1, or the top layer of a
 // stacked bed, which holds it there.
+// The active layer is the top one, whether the stack was built here or read
+// from a bed file; emptying a buried layer instead would lose its sediment
+// while the bed level stays.
 void ClearActiveLayer() {
-    const int active = NoBedLayers >= 3 && !BedFileRead() ? NoBedLayers - 1 : 1;
+    const int active = NoBedLayers - 1;
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         for (int s = 0; s <= NoSizes; ++s) BSedDistrib[active][s][b] = 0.0;
     }

@@ -143,6 +143,49 @@ TEST_F(InitialBed, F30StartsWithoutAnActiveLayer) {
     EXPECT_DOUBLE_EQ(Layer(0), 0.25);
 }
 
+// F 30 2 on the layers a run starts from: the top layer goes, the ones
+// under it keep their sediment.
+struct ClearCase {
+    const char* name;
+    int layers;
+    bool fromFile;   // the layers as a fracres gives them
+    double bed;
+    double given[4]; // layers 0 (bottom) to 3 as read
+    double expect[4];
+};
+
+void PrintTo(const ClearCase& row, std::ostream* os) { *os << row.name; }
+
+class InitialBedF30 : public InitialBed, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(InitialBedF30, EmptiesTheTopLayerOnly) {
+    const ClearCase& c = GetParam();
+    F30Values[0] = 2;
+    ActiveLayerLimit = 0.05;
+    GrainFractions[0][1] = 1.0;
+    FracresReadFlag = c.fromFile ? 1 : 0;
+    Build(c.bed, c.layers, 1);
+    if (c.fromFile) {
+        for (int layer = 0; layer < c.layers; ++layer) {
+            BSedDistrib[layer][0][1] = c.given[layer];
+            BSedDistrib[layer][1][1] = 1.0;
+        }
+    }
+    ASSERT_FALSE(RunBed().ended);
+    for (int layer = 0; layer < c.layers; ++layer) EXPECT_NEAR(Layer(layer), c.expect[layer], 1e-12) << layer;
+    EXPECT_DOUBLE_EQ(Fraction(c.layers - 1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Fraction(c.layers - 2, 1), 1.0);
+}
+
+const ClearCase kClearCases[] = {
+    {"TwoLayersBuilt", 2, false, 0.3, {}, {0.25, 0.0}},
+    {"StackBuilt", 4, false, 0.3, {}, {0.25 / 3, 0.25 / 3, 0.25 / 3, 0.0}},
+    {"StackFromFracres", 4, true, 0.3, {0.1, 0.1, 0.05, 0.05}, {0.1, 0.1, 0.05, 0.0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InitialBedF30, ::testing::ValuesIn(kClearCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // A bed as read from a file: layers 0 and 1 as given, the grid's sediment
 // `bed` thick.
 struct FileCase {
