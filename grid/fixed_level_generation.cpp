@@ -3,6 +3,7 @@
 // them: F 64 = 0 lowers the bed onto a level and flattens every face (a
 // stair-step bed), F 64 = 1 keeps the bed and ends the lowest cell on it.
 #include <algorithm>
+#include <vector>
 
 #include "grid/alternative_columns.h"
 #include "grid/grid_generation.h"
@@ -73,13 +74,27 @@ void Flatten(const BlockRecord& r) {
     });
 }
 
-void CountLevelsAndColumns(const BlockRecord& r) {
-    const bool flat = Flattened();
+template <class F>
+void ForEachNode(const BlockRecord& r, F f) {
     for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-        for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
-            GridWetPoint[i][j] = flat ? FlattenedLevels(i, j) : CutLevels(i, j);
-        }
+        for (int j = r.jFirst - 1; j <= r.jLast; ++j) f(i, j);
     }
+}
+
+// Counts the levels and layers of a block; with F 64 = 0 also flattens the
+// faces and returns each node's stair-step bed from before the flattening.
+// The flattening lowers a node that a deeper column shares to that column's
+// floor, for its cells only: kept as the node's bed, the next generation
+// would count the node's levels from that floor and deepen the columns
+// around it, so that every regeneration (each free-surface update) sank the
+// bed a column further, until all of it lay on the lowest level.
+std::vector<double> CountLevelsAndColumns(const BlockRecord& r) {
+    const bool flat = Flattened();
+    std::vector<double> beds;
+    ForEachNode(r, [&](int i, int j) {
+        GridWetPoint[i][j] = flat ? FlattenedLevels(i, j) : CutLevels(i, j);
+        if (flat) beds.push_back(Gridz[i][j][1]);
+    });
     ForEachColumn(r, [flat](int i, int j) {
         int n = altgrid::LargestCorner(i, j) - 1;
         if (flat && GridRegion[i][j] == 1) n = 0;
@@ -87,6 +102,13 @@ void CountLevelsAndColumns(const BlockRecord& r) {
         GridWetColumn[i][j] = std::max(n, 0);
     });
     if (flat) Flatten(r);
+    return beds;
+}
+
+void RestoreBeds(const BlockRecord& r, const std::vector<double>& beds) {
+    if (beds.empty()) return;
+    size_t n = 0;
+    ForEachNode(r, [&](int i, int j) { Gridz[i][j][1] = beds[n++]; });
 }
 
 bool BuildBlock(const BlockRecord& r) {
@@ -135,8 +157,9 @@ bool GenerateFixedLevelColumns() {
         BlockRecord& r = BlockTable[b];
         if (r.depthAveraged == 1) continue;
         altgrid::OpenRanges(r);
+        std::vector<double> beds;
         if (r.field8 == 1) {
-            CountLevelsAndColumns(r);
+            beds = CountLevelsAndColumns(r);
         } else {
             altgrid::RequireFixedLayers(b, r);
             altgrid::SetFixedLayerLevels(r);
@@ -151,6 +174,7 @@ bool GenerateFixedLevelColumns() {
         VariantBlock = &r;
         const bool built = BuildBlock(r);
         VariantBlock = nullptr;
+        RestoreBeds(r, beds);
         if (!built) {
             GenerationFailedBlock = b;
             return false;

@@ -208,7 +208,9 @@ TEST_F(GridA, FlattenedLevelsMakeAStairOfWholeLayers) {
     ASSERT_EQ(call.result, 1) << call.log;
     EXPECT_EQ(GridWetColumn[2][2], 3);
     EXPECT_EQ(GridWetColumn[3][2], 2);
-    EXPECT_EQ(Gridz[2][1][1], 0.0);  // the middle bed went down to the west column's floor
+    // The middle node's bed lies on its own level; the west column's cells
+    // reach down to that column's floor beside it.
+    EXPECT_EQ(Gridz[2][1][1], 1.0);
     EXPECT_NEAR(VolumeOfCells(), 5.0, 1e-12);
     // Every bottom and top face lies flat on a whole metre.
     using Corners = std::array<const Array1<int>*, 4>;
@@ -222,6 +224,28 @@ TEST_F(GridA, FlattenedLevelsMakeAStairOfWholeLayers) {
     }
     const GridCheck check = CheckGridInvariants();
     EXPECT_TRUE(check.ok()) << Messages(check);
+}
+
+TEST_F(GridA, FlattenedLevelsStayTheSameAtEveryRegeneration) {
+    // A channel of five unit columns whose bed falls from 2.9 m to 0.4 m:
+    // each regeneration (a free-surface update) must build the grid of the
+    // first one, not a deeper one from the floors the flattening gave.
+    Start(7, 4, 5, "F 64 0\nG 3 0.5 1 1.5 2 3\n");
+    BlockTable[1].jLast = 2;
+    for (int j = 1; j <= 2; ++j) {
+        for (int i = 1; i <= 6; ++i) SetNode(i, j, 2.9 - 0.5 * (i - 1), 3.0);
+    }
+    ASSERT_EQ(GenerateWithMetric().result, 1);
+    const double volume = VolumeOfCells();
+    std::vector<int> layers;
+    for (int i = 2; i <= 6; ++i) layers.push_back(GridWetColumn[i][2]);
+    for (int generation = 2; generation <= 4; ++generation) {
+        SCOPED_TRACE(generation);
+        ASSERT_EQ(GenerateWithMetric().result, 1);
+        EXPECT_NEAR(VolumeOfCells(), volume, 1e-12);
+        for (int i = 2; i <= 6; ++i) EXPECT_EQ(GridWetColumn[i][2], layers[i - 2]) << "column " << i;
+        EXPECT_EQ(Gridz[1][1][1], 2.0);  // the highest bed keeps its level
+    }
 }
 
 struct FixedRow {
