@@ -90,16 +90,16 @@ bool ReadDataSetF150(int number, const ControlValues& in);  // F 150..199
 bool ReadDataSetF200(int number, const ControlValues& in);  // F 200..249
 bool ReadDataSetF250(int number, const ControlValues& in);  // F 250..299
 bool ReadDataSetF300(int number, const ControlValues& in);  // F 300..355
-bool ReadDataSetG(int number, FILE* fp);
-bool ReadDataSetK(int number, FILE* fp);
-bool ReadDataSetW(int number, FILE* fp);
+bool ReadDataSetG(int number, const ControlValues& in);
+bool ReadDataSetK(int number, const ControlValues& in);
+bool ReadDataSetW(int number, const ControlValues& in);
 void ReadDataSetH(int number, FILE* fp);
 void ReadDataSetI(int number, FILE* fp);
 void ReadDataSetL(int count, FILE* fp);
 void ReadDataSetM(int number, FILE* fp);
 void ReadDataSetN(int distribution, int size, FILE* fp);
 bool ReadDataSetP(int number, FILE* fp);
-bool ReadDataSetQ(int number, int component, FILE* fp);
+bool ReadDataSetQ(int number, int component, const ControlValues& in);
 void ReadDataSetS(int number, FILE* fp);
 void ReadDataSetT(FILE* fp);
 void ReadDataSetB(int block, FILE* fp);  // once the grid is allocated
