@@ -547,7 +547,7 @@ std::string FieldFault(const RecordSpec& spec, const FieldSpec& field, size_t in
         return FieldWords(spec, field, index) + " must be " + field.rangeWords + "; it is '" + Shown(word) + "'";
     }
     if (!whole) return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is '" + Shown(word) + "'";
-    if (!field.wordLike() && !field.inRange(v)) {
+    if (!field.wordLike() && !field.keptOutside && !field.inRange(v)) {
         return FieldWords(spec, field, index) + " must be " + Expected(field) + "; it is " + Shown(word);
     }
     return {};

@@ -68,6 +68,9 @@ struct FieldSpec {
     // records of many shapes by what they are rather than by their place; 0:
     // none of its own.
     int role = 0;
+    // A value outside the range is kept, and its reader warns: the range is
+    // no refusal (a switch that a run tolerates), only the manual's word.
+    bool keptOutside = false;
 
     // The range as a message and the manual give it: "from 0 to 1",
     // "above 0", "" for any finite value.

@@ -33,6 +33,7 @@ struct ItemFields {
     std::optional<double> whenFirstIs;
     std::vector<size_t> more;
     std::optional<size_t> countedBy;
+    std::function<int()> countedElsewhere;
     bool endsAfterPlaces = false;
 };
 
@@ -67,6 +68,12 @@ const FieldSpec* NextControlField(const FileRecord& r, const std::vector<ItemFie
     if (i->countedBy && !i->more.empty()) {
         const double entries = r.values[first + *i->countedBy];
         if (static_cast<double>(after / i->more.size()) < entries) return &f[i->more[after % i->more.size()]];
+    }
+    if (i->countedElsewhere && !i->more.empty()) {
+        const int entries = i->countedElsewhere();
+        if (entries > 0 && after / i->more.size() < static_cast<size_t>(entries)) {
+            return &f[i->more[after % i->more.size()]];
+        }
     }
     return &f[first];
 }
@@ -132,16 +139,19 @@ std::vector<ItemFields> AddItems(char letter, std::vector<FieldSpec>& fields, si
             const std::string when = ", after a first value of " + Shown(*item.whenFirstIs);
             i.more = AddPlaces(fields, generic, name, item.more,
                                [&](size_t from, int count) { return PlaceWords(opened + from, count) + when; });
-        } else if (item.countedBy) {
+        } else if (item.countedBy || item.countedElsewhere) {
             i.countedBy = item.countedBy;
-            const std::string entries = ", as many as value " + std::to_string(*item.countedBy + 1) + " says";
+            i.countedElsewhere = item.countedElsewhere;
+            const std::string entries = item.countedBy
+                                            ? ", as many as value " + std::to_string(*item.countedBy + 1) + " says"
+                                            : ", " + item.elsewhereWords;
             const int entry = [&] {
                 int n = 0;
                 for (const ControlItemPlace& p : item.more) n += p.count;
                 return n;
             }();
             i.more = AddPlaces(fields, generic, name, item.more, [&](size_t from, int count) {
-                const std::string after = " after value " + std::to_string(opened);
+                const std::string after = opened == 0 ? "" : " after value " + std::to_string(opened);
                 if (entry == 1) return "each value" + after + entries;
                 const std::string which = count == 1 ? Ordinal(from) : Ordinal(from) + " to " + Ordinal(from + count - 1);
                 return "the " + which + " of each " + std::to_string(entry) + " values" + after + entries;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ struct ControlItem {
     std::optional<double> whenFirstIs;
     std::vector<ControlItemPlace> more;
     std::optional<size_t> countedBy;
+    // Where another data set gives the count of its entries (the z lines of
+    // G 1): the count in force when the data set is read, which its handler
+    // reads, and the manual's words for it ("one per z line of G 1").
+    std::function<int()> countedElsewhere;
+    std::string elsewhereWords;
     // The data set's words after its places are its reader's own (the
     // values among a text's letters): no more values are read.
     bool endsAfterPlaces = false;

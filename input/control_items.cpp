@@ -2,8 +2,10 @@
 // place, as the handlers check them and the manual's table shows them. A
 // data set or a place not listed takes any finite number (its handler may
 // still check it against other data sets, or by a rule no range says).
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -27,6 +29,22 @@ ControlItemPlace Int(double lo, double hi, int count = 1) { return Place(IntFiel
 ControlItemPlace IntFrom(double lo, int count = 1) {
     FieldSpec f = IntField("", lo, INT_MAX);
     f.rangeWords = "of at least " + Words(lo);
+    return Place(std::move(f), count);
+}
+// Integers of lo and more whose whole range another data set or value
+// gives too: `words` says it for the manual, and the handler checks the rest
+// of it (the grid's lines once the whole file is read).
+ControlItemPlace IntFrom(double lo, std::string words, int count = 1) {
+    ControlItemPlace p = IntFrom(lo, count);
+    p.field->manualRange = std::move(words);
+    return p;
+}
+// Integers within 32 bits, whose range (if any) another data set or value
+// gives, in `words`.
+ControlItemPlace AnyInt(int count = 1, std::string words = "within 32 bits") {
+    FieldSpec f = IntField("", INT_MIN, INT_MAX);
+    f.rangeWords = "within 32 bits";
+    f.manualRange = std::move(words);
     return Place(std::move(f), count);
 }
 // Integers of hi and less.
@@ -74,6 +92,14 @@ ControlItemPlace Text(const char* what) {
 }
 // Any finite number: the place's handler reads it as it stands.
 ControlItemPlace Free(int count = 1) { return {std::nullopt, count}; }
+// Any finite number, as a place of its own, for entries whose count the
+// manual names.
+ControlItemPlace AnyReal() {
+    FieldSpec f = RealField("", "", -kControlValueLimit, kControlValueLimit);
+    f.rangeWords = "of at most 1e100 in magnitude";
+    f.manualRange = "-1e100 to 1e100";
+    return Place(std::move(f), 1);
+}
 
 ControlItem Item(int item, std::vector<ControlItemPlace> places) {
     ControlItem i;
@@ -103,6 +129,17 @@ ControlItem Counted(int item, std::vector<ControlItemPlace> places, size_t count
     return i;
 }
 
+// A data set of `entry` entries, as many as another data set gives when it
+// is read (`count`), said in the manual as `words`.
+ControlItem CountedElsewhere(int item, std::vector<ControlItemPlace> places, std::function<int()> count,
+                             std::string words, std::vector<ControlItemPlace> entry) {
+    ControlItem i = Item(item, std::move(places));
+    i.countedElsewhere = std::move(count);
+    i.elsewhereWords = std::move(words);
+    i.more = std::move(entry);
+    return i;
+}
+
 // A data set whose refusal ends the run with `status`, as it always did.
 ControlItem Ending(ControlItem item, int status) {
     for (ControlItemPlace& p : item.places) {
@@ -122,25 +159,77 @@ ControlItem PlotVariables() {
     return i;
 }
 
+// G 4 and G 5: indexes of grid lines (`each` of each direction), up to
+// four past the grid's last.
+std::vector<ControlItemPlace> NearGrid(int each) {
+    return {IntFrom(0, "from 0 to the G 1 lines along plus 4", each),
+            IntFrom(0, "from 0 to the G 1 lines across plus 4", each),
+            IntFrom(0, "from 0 to the G 1 lines up plus 4", each)};
+}
+
+// G 10 and G 11: three ranges of grid lines, each from 2 up to one past the
+// grid's last line.
+std::vector<ControlItemPlace> InnerRanges() {
+    std::vector<ControlItemPlace> places;
+    for (const char* lines : {"along", "across", "up"}) {
+        places.push_back(IntFrom(2));
+        places.push_back(AnyInt(1, std::string("of at most the G 1 lines ") + lines + " plus 1"));
+    }
+    return places;
+}
+
 std::vector<ControlItem> GItems() {
     constexpr int kSelectionBlocks = 99;
     constexpr int kG26Blocks = 90;
     constexpr int kInspaceSizes = 20;
+    constexpr int kG14Kinds = 6;
+    constexpr int kG50Switches = 10;
+    // The z lines and sediment sizes in force when a data set is read: its
+    // values are split by them.
+    const auto zLines = [] { return NoGridLinesZ; };
+    const auto sizes = [] { return NoSizes; };
+    const std::string perZLine = "one per z line of G 1";
+    const std::string perSize = "one per sediment size of G 1 or F 79";
+    // The MPI parts of F 308; other counts read no value.
+    const auto parts = [] { return MpiPart > 1 && MpiPart < kDivisionMpiSize ? MpiPart : 0; };
+    const std::string rising = "not below the value before it";
+    ControlItemPlace g50 = Int(0, 2, kG50Switches);
+    g50.field->keptOutside = true;
+    g50.field->manualRange = "from 0 to 2 (another value is kept, with a warning)";
+    ControlItemPlace level = RealFrom(0.0);
+    level.field->manualRange = "of at least 0, " + rising;
     return {
         // A grid of at least one cell between its boundary lines.
         Item(1, {IntFrom(4, 2), IntFrom(2), Int(0, kMaxSizes)}),
+        Item(2, {IntFrom(2, "from 2 to the second value"), IntFrom(2, "from the first value to the G 1 lines along"),
+                 IntFrom(2, "from 2 to the fourth value"), IntFrom(2, "from the third value to the G 1 lines across")}),
+        CountedElsewhere(3, {}, zLines, perZLine, {level}),
+        CountedElsewhere(30, {}, zLines, perZLine, {level}),
+        CountedElsewhere(4, NearGrid(1), sizes, perSize, {AnyReal()}),
+        // i1 i2 j1 j2 k1 k2.
+        CountedElsewhere(5, NearGrid(2), sizes, perSize, {AnyReal()}),
         Item(6, {IntFrom(0, 3), Real(1e-5, 10.0), Real(1e-10, 10.0)}),
-        Item(12, {Int(1, 9)}),
-        Item(13, {Int(0, 4), IntFrom(2), Free(), IntFrom(2), Free(), IntFrom(2), Free()}),
-        Item(22, {IntFrom(2), Free(), IntFrom(2), Free(3), RealFrom(1e-5)}),
+        Item(7, {AnyInt(8), Free(4)}),
+        Item(9, {IntFrom(1, "from 1 to the G 1 lines along")}),
+        Item(10, InnerRanges()),
+        Item(11, InnerRanges()),
+        CountedElsewhere(12, {Int(1, 9)}, [] { return std::min(NoSizes, kMaxSizes); }, perSize, {Real(0.0, 1.0)}),
+        Item(13, {Int(0, 4), IntFrom(2), AnyInt(), IntFrom(2), AnyInt(), IntFrom(2), AnyInt()}),
+        Item(14, {Int(1, kG14Kinds), IntFrom(2, "from 2 to the G 1 lines along plus 1"),
+                  IntFrom(2, "from 2 to the G 1 lines across plus 1"),
+                  IntFrom(2, "from 2 to the G 1 lines up plus 1")}),
+        Item(22, {IntFrom(2), AnyInt(), IntFrom(2), AnyInt(), Free(2), RealFrom(1e-5)}),
         PlotVariables(),
         Counted(25, {Int(1, kSelectionBlocks)}, 0, {Int(0, 20)}),
         Counted(26, {Int(1, kG26Blocks)}, 0, {Int(0, 10)}),
-        Ending(Item(28, {Free(5), Real(1.0, 3.0, 2)}), -1),
-        Ending(Item(29, {IntFrom(2), Free(), IntFrom(2), Free()}), -1),
+        CountedElsewhere(27, {}, parts, "one per part of F 308, when it gives 2 to 999", {AnyInt(1, rising)}),
+        Ending(Item(28, {AnyInt(4), Free(), Real(1.0, 3.0, 2)}), -1),
+        Ending(Item(29, {IntFrom(2), AnyInt(), IntFrom(2), AnyInt()}), -1),
         Item(31, {Int(1, kInspaceSizes), RealFrom(0.0)}),
         Item(40, {Int(1, kProfilePairs - 1)}),
         Item(41, {IntFrom(0), Int(1, kProfilePairs - 1)}),
+        Item(42, {AnyInt(2)}),
+        Item(50, {g50}),
         Item(62, {IntFrom(0, 4), Real(1e-5, 10.0), Real(1e-10, 10.0)}),
     };
 }
@@ -150,7 +239,7 @@ std::vector<ControlItem> WItems() {
         // A Strickler coefficient, a second friction value and a start level.
         Item(1, {Real(1.0, 180.0), Real(1e-10, 1e15), RealTo(10000.0)}),
         Counted(2, {Int(0, kW2Values - 1)}, 0, {IntFrom(1)}),
-        Item(4, {Int(1, 3), Int(-1, 1), IntFrom(1, 2), Free(), IntFrom(1), Free()}),
+        Item(4, {Int(1, 3), Int(-1, 1), IntFrom(1, 2), AnyInt(), IntFrom(1), AnyInt()}),
         Item(6, {IntFrom(0, 2)}),
         Item(7, {Int(0, 3), IntFrom(0, 2)}),
     };
@@ -236,14 +325,15 @@ std::vector<ControlItem> KItems() {
     const std::string perEquation = std::to_string(kKEquations) + " (one per equation)";
     std::vector<ControlItem> items = {
         // A negative count of steps would pass for a computation that made none.
-        Item(1, {Int(0, 2147483647.0)}),
+        Item(1, {Int(0, 2147483647.0), AnyInt()}),
+        Item(2, {Int(0, 1, 2)}),
         Item(3, {Real(0.0, 5.0, kKEquations)}),
         Item(4, {Int(0, 200, kKEquations)}),
         Item(5, {Int(0, 20, kKEquations)}),
         Item(6, {Int(0, 100, kKEquations)}),
     };
     for (ControlItem& i : items) {
-        if (i.item != 1) i.places[0].field->countWords = perEquation;
+        if (i.item > 2) i.places[0].field->countWords = perEquation;
     }
     return items;
 }

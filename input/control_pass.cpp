@@ -486,14 +486,14 @@ DataSetEnd ReadDataSet(int letter, FILE* fp, const std::function<ControlValues()
     bool handled = true;
     switch (letter) {
         case 'F': handled = DispatchF(n, record()); break;
-        case 'G': handled = ReadDataSetG(n, fp); break;
+        case 'G': handled = ReadDataSetG(n, record()); break;
         case 'H':
             SkipSpace(fp);
             handled = n <= 14;
             if (handled) ReadDataSetH(n, record());
             break;
         case 'I': ReadDataSetI(n, record()); break;
-        case 'K': SkipSpace(fp); handled = ReadDataSetK(n, fp); break;
+        case 'K': SkipSpace(fp); handled = ReadDataSetK(n, record()); break;
         case 'L': ReadDataSetL(n, record()); break;
         case 'M': ReadDataSetM(n, record()); break;
         case 'N':
@@ -505,10 +505,10 @@ DataSetEnd ReadDataSet(int letter, FILE* fp, const std::function<ControlValues()
         case 'Q':
             if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;
-            handled = ReadDataSetQ(n, m, fp);
+            handled = ReadDataSetQ(n, m, record());
             break;
         case 'S': ReadDataSetS(n, record()); break;
-        case 'W': SkipSpace(fp); handled = ReadDataSetW(n, fp); break;
+        case 'W': SkipSpace(fp); handled = ReadDataSetW(n, record()); break;
         default: return DataSetEnd::NoNumber;
     }
     if (!handled) return DataSetEnd::Ignored;

@@ -90,16 +90,16 @@ bool ReadDataSetF150(int number, const ControlValues& in);  // F 150..199
 bool ReadDataSetF200(int number, const ControlValues& in);  // F 200..249
 bool ReadDataSetF250(int number, const ControlValues& in);  // F 250..299
 bool ReadDataSetF300(int number, const ControlValues& in);  // F 300..355
-bool ReadDataSetG(int number, FILE* fp);
-bool ReadDataSetK(int number, FILE* fp);
-bool ReadDataSetW(int number, FILE* fp);
+bool ReadDataSetG(int number, const ControlValues& in);
+bool ReadDataSetK(int number, const ControlValues& in);
+bool ReadDataSetW(int number, const ControlValues& in);
 void ReadDataSetH(int number, const ControlValues& in);
 void ReadDataSetI(int number, const ControlValues& in);
 void ReadDataSetL(int count, const ControlValues& in);
 void ReadDataSetM(int number, const ControlValues& in);
 void ReadDataSetN(int distribution, int size, const ControlValues& in);
 bool ReadDataSetP(int number, const ControlValues& in);
-bool ReadDataSetQ(int number, int component, FILE* fp);
+bool ReadDataSetQ(int number, int component, const ControlValues& in);
 void ReadDataSetS(int number, const ControlValues& in);
 void ReadDataSetT(FILE* fp);
 void ReadDataSetB(int block, const ControlValues& in);  // once the grid is allocated

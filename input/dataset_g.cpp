@@ -62,14 +62,17 @@ std::vector<std::function<void()>> CheckOnceRead;
     FailWithLog(kControlRefusedStatus, "%s", limitLine);
 }
 
+// The refusal of most G data sets, without a line end.
+[[noreturn]] void RefuseG(int number) { FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number); }
+
 bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // G 1: the structured grid sizes and the number of sediment sizes.
-void ReadG1(FILE* fp) {
-    ScanValues(fp, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes});
+void ReadG1(const ControlValues& in) {
+    ScanValues(in, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes});
     G1Given = true;
     if (!ControlValuesInRange('G', 1, {&NoGridLinesX, &NoGridLinesY, &NoGridLinesZ, &NoSizes})) {
-        FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
+        RefuseG(1);
     }
     // Nodes and columns are numbered and walked with ints, one line past the
     // grid on each side: a plan beyond that would overflow every such count.
@@ -77,17 +80,16 @@ void ReadG1(FILE* fp) {
     if (planNodes > kMaxPlanNodes) {
         LogAppend("The G 1 sizes give %lld grid nodes in the plan; at most %lld can be numbered\n", planNodes,
                   kMaxPlanNodes);
-        FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
+        RefuseG(1);
     }
 }
 
-void ReadG2(FILE* fp) {
+void ReadG2(const ControlValues& in) {
     int a = 0, b = 0, c = 0, d = 0;
-    ScanValues(fp, {&a, &b, &c, &d});
+    // A data set without a value is refused as any such data set is.
+    if (ScanValues(in, {&a, &b, &c, &d}) > 0 && !ControlValuesInRange('G', 2, {&a, &b, &c, &d})) RefuseG(2);
     CheckOnceRead.push_back([a, b, c, d] {
-        if (a > b || a < 2 || b > NoGridLinesX || c > d || c < 2 || d > NoGridLinesY) {
-            FailWithLog(kControlRefusedStatus, "Input error for G 2 in control");
-        }
+        if (a > b || b > NoGridLinesX || c > d || d > NoGridLinesY) RefuseG(2);
     });
 }
 
@@ -103,68 +105,73 @@ void CheckCountOnceRead(int status, int number, const char* what, const char* co
     });
 }
 
-[[noreturn]] void RefuseVerticalDistribution(int number) {
-    FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
-}
-
 // G 3 and G 30: the levels must rise or stay level from the first grid line.
-void ReadVerticalDistribution(int number, FILE* fp) {
+void ReadVerticalDistribution(int number, const ControlValues& in) {
     // A distribution longer than the table cannot be stored; the structured
     // allocation refuses such a grid anyway.
-    if (NoGridLinesZ > kMaxGridLinesZ) FailWithLog(kControlRefusedStatus, "Input error for G 1 in control");
+    if (NoGridLinesZ > kMaxGridLinesZ) RefuseG(1);
     CheckCountOnceRead(kControlRefusedStatus, number, "levels", "G 1", NoGridLinesZ, NoGridLinesZ);
     for (int k = 1; k <= NoGridLinesZ; ++k) {
-        if (ScanValues(fp, {&zdistrib[k]}) < 1) {
+        if (ScanValues(in, {&zdistrib[k]}) < 1) {
             // Too few values for the grid lines in force: a G 1 that follows
             // may give fewer, and then the count is what is wrong.
             if (!G1Given) {
-                CheckOnceRead.push_back([number] { RefuseVerticalDistribution(number); });
+                CheckOnceRead.push_back([number] { RefuseG(number); });
                 return;
             }
-            RefuseVerticalDistribution(number);
+            RefuseG(number);
         }
-        if (zdistrib[k - 1] > zdistrib[k]) RefuseVerticalDistribution(number);
+        const bool inRange = ControlValueInRange('G', number, static_cast<size_t>(k - 1), &zdistrib[k]);
+        if (!inRange || zdistrib[k - 1] > zdistrib[k]) RefuseG(number);
     }
 }
 
-void DropReals(FILE* fp, int count) {
+void DropReals(const ControlValues& in, int count) {
     for (int s = 0; s < count; ++s) {
         double unused;
-        if (ScanValues(fp, {&unused}) < 1) return;
+        if (ScanValues(in, {&unused}) < 1) return;
     }
 }
 
+// Up to four lines past the grid's last; the least is the description's.
 bool NearGrid(int i, int j, int k) {
-    return Within(i, 0, NoGridLinesX + 4) && Within(j, 0, NoGridLinesY + 4) && Within(k, 0, NoGridLinesZ + 4);
+    return i <= NoGridLinesX + 4 && j <= NoGridLinesY + 4 && k <= NoGridLinesZ + 4;
 }
 
-void ReadG4(FILE* fp) {
+void ReadG4(const ControlValues& in) {
     int i = 0, j = 0, k = 0;
-    ScanValues(fp, {&i, &j, &k});
+    const int got = ScanValues(in, {&i, &j, &k});
+    DropReals(in, NoSizes);
+    if (got > 0 && !ControlValuesInRange('G', 4, {&i, &j, &k})) RefuseG(4);
     CheckOnceRead.push_back([i, j, k] {
-        if (!NearGrid(i, j, k)) FailWithLog(kControlRefusedStatus, "Input error for G 4 in control");
+        if (!NearGrid(i, j, k)) RefuseG(4);
     });
-    DropReals(fp, NoSizes);
 }
 
-void ReadG5(FILE* fp) {
+[[noreturn]] void RefuseG5(const char* fault) {
+    LogAppend("Input error for G 5 in control\n");
+    FailWithLog(kControlRefusedStatus, "%s", fault);
+}
+
+void ReadG5(const ControlValues& in) {
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0, k1 = 0, k2 = 0;
-    ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2});
+    const int got = ScanValues(in, {&i1, &i2, &j1, &j2, &k1, &k2});
+    DropReals(in, NoSizes);
+    if (got == 0) return;
+    // The places run i1 i2 j1 j2 k1 k2.
+    if (!ControlValuesInRange('G', 5, {&i1}) || !ControlValuesInRange('G', 5, {&j1}, 2) ||
+        !ControlValuesInRange('G', 5, {&k1}, 4)) {
+        RefuseG5("Wrong first indexes");
+    }
+    if (!ControlValuesInRange('G', 5, {&i2}, 1) || !ControlValuesInRange('G', 5, {&j2}, 3) ||
+        !ControlValuesInRange('G', 5, {&k2}, 5)) {
+        RefuseG5("Wrong second indexes");
+    }
     CheckOnceRead.push_back([i1, i2, j1, j2, k1, k2] {
-        const char* fault = nullptr;
-        if (!NearGrid(i1, j1, k1)) {
-            fault = "Wrong first indexes";
-        } else if (!NearGrid(i2, j2, k2)) {
-            fault = "Wrong second indexes";
-        } else if (i1 > i2 || j1 > j2 || k1 > k2) {
-            fault = "Wrong match beween indexes";
-        }
-        if (fault) {
-            LogAppend("Input error for G 5 in control\n");
-            FailWithLog(kControlRefusedStatus, "%s", fault);
-        }
+        if (!NearGrid(i1, j1, k1)) RefuseG5("Wrong first indexes");
+        if (!NearGrid(i2, j2, k2)) RefuseG5("Wrong second indexes");
+        if (i1 > i2 || j1 > j2 || k1 > k2) RefuseG5("Wrong match beween indexes");
     });
-    DropReals(fp, NoSizes);
 }
 
 // The G 6 ranges of their own.
@@ -183,14 +190,14 @@ bool ReferenceValuesValid() { return ReferenceValuesInRange() && ReferenceCell <
     FailWithLog(kControlRefusedStatus, "Input error for G 6 in control\n");
 }
 
-void ReadG6(FILE* fp) {
-    ScanValues(fp, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
+void ReadG6(const ControlValues& in) {
+    ScanValues(in, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
     ReferenceDataSet = 6;
     if (!ReferenceValuesInRange()) RefuseReference(6);
 }
 
-void ReadG62(FILE* fp) {
-    int got = ScanValues(fp, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &ReferenceLevelGroup,
+void ReadG62(const ControlValues& in) {
+    int got = ScanValues(in, {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &ReferenceLevelGroup,
                               &SurfaceRelaxation, &SurfaceUpdateResidual});
     if (got < 6) FailWithLog(kControlRefusedStatus, "Input error for G 62 in control. Have you provided 6 parameters?\n");
     ReferenceDataSet = 62;
@@ -200,50 +207,48 @@ void ReadG62(FILE* fp) {
     }
 }
 
-void ReadG7(FILE* fp) {
+void ReadG7(const ControlValues& in) {
     if (NoG7Records >= kG7Capacity) RefuseList(7, "Data sets must not exceed 19\n");
     G7Record& r = G7Records[++NoG7Records];
-    ScanValues(fp, {&r.ivalue[0], &r.ivalue[1], &r.ivalue[2], &r.ivalue[3], &r.ivalue[4], &r.ivalue[5],
+    ScanValues(in, {&r.ivalue[0], &r.ivalue[1], &r.ivalue[2], &r.ivalue[3], &r.ivalue[4], &r.ivalue[5],
                     &r.ivalue[6], &r.ivalue[7], &r.rvalue[0], &r.rvalue[1], &r.rvalue[2], &r.rvalue[3]});
 }
 
-void ReadG9(FILE* fp) {
+[[noreturn]] void RefuseG9() { FailWithLog(kControlRefusedStatus, "Error for G 9 in control"); }
+
+void ReadG9(const ControlValues& in) {
     int v = 0;
-    ScanValues(fp, {&v});
+    if (ScanValues(in, {&v}) > 0 && !ControlValueInRange('G', 9, 0, &v)) RefuseG9();
     CheckOnceRead.push_back([v] {
-        if (!Within(v, 1, NoGridLinesX)) FailWithLog(kControlRefusedStatus, "Error for G 9 in control");
+        if (v > NoGridLinesX) RefuseG9();
     });
 }
 
 // G 10 and G 11 share one list; G 11 carries a second real.
-void ReadG10G11(int number, FILE* fp) {
+void ReadG10G11(int number, const ControlValues& in) {
     if (NoG10G11Records >= kG10G11Capacity) RefuseList(number, "Data sets must not exceed 19\n");
     ++NoG10G11Records;
     int i1 = 0, i2 = 0, j1 = 0, j2 = 0, k1 = 0, k2 = 0;
     double a = 0.0, b = 2.0;
-    if (number == 10) {
-        ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2, &a});
-    } else {
-        ScanValues(fp, {&i1, &i2, &j1, &j2, &k1, &k2, &a, &b});
-    }
-    CheckOnceRead.push_back([number, i1, i2, j1, j2, k1, k2] {
-        if (i1 < 2 || i2 > NoGridLinesX + 1 || j1 < 2 || j2 > NoGridLinesY + 1 || k1 < 2 || k2 > NoGridLinesZ + 1) {
-            FailWithLog(kControlRefusedStatus, "Input error for G %d in control", number);
-        }
+    const int got = number == 10 ? ScanValues(in, {&i1, &i2, &j1, &j2, &k1, &k2, &a})
+                                 : ScanValues(in, {&i1, &i2, &j1, &j2, &k1, &k2, &a, &b});
+    if (got > 0 && !ControlValuesInRange('G', number, {&i1, &i2, &j1, &j2, &k1, &k2})) RefuseG(number);
+    CheckOnceRead.push_back([number, i2, j2, k2] {
+        if (i2 > NoGridLinesX + 1 || j2 > NoGridLinesY + 1 || k2 > NoGridLinesZ + 1) RefuseG(number);
     });
 }
 
-void ReadG12(FILE* fp) {
+void ReadG12(const ControlValues& in) {
     if (NoG12Records >= kG12Capacity) RefuseList(12, "Data sets must not exceed 19\n");
     G12Record& r = G12Records[++NoG12Records];
-    ScanValues(fp, {&r.group});
+    ScanValues(in, {&r.group});
     const int sizes = std::min(NoSizes, kMaxSizes);
     CheckCountOnceRead(kControlRefusedStatus, 12, "sediment sizes", "G 1 or F 79", sizes, NoSizes);
     int read = 0;
-    while (read < sizes && ScanValues(fp, {&r.concentration[read + 1]}) == 1) ++read;
+    while (read < sizes && ScanValues(in, {&r.concentration[read + 1]}) == 1) ++read;
     if (!ControlValueInRange('G', 12, 0, &r.group)) FailWithLog(kControlRefusedStatus, "Input error for G 12, first parameter, in control");
     for (int s = 1; s <= read; ++s) {
-        if (r.concentration[s] < 0.0 || r.concentration[s] > 1.0) {
+        if (!ControlValueInRange('G', 12, static_cast<size_t>(s), &r.concentration[s])) {
             FailWithLog(kControlRefusedStatus, "Input error for G 12, concentration, in control");
         }
     }
@@ -257,30 +262,27 @@ bool RegionInGrid(const G13Region& r) {
     return RegionValid(r) && r.iLast <= NoGridLinesX + 1 && r.jLast <= NoGridLinesY + 1 && r.kLast <= NoGridLinesZ + 1;
 }
 
-void ReadG13(FILE* fp) {
+void ReadG13(const ControlValues& in) {
     if (NoG13Regions >= kG13Capacity) RefuseList(13, "Data sets must not exceed 499\n");
     G13Region& r = G13Regions[++NoG13Regions];
-    ScanValues(fp, {&r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.kFirst, &r.kLast});
-    if (!RegionValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
+    ScanValues(in, {&r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.kFirst, &r.kLast});
+    if (!RegionValid(r)) RefuseG(13);
 }
 
-void ReadG14(FILE* fp) {
+void ReadG14(const ControlValues& in) {
     if (NoG14Records >= kG14Capacity) RefuseList(14, "Data sets must not exceed 29\n");
     ++NoG14Records;
     int kind = 0, i = 0, j = 0, k = 0;
-    ScanValues(fp, {&kind, &i, &j, &k});
-    CheckOnceRead.push_back([kind, i, j, k] {
-        if (!Within(kind, 1, 6) || !Within(i, 2, NoGridLinesX + 1) || !Within(j, 2, NoGridLinesY + 1) ||
-            !Within(k, 2, NoGridLinesZ + 1)) {
-            FailWithLog(kControlRefusedStatus, "Input error for G 14 in control");
-        }
+    if (ScanValues(in, {&kind, &i, &j, &k}) > 0 && !ControlValuesInRange('G', 14, {&kind, &i, &j, &k})) RefuseG(14);
+    CheckOnceRead.push_back([i, j, k] {
+        if (i > NoGridLinesX + 1 || j > NoGridLinesY + 1 || k > NoGridLinesZ + 1) RefuseG(14);
     });
 }
 
-void ReadG18(FILE* fp) {
+void ReadG18(const ControlValues& in) {
     if (NoInitialValueSets >= kG18Capacity) FailWithLog(-2, "Increase array for G 18 and recompile\n");
     double* v = InitialValueSets[++NoInitialValueSets];
-    ScanValues(fp, {&v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
+    ScanValues(in, {&v[1], &v[2], &v[3], &v[4], &v[5], &v[6]});
 }
 
 bool DragZoneInRange(G22Record r) {
@@ -293,11 +295,11 @@ bool DragZoneValid(const G22Record& r) {
     return DragZoneInRange(r) && r.iLast <= NoGridLinesX && r.jLast <= NoGridLinesY;
 }
 
-void ReadG22(FILE* fp) {
+void ReadG22(const ControlValues& in) {
     if (NoDragZones >= kG22Capacity) RefuseList(22, "Number of data sets must not exceed 19\n");
     G22Record& r = G22Records[++NoDragZones];
-    ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.lowerLevel, &r.upperLevel, &r.coefficient});
-    if (!DragZoneInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
+    ScanValues(in, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.lowerLevel, &r.upperLevel, &r.coefficient});
+    if (!DragZoneInRange(r)) RefuseG(22);
 }
 
 bool PlotVariableInRange(const PlotVariableRecord& r) { return r.level >= 0 && r.size >= 0; }
@@ -322,9 +324,9 @@ char ReadPlotLetter(FILE* fp) {
     return static_cast<char>(c);
 }
 
-void ReadG24(FILE* fp) {
+void ReadG24(const ControlValues& in) {
     int n = 0;
-    const bool read = ScanValues(fp, {&n}) == 1;
+    const bool read = ScanValues(in, {&n}) == 1;
     const bool inRange = ControlValueInRange('G', 24, 0, &n);
     if (!read || (!inRange && n < ControlItemValue('G', 24, 0).most)) {
         FailWithLog(kControlRefusedStatus, "The G 24 data set has to include a positive integer first\n");
@@ -333,31 +335,31 @@ void ReadG24(FILE* fp) {
     NoPlotVariables = n;
     for (int v = 0; v < n; ++v) {
         PlotVariableRecord& r = PlotVariables[v];
-        r.letter = ReadPlotLetter(fp);
-        if (ScanValues(fp, {&r.level, &r.size}) < 2 || !PlotVariableInRange(r)) {
+        r.letter = ReadPlotLetter(in.stream());
+        if (ScanValues(in, {&r.level, &r.size}) < 2 || !PlotVariableInRange(r)) {
             FailWithLog(kControlRefusedStatus, "Error in G 24 data set, variable no. %d\n", v);
         }
     }
 }
 
-void ReadG25(FILE* fp) {
+void ReadG25(const ControlValues& in) {
     int n = 0;
-    ScanValues(fp, {&n});
+    ScanValues(in, {&n});
     if (!ControlValueInRange('G', 25, 0, &n)) FailWithLog(kControlRefusedStatus, "Error first integer on G 25 data set\n");
     NoBlockSelectionValues = n;
     for (int k = 1; k <= n; ++k) {
-        ScanValues(fp, {&BlockSelection[k]});
+        ScanValues(in, {&BlockSelection[k]});
         if (!ControlValueInRange('G', 25, static_cast<size_t>(k), &BlockSelection[k])) FailWithLog(kControlRefusedStatus, "Error for integer no. %d on G 25 data set\n", k + 1);
     }
 }
 
-void ReadG26(FILE* fp) {
+void ReadG26(const ControlValues& in) {
     int n = 0;
-    ScanValues(fp, {&n});
+    ScanValues(in, {&n});
     if (!ControlValueInRange('G', 26, 0, &n)) FailWithLog(kControlRefusedStatus, "Error first integer on G 26 data set\n");
     for (int k = 1; k <= n; ++k) {
         int v = 0;
-        if (ScanValues(fp, {&v}) < 1 || !ControlValueInRange('G', 26, static_cast<size_t>(k), &v)) {
+        if (ScanValues(in, {&v}) < 1 || !ControlValueInRange('G', 26, static_cast<size_t>(k), &v)) {
             FailWithLog(kControlRefusedStatus, "Error after reading %d integer in the G 26 data set\n", k + 1);
         }
         G26BlockValues[k] = v;
@@ -375,12 +377,12 @@ void CheckMpiParts() {
 // G 27: one integer per MPI part of F 308. Before an F 308 that gives the
 // parts its integers cannot be told apart from what follows: the data set is
 // refused once the whole file has been read, naming F 308.
-void ReadG27(FILE* fp) {
+void ReadG27(const ControlValues& in) {
     CheckOnceRead.push_back(CheckMpiParts);
     CheckCountOnceRead(kControlRefusedStatus, 27, "MPI parts", "F 308", MpiPart, MpiPart);
     if (MpiPart <= 1 || MpiPart > kMaxMpiParts) return;
     for (int k = 1; k <= MpiPart; ++k) {
-        if (ScanValues(fp, {&divisionMPI[k]}) < 1) {
+        if (ScanValues(in, {&divisionMPI[k]}) < 1) {
             LogAppend("Error for G 27 data set: only %d integers are present.", k - 1);
             FailWithLog(-1, "Required number of integers are %d\n\n", MpiPart);
         }
@@ -402,11 +404,11 @@ bool RatingCurveValid(const RatingCurveRecord& r) {
     FailWithLog(-1, "Error for G 28 in the control file, %d occurrence\n", occurrence);
 }
 
-void ReadG28(FILE* fp) {
+void ReadG28(const ControlValues& in) {
     // The table holds 20 curves; a 21st is refused like a faulty one.
     if (NoRatingCurves >= kRatingCurveCapacity) RefuseRatingCurve(NoRatingCurves + 1);
     RatingCurveRecord& r = RatingCurves[NoRatingCurves];
-    int got = ScanValues(fp, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.baseLevel, &r.coefficient, &r.exponent});
+    int got = ScanValues(in, {&r.iFirst, &r.iLast, &r.jFirst, &r.jLast, &r.baseLevel, &r.coefficient, &r.exponent});
     if (got < 7 || !RatingCurveInRange(r)) RefuseRatingCurve(NoRatingCurves + 1);
     ++NoRatingCurves;
 }
@@ -418,16 +420,16 @@ bool DepositBoxInRange() {
 
 bool DepositBoxValid() { return DepositBoxInRange() && DepositBoxILast <= NoGridLinesX && DepositBoxJLast <= NoGridLinesY; }
 
-void ReadG29(FILE* fp) {
-    int got = ScanValues(fp, {&DepositBoxIFirst, &DepositBoxILast, &DepositBoxJFirst, &DepositBoxJLast});
+void ReadG29(const ControlValues& in) {
+    int got = ScanValues(in, {&DepositBoxIFirst, &DepositBoxILast, &DepositBoxJFirst, &DepositBoxJLast});
     DepositBoxGiven = true;
     if (got < 4 || !DepositBoxInRange()) FailWithLog(-1, "Error for G 29 in control file\n\n");
 }
 
-void ReadG31(FILE* fp) {
+void ReadG31(const ControlValues& in) {
     int s = 0;
     double f = 0.0;
-    int got = ScanValues(fp, {&s, &f});
+    int got = ScanValues(in, {&s, &f});
     if (got < 1 || !ControlValueInRange('G', 31, 0, &s)) {
         FailWithLog(kControlRefusedStatus, "Input error for G 31 in control - first parameter");
     }
@@ -435,18 +437,18 @@ void ReadG31(FILE* fp) {
     InspaceSizeFactor[s] = f;
 }
 
-void ReadPairs(FILE* fp, ProfilePair* pairs, int count) {
+void ReadPairs(const ControlValues& in, ProfilePair* pairs, int count) {
     for (int p = 0; p < count; ++p) {
-        if (ScanValues(fp, {&pairs[p].level, &pairs[p].value}) < 2) return;
+        if (ScanValues(in, {&pairs[p].level, &pairs[p].value}) < 2) return;
     }
 }
 
-void ReadG40(FILE* fp) {
+void ReadG40(const ControlValues& in) {
     int n = 0;
-    ScanValues(fp, {&n});
-    if (!ControlValueInRange('G', 40, 0, &n)) FailWithLog(kControlRefusedStatus, "Input error for G 40 in control");
+    ScanValues(in, {&n});
+    if (!ControlValueInRange('G', 40, 0, &n)) RefuseG(40);
     NoInitialProfilePoints = n;
-    ReadPairs(fp, G40Pairs, n);
+    ReadPairs(in, G40Pairs, n);
 }
 
 bool ComponentProfileInRange(int r) { return ControlValuesInRange('G', 41, {&G41Component[r], &G41PairCount[r]}); }
@@ -454,29 +456,29 @@ bool ComponentProfileInRange(int r) { return ControlValuesInRange('G', 41, {&G41
 // The component must also be one of the F 50 components.
 bool ComponentProfileValid(int r) { return ComponentProfileInRange(r) && G41Component[r] < NoComponents; }
 
-void ReadG41(FILE* fp) {
+void ReadG41(const ControlValues& in) {
     if (NoComponentProfiles >= kComponentProfiles) {
         FailWithLog(kControlRefusedStatus, "Input error for G 41 in control - too many data sets");
     }
     const int r = NoComponentProfiles;
-    ScanValues(fp, {&G41Component[r], &G41PairCount[r]});
-    if (!ComponentProfileInRange(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
-    ReadPairs(fp, G41Pairs[r], G41PairCount[r]);
+    ScanValues(in, {&G41Component[r], &G41PairCount[r]});
+    if (!ComponentProfileInRange(r)) RefuseG(41);
+    ReadPairs(in, G41Pairs[r], G41PairCount[r]);
     ++NoComponentProfiles;
 }
 
-void ReadG42(FILE* fp) {
+void ReadG42(const ControlValues& in) {
     if (NoG42Records >= kG42Capacity) FailWithLog(kControlRefusedStatus, "Too many G 42 data sets\n");
     ++NoG42Records;
     int a = 0, b = 0;
-    ScanValues(fp, {&a, &b});
+    ScanValues(in, {&a, &b});
 }
 
 // G 50 never stops the run: a bad switch is reported and reading goes on.
-void ReadG50(FILE* fp) {
+void ReadG50(const ControlValues& in) {
     for (int index = 0; index < kG50Values; ++index) {
-        int got = ScanValues(fp, {&OpenMPSwitches[index]});
-        if (got < 1 || !Within(OpenMPSwitches[index], 0, 2)) {
+        int got = ScanValues(in, {&OpenMPSwitches[index]});
+        if (got < 1 || !ControlValueInRange('G', 50, static_cast<size_t>(index), &OpenMPSwitches[index])) {
             LogAppend("Warning for G 50 data set in control file: a switch missing or outside 0 to 2 is kept as it stands\n");
             LogAppend("Integer no. %d = %d\n", index, OpenMPSwitches[index]);
         }
@@ -514,36 +516,36 @@ void StoreDefaultsG() {
     CheckOnceRead.clear();
 }
 
-bool ReadDataSetG(int n, FILE* fp) {
+bool ReadDataSetG(int n, const ControlValues& in) {
     switch (n) {
-        case 1: ReadG1(fp); break;
-        case 2: ReadG2(fp); break;
+        case 1: ReadG1(in); break;
+        case 2: ReadG2(in); break;
         case 3:
-        case 30: ReadVerticalDistribution(n, fp); break;
-        case 4: ReadG4(fp); break;
-        case 5: ReadG5(fp); break;
-        case 6: ReadG6(fp); break;
-        case 62: ReadG62(fp); break;
-        case 7: ReadG7(fp); break;
-        case 9: ReadG9(fp); break;
+        case 30: ReadVerticalDistribution(n, in); break;
+        case 4: ReadG4(in); break;
+        case 5: ReadG5(in); break;
+        case 6: ReadG6(in); break;
+        case 62: ReadG62(in); break;
+        case 7: ReadG7(in); break;
+        case 9: ReadG9(in); break;
         case 10:
-        case 11: ReadG10G11(n, fp); break;
-        case 12: ReadG12(fp); break;
-        case 13: ReadG13(fp); break;
-        case 14: ReadG14(fp); break;
-        case 18: ReadG18(fp); break;
-        case 22: ReadG22(fp); break;
-        case 24: ReadG24(fp); break;
-        case 25: ReadG25(fp); break;
-        case 26: ReadG26(fp); break;
-        case 27: ReadG27(fp); break;
-        case 28: ReadG28(fp); break;
-        case 29: ReadG29(fp); break;
-        case 31: ReadG31(fp); break;
-        case 40: ReadG40(fp); break;
-        case 41: ReadG41(fp); break;
-        case 42: ReadG42(fp); break;
-        case 50: ReadG50(fp); break;
+        case 11: ReadG10G11(n, in); break;
+        case 12: ReadG12(in); break;
+        case 13: ReadG13(in); break;
+        case 14: ReadG14(in); break;
+        case 18: ReadG18(in); break;
+        case 22: ReadG22(in); break;
+        case 24: ReadG24(in); break;
+        case 25: ReadG25(in); break;
+        case 26: ReadG26(in); break;
+        case 27: ReadG27(in); break;
+        case 28: ReadG28(in); break;
+        case 29: ReadG29(in); break;
+        case 31: ReadG31(in); break;
+        case 40: ReadG40(in); break;
+        case 41: ReadG41(in); break;
+        case 42: ReadG42(in); break;
+        case 50: ReadG50(in); break;
         default: return false;
     }
     return true;
@@ -553,10 +555,10 @@ void RecheckDataSetsG() {
     for (const auto& check : CheckOnceRead) check();
     if (ReferenceDataSet != 0 && !ReferenceValuesValid()) RefuseReference(ReferenceDataSet);
     for (int r = 1; r <= NoG13Regions; ++r) {
-        if (!RegionInGrid(G13Regions[r])) FailWithLog(kControlRefusedStatus, "Input error for G 13 in control");
+        if (!RegionInGrid(G13Regions[r])) RefuseG(13);
     }
     for (int r = 1; r <= NoDragZones; ++r) {
-        if (!DragZoneValid(G22Records[r])) FailWithLog(kControlRefusedStatus, "Input error for G 22 in control");
+        if (!DragZoneValid(G22Records[r])) RefuseG(22);
     }
     // Only the block-parallel driver adds the drag: elsewhere the zones would
     // pass for a drag that is not there.
@@ -579,6 +581,6 @@ void RecheckDataSetsG() {
     }
     if (DepositBoxGiven && !DepositBoxValid()) FailWithLog(-1, "Error for G 29 in control file\n\n");
     for (int r = 0; r < NoComponentProfiles; ++r) {
-        if (!ComponentProfileValid(r)) FailWithLog(kControlRefusedStatus, "Input error for G 41 in control");
+        if (!ComponentProfileValid(r)) RefuseG(41);
     }
 }

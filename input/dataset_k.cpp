@@ -29,10 +29,10 @@ namespace {
 [[noreturn]] void RefuseK(int n) { FailWithLog(kControlRefusedStatus, "Input error for K %d in control", n); }
 
 // K 3: every factor must be read and lie in its range (NaN never does).
-void ReadRelaxationFactors(FILE* fp) {
+void ReadRelaxationFactors(const ControlValues& in) {
     for (int e = 1; e <= kKEquations; ++e) {
         double v = 0.0;
-        if (ScanValues(fp, {&v}) != 1) RefuseK(3);
+        if (ScanValues(in, {&v}) != 1) RefuseK(3);
         RelaxationFactors[e] = v;
         if (!ControlValueInRange('K', 3, static_cast<size_t>(e - 1), &v)) RefuseK(3);
     }
@@ -40,10 +40,10 @@ void ReadRelaxationFactors(FILE* fp) {
 
 // K 4..K 6: an entry whose value is missing keeps its earlier value, and so
 // does every entry after it, since the next read meets the same text.
-void ReadEquationInts(FILE* fp, int n, int* table) {
+void ReadEquationInts(const ControlValues& in, int n, int* table) {
     for (int e = 1; e <= kKEquations; ++e) {
         int v = 0;
-        if (ScanValues(fp, {&v}) != 1) break;
+        if (ScanValues(in, {&v}) != 1) break;
         if (!ControlValueInRange('K', n, static_cast<size_t>(e - 1), &v)) RefuseK(n);
         table[e] = v;
     }
@@ -51,22 +51,22 @@ void ReadEquationInts(FILE* fp, int n, int* table) {
 
 }  // namespace
 
-bool ReadDataSetK(int n, FILE* fp) {
+bool ReadDataSetK(int n, const ControlValues& in) {
     switch (n) {
         case 1:
-            ScanValues(fp, {&iterGlobalMax, &SurfaceUpdateInterval});
+            ScanValues(in, {&iterGlobalMax, &SurfaceUpdateInterval});
             // A negative count of steps would pass for a computation that
             // made none and still wrote its start state as a result.
             if (!ControlValueInRange('K', 1, 0, &iterGlobalMax)) RefuseK(n);
             break;
         case 2:
-            ScanValues(fp, {&K2Int1, &SurfaceUpdateFlag});
-            if (K2Int1 < 0 || K2Int1 > 1 || SurfaceUpdateFlag < 0 || SurfaceUpdateFlag > 1) RefuseK(n);
+            ScanValues(in, {&K2Int1, &SurfaceUpdateFlag});
+            if (!ControlValuesInRange('K', 2, {&K2Int1, &SurfaceUpdateFlag})) RefuseK(n);
             break;
-        case 3: ReadRelaxationFactors(fp); break;
-        case 4: ReadEquationInts(fp, n, SolverSweeps); break;
-        case 5: ReadEquationInts(fp, n, SolverAcceleration); break;
-        case 6: ReadEquationInts(fp, n, ConvectionScheme); break;
+        case 3: ReadRelaxationFactors(in); break;
+        case 4: ReadEquationInts(in, n, SolverSweeps); break;
+        case 5: ReadEquationInts(in, n, SolverAcceleration); break;
+        case 6: ReadEquationInts(in, n, ConvectionScheme); break;
         default: return false;
     }
     return true;

@@ -72,30 +72,30 @@ void ReadName(int c, FILE* fp) {
     std::memcpy(QNames[c], word, sizeof word);
 }
 
-void ReadRecord(const QLayout& l, int c, FILE* fp) {
+void ReadRecord(const QLayout& l, int c, const ControlValues& in) {
     if (NoQDataSets >= kQDataSets) RefuseRecord(l.type, c);
     QDataSetRecord r{};
     r.component = c;
     r.qtype = l.type;
     int converted = 0;
-    for (int k = 0; k < l.ints && converted == k; ++k) converted += ScanValues(fp, {&r.ivalue[k]});
-    for (int k = 0; k < l.reals && converted == l.ints + k; ++k) converted += ScanValues(fp, {&r.rvalue[k]});
+    for (int k = 0; k < l.ints && converted == k; ++k) converted += ScanValues(in, {&r.ivalue[k]});
+    for (int k = 0; k < l.reals && converted == l.ints + k; ++k) converted += ScanValues(in, {&r.rvalue[k]});
     if (converted != l.ints + l.reals || !RecordValid(r, l, false)) RefuseRecord(l.type, c);
     QDataSets[NoQDataSets++] = r;
 }
 
 }  // namespace
 
-bool ReadDataSetQ(int n, int c, FILE* fp) {
+bool ReadDataSetQ(int n, int c, const ControlValues& in) {
     if (n > kMaxQNumber || n < 0 || c < 0 || c >= kQNames) RefuseNumber(n);
     if (!IsComponent(c)) ComponentsToCheck.emplace_back(n, c);
     if (n == 0) {
-        ReadName(c, fp);
+        ReadName(c, in.stream());
         return true;
     }
     const QLayout* l = FindQLayout(n);
     if (!l) return false;
-    ReadRecord(*l, c, fp);
+    ReadRecord(*l, c, in);
     return true;
 }
 

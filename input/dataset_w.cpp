@@ -33,8 +33,8 @@ namespace {
 
 [[noreturn]] void RefuseW(int n) { FailWithLog(kControlRefusedStatus, "Input error for W %d in control", n); }
 
-void ReadFrictionAndLevel(FILE* fp) {
-    ScanValues(fp, {&StricklerCoefficient, &W1SecondValue, &InitialWaterLevel});
+void ReadFrictionAndLevel(const ControlValues& in) {
+    ScanValues(in, {&StricklerCoefficient, &W1SecondValue, &InitialWaterLevel});
     W1Given = 1;
     if (!ControlValuesInRange('W', 1, {&StricklerCoefficient, &W1SecondValue, &InitialWaterLevel})) {
         RefuseW(1);
@@ -43,12 +43,12 @@ void ReadFrictionAndLevel(FILE* fp) {
 
 // W 2 replaces the list; its count must fit the table before any value is
 // read, so no count can make it write past the end.
-void ReadGridLineList(FILE* fp) {
+void ReadGridLineList(const ControlValues& in) {
     int count = -1;
-    if (ScanValues(fp, {&count}) != 1 || !ControlValueInRange('W', 2, 0, &count)) RefuseW(2);
+    if (ScanValues(in, {&count}) != 1 || !ControlValueInRange('W', 2, 0, &count)) RefuseW(2);
     NoW2Values = count;
     for (int k = 1; k <= count; ++k) {
-        ScanValues(fp, {&W2Values[k]});
+        ScanValues(in, {&W2Values[k]});
         if (!ControlValueInRange('W', 2, static_cast<size_t>(k), &W2Values[k]) || W2Values[k] < W2Values[k - 1]) {
             RefuseW(2);
         }
@@ -85,11 +85,11 @@ void CheckWallInGrid(int w) {
     if (r.to1 > GridLines(first) || r.to2 > GridLines(second)) RefuseWall("B-MWall(%d)\n", w);
 }
 
-void ReadWall(FILE* fp) {
+void ReadWall(const ControlValues& in) {
     if (MWallNo + 1 > kMaxMWalls) RefuseWall("MWallNo = %d, too large\n", MWallNo + 1);
     const int w = ++MWallNo;
     MWallRecord& r = MWall[w];
-    ScanValues(fp, {&r.dir, &r.posneg, &r.node, &r.from1, &r.to1, &r.from2, &r.to2});
+    ScanValues(in, {&r.dir, &r.posneg, &r.node, &r.from1, &r.to1, &r.from2, &r.to2});
     if (!ControlValueInRange('W', 4, 0, &r.dir)) RefuseWall("MWall(%d).dir = %d\n", w, r.dir);
     if (!ControlValueInRange('W', 4, 1, &r.posneg)) RefuseWall("MWall(%d).posneg = %d\n", w, r.posneg);
     if (!ControlValuesInRange('W', 4, {&r.from1, &r.to1, &r.from2, &r.to2}, 3) || r.from1 > r.to1 || r.from2 > r.to2) {
@@ -106,10 +106,10 @@ void CheckFixedPoint(int n) {
     }
 }
 
-void ReadFixedPoint(FILE* fp) {
+void ReadFixedPoint(const ControlValues& in) {
     if (NoFixedPoints + 1 >= kFixedPointSlots) FailWithLog(kControlRefusedStatus, "Error, too many W 6 data sets\n");
     const int n = ++NoFixedPoints;
-    ScanValues(fp, {&FixedPointI[n], &FixedPointJ[n]});
+    ScanValues(in, {&FixedPointI[n], &FixedPointJ[n]});
     if (!ControlValuesInRange('W', 6, {&FixedPointI[n], &FixedPointJ[n]})) RefuseFixedPoint(n);
 }
 
@@ -122,24 +122,24 @@ void CheckAttractor(int n, bool sizesKnown) {
     }
 }
 
-void ReadAttractor(FILE* fp) {
+void ReadAttractor(const ControlValues& in) {
     if (NoAttractors + 1 > kMaxAttractors) FailWithLog(kControlRefusedStatus, "Error, too many W 7 data sets\n");
     const int n = ++NoAttractors;
     AttractorRecord& a = Attractors[n];
-    ScanValues(fp, {&a.type, &a.i, &a.j});
+    ScanValues(in, {&a.type, &a.i, &a.j});
     CheckAttractor(n, false);
-    ScanValues(fp, {&a.amplitude, &a.decay});
+    ScanValues(in, {&a.amplitude, &a.decay});
 }
 
 }  // namespace
 
-bool ReadDataSetW(int n, FILE* fp) {
+bool ReadDataSetW(int n, const ControlValues& in) {
     switch (n) {
-        case 1: ReadFrictionAndLevel(fp); break;
-        case 2: ReadGridLineList(fp); break;
-        case 4: ReadWall(fp); break;
-        case 6: ReadFixedPoint(fp); break;
-        case 7: ReadAttractor(fp); break;
+        case 1: ReadFrictionAndLevel(in); break;
+        case 2: ReadGridLineList(in); break;
+        case 4: ReadWall(in); break;
+        case 6: ReadFixedPoint(in); break;
+        case 7: ReadAttractor(in); break;
         default: return false;
     }
     return true;

@@ -5,6 +5,7 @@
 // the description and its handler hold differently fails here.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -25,9 +26,18 @@ namespace {
 // The entries of a data set whose value counts them, in the lines tried.
 constexpr int kEntries = 2;
 
+// The entries of a data set whose count another data set gives, as the
+// data sets read before it (Before) give it.
+int EntriesElsewhere(const ControlItem& item) {
+    if (!item.countedElsewhere) return 0;
+    if (item.item == 3 || item.item == 30) return 7;  // z lines
+    if (item.item == 27) return 2;                     // MPI parts
+    return 3;                                          // sediment sizes
+}
+
 std::vector<std::optional<FieldSpec>> PlacesOf(const ControlItem& item) {
     std::vector<std::optional<FieldSpec>> places;
-    const int times = item.whenFirstIs ? 1 : item.countedBy ? kEntries : 0;
+    const int times = item.whenFirstIs ? 1 : item.countedBy ? kEntries : EntriesElsewhere(item);
     for (int t = -1; t < times; ++t) {
         for (const ControlItemPlace& p : t < 0 ? item.places : item.more) {
             places.insert(places.end(), static_cast<size_t>(p.count), p.field);
@@ -85,9 +95,11 @@ std::string LineOf(const std::string& head, const ControlItem& item, size_t at, 
     const std::vector<std::optional<FieldSpec>> places = PlacesOf(item);
     for (size_t k = 0; k < places.size(); ++k) {
         const FieldSpec* f = places[k] ? &*places[k] : nullptr;
-        // Any number: one that fits the ranges and orders of the other
-        // values (an i range from 2, F 52's wind parts).
-        std::string value = f && f->wordLike() ? "U" : f ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
+        // Any number, or any integer: one that fits the ranges and orders
+        // of the other values (an i range from 2, F 52's wind parts).
+        const bool any = f && (f->kind == FieldSpec::Kind::Int ? f->least <= INT_MIN && f->most >= INT_MAX
+                                                                : f->least <= -1e99 && f->most >= 1e99);
+        std::string value = f && f->wordLike() ? "U" : f && !any ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
         if (Opening(item) && Opening(item)->first == k) value = Word(Opening(item)->second, f);
         line += " " + (k == at ? word : value);
     }
@@ -118,6 +130,7 @@ std::string Before(const std::string& head) {
     const char letter = head[0];
     // The grid, sizes, components and work rows the indexes of the other
     // letters name.
+    if (head == "G 27") return "F 308 2\n";
     if (letter != 'F') return "G 1 12 6 7 3\nF 50 3\nF 79 2 3\n";
     if (head == "F 110") return "F 60 1 0\n";
     if (head == "F 337") return "F 308 2\n";
@@ -148,6 +161,12 @@ TEST(ControlItems, EachPlaceIsReadAsItsKindAndRefusedJustOutsideItsRange) {
                     const std::string line = LineOf(head, item, k, Word(v, &*places[k]));
                     const ReadOutcome got = Read(before + line, blocks);
                     ++tried;
+                    // A value kept outside its range is taken, with its handler's warning.
+                    if (places[k]->keptOutside) {
+                        EXPECT_FALSE(got.ended) << line << "\n" << got.log;
+                        EXPECT_NE(got.log.find("Warning"), std::string::npos) << line << "\n" << got.log;
+                        continue;
+                    }
                     EXPECT_TRUE(got.ended) << line << " is taken";
                     const int status = places[k]->status != 0 ? places[k]->status : kControlRefusedStatus;
                     EXPECT_EQ(got.status, status) << line << "\n" << got.log;
@@ -197,6 +216,20 @@ TEST(ControlItems, TheDescriptionNamesEachPlaceByItsDataSet) {
     EXPECT_FALSE(ControlItemValue('F', 200, 3).inRange(-0.5));
     // A data set that is not described takes any number.
     EXPECT_EQ(ControlItemValue('F', 162, 0).name, "value");
+    // Where another data set counts the entries, as many as it gives when
+    // the data set is read take the entry's field; the values after them
+    // any number.
+    const int sizes = NoSizes, zLines = NoGridLinesZ;
+    NoSizes = 2;
+    NoGridLinesZ = 4;
+    EXPECT_EQ(ControlItemValue('G', 12, 2).countWords,
+              "each value after value 1, one per sediment size of G 1 or F 79");
+    EXPECT_FALSE(ControlItemValue('G', 12, 2).inRange(1.5));
+    EXPECT_EQ(ControlItemValue('G', 12, 3).name, "value");
+    EXPECT_EQ(ControlItemValue('G', 3, 3).countWords, "each value, one per z line of G 1");
+    EXPECT_EQ(ControlItemValue('G', 3, 4).name, "value");
+    NoSizes = sizes;
+    NoGridLinesZ = zLines;
 }
 
 // The numbers of I (a sediment size) and L (a count of values) have their

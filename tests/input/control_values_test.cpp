@@ -112,4 +112,62 @@ TEST(ControlValues, LetterHandlersTakeTheNumbersOfTheRecord) {
     }
 }
 
+// The handlers of G, K, W and Q take the record's numbers too: each row's
+// record says other numbers than its text, and the handler must store the
+// record's.
+TEST(ControlValues, HandlersOfGKWAndQTakeTheNumbersOfTheRecord) {
+    struct Row {
+        char letter;
+        int number;
+        int component;  // Q's second number
+        const char* text;
+        std::vector<ControlValues::Number> numbers;
+        std::function<bool()> holds;
+    };
+    const Row rows[] = {
+        {'K', 1, 0, " 100 20", {{1, 3, true, 7.0}, {5, 2, true, 9.0}},
+         [] { return iterGlobalMax == 7 && SurfaceUpdateInterval == 9; }},
+        {'K', 2, 0, " 0 0", {{3, 1, true, 1.0}}, [] { return K2Int1 == 0 && SurfaceUpdateFlag == 1; }},
+        {'K', 3, 0, " 0.5 0.5 0.5 0.5 0.5 0.5", {{1, 3, false, 0.25}, {21, 3, false, 0.75}},
+         [] { return RelaxationFactors[1] == 0.25 && RelaxationFactors[2] == 0.5 && RelaxationFactors[6] == 0.75; }},
+        {'K', 4, 0, " 3 3", {{3, 1, true, 8.0}}, [] { return SolverSweeps[1] == 3 && SolverSweeps[2] == 8; }},
+        {'W', 1, 0, " 30 0.01 5", {{1, 2, false, 40.0}}, [] { return StricklerCoefficient == 40.0; }},
+        {'W', 2, 0, " 2 3 5", {{1, 1, true, 1.0}, {3, 1, true, 4.0}},
+         [] { return NoW2Values == 1 && W2Values[1] == 4; }},
+        {'W', 6, 0, " 3 4", {{3, 1, true, 6.0}}, [] { return FixedPointI[1] == 3 && FixedPointJ[1] == 6; }},
+        {'G', 1, 0, " 10 8 6 2", {{1, 2, true, 12.0}, {8, 1, true, 3.0}},
+         [] { return NoGridLinesX == 12 && NoGridLinesY == 8 && NoSizes == 3; }},
+        {'G', 7, 0, " 1 2 3 4 5 6 7 8 0.5", {{1, 1, true, 9.0}, {17, 3, false, 0.25}},
+         [] { return G7Records[1].ivalue[0] == 9 && G7Records[1].ivalue[1] == 2 && G7Records[1].rvalue[0] == 0.25; }},
+        {'G', 12, 0, " 3 0.5", {{1, 1, true, 4.0}, {3, 3, false, 0.25}},
+         [] { return G12Records[1].group == 4 && G12Records[1].concentration[1] == 0.25; }},
+        {'G', 31, 0, " 2 0.5", {{1, 1, true, 3.0}, {3, 3, false, 0.75}}, [] { return InspaceSizeFactor[3] == 0.75; }},
+        {'G', 50, 0, " 0 0", {{1, 1, true, 2.0}}, [] { return OpenMPSwitches[0] == 2 && OpenMPSwitches[1] == 0; }},
+        {'Q', 2, 0, " 1 0.5", {{1, 1, true, 0.0}, {3, 3, false, 0.25}},
+         [] { return NoQDataSets == 1 && QDataSets[0].ivalue[0] == 0 && QDataSets[0].rvalue[0] == 0.25; }},
+    };
+    InProjectDir here;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(1, row.letter) + " " + std::to_string(row.number));
+        StoreDefaultsG();
+        StoreDefaultsK();
+        StoreDefaultsW();
+        StoreDefaultsQ();
+        StoreDefaultsF50();
+        StoreDefaultsF300();
+        Stream s(row.text);
+        CurrentDataSet = DataSetId{row.letter, row.number, row.component};
+        const ControlValues in(s.get(), row.numbers);
+        bool handled = false;
+        switch (row.letter) {
+            case 'G': handled = ReadDataSetG(row.number, in); break;
+            case 'K': handled = ReadDataSetK(row.number, in); break;
+            case 'W': handled = ReadDataSetW(row.number, in); break;
+            default: handled = ReadDataSetQ(row.number, row.component, in); break;
+        }
+        EXPECT_TRUE(handled);
+        EXPECT_TRUE(row.holds());
+    }
+}
+
 }  // namespace

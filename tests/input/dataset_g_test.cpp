@@ -296,6 +296,32 @@ TEST(DataSetsG, ValuesCountedByAnotherDataSet) {
         {"F 308 2\nG 27 1 5\nF 308 3", CountRefused(27, 2, "MPI parts", "F 308", 3), kRefused},
         {"F 308 3\nG 27 1 5 9", "", kAccepted, [] { return divisionMPI[3] == 9; }},
         {"G 27 1 5", g27Parts, -1},
+        // The values after the count are none of the data set's: a G 3 or a
+        // G 12 followed by other numbers.
+        {"G 1 20 20 2 1\nG 3 0 1 -5", "", kAccepted, [] { return zdistrib[2] == 1.0; }},
+        {"G 1 20 20 11 2\nG 12 3 0.25 0.5 7", "", kAccepted, [] { return G12Records[1].concentration[2] == 0.5; }},
+    });
+}
+
+// A value below its place's least does not wait for the grid: it is refused
+// where it is read, before a damaged data set after it. Past the grid's last
+// line it is refused once the whole file is read, as G 1 may follow.
+TEST(DataSetsG, BelowTheLeastIsRefusedWhereRead) {
+    CheckReadCases({
+        {"G 2 1 10 2 10\nF 24 99", "Input error for G 2 in control", kRefused},
+        {"G 2 2 10 2 1\nF 24 99", "Input error for G 2 in control", kRefused},
+        {"G 4 -1 0 0 0.5\nF 24 99", "Input error for G 4 in control", kRefused},
+        {"G 5 -1 1 0 1 0 1\nF 24 99", "Input error for G 5 in control\nWrong first indexes", kRefused},
+        {"G 5 0 1 0 -1 0 1\nF 24 99", "Input error for G 5 in control\nWrong second indexes", kRefused},
+        {"G 9 0\nF 24 99", "Error for G 9 in control", kRefused},
+        {"G 10 1 5 2 5 2 5 1.0\nF 24 99", "Input error for G 10 in control", kRefused},
+        {"G 11 2 5 2 5 1 5 1.0 2.0\nF 24 99", "Input error for G 11 in control", kRefused},
+        {"G 14 7 2 2 2\nF 24 99", "Input error for G 14 in control", kRefused},
+        {"G 14 1 2 1 2\nF 24 99", "Input error for G 14 in control", kRefused},
+        {"G 9 350\nF 24 99", "Error for F 24 in control", kRefused},
+        // Without a value it is refused as any data set without one.
+        {"G 9 abc", "Input error for G 9 in control\n", kRefused},
+        {"G 2", "Input error for G 2 in control\n", kRefused},
     });
 }
 
