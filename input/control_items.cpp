@@ -53,13 +53,6 @@ ControlItemPlace IntTo(double hi) {
     f.rangeWords = "of at most " + Words(hi);
     return Place(std::move(f), 1);
 }
-// Integers of any value within 32 bits, which the handler takes as they are
-// or checks against what other data sets set.
-ControlItemPlace AnyInt(int count = 1) {
-    FieldSpec f = IntField("", INT_MIN, INT_MAX);
-    f.rangeWords = "within 32 bits";
-    return Place(std::move(f), count);
-}
 // Numbers within lo..hi.
 ControlItemPlace Real(double lo, double hi, int count = 1) { return Place(RealField("", "", lo, hi), count); }
 // Numbers above lo, up to hi.
