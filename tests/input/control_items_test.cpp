@@ -99,7 +99,12 @@ std::string LineOf(const std::string& head, const ControlItem& item, size_t at, 
         // of the other values (an i range from 2, F 52's wind parts).
         const bool any = f && (f->kind == FieldSpec::Kind::Int ? f->least <= INT_MIN && f->most >= INT_MAX
                                                                 : f->least <= -1e99 && f->most >= 1e99);
-        std::string value = f && f->wordLike() ? "U" : f && !any ? Word(Inside(*f), f) : head[0] == 'F' ? "1" : "3";
+        std::string value = head[0] == 'F' ? "1" : "3";
+        if (f && f->wordLike()) value = "U";
+        else if (f && !any) value = Word(Inside(*f), f);
+        // An integer of any value may open a range whose end must not lie
+        // before it (B's i and j ranges, whose ends start at 2).
+        else if (f && head[0] != 'F' && f->kind == FieldSpec::Kind::Int) value = "2";
         if (Opening(item) && Opening(item)->first == k) value = Word(Opening(item)->second, f);
         line += " " + (k == at ? word : value);
     }
