@@ -176,16 +176,15 @@ FieldSpec NumberFrom(const std::string& name, double least) {
 
 // The number of a data set of `letter`, or with `second` its second number,
 // within its range where the letter's numbers have one: an I or an S names
-// a sediment size, an L counts its values, an N names a distribution and a
-// size, an M a discharge group, a B a block; the H tables and the P data
-// sets start at 0 and 1.
+// a sediment size, an L counts its values, an M a discharge group, a B a
+// block; the H tables and the P data sets start at 0 and 1.
 FieldSpec NumberField(char letter, const std::string& second = "") {
     const std::string name = second.empty() ? "number" : second;
     FieldSpec f = IntField(name, -2147483648.0, 2147483647.0);
     f.manualRange = "within 32 bits";
     f.rangeWords = "within 32 bits";
     if (!second.empty()) {
-        if (letter == 'N') f = IntField(name, 1, kMaxNSize);
+        // The second numbers, an N's size and a Q's component, are their handlers' to check.
     } else if (letter == 'I') {
         f = IntField(name, 0, kMaxSizes);
     } else if (letter == 'S') {
@@ -193,8 +192,6 @@ FieldSpec NumberField(char letter, const std::string& second = "") {
     } else if (letter == 'L') {
         f = IntField(name, -2147483648.0, kLValues);
         f.rangeWords = "of at most " + std::to_string(kLValues);
-    } else if (letter == 'N') {
-        f = IntField(name, 0, kGrainDistributions - 1);
     } else if (letter == 'M') {
         f = IntField(name, 1, kMRows - 1);
     } else if (letter == 'B') {
@@ -311,9 +308,9 @@ double Stored(const ValueRef& r) {
 
 FileDescription DescribeControl() { return Control().description; }
 
-bool ControlNumberInRange(char letter, int number, size_t which) {
+bool ControlNumberInRange(char letter, int number) {
     for (const RecordSpec& r : Control().description.records) {
-        if (r.key == letter) return r.fields.at(which).inRange(number);
+        if (r.key == letter) return r.fields.front().inRange(number);
     }
     return true;
 }

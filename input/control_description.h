@@ -83,6 +83,6 @@ bool ControlValueInRange(char letter, int item, size_t k, const ValueRef& ref);
 bool ControlValuesInRange(char letter, int item, std::initializer_list<ValueRef> values, size_t first = 0);
 
 // Whether `number` lies within the range of the numbers of `letter` (the
-// sizes of I, the count of L; any number within 32 bits where the letter's
-// numbers have none); `which` 1 for the second number of N and Q.
-bool ControlNumberInRange(char letter, int number, size_t which = 0);
+// sizes of I and S, the count of L, ...; any number within 32 bits where the
+// letter's numbers have none).
+bool ControlNumberInRange(char letter, int number);

@@ -140,7 +140,7 @@ void ReadDataSetS(int i, const ControlValues& in) {
 // N d s f: fraction f of size s in distribution d. Only distribution 0 is
 // used; the others are kept and warned about.
 void ReadDataSetN(int d, int s, const ControlValues& in) {
-    const bool inTable = ControlNumberInRange('N', d) && ControlNumberInRange('N', s, 1);
+    const bool inTable = d >= 0 && d < kGrainDistributions && s >= 1 && s <= kMaxNSize;
     double f = inTable ? GrainFractions[d][s] : 0.0;
     ScanValues(in, {&f});
     if (d > 0) {
@@ -148,10 +148,10 @@ void ReadDataSetN(int d, int s, const ControlValues& in) {
         LogAppend("one grain size distribution for the N data sets, and it has number 0.\n");
         LogAppend("If you want a spatially varying grain size distribution, use the fracres file\n\n");
     }
-    if (!ControlNumberInRange('N', d)) {
+    if (d < 0 || d >= kGrainDistributions) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, distribution %d\n", d);
     }
-    if (!ControlNumberInRange('N', s, 1) || !ControlValueInRange('N', d, 0, &f)) {
+    if (s < 1 || s > kMaxNSize || !ControlValueInRange('N', d, 0, &f)) {
         FailWithLog(kControlRefusedStatus, "Input error for N data set in control file, size %d, fraction %lf\n", s, f);
     }
     GrainFractions[d][s] = f;

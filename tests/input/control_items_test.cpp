@@ -272,27 +272,24 @@ TEST(ControlItems, TheNumbersOfIAndLHaveTheirRanges) {
     }
 }
 
-// The numbers of S, N, M, H, P and B and the places of B have their ranges
+// The numbers of S, M, H, P and B and the places of B have their ranges
 // in the description too, which the handlers check by; the handler's own
 // message still comes first, and a B line, whose handler reads it once the
 // grid is allocated, is refused then as it always was.
 TEST(ControlItems, TheLettersNumbersAndBlockRangesHaveTheirRanges) {
     struct Range {
         char letter;
-        size_t which;
         int inside, outside;
     };
     const Range ranges[] = {
-        {'S', 0, kMaxSizes, kMaxSizes + 1}, {'S', 0, 1, 0},
-        {'N', 0, kGrainDistributions - 1, kGrainDistributions},
-        {'N', 1, kMaxNSize, kMaxNSize + 1}, {'N', 1, 1, 0},
-        {'M', 0, 9, 10}, {'M', 0, 1, 0},
-        {'H', 0, 0, -1}, {'P', 0, 1, 0},
-        {'B', 0, kBRecords - 1, kBRecords}, {'B', 0, 0, -1},
+        {'S', kMaxSizes, kMaxSizes + 1}, {'S', 1, 0},
+        {'M', 9, 10}, {'M', 1, 0},
+        {'H', 0, -1}, {'P', 1, 0},
+        {'B', kBRecords - 1, kBRecords}, {'B', 0, -1},
     };
     for (const Range& r : ranges) {
-        EXPECT_TRUE(ControlNumberInRange(r.letter, r.inside, r.which)) << r.letter << " " << r.inside;
-        EXPECT_FALSE(ControlNumberInRange(r.letter, r.outside, r.which)) << r.letter << " " << r.outside;
+        EXPECT_TRUE(ControlNumberInRange(r.letter, r.inside)) << r.letter << " " << r.inside;
+        EXPECT_FALSE(ControlNumberInRange(r.letter, r.outside)) << r.letter << " " << r.outside;
     }
     // A block's last lines are at least 2; block 0 takes any range.
     EXPECT_FALSE(ControlItemValue('B', 19, 1).inRange(1));
