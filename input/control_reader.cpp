@@ -118,8 +118,6 @@ bool ControlValues::known(long start, long length, const ValueRef& v) const {
     return false;
 }
 
-int ScanValues(FILE* fp, std::initializer_list<ValueRef> values) { return ScanValues(ControlValues(fp), values); }
-
 int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values) {
     FILE* fp = in.stream();
     int converted = 0;

@@ -64,7 +64,6 @@ private:
 // word that starts like a number but is not wholly one of its place's type
 // (5e2 or 3.5 for an int, 1,5, 0x10, 1e999) refuses the data set, and so does
 // a value that is not a finite number (nan, inf, an int beyond 32 bits).
-int ScanValues(FILE* fp, std::initializer_list<ValueRef> values);
 int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values);
 
 // Refuses the current data set when its handler asked for values and not one
