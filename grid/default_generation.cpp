@@ -21,20 +21,13 @@ double Bed(int i, int j) { return Gridz[i][j][1]; }
 double Surface(int i, int j) { return Gridz[i][j][NoGridLinesZ]; }
 double Depth(int i, int j) { return Surface(i, j) - Bed(i, j); }
 
-template <class F>
-void ForEachNode(const BlockRecord& r, F f) {
-    for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-        for (int j = r.jFirst - 1; j <= r.jLast; ++j) f(i, j);
-    }
-}
-
 bool IsAlgorithm(int a) { return GridAlgorithm == a; }
 
 // F 238: an overlapping block takes one water or bed level everywhere.
 void CoupleLevels(const BlockRecord& r) {
     if (r.overlapLevel <= 0) return;
-    if (BlockCouplingOption == 1) ForEachNode(r, [](int i, int j) { Gridz[i][j][NoGridLinesZ] = F238Value2; });
-    if (BlockCouplingOption == 2) ForEachNode(r, [](int i, int j) { Gridz[i][j][1] = F238Value2; });
+    if (BlockCouplingOption == 1) ForEachBlockNode(r, [](int i, int j) { Gridz[i][j][NoGridLinesZ] = F238Value2; });
+    if (BlockCouplingOption == 2) ForEachBlockNode(r, [](int i, int j) { Gridz[i][j][1] = F238Value2; });
 }
 
 // A node without water has no level above its bed, also where a dry depth of
@@ -68,7 +61,7 @@ int LayerCount(int i, int j) {
 void CountLevelsAndLayers(const BlockRecord& r) {
     const int nz = NoGridLinesZ;
     const double scale = (r.overlapLevel < 1 ? F192Value : 1.0) / (MaxDepth + 1e-10);
-    ForEachNode(r, [&](int i, int j) {
+    ForEachBlockNode(r, [&](int i, int j) {
         for (int k = 1; k <= nz; ++k) CellIndex3[i][j][k] = 0;
         const double d = Depth(i, j);
         GridWetPoint[i][j] = SettledLevelCount(i, j, LevelCount(d, scale), d);

@@ -74,13 +74,6 @@ void Flatten(const BlockRecord& r) {
     });
 }
 
-template <class F>
-void ForEachNode(const BlockRecord& r, F f) {
-    for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-        for (int j = r.jFirst - 1; j <= r.jLast; ++j) f(i, j);
-    }
-}
-
 // Counts the levels and layers of a block; with F 64 = 0 also flattens the
 // faces and returns each node's stair-step bed from before the flattening.
 // The flattening lowers a node that a deeper column shares to that column's
@@ -91,7 +84,7 @@ void ForEachNode(const BlockRecord& r, F f) {
 std::vector<double> CountLevelsAndColumns(const BlockRecord& r) {
     const bool flat = Flattened();
     std::vector<double> beds;
-    ForEachNode(r, [&](int i, int j) {
+    ForEachBlockNode(r, [&](int i, int j) {
         GridWetPoint[i][j] = flat ? FlattenedLevels(i, j) : CutLevels(i, j);
         if (flat) beds.push_back(Gridz[i][j][1]);
     });
@@ -108,7 +101,7 @@ std::vector<double> CountLevelsAndColumns(const BlockRecord& r) {
 void RestoreBeds(const BlockRecord& r, const std::vector<double>& beds) {
     if (beds.empty()) return;
     size_t n = 0;
-    ForEachNode(r, [&](int i, int j) { Gridz[i][j][1] = beds[n++]; });
+    ForEachBlockNode(r, [&](int i, int j) { Gridz[i][j][1] = beds[n++]; });
 }
 
 bool BuildBlock(const BlockRecord& r) {

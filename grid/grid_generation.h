@@ -37,3 +37,11 @@ inline double LayerWeight(double f) {
     if (f >= 1e-10) return f;
     return 0.0;
 }
+
+// Every node of a block's columns (their corners), i outer.
+template <class Block, class F>
+void ForEachBlockNode(const Block& r, F f) {
+    for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
+        for (int j = r.jFirst - 1; j <= r.jLast; ++j) f(i, j);
+    }
+}
