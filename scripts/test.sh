@@ -3,7 +3,7 @@
 # checked array indexes), and runs four phases, the quickest verdict first:
 #   quick (release)     every test but the physics checks, in the release build (on the
 #                       objects scripts/run-example.sh already built there, if it ran), as
-#                       soon as their binary is built;
+#                       soon as their binary is built, in one process of it per job;
 #   quick (sanitizers)  the same tests in the test build, where a memory or undefined-behaviour
 #                       fault that the release build passes over fails;
 #   physics             the physics checks in the test build;
@@ -68,12 +68,48 @@ run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" "${filter[@]}" "${@:2}"
 }
 
+# The quick tests of the release build in as many processes of their binary as there are jobs
+# (GoogleTest's shards) rather than a process per test: each process sets up what the tests
+# share (the descriptions of the input files, the manual's tables) once, and the phase takes
+# well under a minute where ctest's process per test took five on three jobs. The phases after
+# it run a process per test, so a test that leans on what another left behind fails there.
+# Each shard is stopped after 30 minutes, so that a test that hangs cannot hold the verdict.
+run_shards() {
+    local binary=$1/tests/rivax_tests filter i status=0 passed=0 count
+    local -a pids=()
+    filter=$(cat "$1/tests/rivax_tests.quick_filter") || return 1
+    local logs
+    logs=$(mktemp -d "${TMPDIR:-/tmp}/rivax-shards-XXXXXX") || return 1
+    for ((i = 0; i < jobs; i++)); do
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i timeout 1800 "$binary" --gtest_brief=1 \
+            --gtest_filter="$filter" >"$logs/$i" 2>&1 &
+        pids+=($!)
+    done
+    for ((i = 0; i < jobs; i++)); do
+        if ! wait "${pids[$i]}"; then
+            status=1
+            echo "Shard $((i + 1)) of $jobs failed (a status of 124: stopped after 30 minutes):"
+            cat "$logs/$i"
+        fi
+        count=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$logs/$i")
+        passed=$((passed + ${count:-0}))
+    done
+    rm -rf "$logs"
+    echo "$passed quick tests passed in $jobs processes of rivax_tests"
+    return "$status"
+}
+
 start=$SECONDS
 release=(-DCMAKE_BUILD_TYPE=Release)
 # The first verdict waits only for the binary of the quick tests; the physics checks' binary
 # is built for the last phase. Until then CTest stands a placeholder test in for its tests.
 if build build/release rivax_tests "${release[@]}"; then
-    run_tests build/release -LE physics -E '^rivax_physics_tests_NOT_BUILT$'
+    # A filter given by name goes through ctest, whose names it matches.
+    if [ ${#filter[@]} -eq 0 ]; then
+        run_shards build/release
+    else
+        run_tests build/release -LE physics -E '^rivax_physics_tests_NOT_BUILT$'
+    fi
     verdict "quick (release)" $? "$start"
 else
     verdict "quick (release)" 1 "$start"
