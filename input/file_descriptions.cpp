@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,12 +60,25 @@ namespace {
 
 constexpr double kTimeiUnbounded = std::numeric_limits<double>::infinity();
 
-bool AnyTimeiQDataSetOf(std::initializer_list<int> types) {
+bool AnyTimeiQDataSetOf(std::span<const int> types) {
     const int n = std::clamp(NoQDataSets, 0, kQDataSets);
     for (int k = 0; k < n; ++k) {
         if (std::find(types.begin(), types.end(), QDataSets[k].qtype) != types.end()) return true;
     }
     return false;
+}
+
+// The Q types that read the light at the water surface (the heat
+// exchange's radiation) from the rows, and those that read the component
+// inflow.
+constexpr int kTimeiLightReaders[] = {42, 51, 81, 132, 133, 151, 152, 161, 162, 272, 281, 282, 291, 1060, 6100};
+constexpr int kTimeiComponentInflowReaders[] = {1060};
+
+// "42, 51, ..." for the manual's words on when a value stands.
+std::string TypeList(std::span<const int> types) {
+    std::string words;
+    for (const int t : types) words += (words.empty() ? "" : ", ") + std::to_string(t);
+    return words;
 }
 
 // The inflow groups: groups 1..9 of type 1 that have surfaces.
@@ -120,11 +134,8 @@ FileDescription DescribeTimei() {
     const int groups = CountTimeiInflowGroups();
     const int sizes = std::max(NoSizes, 0);
     const bool wind = TimeStep > 1e-8 && WindSpeed[0] > 1e-10;
-    // The Q types that read the light at the water surface (the heat
-    // exchange's radiation) from the rows.
-    const bool kinetics =
-        AnyTimeiQDataSetOf({42, 51, 81, 132, 133, 151, 152, 161, 162, 272, 281, 282, 291, 1060, 6100});
-    const bool componentIn = AnyTimeiQDataSetOf({1060});
+    const bool kinetics = AnyTimeiQDataSetOf(kTimeiLightReaders);
+    const bool componentIn = AnyTimeiQDataSetOf(kTimeiComponentInflowReaders);
     const int mValues = std::clamp(NoMDataSets, 0, kTimeiMConcentrations);
     const bool reference = ReferenceCell > 0;
     const double any = kTimeiUnbounded;
@@ -154,10 +165,10 @@ FileDescription DescribeTimei() {
         TimeiRepeated(As(TimeiRole::WindY, RealField("wind y part", "", -any, any)), wind ? 1 : 0, windWords)};
     const FieldSpec light =
         TimeiRepeated(As(TimeiRole::Kinetics, RealField("kinetics value", "", -any, any)), kinetics ? 1 : 0,
-                      "1 with a Q type that reads the light (42, 81, 133, 291, 1060, ...)");
+                      "1 with a Q type that reads the light (" + TypeList(kTimeiLightReaders) + ")");
     const FieldSpec componentInflow =
         TimeiRepeated(As(TimeiRole::ComponentIn, RealField("component inflow", "", -any, any)), componentIn ? 1 : 0,
-                      "1 with Q 1060, else none");
+                      "1 with Q " + TypeList(kTimeiComponentInflowReaders) + ", else none");
     const FieldSpec mColumns = TimeiRepeated(As(TimeiRole::MValue, RealField("M value", "", -any, any)), mValues,
                                              "one per M data set of control");
 
