@@ -13,11 +13,11 @@
 #include "drivers/residuals.h"
 #include "drivers/water_pass.h"
 #include "flow/flow_services.h"
+#include "flow/momentum_forces.h"
 #include "quality/quality_services.h"
 #include "solver/solver_services.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
-#include "state/timei_data.h"
 
 namespace {
 
@@ -35,28 +35,6 @@ void DesignateRow(FieldRef<double>& ref, Array2<double>& a, int row) {
 
 // ---- Wind ---------------------------------------------------------------------
 
-struct Wind {
-    double speed, x, y;
-};
-
-// The wind of the moment: F 52, or the `timei` series at stime. A series of
-// one row has no row before it to interpolate with: it is constant.
-Wind WindNow() {
-    if (NoTimeiSteps <= 0 || !TimeiWind.exists()) return {WindSpeed[0], WindSpeed[1], WindSpeed[2]};
-    const int n = std::min<int>(NoTimeiSteps, static_cast<int>(TimeiWind.extent1()));
-    if (n == 1) return {TimeiWind[0][0], TimeiWind[0][1], TimeiWind[0][2]};
-    int k = n - 1;
-    for (int r = 1; r <= n - 1; ++r) {
-        if (TimeiTime[r] > stime) {
-            k = r;
-            break;
-        }
-    }
-    const double w = std::max(0.0, TimeiTime[k] - stime) / (TimeiTime[k] - TimeiTime[k - 1] + 1e-20);
-    auto at = [&](int v) { return (1.0 - w) * TimeiWind[k][v] + w * TimeiWind[k - 1][v]; };
-    return {at(0), at(1), at(2)};
-}
-
 double WindDrag(double w) {
     switch (WindDragFormula) {
         case 0: return w > 5.6 ? (1.0 + 1.9 * std::pow(1.0 - 5.6 / w, 2)) * w * w : w * w;
@@ -70,7 +48,9 @@ double WindDrag(double w) {
 }
 
 void AddWind(int e) {
-    const Wind wind = WindNow();
+    // The default driver's wind: held at the series' first row before its
+    // first time, never a negative speed (the drag of F 73 2 would be NaN).
+    const SurfaceWind wind = CurrentWind();
     const double drag = WindDrag(wind.speed);
     const double part = e == 1 ? wind.x : wind.y;
     for (int c = FirstCell; c <= LastCell; ++c) {

@@ -2,6 +2,7 @@
 // the hydrostatic driver and the failure of the simplified momentum step.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "drivers/depth_averaged.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
+#include "state/timei_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {
@@ -138,6 +140,83 @@ TEST_F(DepthAveragedSteps, ModeTwoOnOneBlockMakesNoColumnSums) {
         }
     }
     EXPECT_EQ(solved[0], solved[1]);
+}
+
+// The `timei` wind of the simplified momentum step is the default driver's:
+// the first row before the first time, never a negative speed (the drag of
+// F 73 2 takes its square root). Each series must solve U and V as the
+// constant wind of F 52 that it stands for.
+TEST_F(DepthAveragedSteps, TimeiWindIsTheDefaultDriversWind) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> series;  // time, speed, x part, y part
+        double time;
+        double speed, x, y;  // the constant wind it must match (speed 0: none)
+    };
+    const Case cases[] = {
+        {"between the rows", {{100, 2, 1, 0}, {200, 10, 0, 1}}, 150.0, 6.0, 0.5, 0.5},
+        {"before the first time", {{100, 2, 1, 0}, {200, 10, 1, 0}}, 0.0, 2.0, 1.0, 0.0},
+        {"a negative speed", {{100, -3, 1, 0}, {200, 10, 1, 0}}, 100.0, 0.0, 0.0, 0.0},
+    };
+    const BoxGrid g = Box(2, 1, 2);
+    (void)g;
+    FirstCell = 1;
+    LastCell = NoCells;
+    FirstSurface = 1;
+    LastSurface = NoSurfaces;
+    for (int eq = 1; eq <= 6; ++eq) ResidualScale[eq] = 1.0;
+    WindDragFormula = 2;
+    auto solve = [] {
+        for (int c = 1; c <= NoCells; ++c) {
+            Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 1.0 + 0.1 * c;
+            Cu[c] = 0.1 * c;
+            Cv[c] = 0.05 * c;
+            Pres[c] = 10.0 - c;
+        }
+        const EngineCall call = CallEngine([] {
+            SolveMomentumSimple(3);
+            return 0;
+        });
+        EXPECT_FALSE(call.ended) << call.log;
+        std::vector<double> uv;
+        for (int c = 1; c <= NoCells; ++c) {
+            uv.push_back(Cu[c]);
+            uv.push_back(Cv[c]);
+        }
+        return uv;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NoTimeiSteps = 0;
+        TimeiTime.release();
+        TimeiWind.release();
+        WindSpeed[0] = k.speed;
+        WindSpeed[1] = k.x;
+        WindSpeed[2] = k.y;
+        const std::vector<double> constant = solve();
+
+        NoTimeiSteps = static_cast<int>(k.series.size());
+        ASSERT_TRUE(TimeiTime.allocate(k.series.size() + 1));
+        ASSERT_TRUE(TimeiWind.allocate(k.series.size() + 1, 3));
+        for (size_t r = 0; r < k.series.size(); ++r) {
+            TimeiTime[r] = k.series[r][0];
+            for (int v = 0; v < 3; ++v) TimeiWind[r][v] = k.series[r][1 + v];
+        }
+        WindSpeed[0] = 1.0;  // F 52 switches the wind on; the series gives it
+        stime = k.time;
+        const std::vector<double> series = solve();
+        ASSERT_EQ(series.size(), constant.size());
+        for (size_t n = 0; n < series.size(); ++n) {
+            ASSERT_TRUE(std::isfinite(series[n])) << n;
+            EXPECT_NEAR(series[n], constant[n], 1e-12 * (1.0 + std::fabs(constant[n]))) << n;
+        }
+    }
+    NoTimeiSteps = 0;
+    TimeiTime.release();
+    TimeiWind.release();
+    WindSpeed[0] = WindSpeed[1] = WindSpeed[2] = 0.0;
+    WindDragFormula = 0;
+    stime = 0.0;
 }
 
 }  // namespace
