@@ -302,11 +302,17 @@ constexpr char kDeepResidualAdvice[] =
 StallWatch g_stallWatch;
 int g_stallWatchScopes = 0;
 
-// Only the default driver's steady stand-alone flow is watched, once per
-// outer iteration: an unsteady flow changes with its time, and the other
-// drivers (grid levels, partitions, a sediment step) end as they always did.
+// A steady run, or a run in time steps that stops once it has converged
+// (F 221 1): its steps are the way to a steady state, and a run that ends
+// its steps short of it has not converged.
+bool SeeksSteadyState() { return TimeStep <= kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1; }
+
+// Only the default driver's stand-alone flow that seeks its steady state is
+// watched, once per outer iteration (time step): an unsteady flow changes
+// with its time, and the other drivers (grid levels, partitions, a sediment
+// step) end as they always did.
 bool StallWatched(int pass) {
-    return g_stallWatchScopes > 0 && pass == NoIterPerStep && TimeStep <= kUnsteadyTimeStep && FlagTSC == 0 &&
+    return g_stallWatchScopes > 0 && pass == NoIterPerStep && SeeksSteadyState() && FlagTSC == 0 &&
            MpiPart == 0 && NoGridLevels == 0;
 }
 
@@ -538,8 +544,10 @@ void EndAtIterationLimit(int iterations) {
     if (FlagTSC != 0 || MpiPart != 0) return;
     if (FlowFailedFlag == 1 || FlowConvergedFlag == 1) return;
     // An unsteady run that has made its steps ends normally: its last state
-    // is its result, written as a converged run writes its own.
-    if (TimeStep > kUnsteadyTimeStep) {
+    // is its result, written as a converged run writes its own. One that was
+    // to stop at convergence (F 221 1) and made all its steps has not
+    // converged, and ends as a steady run that reaches K 1 does.
+    if (!SeeksSteadyState()) {
         std::snprintf(ResultTitle, sizeof ResultTitle, "Written from watersolver at the last time step");
         WriteResults();
         return;
@@ -548,11 +556,13 @@ void EndAtIterationLimit(int iterations) {
     const int equation = LargestResidualEquation();
     const int made = std::max(iterations, 0);
     const char* plural = made == 1 ? "" : "s";
+    // K 1 counts the time steps of a run in time.
+    const char* unit = TimeStep > kUnsteadyTimeStep ? "time step" : "iteration";
     if (equation == 0) {
-        SetStatusText("Solution not converged after %d iteration%s (K 1): no residual was computed", made, plural);
+        SetStatusText("Solution not converged after %d %s%s (K 1): no residual was computed", made, unit, plural);
     } else {
-        SetStatusText("Solution not converged after %d iteration%s (K 1): largest residual %.2e of equation %d (%s)",
-                      made, plural, ResMax, equation, EquationName(equation));
+        SetStatusText("Solution not converged after %d %s%s (K 1): largest residual %.2e of equation %d (%s)", made,
+                      unit, plural, ResMax, equation, EquationName(equation));
     }
     OpenLogOrEnd();
     LogAppend("%s\n", StatusText);

@@ -114,12 +114,14 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
     } else {
         // A steady run's surface must settle: a node whose depth sits on a
         // threshold would otherwise add and remove its cells at every update.
+        // So must that of a run in time steps that stops once it has
+        // converged (F 221 1): it seeks the same steady state by its steps.
         // Off again however the generation ends: a run that ends inside it
         // must not leave the next generation of the process remembering.
         struct Remembering {
             explicit Remembering(bool on) { RememberLevelCountChanges(on); }
             ~Remembering() { RememberLevelCountChanges(false); }
-        } remembering(!(TimeStep > 1e-8));
+        } remembering(!(TimeStep > 1e-8) || UnsteadyConvergenceFlag == 1);
         Unstructure();
     }
     metric();

@@ -114,6 +114,16 @@ const LimitRow kLimitRows[] = {
      true,
      "The free surface was never updated: each update waits for the largest residual to fall below F 224 (0.5), "
      "which it never did; a larger F 224 (such as F 224 1e6) lets the surface move\n"},
+    // A run in time steps that was to stop at convergence (F 221 1) made
+    // its steps without converging; K 1 counted its steps.
+    {"TimeStepsToConvergenceNotConverged",
+     [] {
+         TimeStep = 1.0;
+         UnsteadyConvergenceFlag = 1;
+     },
+     true,
+     "Solution not converged after 40 time steps (K 1): largest residual 2.00e+00 of equation 4 (pressure "
+     "correction)\n"},
     {"Converged", [] { FlowConvergedFlag = 1; }, false, nullptr},
     {"Failed", [] { FlowFailedFlag = 1; }, false, nullptr},
     {"SedimentStep", [] { FlagTSC = 1; }, false, nullptr},
