@@ -294,10 +294,22 @@ constexpr double kAdvisedDepths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
 // A column this shallow, or a cell this low, is a margin the advice fits.
 constexpr double kShallowColumn = 0.2;
 constexpr double kThinCell = 0.02;
+// Eddies that steady iterations keep moving (beside a bar, in a pool below a
+// riffle, along a floodplain's edge) settle in time steps that stop at
+// convergence; on the test reaches 5 of the 8 that ended so converged that way.
 constexpr char kDeepResidualAdvice[] =
     "It is not in a shallow column: where the residuals still fall, more iterations (K 1) help; where they have "
-    "stayed level for hundreds of iterations, the flow there keeps changing (see docs/convergence.md, a flow that "
-    "keeps changing)";
+    "stayed level for hundreds of iterations, the flow there keeps changing, and time steps that stop at "
+    "convergence let it settle: give F 33 1.5 1, F 221 1 and K 1 15000 (see docs/convergence.md, a flow that keeps "
+    "changing)";
+// The same place in a run whose time steps already seek the steady state:
+// a pool whose free surface keeps it moving settles under a rigid lid, and
+// the wake of a large island sheds eddies, which no steady state holds.
+constexpr char kDeepResidualAdviceInTime[] =
+    "It is not in a shallow column: where the residuals still fall, more time steps (K 1) help; where they have "
+    "stayed level for hundreds of steps, the flow there keeps changing: where the free surface keeps it moving, "
+    "it settles under a rigid lid (F 36 0, the levels of unstruc kept); the wake of a large island sheds eddies "
+    "and has no steady state (see docs/convergence.md, a flow that keeps changing)";
 
 StallWatch g_stallWatch;
 int g_stallWatchScopes = 0;
@@ -395,7 +407,7 @@ void NameLargestResidualAtLimit(int equation) {
     if (column.depth < kShallowColumn || height < kThinCell) {
         LogAndShowLine("%s\n", StalledColumnAdvice().c_str());
     } else {
-        LogAndShowLine("%s\n", kDeepResidualAdvice);
+        LogAndShowLine("%s\n", TimeStep > kUnsteadyTimeStep ? kDeepResidualAdviceInTime : kDeepResidualAdvice);
     }
 }
 

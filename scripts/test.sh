@@ -89,7 +89,9 @@ run_shards() {
         if ! wait "${pids[$i]}"; then
             status=1
             echo "Shard $((i + 1)) of $jobs failed (a status of 124: stopped after 30 minutes):"
-            cat "$logs/$i"
+            # The engine's progress lines repeat by the thousand between the failures.
+            awk 'function put() { if (n > 1) print last " (" n " times)"; else if (n) print last }
+                 $0 == last { n++; next } { put(); last = $0; n = 1 } END { put() }' "$logs/$i"
         fi
         count=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$logs/$i")
         passed=$((passed + ${count:-0}))

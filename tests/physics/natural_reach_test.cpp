@@ -1,9 +1,12 @@
 // Small surveyed reaches whose beds rise above the water in places (banks,
-// bars, an island), run as a user sets up a river of their own: the control
-// of examples/river with the near-bed law in shallow columns (F 92 1), a dry
-// depth of 3 cm and a single-layer and least depth of 5 cm (F 94 0.03 0.05),
-// the inflow spread by each column's depth (F 202 2 0.1) and k and epsilon
-// relaxed by half (K 3).
+// bars, an island, a floodplain's edge), run as a user sets up a river of
+// their own: the control of examples/river with the near-bed law in shallow
+// columns (F 92 1), a dry depth of 3 cm and a single-layer and least depth of
+// 5 cm (F 94 0.03 0.05), the inflow spread by each column's depth (F 202 2
+// 0.1), k and epsilon relaxed by half (K 3), and the steady state found by
+// time steps of 1.5 s that stop once converged (F 33 1.5 1, F 221 1,
+// K 1 15000). The pools between riffles and banks keep their eddies moving
+// under steady iterations and settle only so.
 // Each must converge with the water it takes in carried through every
 // section, and without a runaway velocity at the thin margins. The fixtures are written by
 // tests/fixtures/reaches/make_reaches.py.
@@ -112,13 +115,14 @@ TEST_P(NaturalReach, ConvergesAndCarriesItsInflowThroughEverySection) {
 
 // Free surface but for the island, which runs under a rigid lid.
 INSTANTIATE_TEST_SUITE_P(Reaches, NaturalReach,
-                         ::testing::Values("trapezoid_banks", "alternate_bars", "island_lid", "bank_bar", "point_bar"),
+                         ::testing::Values("trapezoid_banks", "alternate_bars", "island_lid", "bank_bar", "point_bar",
+                                           "pool_riffle_banks", "natural_bends", "floodplain"),
                          [](const ::testing::TestParamInfo<const char*>& row) { return std::string(row.param); });
 
 // examples/river with its water lowered to a stage where its bars and banks
 // rise above the water, as docs/own-river.md sets up such a reach: the levels
 // of the grid's nodes and the discharge of both groups (F 237) lowered with
-// it, and the two lines the manual gives a bed with shallow margins.
+// it, and the lines the manual gives a bed with shallow margins.
 class LowRiver : public ::testing::TestWithParam<double> {
 protected:
     void SetUp() override {
@@ -156,7 +160,7 @@ TEST_P(LowRiver, ConvergesWithTheShallowMarginLines) {
     lines << control.rdbuf();
     char extra[200];
     std::snprintf(extra, sizeof extra, "F 237 1 %.4f\nF 237 2 %.4f\nF 92 1\nF 94 0.03 0.05\nF 202 2 0.1\n"
-                  "K 3 0.8 0.8 0.8 0.3 0.5 0.5\n", discharge, discharge);
+                  "K 3 0.8 0.8 0.8 0.3 0.5 0.5\nF 33 1.5 1\nF 221 1\nK 1 15000\n", discharge, discharge);
     dir_.write("control", lines.str() + extra);
 
     ASSERT_EQ(dir_.runInProcess(), 1) << dir_.read("boogie");
