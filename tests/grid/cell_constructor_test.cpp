@@ -100,6 +100,20 @@ void AcrossAMissingCorner(double z) {
     CellWork.neighbour[4] = 3;
 }
 
+// Cell 1 has an edge of no height at its corners 2 and 6, made as two points
+// (corner 2 was not known when it was built); cell 2 east of it knows that
+// side as its west face, with the edge as its corners 1 and 5.
+void EastOfAnEdgeOfNoHeight() {
+    DescribeCube(0.0);
+    CellWork.z[6] = CellWork.z[2];
+    CellWork.neighbour[2] = 2;
+    AddHexCell(1);
+    DescribeCube(1.0);
+    CellWork.z[5] = CellWork.z[1];
+    CellWork.neighbour[4] = 1;
+    CellWork.surface[4] = Csurfe[1];
+}
+
 const ConstructorCase kCases[] = {
     // Both faces hold a point at corner 1: cell 3's copy gives way, so the
     // cell and both faces use one point.
@@ -181,6 +195,17 @@ const ConstructorCase kCases[] = {
          EXPECT_EQ(Cpoint5[2], Cpoint1[2]);
          EXPECT_NE(Cpoint6[2], Cpoint2[2]);
          EXPECT_EQ(Fpoint2[Csurfs[2]], Cpoint1[2]);
+     }},
+    // A top corner that a known face already gives keeps that point, so the
+    // face and the cell name the same corners.
+    {"F299KeepsATopPointAKnownFaceGives", "F 299 1\n", EastOfAnEdgeOfNoHeight, 4, 5,
+     [] {
+         EXPECT_NE(Cpoint2[1], Cpoint6[1]);
+         EXPECT_EQ(Cpoint1[2], Cpoint2[1]);
+         EXPECT_EQ(Cpoint5[2], Cpoint6[1]);
+         EXPECT_NE(Cpoint5[2], Cpoint1[2]);
+         EXPECT_EQ(Fpoint4[Csurfw[2]], Cpoint5[2]);
+         EXPECT_EQ(Fpoint1[Csurfw[2]], Cpoint1[2]);
      }},
 };
 
