@@ -314,11 +314,6 @@ constexpr char kDeepResidualAdviceInTime[] =
 StallWatch g_stallWatch;
 int g_stallWatchScopes = 0;
 
-// A steady run, or a run in time steps that stops once it has converged
-// (F 221 1): its steps are the way to a steady state, and a run that ends
-// its steps short of it has not converged.
-bool SeeksSteadyState() { return TimeStep <= kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1; }
-
 // Only the default driver's stand-alone flow that seeks its steady state is
 // watched, once per outer iteration (time step): an unsteady flow changes
 // with its time, and the other drivers (grid levels, partitions, a sediment

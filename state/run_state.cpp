@@ -30,6 +30,8 @@ void StartUnsteadyClock() {
     RestartTime = 0.0;
 }
 
+bool SeeksSteadyState() { return !(TimeStep > 1e-8) || UnsteadyConvergenceFlag == 1; }
+
 void StoreRunStateStartValues() {
     RIVAX_RUN_STATE(RIVAX_STORE_DEFAULT)
     RIVAX_FIXED_SETTINGS(RIVAX_STORE_DEFAULT)

@@ -24,3 +24,9 @@ extern bool FastDriverWarnedFlag;
 // time of the `result` that letter R restarted from, once (a later flow run
 // of the same pass starts at 0 again).
 void StartUnsteadyClock();
+
+// A steady run, or a run in time steps that stops once it has converged
+// (F 221 1): its steps are its way to a steady state, so its threshold nodes
+// are held, its stall is watched, and its last step short of convergence is
+// a run that did not converge.
+bool SeeksSteadyState();

@@ -121,7 +121,7 @@ void RegenerateUnderSurface(const SurfaceRegeneration& how) {
         struct Remembering {
             explicit Remembering(bool on) { RememberLevelCountChanges(on); }
             ~Remembering() { RememberLevelCountChanges(false); }
-        } remembering(!(TimeStep > 1e-8) || UnsteadyConvergenceFlag == 1);
+        } remembering(SeeksSteadyState());
         Unstructure();
     }
     metric();
