@@ -437,9 +437,14 @@ void ReadG31(const ControlValues& in) {
     InspaceSizeFactor[s] = f;
 }
 
-void ReadPairs(const ControlValues& in, ProfilePair* pairs, int count) {
+// A profile that gives fewer pairs than it counts would run with pairs of
+// level 0 and value 0 in their place: a start field nobody wrote.
+void ReadPairs(int number, const ControlValues& in, ProfilePair* pairs, int count) {
     for (int p = 0; p < count; ++p) {
-        if (ScanValues(in, {&pairs[p].level, &pairs[p].value}) < 2) return;
+        if (ScanValues(in, {&pairs[p].level, &pairs[p].value}) < 2) {
+            FailWithLog(kControlRefusedStatus, "Input error for G %d in control: %d (level, value) pairs counted, %d given",
+                        number, count, p);
+        }
     }
 }
 
@@ -448,7 +453,7 @@ void ReadG40(const ControlValues& in) {
     ScanValues(in, {&n});
     if (!ControlValueInRange('G', 40, 0, &n)) RefuseG(40);
     NoInitialProfilePoints = n;
-    ReadPairs(in, G40Pairs, n);
+    ReadPairs(40, in, G40Pairs, n);
 }
 
 bool ComponentProfileInRange(int r) { return ControlValuesInRange('G', 41, {&G41Component[r], &G41PairCount[r]}); }
@@ -463,7 +468,7 @@ void ReadG41(const ControlValues& in) {
     const int r = NoComponentProfiles;
     ScanValues(in, {&G41Component[r], &G41PairCount[r]});
     if (!ComponentProfileInRange(r)) RefuseG(41);
-    ReadPairs(in, G41Pairs[r], G41PairCount[r]);
+    ReadPairs(41, in, G41Pairs[r], G41PairCount[r]);
     ++NoComponentProfiles;
 }
 

@@ -192,6 +192,10 @@ TEST(DataSetsG, PartitionsRatingCurvesBoxesAndProfiles) {
         {"G 40 2 1.0 5.0 0.0 4.0", "", kAccepted, [] { return NoInitialProfilePoints == 2 && G40Pairs[1].value == 4.0; }},
         {"G 40 0", "Input error for G 40 in control", kRefused},
         {"G 40 50", "Input error for G 40 in control", kRefused},
+        // A pair short: its place would hold level 0 and value 0.
+        {"G 40 3 1.0 5.0 0.0 4.0", "Input error for G 40 in control: 3 (level, value) pairs counted, 2 given", kRefused},
+        {"G 40 2 1.0 5.0 0.0", "Input error for G 40 in control: 2 (level, value) pairs counted, 1 given", kRefused},
+        {"F 50 2 G 41 1 2 1.0 5.0", "Input error for G 41 in control: 2 (level, value) pairs counted, 1 given", kRefused},
         {"F 50 2 G 41 1 2 1.0 5.0 0.0 4.0", "", kAccepted,
          [] {
              return NoComponentProfiles == 1 && G41Component[0] == 1 && G41ComponentNo[0] == 1 &&
