@@ -55,6 +55,7 @@ const CheckCase kF1Checks[] = {
     {"F 25 0.35 2 0.5 0.8 8", kRefused, "Error for F 25 in control"},
     {"F 25 0.35 2 0.5 0 5", kRefused, "Error for F 25 in control"},
     {"F 26 15", 0, ""},          {"F 26 16", kRefused, "Error for F 26 in control"},
+    {"F 26 0.001", 0, ""},       {"F 26 0", kRefused, "Error for F 26 in control"},
     {"F 27 11", kRefused, "Error for F 27 in control"},
     {"F 27 2", 0, "Using SOU scheme for sediment calculations\n"},
     {"F 28 1 0 0 100", 0, ""},   {"F 28 1 -1 0 1", kRefused, "Error for F 28 in control"},
