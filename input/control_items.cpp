@@ -355,7 +355,8 @@ std::vector<ControlItem> FItems() {
         Item(23, {Real(0.0, 1.0), RealFrom(0.0)}),
         Item(24, {Int(0, 20)}),
         Item(25, {Real(0.001, 1.0), Real(-1.0, 10.0), Real(0.001, 1.0, 2), Int(0, 7)}),
-        Item(26, {Real(0.0, 15.0)}),
+        // The bed changes divide by the solid fraction.
+        Item(26, {RealAbove(0.0, 15.0)}),
         Item(27, {Int(0, 10)}),
         Item(28, {Int(0, 1), IntFrom(0, 2), Real(0.0, 100.0)}),
         Item(30, {Int(0, 6, 6)}),

@@ -444,8 +444,16 @@ struct KeptBlockRange {
 };
 std::vector<KeptBlockRange> g_blockRanges;
 
-// Skips the white space after a data-set number (the letters H, K, P and W).
+// Skips the white space after a data-set number (the letters H, K and W).
 void SkipSpace(FILE* fp) { (void)std::fscanf(fp, " "); }
+
+// The same on the data set's line only (the letter P): the letters of P 4
+// and P 7 stand there, and one taken from a later line would be the letter
+// of the next data set, which would be lost. Numbers skip line ends anyway.
+void SkipBlanksOnLine(FILE* fp) {
+    const int c = NextByteOnLine(fp);
+    if (c != EOF) std::ungetc(c, fp);
+}
 
 bool DispatchF(int n, const ControlValues& in) {
     if (n >= 1 && n <= 49) return ReadDataSetF1(n, in);
@@ -501,7 +509,7 @@ DataSetEnd ReadDataSet(int letter, FILE* fp, const std::function<ControlValues()
             CurrentDataSet.number2 = m;
             ReadDataSetN(n, m, record());
             break;
-        case 'P': SkipSpace(fp); handled = ReadDataSetP(n, record()); break;
+        case 'P': SkipBlanksOnLine(fp); handled = ReadDataSetP(n, record()); break;
         case 'Q':
             if (!ReadItem(fp, &m)) return DataSetEnd::NoNumber;
             CurrentDataSet.number2 = m;

@@ -118,6 +118,12 @@ bool ControlValues::known(long start, long length, const ValueRef& v) const {
     return false;
 }
 
+int NextByteOnLine(FILE* fp) {
+    int c = std::getc(fp);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') c = std::getc(fp);
+    return c;
+}
+
 int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values) {
     FILE* fp = in.stream();
     int converted = 0;
@@ -125,9 +131,15 @@ int ScanValues(const ControlValues& in, std::initializer_list<ValueRef> values) 
         CheckIntegerPlace(v);
         ++CurrentDataSet.valuesTried;
         if (v.kind() == ValueRef::Kind::Letter) {
-            char c;
-            if (std::fscanf(fp, " %c", &c) != 1) return converted;
-            *static_cast<char*>(v.target()) = c;
+            // The letter stands on its data set's line. Taken from a later
+            // line it would be the letter of the next data set, which would
+            // then be skipped without a word.
+            const int c = NextByteOnLine(fp);
+            if (c == EOF || c == '\n') {
+                if (c != EOF) std::ungetc(c, fp);
+                return converted;
+            }
+            *static_cast<char*>(v.target()) = static_cast<char>(c);
         } else if (!ReadValueWord(in, v)) {
             return NotConverted(fp, converted);
         }

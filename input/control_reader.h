@@ -57,6 +57,10 @@ private:
     std::vector<Number> numbers_;
 };
 
+// Reads past the blanks of the line and returns the byte after them: the
+// line end, EOF or the first byte that shows.
+int NextByteOnLine(FILE* fp);
+
 // Reads the values in order and returns how many converted; it stops at the
 // first place that holds no value, which keeps what it had and is left
 // unread for the pass (an optional value left off, the next data set). A

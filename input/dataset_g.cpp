@@ -180,7 +180,7 @@ bool ReferenceValuesInRange() {
                                 {&ReferenceCell, &ReferenceCell2, &ReferenceCellGroup, &SurfaceRelaxation, &SurfaceUpdateResidual});
 }
 
-// The reference cell must also be a cell slot of the arrays (F 51).
+// The reference cell must also be a cell slot of the arrays (F 65).
 bool ReferenceValuesValid() { return ReferenceValuesInRange() && ReferenceCell < MaxCeller; }
 
 [[noreturn]] void RefuseReference(int number) {

@@ -35,6 +35,10 @@ const CheckCase kF1Checks[] = {
     {"F 8 1.0", 0, ""},          {"F 8 1.01", kRefused, "Error for F 8 in control"},
     {"F 9 0.09", kRefused, "Error for F 9 in control"},
     {"F 10 Y", 0, ""},           {"F 10 X", kRefused, "Error for F 10 in control"},
+    // A letter stands on its data set's line: one from the next line would be
+    // the letter of the next data set, which would be lost.
+    {"F 1 D", 0, ""},            {"F 1\nF 24 21", kRefused, "Error for F 1 in control"},
+    {"F 10\nS 1 0.0003 0.04", kRefused, "Error for F 10 in control"},
     {"F 11 2.65 -1", 0, ""},     {"F 11 0.5", kRefused, "Error for F 11 in control"},
     {"F 11 2.65 1.5", kRefused, "Error for F 11 in control"},
     {"F 12 5", 0, ""},           {"F 12 0", kRefused, "Error for F 12 in control"},
@@ -55,6 +59,7 @@ const CheckCase kF1Checks[] = {
     {"F 25 0.35 2 0.5 0.8 8", kRefused, "Error for F 25 in control"},
     {"F 25 0.35 2 0.5 0 5", kRefused, "Error for F 25 in control"},
     {"F 26 15", 0, ""},          {"F 26 16", kRefused, "Error for F 26 in control"},
+    {"F 26 0.001", 0, ""},       {"F 26 0", kRefused, "Error for F 26 in control"},
     {"F 27 11", kRefused, "Error for F 27 in control"},
     {"F 27 2", 0, "Using SOU scheme for sediment calculations\n"},
     {"F 28 1 0 0 100", 0, ""},   {"F 28 1 -1 0 1", kRefused, "Error for F 28 in control"},
@@ -224,8 +229,10 @@ TEST_F(F1Values, RunOptionLettersSetTheirFlags) {
     EXPECT_EQ(F7PGOption, 1);
 }
 
+// Blanks and tabs before the letter are skipped; a line end is not (the
+// refusals table has the letter on the next line).
 TEST_F(F1Values, DebugAndFormulaLettersSkipWhiteSpace) {
-    ReadFirstPass("F 1 \n D\nF 10   E\n");
+    ReadFirstPass("F 1 \t D\nF 10   E\n");
     EXPECT_EQ(DebugOption, 'D');
     EXPECT_EQ(SedFormula, 'E');
 }

@@ -175,6 +175,10 @@ TEST(DataSetsLetters, OutputSettings) {
         // Without a P 3 the defaults are not checked against the sizes.
         {"F 79 0 0", "", kAccepted},
         {"P 4 Z\nP 7 q", "", kAccepted, [] { return PlotModeLetter == 'Z' && P7Letter == 'q'; }},
+        // A letter on the next line would be the next data set's, which would be lost.
+        {"P 4\nF 24 21", "Input error for P 4 in control\n", kRefused},
+        {"P 7\n\nF 24 0", "Input error for P 7 in control\n", kRefused},
+        {"P 7 \nP 4 g", "Input error for P 7 in control\n", kRefused},
         {"P 5 3\nP 8 4\nP 9 10\nP 10 20\nP 11 2\nP 15 100", "", kAccepted,
          [] {
              return P5Int == 3 && P8Int == 4 && CompresInterval == 10 && ResultInterval == 20 && MonitorOption == 2 &&
