@@ -298,8 +298,12 @@ private:
                 TimeiTimeStepFlag = 1;
                 TimeiLevelFlag = TimeiLevel2Flag = 1;
                 break;
-            case 'M': TimeiTimeStepFlag = 1; break;
+            case 'M':
+                if (hasRole(r, Role::MValue)) TimeiMValuesFlag = 1;
+                TimeiTimeStepFlag = 1;
+                break;
             case 'N':
+                if (hasRole(r, Role::MValue)) TimeiMValuesFlag = 1;
                 if (hasRole(r, Role::Level)) TimeiLevelFlag = 1;
                 TimeiTimeStepFlag = 1;
                 inflowGiven();
@@ -446,7 +450,7 @@ void ReportTimeiError(const TimeiRefusal& refusal) {
 
 int ReadTimeiFile() {
     NoTimeiSteps = 0;
-    TimeiLevelFlag = TimeiLevel2Flag = 0;
+    TimeiLevelFlag = TimeiLevel2Flag = TimeiMValuesFlag = 0;
     NoTimeoRecords = 0;
     // A steady run has no series to fill.
     if (!TimeiTime.exists()) return 0;

@@ -68,7 +68,11 @@ void AddInflow(const ComponentStep& s) {
         const int ordinal = MDataSetOrdinal(g, s.k);
         if (ordinal >= 0) {
             const double given = MDataSetValues[g].mvalue[s.k];
-            AddGroupInflow(r, NoTimeiSteps > 0 ? TimeiConcNow(ordinal, given) : given);
+            // Only the M and N lines of `timei` carry the M values, and only
+            // those of the first M data sets; a series without them (D lines
+            // for the discharges alone) leaves the value of `control`.
+            const bool inSeries = NoTimeiSteps > 0 && TimeiMValuesFlag != 0 && ordinal < kTimeiMConcentrations;
+            AddGroupInflow(r, inSeries ? TimeiConcNow(ordinal, given) : given);
         } else if (r.inflowComponent == s.k) {
             AddGroupInflow(r, r.inflowConc);
         }

@@ -27,6 +27,7 @@
     X(int, TimeiTimeStepFlag, 0)                    \
     X(int, TimeiLevelFlag, 0)                       \
     X(int, TimeiLevel2Flag, 0)                      \
+    X(int, TimeiMValuesFlag, 0)                     \
     X(int, NoSurfaces, 0)                           \
     X(int, NoPoints, 0)                             \
     X(int, NoBlocks, 0)                             \

@@ -330,11 +330,12 @@ INSTANTIATE_TEST_SUITE_P(DriversAndF62, UnsteadyComponentMass,
                                            StepsCase{"FastF62", "F 170 1\nF 62 1\n"}),
                          [](const ::testing::TestParamInfo<StepsCase>& i) { return std::string(i.param.name); });
 
-// A `timei` M line holds the time, the sediment inflow, then one value per M
-// data set in the order of the M data sets, whatever their components: here
-// the first M data set is component 1's, so "M t 0 1 0" lets component 1 in at
-// 1 and keeps component 0 out (750 kg in 10 steps of 1 s at 75 kg/s).
-TEST(ComponentRuns, TimeiMColumnsFollowTheOrderOfTheMDataSets) {
+// What comes in at concentration 1 in 10 steps of 1 s at 75 kg/s.
+constexpr double kTenStepsInflow = 1000.0 * 0.075 * 1.0 * 10.0;
+
+// The physics channel converged, then 10 steps of 1 s from its `result` with
+// `control` added and `timei` written.
+void RunTenStepsAfterSteady(const std::string& control, const std::string& timei) {
     ProjectDir steady;
     ChannelSpec spec = PhysicsChannel(0.075);
     spec.extraControl += "F 329 1\n";
@@ -343,16 +344,65 @@ TEST(ComponentRuns, TimeiMColumnsFollowTheOrderOfTheMDataSets) {
     ProjectDir dir;
     spec = PhysicsChannel(0.075);
     spec.letters = "URW";
-    spec.extraControl += "F 33 1 2\nK 1 10\nF 50 2\nM 1 1 0\nM 1 0 0\n";
+    spec.extraControl += "F 33 1 2\nK 1 10\n" + control;
     ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
     dir.write("result", steady.read("result"));
-    dir.write("timei", "M 0 0 1 0\nM 100 0 1 0\n");
+    dir.write("timei", timei);
     ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
     ASSERT_NEAR(stime, 10.0, 1e-9);
-    const double inflow = 1000.0 * 0.075 * 1.0 * 10.0;
-    EXPECT_NEAR(StoredAmount(1), inflow, 1e-3 * inflow);
-    EXPECT_LT(std::fabs(StoredAmount(0)), 1e-9 * inflow);
 }
+
+// A `timei` M line holds the time, the sediment inflow, then one value per M
+// data set in the order of the M data sets, whatever their components: here
+// the first M data set is component 1's, so "M t 0 1 0" lets component 1 in at
+// 1 and keeps component 0 out.
+TEST(ComponentRuns, TimeiMColumnsFollowTheOrderOfTheMDataSets) {
+    ASSERT_NO_FATAL_FAILURE(RunTenStepsAfterSteady("F 50 2\nM 1 1 0\nM 1 0 0\n", "M 0 0 1 0\nM 100 0 1 0\n"));
+    EXPECT_NEAR(StoredAmount(1), kTenStepsInflow, 1e-3 * kTenStepsInflow);
+    EXPECT_LT(std::fabs(StoredAmount(0)), 1e-9 * kTenStepsInflow);
+}
+
+// The M and N lines of `timei` carry the values of the first 20 M data sets.
+// A series without them (D lines for the discharges alone) and an M data set
+// past the 20th keep the concentration of `control`: component 0 comes in at
+// 1, not at 0.
+struct MValueCase {
+    const char* name;
+    std::string control;
+    std::string timei;
+};
+
+void PrintTo(const MValueCase& c, std::ostream* os) { *os << c.name; }
+
+class MValuesWithoutTheirColumn : public ::testing::TestWithParam<MValueCase> {};
+
+TEST_P(MValuesWithoutTheirColumn, KeepTheValueOfControl) {
+    ASSERT_NO_FATAL_FAILURE(RunTenStepsAfterSteady(GetParam().control, GetParam().timei));
+    EXPECT_NEAR(StoredAmount(0), kTenStepsInflow, 1e-3 * kTenStepsInflow);
+}
+
+// Twenty M data sets of the outflow group before the inflow's own, and three
+// sediment sizes, whose inflow columns widen the rows past the M values.
+std::string TwentyMDataSetsFirst() {
+    std::string text = "F 50 10\nG 1 18 5 10 3\nS 1 0.002 0.2\nS 2 0.001 0.1\nS 3 0.0005 0.05\n";
+    for (int g = 2; g <= 3; ++g) {
+        for (int k = 0; k < 10; ++k) text += "M " + std::to_string(g) + " " + std::to_string(k) + " 0\n";
+    }
+    return text + "M 1 0 1\n";
+}
+
+std::string MLines() {
+    std::string zeros;
+    for (int k = 0; k < 20; ++k) zeros += " 0";
+    return "M 0 0" + zeros + "\nM 100 0" + zeros + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, MValuesWithoutTheirColumn,
+    ::testing::Values(MValueCase{"DLinesAlone", "F 50 1\nM 1 0 1\n",
+                                 "D 0 0.075 0.075 0 0 0 0 0 0 0\nD 100 0.075 0.075 0 0 0 0 0 0 0\n"},
+                      MValueCase{"TwentyFirstMDataSet", TwentyMDataSetsFirst(), MLines()}),
+    [](const ::testing::TestParamInfo<MValueCase>& i) { return std::string(i.param.name); });
 
 class CompresFile : public ::testing::Test {
 protected:
