@@ -98,6 +98,8 @@ void FinishConvectionDiffusion(int first, int last) {
     if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();
 }
 
+bool FacePassesMayRunInChunks() { return ExtraDiffusionOption != 2 && ExtraDiffusionOption != 4; }
+
 void ComputeConvectionDiffusionCoefficients(int first, int last) {
     ComputeConvectionDiffusionRange(first, last);
     FinishConvectionDiffusion(first, last);
