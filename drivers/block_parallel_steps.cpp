@@ -112,7 +112,7 @@ void BuildTransportCoefficients() {
     RunOverRange(true, FirstCell, LastCell, ResetTurbulenceCoefficients);
     ZeroSlotZeroOfSurfaceData();
     if (StepRunsInParallel(kSwitchTransportFaces)) {
-        RunOverRange(true, FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
+        RunOverRange(FacePassesMayRunInChunks(), FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
         FinishConvectionDiffusion(FirstSurface, LastSurface);
     } else {
         ComputeNeighbourCoefficients(FirstSurface, LastSurface);

@@ -58,7 +58,7 @@ void ResetMomentumCoefficients(int first, int last) {
 }
 
 void ConvectionDiffusionOverActiveSurfaces(bool parallel) {
-    if (parallel) {
+    if (parallel && FacePassesMayRunInChunks()) {
         RunOverRange(true, FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
         FinishConvectionDiffusion(FirstSurface, LastSurface);
     } else {
@@ -82,7 +82,7 @@ void BuildMomentumCoefficients() {
     }
     if (TrekantOption >= 8 && TrekantOption <= 23) RelaxTrekantFluxes(FirstCell, LastCell);
     if (SecondOrder(1)) {
-        RunOverRange(parallel, FirstSurface, LastSurface, ComputeSecondOrderCoefficients);
+        RunOverRange(parallel && FacePassesMayRunInChunks(), FirstSurface, LastSurface, ComputeSecondOrderCoefficients);
         // The solvers read the split-face lists whatever pass built the
         // coefficients; without this they would hold the previous equation's.
         if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();

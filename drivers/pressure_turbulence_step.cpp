@@ -394,10 +394,11 @@ void BuildTurbulenceCoefficients(int coefficientSwitch) {
         // The power-law pass below knows no far coefficients: a second-order
         // k takes the pass of the serial path, or the thread count would
         // change the scheme and with it the converged field.
-        RunOverRange(true, FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
+        RunOverRange(FacePassesMayRunInChunks(), FirstSurface, LastSurface, ComputeConvectionDiffusionRange);
         FinishConvectionDiffusion(FirstSurface, LastSurface);
     } else {
-        RunOverRange(StepRunsInParallel(kSwitchTurbulenceFaces), FirstSurface, LastSurface, ComputeNeighbourCoefficients);
+        RunOverRange(StepRunsInParallel(kSwitchTurbulenceFaces) && FacePassesMayRunInChunks(), FirstSurface,
+                     LastSurface, ComputeNeighbourCoefficients);
         // The split sides need their own coefficients on every path, as
         // the serial one gives them.
         if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();

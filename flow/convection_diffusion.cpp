@@ -54,6 +54,9 @@ double ComputeFaceExtraDiffusion(int surface, int cell1, int cell2) {
 
 namespace {
 
+// Equations from this number on are the water-quality components.
+constexpr int kFirstComponentEquation = 8;
+
 // Slot 0 ("no cell") of the fields read through neighbour indexes must read
 // 0. Chunks on several threads make sure of it at once, hence the atomics.
 void ClearNoneSlots() {
@@ -89,7 +92,11 @@ void FinishConvectionDiffusion(int first, int last) {
     if (SecondOrderEquation()) {
         // Adds into slots of neighbouring surfaces: once, on this thread.
         SecondOrderConvection(first, last);
-    } else if (TimeStep > 1e-8 && Theta > 1e-8) {
+    } else if (TimeStep > 1e-8 && Theta > 1e-8 && Equation < kFirstComponentEquation) {
+        // The transient terms give the flow's equations the old part of
+        // their neighbour terms. A component's storage term has none: with
+        // its coefficients weighted it would be carried at 1 - Theta of the
+        // flow's speed, so its equation stays implicit.
         const double keep = 1.0 - Theta;
         for (double* a : {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()}) {
             for (int c = 1; c <= NoCells; ++c) a[c] *= keep;
@@ -97,6 +104,8 @@ void FinishConvectionDiffusion(int first, int last) {
     }
     if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();
 }
+
+bool FacePassesMayRunInChunks() { return ExtraDiffusionOption != 2 && ExtraDiffusionOption != 4; }
 
 void ComputeConvectionDiffusionCoefficients(int first, int last) {
     ComputeConvectionDiffusionRange(first, last);

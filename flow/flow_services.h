@@ -143,6 +143,11 @@ void BalanceJoinedFaceFluxes();
 void ComputeConvectionDiffusionCoefficients(int first, int last);
 // The per-chunk part of it ...
 void ComputeConvectionDiffusionRange(int first, int last);
+// False when the face passes (this one, the second-order and the stricter
+// one) must run over their range in one piece: the extra diffusion of F 176
+// 2 and 4 reads Cab, which the same pass writes, so threads running chunks
+// side by side would each see another state of it.
+bool FacePassesMayRunInChunks();
 // ... and the steps once per assembly after every chunk, given the whole
 // range the chunks covered: the second-order convection, the time weighting
 // of unsteady runs and the split-face hand-over.

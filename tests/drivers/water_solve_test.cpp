@@ -93,6 +93,43 @@ TEST_F(WaterSolveCase, ThreadsDoNotChangeTheMomentumTerms) {
     }
 }
 
+// F 176 2 gives a side face its extra diffusion only where the bed
+// coefficient of one of its cells is still 0, a slot that the same face pass
+// writes. Chunks of that pass on two threads would see it written by the
+// other thread's faces: the pass runs in one piece there, and the threads
+// give the serial run's bytes. The grid holds 39,460 faces, enough for two
+// threads; G 50 puts only the named face pass on them.
+TEST(WaterSolveRun, ExtraDiffusionFromTheBedCoefficientIsTheSameOnTwoThreads) {
+    ChannelSpec spec{.columnsAlong = 200,
+                     .columnsAcross = 12,
+                     .gridLinesZ = 7,
+                     .length = 100.0,
+                     .width = 6.0,
+                     .bedLevel = 10.0,
+                     .version = 3,
+                     .discharge = 3.0,
+                     .letters = "UW",
+                     .extraControl = ""};
+    const auto resultOf = [&spec](const std::string& extraControl) {
+        ProjectDir dir;
+        spec.extraControl = "F 24 0\nK 1 3\nF 176 2 0.5\n" + extraControl;
+        EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
+        const EngineRun r = dir.run({"OMP_NUM_THREADS=2"});
+        EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+        return dir.read("result.notconverged");
+    };
+    const std::string serial = resultOf("");
+    ASSERT_FALSE(serial.empty());
+    const struct {
+        const char* pass;
+        const char* switches;
+    } rows[] = {{"U, V and W", "G 50 1 0 1 1 1 1 1 1 1 1\n"}, {"k and epsilon", "G 50 1 1 1 1 1 0 0 1 1 1\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pass);
+        EXPECT_TRUE(resultOf(std::string("F 206 2\n") + row.switches) == serial);
+    }
+}
+
 TEST_F(WaterSolveCase, UnsteadyStepsAdvanceTheClockAndKeepOldValues) {
     Start("F 33 10 0\nF 335 25\nF 208 1\n");
     for (int c = 1; c <= NoCells; ++c) {

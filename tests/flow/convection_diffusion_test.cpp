@@ -169,6 +169,25 @@ TEST_F(Coefficients, TimeWeightingOncePerAssembly) {
     EXPECT_DOUBLE_EQ(Cat[g.cell(3, 1, 0)], 0.025);
 }
 
+// The components' storage term adds no old part of the neighbour terms, so
+// their coefficients keep their whole weight; the flow's are weighted.
+TEST_F(Coefficients, ComponentsAreNotTimeWeighted) {
+    const struct {
+        int equation;
+        double east;
+    } rows[] = {{1, 0.1}, {6, 0.1}, {8, 0.2}, {9, 0.2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.equation);
+        const BoxGrid g = Box(2, 1, 1);
+        Viscosities(0.2, 0.05);
+        TimeStep = 10.0;
+        Theta = 0.5;
+        Equation = row.equation;
+        ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        EXPECT_DOUBLE_EQ(Cae[g.cell(0, 0, 0)], row.east);
+    }
+}
+
 TEST_F(Coefficients, WrongOrientationIsReportedAndSkipped) {
     const BoxGrid g = Box(2, 1, 1);
     Viscosities(0.2, 0.05);
