@@ -608,7 +608,9 @@ void WarnWhenLevelsRelaxInTime() {
 // converge to (it diverges even where the levels never move). Refused before
 // the flow starts rather than after its divergence.
 void RefuseOpenTopFluxes() {
-    if (!RunsTheFlow()) return;
+    // Letter D computes the flow of the grid with its layer block by the same
+    // driver, and loses the water the same way.
+    if (!RunsTheFlow() && !std::memchr(RunChoice, 'D', kRunPositions)) return;
     const bool option50 = FreeSurfaceOption == 50;
     if (!option50 && F226Option != 1) return;
     LogAppend(option50 ? "Error for F 36 in control\n" : "Error for F 226 in control\n");

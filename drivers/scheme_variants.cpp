@@ -116,11 +116,20 @@ void ExplicitVelocities() {
 
 }  // namespace
 
-void RefuseTransientInverseWithoutTimeStep() {
-    // Without a time step the transient part of Cap is 0 where the inverse
-    // is taken, and the pressure correction would lose its face coefficients.
-    if (SchemeVariant == 1 && !Unsteady()) {
+void RefuseTransientInverseWithoutTransientPart() {
+    // Without a time step, or with the unsteady terms added after the
+    // relaxation (F 74 1 or 2), the transient part of Cap is 0 where the
+    // inverse is taken, and the pressure correction would lose its face
+    // coefficients: the flow diverges in its first iteration.
+    if (SchemeVariant != 1) return;
+    if (!Unsteady()) {
         FailWithLog(kTransientInverseRefusedStatus, "Error for F 171 in control. The value 1 needs a time step (F 17)\n");
+    }
+    if (F74Flag != 0) {
+        FailWithLog(kTransientInverseRefusedStatus,
+                    "Error for F 171 in control. The value 1 needs the unsteady terms in the central coefficient "
+                    "before the relaxation (F 74 0); F 74 %d adds them after it\n",
+                    F74Flag);
     }
 }
 

@@ -170,7 +170,7 @@ void CountTrekantErrors(int pass);
 // ---- The momentum scheme variants of F 171 ---------------------------------
 
 // Ends the run (status -5) when F 171 is 1 in a run without a time step.
-void RefuseTransientInverseWithoutTimeStep();
+void RefuseTransientInverseWithoutTransientPart();
 // Value 1: CinvAp and CinvAp_transient exchange their storage for the face
 // coefficients of the pressure correction ...
 void ExchangeTransientInverse();

@@ -272,7 +272,7 @@ void RunLayerBlockTasks(int pass) {
 int WaterSolve() {
     const StallWatchScope watch;
     CheckFlowDriverEntry();
-    RefuseTransientInverseWithoutTimeStep();
+    RefuseTransientInverseWithoutTransientPart();
     StartUp();
     const int bound = OuterIterationBound();
     double largestResidual = kResidualBeforeFirstPass;

@@ -201,11 +201,27 @@ TEST(FastDriverFlow, RunWithoutInflowEndsOnTheUnsetResidual) {
     EXPECT_EQ(f.log.find("Solution converged"), std::string::npos);
 }
 
-TEST(SchemeVariantFlow, TransientInverseNeedsATimeStep) {
-    const Flow f = RunChannel("F 171 1\nK 1 10\n");
-    EXPECT_EQ(f.status, -5);
-    EXPECT_NE(f.log.find("Error for F 171 in control. The value 1 needs a time step (F 17)\n"), std::string::npos)
-        << f.log;
+// The transient-only inverse needs the transient part in Cap where it is
+// taken: a steady run has none, and F 74 1 and 2 add it after the relaxation
+// (the flow diverged in its first iteration).
+TEST(SchemeVariantFlow, TransientInverseNeedsItsTransientPart) {
+    const struct {
+        const char* name;
+        const char* control;
+        const char* message;
+    } rows[] = {
+        {"Steady", "F 171 1\nK 1 10\n", "Error for F 171 in control. The value 1 needs a time step (F 17)\n"},
+        {"UnsteadyTermsAfterRelaxation", "F 171 1\nF 17 1\nF 74 1\nK 1 10\n",
+         "Error for F 171 in control. The value 1 needs the unsteady terms in the central coefficient before the "
+         "relaxation (F 74 0); F 74 1 adds them after it\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Flow f = RunChannel(row.control);
+        EXPECT_EQ(f.status, -5) << f.log;
+        EXPECT_NE(f.log.find(row.message), std::string::npos) << f.log;
+        EXPECT_EQ(f.log.find("diverged"), std::string::npos) << f.log;
+    }
 }
 
 TEST(SchemeVariantFlow, TransientInverseRunsTimeSteps) {

@@ -125,15 +125,21 @@ TEST(UnsteadySurfaceRun, OpenTopFluxesAreRefusedWithTheirReason) {
         std::string control;
         std::string first;
         std::string option;
+        const char* letters = "UW";
     };
     const OpenTopRow rows[] = {
         {"Option50", "F 36 50\nF 91 11 2\nF 33 1 10\nF 335 100\nK 1 400\n", "Error for F 36 in control", "F 36 50"},
         {"FluxStepAlone", "F 226 1\nK 1 400\n", "Error for F 226 in control", "F 226 1"},
+        // Letter D runs the same driver over the grid with its layer block.
+        {"Option50LetterD", "F 36 50\nF 91 11 2\nF 33 1 10\nK 1 400\n", "Error for F 36 in control", "F 36 50", "UD"},
+        {"FluxStepAloneLetterD", "F 226 1\nK 1 400\n", "Error for F 226 in control", "F 226 1", "UD"},
     };
     for (const OpenTopRow& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectDir dir;
-        ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel(row.control)));
+        ChannelSpec spec = SmallChannel(row.control);
+        spec.letters = row.letters;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
         const EngineRun r = dir.run();
         EXPECT_EQ(r.status, kRefused) << JoinLines(r.boogie);
         const int at = LineIndex(r.boogie, row.first);
