@@ -143,9 +143,12 @@ std::string Before(const std::string& head) {
 }
 
 // The legal line of a data set whose handler holds a value to more than its
-// range says: F 237's discharge must lie above 1e-20, not merely 0 or more.
+// range says: F 237's discharge must lie above 1e-20, not merely 0 or more,
+// and a start profile must give the pairs it counts.
 std::string LegalLine(const std::string& head, const ControlItem& item) {
     if (head == "F 237") return "F 237 1 1";
+    if (head == "G 40") return "G 40 1 10.0 1.0";
+    if (head == "G 41") return "G 41 0 1 10.0 1.0";
     return LineOf(head, item, SIZE_MAX, "");
 }
 
