@@ -185,7 +185,16 @@ double ReferenceSeriesLevel(const Array1<double>& series) {
     const std::optional<SeriesPoint> at = LocateInSeries(TimeiTime.data(), n, stime);
     const int m = at->upper;
     double w = 0.0;
-    if (!(stime > TimeiTime[n - 1])) w = std::max(TimeiTime[m] - stime, 0.0) / (TimeiTime[m] - TimeiTime[m - 1] + 1e-20);
+    if (!(stime > TimeiTime[n - 1])) {
+        // Two rows at one time are a step, not a slope to draw on: before
+        // it the first of them holds.
+        const double span = TimeiTime[m] - TimeiTime[m - 1];
+        if (span > 0.0) {
+            w = std::max(TimeiTime[m] - stime, 0.0) / (span + 1e-20);
+        } else {
+            w = stime < TimeiTime[m] ? 1.0 : 0.0;
+        }
+    }
     if (!std::isfinite(w) || w < 0.0) w = 0.0;
     return w * series[m - 1] + (1.0 - w) * series[m];
 }

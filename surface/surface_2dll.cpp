@@ -106,7 +106,10 @@ void surface2DLL() {
     const int top = IsGridNode(iPres, jPres) ? ColumnTopCell(iPres, jPres) : 0;
     double zref = IsGridCell(top) ? CellLevel(top) : 0.0;
     if (LevelSeriesExists()) zref = ReferenceSeriesLevel(TimeiLevel);
-    if (FreeSurfaceOption == 4 && IsGridNode(iPres, jPres)) {
+    // A dry reference column without a `timei` level has no level to give:
+    // held at 0 m, the columns of the reference group would drain.
+    const bool referenceKnown = IsGridCell(top) || LevelSeriesExists();
+    if (FreeSurfaceOption == 4 && IsGridNode(iPres, jPres) && referenceKnown) {
         BuildUncoupledEquation(zref, top);
         SolveEquation();
         SpreadCorrection();

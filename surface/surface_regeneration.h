@@ -19,7 +19,8 @@ void WriteSurfaceResults(const char* title);
 void ShiftSurfaceNodes(double dh, bool flat, double flatLevel, bool skipLayerBlocks);
 
 // Appends one line of the F 36 = 3 trace; the header goes first while
-// `headerFlag` is 0. A trace that cannot be opened is skipped.
+// `headerFlag` is 0. A trace that cannot be opened or written ends the run
+// (-3), as every log beside `boogie` does.
 void TraceSurfaceShift(int& headerFlag, double dh, int top, double level);
 
 // How one update regenerates the grid under its new surface.

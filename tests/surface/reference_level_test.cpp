@@ -186,6 +186,10 @@ TEST_F(ReferenceLevel, FollowsTheTimeiSeries) {
         {"AfterTheLastRow", three, 50.0, 1.0},
         {"OneRowAtAllTimes", {{{10.0, 1.25, 0.0}}}, 0.0, 1.25},
         {"OneRowLater", {{{10.0, 1.25, 0.0}}}, 99.0, 1.25},
+        // A step at the first time (two rows at 10 s) is no slope: before
+        // it the first row holds, from it the second.
+        {"StepAtTheFirstTimeBefore", {{{10.0, 1.0, 0.0}, {10.0, 2.0, 0.0}, {40.0, 2.0, 0.0}}}, 5.0, 1.0},
+        {"StepAtTheFirstTimeAt", {{{10.0, 1.0, 0.0}, {10.0, 2.0, 0.0}, {40.0, 2.0, 0.0}}}, 10.0, 2.0},
     };
     for (const SeriesRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -192,6 +192,27 @@ TEST_P(TwoDimensionalVariant, MovesOnlyTheNodesAroundTheReference) {
     EXPECT_EQ(GridChangedFlag, 1);
 }
 
+// A dry reference column without a `timei` level gives no reference level:
+// the columns of the reference group must not be pulled towards 0 m.
+TEST_F(SurfaceVariants, TwoDimensionalVariantWithADryReferenceMovesNothing) {
+    FreeSurfaceOption = 4;
+    Surface2DOption = 1;
+    SurfaceRelaxation = 0.5;
+    FlagTSC = 1;
+    ReferenceCellGroup = 2;  // the outflow group at the east end
+    Equation = 4;
+    SolverSweeps[4] = 1;
+    FirstCell = 1;
+    LastCell = NoCells;
+    Gridz[3][3][0] = 0.0;
+    EngineCall call = Call(surface2DLL);
+    ASSERT_FALSE(call.ended) << call.log;
+    for (int i = 1; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) EXPECT_NEAR(Node(i, j), 1.0, 1e-12) << i << " " << j;
+    }
+    EXPECT_EQ(GridChangedFlag, 1);
+}
+
 // ---- surface_tfs -----------------------------------------------------------
 
 class SurfaceTfs : public SurfaceVariants {
