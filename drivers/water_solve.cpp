@@ -187,8 +187,6 @@ bool StepPassesMayEnd(double largestResidual) {
     return Unsteady() && largestResidual < InnerConvergence && NoComponents <= 0;
 }
 
-namespace {
-
 // A flush goes back to the fields this outer iteration started from. A time
 // step has already copied its velocities and turbulence; a steady run and
 // the pressure have nothing else that keeps them.
@@ -201,6 +199,8 @@ void KeepFlushCopies() {
     CopyActiveCells(Ck_old, Ck);
     CopyActiveCells(Cepsilon_old, Cepsilon);
 }
+
+namespace {
 
 void GroundwaterAndSlides() {
     if (GroundwaterOption == 2) ComputeGroundwater();
