@@ -269,8 +269,26 @@ void RunLayerBlockTasks(int pass) {
     if (pass == 1 && LayerUpdateVariant == 4) GroundwaterAndSlides();
 }
 
+namespace {
+
+// The couplings of F 171 for the calls of this driver only, however the
+// call ends.
+class CouplingVariantsScope {
+public:
+    CouplingVariantsScope() : kept_(CouplingVariantsActive) { CouplingVariantsActive = true; }
+    ~CouplingVariantsScope() { CouplingVariantsActive = kept_; }
+    CouplingVariantsScope(const CouplingVariantsScope&) = delete;
+    CouplingVariantsScope& operator=(const CouplingVariantsScope&) = delete;
+
+private:
+    bool kept_;
+};
+
+}  // namespace
+
 int WaterSolve() {
     const StallWatchScope watch;
+    const CouplingVariantsScope couplings;
     CheckFlowDriverEntry();
     RefuseTransientInverseWithoutTimeStep();
     StartUp();
