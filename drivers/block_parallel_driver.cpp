@@ -127,6 +127,7 @@ int SolveFlowBlockParallel() {
         // of the values it holds.
         WriteTimeoWhenDue();
         if (Unsteady()) BeginTimeStep();
+        if (FlushLimit >= 1) KeepFlushCopies();
         // The pass at which the step ended: one beyond the last when all ran.
         int pass = 1;
         for (; pass <= NoIterPerStep; ++pass) {

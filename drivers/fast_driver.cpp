@@ -231,7 +231,10 @@ PassEnd ReportAndDecide(int pass, double* resMax) {
     if (!LogAvailable()) FailLogUnavailable();
     const int equation = LargestResidualEquation();
     *resMax = ResMax;
-    const bool converged = ResMax < kConverged && TimeStep < kUnsteadyTimeStep && !RigidLidContinuityBroken();
+    // Time steps that stop at convergence (F 221 1) stop here too, as the
+    // end at K 1 takes them to seek it.
+    const bool converged = ResMax < kConverged && (TimeStep < kUnsteadyTimeStep || UnsteadyConvergenceFlag == 1) &&
+                           !RigidLidContinuityBroken();
     // The converged iteration's residuals stand above "Solution converged".
     WriteReport(pass, converged);
     SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);

@@ -89,6 +89,10 @@ int OuterIterationBound();
 // The old time levels of the active cells, then the clock moves to the end
 // of the step.
 void BeginTimeStep();
+// Under F 219: the pressure (and, in a steady run, the velocities, k and
+// epsilon) of the active cells as the outer iteration starts, for a flush
+// to go back to.
+void KeepFlushCopies();
 // True when the inner passes of an unsteady step may end before F 33's
 // count: the flow's largest residual is below F 54 and no water-quality
 // component is solved in the passes, whose equations take every pass of

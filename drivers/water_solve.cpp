@@ -187,8 +187,6 @@ bool StepPassesMayEnd(double largestResidual) {
     return Unsteady() && largestResidual < InnerConvergence && NoComponents <= 0;
 }
 
-namespace {
-
 // A flush goes back to the fields this outer iteration started from. A time
 // step has already copied its velocities and turbulence; a steady run and
 // the pressure have nothing else that keeps them.
@@ -201,6 +199,8 @@ void KeepFlushCopies() {
     CopyActiveCells(Ck_old, Ck);
     CopyActiveCells(Cepsilon_old, Cepsilon);
 }
+
+namespace {
 
 void GroundwaterAndSlides() {
     if (GroundwaterOption == 2) ComputeGroundwater();
@@ -269,8 +269,26 @@ void RunLayerBlockTasks(int pass) {
     if (pass == 1 && LayerUpdateVariant == 4) GroundwaterAndSlides();
 }
 
+namespace {
+
+// The couplings of F 171 for the calls of this driver only, however the
+// call ends.
+class CouplingVariantsScope {
+public:
+    CouplingVariantsScope() : kept_(CouplingVariantsActive) { CouplingVariantsActive = true; }
+    ~CouplingVariantsScope() { CouplingVariantsActive = kept_; }
+    CouplingVariantsScope(const CouplingVariantsScope&) = delete;
+    CouplingVariantsScope& operator=(const CouplingVariantsScope&) = delete;
+
+private:
+    bool kept_;
+};
+
+}  // namespace
+
 int WaterSolve() {
     const StallWatchScope watch;
+    const CouplingVariantsScope couplings;
     CheckFlowDriverEntry();
     RefuseTransientInverseWithoutTransientPart();
     StartUp();

@@ -7,6 +7,7 @@
 #include "state/flow_data.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
+#include "state/run_state_extra.h"
 #include "state/surface_data.h"
 
 namespace {
@@ -142,7 +143,7 @@ void UpdatePressure(int first, int last) {
     const bool topRule = FreeSurfaceOption == 11;
     auto inRange = [first, last](int c) { return c >= first && c <= last; };
 
-    if (SchemeVariant <= 1) {
+    if (SchemeVariant <= 1 || !CouplingVariantsActive) {
         const double relax = RelaxPressure;
         for (int c = first; c <= last; ++c) {
             // Top cells with a cell below get their pressure from it below.

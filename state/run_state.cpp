@@ -24,6 +24,7 @@ double SurfaceLevelMove = 0.0;
 int SurfaceMoveIteration = 0;
 double RestartTime = 0.0;
 bool FastDriverWarnedFlag = false;
+bool CouplingVariantsActive = false;
 
 void StartUnsteadyClock() {
     stime = RestartTime;
@@ -44,6 +45,7 @@ void StoreRunStateStartValues() {
     SurfaceMoveIteration = 0;
     RestartTime = 0.0;
     FastDriverWarnedFlag = false;
+    CouplingVariantsActive = false;
     ActiveTaskCode = 0;
     std::memset(NoErrorsTrekant, 0, sizeof NoErrorsTrekant);
     ResetSlideState();

@@ -20,6 +20,12 @@ extern double RestartTime;
 // for: a run whose sediment steps call it again warns once.
 extern bool FastDriverWarnedFlag;
 
+// True while the default flow driver runs, the only one that takes the
+// pressure-velocity couplings of F 171: its values 2 to 5 solve the pressure
+// themselves, and the SIMPLE corrections then leave it as it is. Under the
+// other drivers the corrections move the pressure whatever F 171 says.
+extern bool CouplingVariantsActive;
+
 // Sets the simulated time at the start of an unsteady flow run: 0, or the
 // time of the `result` that letter R restarted from, once (a later flow run
 // of the same pass starts at 0 again).

@@ -128,6 +128,23 @@ TEST_F(BlockParallelCase, SecondCallKeepsTheRunningSums) {
     EXPECT_GT(BlockResMaxSum, first);
 }
 
+// F 219 in a steady run: a flush goes back to the fields the outer iteration
+// started from, so each iteration keeps them, as the default driver does.
+// Without them a flush, and the old-value blends of F 235 10 and F 291,
+// took the start values.
+TEST_F(BlockParallelCase, FlushKeepsTheFieldsTheIterationStartedFrom) {
+    Start("K 1 1\nF 219 3\n");
+    ASSERT_FALSE(SolveBlock().ended);
+    const std::vector<double> u(Cu.data() + 1, Cu.data() + NoCells + 1);
+    const std::vector<double> p(Pres.data() + 1, Pres.data() + NoCells + 1);
+    Start("K 1 2\nF 219 3\n");
+    ASSERT_FALSE(SolveBlock().ended);
+    ASSERT_TRUE(Cu_old.exists());
+    ASSERT_TRUE(Pres_old.exists());
+    EXPECT_EQ(std::vector<double>(Cu_old.data() + 1, Cu_old.data() + NoCells + 1), u);
+    EXPECT_EQ(std::vector<double>(Pres_old.data() + 1, Pres_old.data() + NoCells + 1), p);
+}
+
 // Option 19 keeps its sums in the line-solver arrays, which the run must
 // allocate for it too.
 TEST_F(BlockParallelCase, Option19HasItsScratchSums) {

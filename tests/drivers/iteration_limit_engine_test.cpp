@@ -246,4 +246,26 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ConvergedLine, ::testing::Values("", "F 170 1\
                              return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
                          });
 
+// Time steps that stop at convergence (F 221 1) reach it under every driver
+// that stops there: the fast driver ran on to K 1 with residuals of 1e-15
+// and ended as not converged, "... but the free surface has not settled",
+// on a channel without one.
+class TimeStepsToSteadyState : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TimeStepsToSteadyState, EndConverged) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), ConvergingChannel("UW", std::string("F 33 1.5 1\nF 221 1\n") +
+                                                                              GetParam())));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, 1) << JoinLines(r.boogie);
+    EXPECT_GT(LineIndex(r.boogie, "Solution converged"), 0) << JoinLines(r.boogie);
+    EXPECT_EQ(JoinLines(r.boogie).find("not converged"), std::string::npos) << JoinLines(r.boogie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TimeStepsToSteadyState, ::testing::Values("", "F 170 1\n", "F 328 1\n"),
+                         [](const auto& row) {
+                             const std::string c = row.param;
+                             return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
+                         });
+
 }  // namespace

@@ -538,4 +538,43 @@ INSTANTIATE_TEST_SUITE_P(
                          "2\n"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// F 171 is a coupling of the default driver: its values 2 to 5 solve the
+// pressure there and leave it out of the SIMPLE corrections. The other
+// drivers, which have no such step, correct the pressure as without F 171;
+// the corrections used to leave it at its start value, and the flow never
+// converged.
+struct OtherDriverCoupling {
+    const char* name;
+    const char* control;
+    int (*driver)();
+};
+
+void PrintTo(const OtherDriverCoupling& row, std::ostream* os) { *os << row.name; }
+
+class CouplingOfOtherDrivers : public WaterSolveCase, public ::testing::WithParamInterface<OtherDriverCoupling> {
+protected:
+    std::vector<double> FieldsAfterThreeIterations(const std::string& coupling) {
+        Start(std::string("K 1 3\n") + GetParam().control + coupling);
+        const EngineCall call = CallEngine(GetParam().driver);
+        EXPECT_FALSE(call.ended) << call.log;
+        std::vector<double> v;
+        for (const Array1<double>* a : {&Cu, &Cv, &Cw, &Pres}) {
+            for (int c = 1; c <= NoCells; ++c) v.push_back((*a)[c]);
+        }
+        return v;
+    }
+};
+
+TEST_P(CouplingOfOtherDrivers, CorrectThePressureWhateverF171Says) {
+    const std::vector<double> plain = FieldsAfterThreeIterations("");
+    for (const char* value : {"2", "3", "4", "5"}) {
+        EXPECT_EQ(FieldsAfterThreeIterations(std::string("F 171 ") + value + "\n"), plain) << "F 171 " << value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CouplingOfOtherDrivers,
+                         ::testing::Values(OtherDriverCoupling{"BlockParallel", "F 328 1\n", SolveFlowBlockParallel},
+                                           OtherDriverCoupling{"Fast", "F 170 1\n", watersolve_fast}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "state/run_state_extra.h"
 #include "state/surface_data.h"
 #include "tests/flow/flow_case.h"
 
@@ -466,7 +467,8 @@ TEST_F(SimpleCorrections, ColumnLevelCorrection) {
     EXPECT_EQ(Blevelcorr[1], 0.0);
 }
 
-// The pressure takes the relaxed correction unless F 171 is above 1; with
+// The pressure takes the relaxed correction unless F 171 is above 1 under
+// the default driver, whose coupling then solves the pressure itself; with
 // F 36 11 each top cell then falls linearly from the cell below to zero at
 // the surface, also when a chunk boundary splits its column.
 TEST_F(SimpleCorrections, PressureUpdate) {
@@ -480,8 +482,14 @@ TEST_F(SimpleCorrections, PressureUpdate) {
     };
     start();
     SchemeVariant = 2;
+    CouplingVariantsActive = true;
     ApplySimpleCorrections(1, 1, 0, 1, NoCells);
     for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Pres[c], 1000.0 + 10.0 * c);
+    // The other drivers have no such step: their corrections move it.
+    CouplingVariantsActive = false;
+    start();
+    ApplySimpleCorrections(1, 1, 0, 1, NoCells);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Pres[c], 1000.0 + 10.0 * c + c);
     SchemeVariant = 1;
     start();
     ApplySimpleCorrections(1, 1, 0, 1, NoCells);
