@@ -101,6 +101,11 @@ void AddTurbulenceSources(int first, int last) {
         } else {
             for (int p = first; p <= last; ++p) src[p] = IsWallCell(p) ? 0.0 : Production(CellStrain(p, variant), p);
         }
+    } else {
+        // Production switched off is none: the array still holds the source
+        // of the equation solved before, which as a production drove k
+        // anywhere (the channel diverged in its seventh iteration).
+        for (int p = first; p <= last; ++p) src[p] = 0.0;
     }
 
     if (Equation == 5) {

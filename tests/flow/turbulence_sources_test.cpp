@@ -104,7 +104,9 @@ TEST_F(TurbulenceSources, SinkIsAssignedWhateverThePassBefore) {
         double source;  // of the epsilon equation
     } rows[] = {
         {"F 121: production only", 1, 0, kVisc},
-        {"production switched off", 0, 2, 123.0},
+        // What the pass before left in the source is no production.
+        {"production switched off", 0, 2, 0.0},
+        {"production switched off, a larger variant", 0, 7, 0.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
