@@ -115,8 +115,13 @@ void CopyFieldsBack() {
     }
 }
 
-void AddTransientRows() {
+void AddTransientRows(bool far) {
     if (!Unsteady()) return;
+    // The shared coefficients kept 1 - Theta of their value (F 61) where the
+    // scheme is of first order; the old field gives the rest, or the steps
+    // would carry every field at 1 - Theta of the flow's speed.
+    const bool explicitPart = Theta > 1e-8 && !far;
+    const double weight = explicitPart ? Theta / (1.0 - Theta) : 0.0;
     for (int r = 0; r < kFastRows; ++r) {
         const Array1<double>& old = *kOldFields[r];
         if (!old.exists()) continue;
@@ -124,6 +129,7 @@ void AddTransientRows() {
             const double t = 1000.0 * Cvol[c] / TimeStep;
             InvApMulti[r][c] += t;
             CsourceMulti[r][c] += t * old[c];
+            if (explicitPart) CsourceMulti[r][c] += ExplicitNeighbourPart(c, old.data(), weight);
         }
     }
 }
@@ -160,7 +166,7 @@ void AssembleAndSolveFiveFields() {
     ComputePressureGradients();
     SetInflowBoundaryConditionsFast();
     AddOwnTurbulenceDiffusion();
-    AddTransientRows();
+    AddTransientRows(far);
     CompleteAndInvertRows(far);
     CheckResidualFast();
     CoefficientsInitialisedFlag = 1;

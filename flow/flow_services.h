@@ -49,6 +49,9 @@ struct WallLawRow {
 void ApplyWallLawsToWallCells(const std::vector<int>& cells, const std::vector<WallLawRow>& rows);
 // Storage term of unsteady runs for cells first..last.
 void AddTransientTerms(int first, int last);
+// Theta / (1 - Theta) times the neighbour terms of the old field, from
+// neighbour coefficients already scaled by 1 - Theta (F 61).
+double ExplicitNeighbourPart(int p, const double* old, double weight);
 // The wall laws of the wall-law faces themselves, which ApplyWallLaws hands
 // its whole work to under F 305.
 void ApplyFaceWallLaws(int first, int last);

@@ -5,8 +5,6 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 
-namespace {
-
 // Explicit part of the neighbour terms under Theta weighting, from the
 // neighbour coefficients as already scaled by 1 - Theta:
 // Theta / (1 - Theta) * sum a (old(nb) - old(P)). Written as differences, a
@@ -23,6 +21,8 @@ double ExplicitNeighbourPart(int p, const double* old, double weight) {
     }
     return weight * sum;
 }
+
+namespace {
 
 inline void AddPseudoTime(int p, const double* phi) {
     const double mf = 1000.0 * Cvol[p] / FalseTimeStep;

@@ -174,6 +174,18 @@ TEST(FastDriverFlow, ConvergesWithoutCellResiduals) {
     ExpectDefaultDriverFlow(f);
 }
 
+// Time steps weighted by F 61 to the steady state: the old field gives the
+// part of the neighbour terms that the weighting takes from the coefficients,
+// so the steps settle on the steady flow (without it they carried the flow at
+// half its speed and never settled).
+TEST(FastDriverFlow, TimeWeightedStepsSettleOnTheChannelFlow) {
+    const Flow f = RunChannel("F 170 1\nF 33 1 1\nF 221 1\nF 61 0.5\nK 1 3000\n");
+    ASSERT_EQ(f.status, 1) << f.log;
+    ASSERT_TRUE(Converged(f)) << f.log;
+    ExpectExampleFlow(f);
+    ExpectNear(f.probe, kProbe, 0.005, "depth-mean u of the probe column");
+}
+
 // A bed smoother than 0.1 mm keeps its own roughness: its bed cells run
 // faster than under a bed of 0.1 mm. The walls take the default driver's
 // law, whose floor (1e-6 m) lies far below, so F 16 stays as given for
