@@ -606,9 +606,10 @@ void WarnWhenLevelsRelaxInTime() {
 // only what enters the top cell from below, so the water that leaves through
 // the top is lost and a flow held at its discharges has no continuity to
 // converge to (it diverges even where the levels never move). Refused before
-// the flow starts rather than after its divergence.
+// the flow starts rather than after its divergence, also for letter D, whose
+// flow of the layer block takes the same top fluxes.
 void RefuseOpenTopFluxes() {
-    if (!RunsTheFlow()) return;
+    if (!RunsTheFlow() && !std::memchr(RunChoice, 'D', kRunPositions)) return;
     const bool option50 = FreeSurfaceOption == 50;
     if (!option50 && F226Option != 1) return;
     LogAppend(option50 ? "Error for F 36 in control\n" : "Error for F 226 in control\n");

@@ -118,22 +118,28 @@ TEST(UnsteadySurfaceRun, FreeSurfaceWithoutReferenceCellSaysWhatItNeeds) {
 // The open top of F 36 50, and F 226 1 that switches on its flux step alone,
 // cannot keep the water: the run is refused before the flow starts, with the
 // reason, where it used to diverge (F 36 50) or stop on its continuity
-// error (F 226 1).
+// error (F 226 1). Letter D's flow of the layer block takes the same top
+// fluxes (F 36 50 diverged there after some twenty iterations).
 TEST(UnsteadySurfaceRun, OpenTopFluxesAreRefusedWithTheirReason) {
     struct OpenTopRow {
         const char* name;
         std::string control;
         std::string first;
         std::string option;
+        const char* letters = "UW";
     };
     const OpenTopRow rows[] = {
         {"Option50", "F 36 50\nF 91 11 2\nF 33 1 10\nF 335 100\nK 1 400\n", "Error for F 36 in control", "F 36 50"},
         {"FluxStepAlone", "F 226 1\nK 1 400\n", "Error for F 226 in control", "F 226 1"},
+        {"Option50LayerBlockFlow", "G 1 12 8 5 1\nF 236 2 0 0 0.8\nF 36 50\nF 91 11 2\nF 33 1 10\nK 1 100\n",
+         "Error for F 36 in control", "F 36 50", "UYD"},
     };
     for (const OpenTopRow& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectDir dir;
-        ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel(row.control)));
+        ChannelSpec spec = SmallChannel(row.control);
+        spec.letters = row.letters;
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
         const EngineRun r = dir.run();
         EXPECT_EQ(r.status, kRefused) << JoinLines(r.boogie);
         const int at = LineIndex(r.boogie, row.first);
