@@ -584,6 +584,10 @@ void CheckSedimentInflowSources() {
 
 namespace {
 
+// Letter D computes the flow of the layer block (F 236) with the same free
+// surface as the flow of W.
+bool RunsLayerBlockFlow() { return std::memchr(RunChoice, 'D', kRunPositions) != nullptr; }
+
 // The 3D free-surface options move the levels towards what the pressures
 // (or the level equations) ask, a share per update, with no link to the time
 // step: an unsteady run with one of them neither stores the water of an
@@ -606,11 +610,10 @@ void WarnWhenLevelsRelaxInTime() {
 // only what enters the top cell from below, so the water that leaves through
 // the top is lost and a flow held at its discharges has no continuity to
 // converge to (it diverges even where the levels never move). Refused before
-// the flow starts rather than after its divergence.
+// the flow starts rather than after its divergence, also for letter D, whose
+// flow of the layer block takes the same top fluxes.
 void RefuseOpenTopFluxes() {
-    // Letter D computes the flow of the grid with its layer block by the same
-    // driver, and loses the water the same way.
-    if (!RunsTheFlow() && !std::memchr(RunChoice, 'D', kRunPositions)) return;
+    if (!RunsTheFlow() && !RunsLayerBlockFlow()) return;
     const bool option50 = FreeSurfaceOption == 50;
     if (!option50 && F226Option != 1) return;
     LogAppend(option50 ? "Error for F 36 in control\n" : "Error for F 226 in control\n");
@@ -626,13 +629,14 @@ void RefuseOpenTopFluxes() {
 // then, and 6 ends the flow in its first iteration without a result), and
 // the rigid shift of 3 follows the level of `timei`, which a steady run does
 // not read. A run that ends "converged" with the surface where it started
-// would pass for a free-surface result: 5 and 6 are refused, 3 is told that
-// it is a rigid lid.
+// would pass for a free-surface result: 5 and 6 are refused, also for the
+// flow of the layer block (letter D), and 3 is told that it is a rigid lid.
 constexpr const char* kSteadySurfaceOptions = "F 36 2, 4, 7, 8, 9 or 10";
 
 void CheckSteadySurfaceOption() {
-    if (TimeStep > 1e-8 || FlagTSC != 0 || !RunsTheFlow()) return;
+    if (TimeStep > 1e-8 || FlagTSC != 0 || !(RunsTheFlow() || RunsLayerBlockFlow())) return;
     if (FreeSurfaceOption == 3) {
+        if (!RunsTheFlow()) return;
         LogAndShowLine("Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no "
                        "F 17) does not read: the surface stays where it starts, a rigid lid; %s move it with the "
                        "flow\n",

@@ -139,6 +139,12 @@ const EngineCase kRunDriverCases[] = {
      {"F 36 6 moves the water surface by the time step (F 17), which a steady run does not have: its flow would "
       "end in the first iteration, without a result\n"},
      {kFlowWithoutCells}},
+    // So does the flow of the layer block (letter D), whose surface is that of W.
+    {"SteadyColumnFluxFiveRefusedForLetterD", "F 36 5\nF 2 D\n", kRefused,
+     {"Error for F 36 in control\n",
+      "F 36 5 moves the water surface by the time step (F 17), which a steady run does not have: its surface "
+      "would never move\n"},
+     {"did not do its work"}},
     {"UnsteadyColumnFluxRuns", "F 36 5\nF 17 1.0\nF 2 W\n", -1, {kFlowWithoutCells}, {"Error for F 36"}},
     {"SteadyRigidShiftIsARigidLid", "F 36 3\nF 2 W\n", -1,
      {"Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) does not "

@@ -118,7 +118,8 @@ TEST(UnsteadySurfaceRun, FreeSurfaceWithoutReferenceCellSaysWhatItNeeds) {
 // The open top of F 36 50, and F 226 1 that switches on its flux step alone,
 // cannot keep the water: the run is refused before the flow starts, with the
 // reason, where it used to diverge (F 36 50) or stop on its continuity
-// error (F 226 1).
+// error (F 226 1). Letter D's flow of the layer block takes the same top
+// fluxes (F 36 50 diverged there after some twenty iterations).
 TEST(UnsteadySurfaceRun, OpenTopFluxesAreRefusedWithTheirReason) {
     struct OpenTopRow {
         const char* name;
@@ -133,6 +134,8 @@ TEST(UnsteadySurfaceRun, OpenTopFluxesAreRefusedWithTheirReason) {
         // Letter D runs the same driver over the grid with its layer block.
         {"Option50LetterD", "F 36 50\nF 91 11 2\nF 33 1 10\nK 1 400\n", "Error for F 36 in control", "F 36 50", "UD"},
         {"FluxStepAloneLetterD", "F 226 1\nK 1 400\n", "Error for F 226 in control", "F 226 1", "UD"},
+        {"Option50LayerBlockFlow", "G 1 12 8 5 1\nF 236 2 0 0 0.8\nF 36 50\nF 91 11 2\nF 33 1 10\nK 1 100\n",
+         "Error for F 36 in control", "F 36 50", "UYD"},
     };
     for (const OpenTopRow& row : rows) {
         SCOPED_TRACE(row.name);
