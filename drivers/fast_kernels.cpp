@@ -86,7 +86,11 @@ double AxisPressureDifference(int c, int lo, int hi, const Array1<int>& towardsL
 }
 
 // Mass flux per area of inflow group g, or nothing when the group brings
-// no water in at this time.
+// no water in at this time. A series that takes water out through the group
+// gives a flux below 0: the mass source of the pressure correction takes
+// the series' discharge as it stands, so the momentum must not bring in the
+// group's own discharge there, and the group is an outflow, as in the
+// default driver.
 std::optional<double> InflowFlux(int g) {
     const DischargeGroupRecord& r = DischargeGroups[g];
     const double area = r.area + 1e-30;
@@ -95,11 +99,8 @@ std::optional<double> InflowFlux(int g) {
     // discharge: no interval is ever read before the first row.
     const std::optional<SeriesPoint> at = LocateInTimei(stime);
     double q = r.discharge;
-    if (at) {
-        const double series = at->of([g](int row) { return TimeiDischarge[row][g]; });
-        if (series >= 0.0) q = 1000.0 * series;
-    }
-    if (!(q > 0.0)) return std::nullopt;
+    if (at) q = 1000.0 * at->of([g](int row) { return TimeiDischarge[row][g]; });
+    if (q == 0.0 || !std::isfinite(q)) return std::nullopt;
     return q / area;
 }
 
@@ -258,6 +259,7 @@ void SetInflowBoundaryConditionsFast() {
         if (r.groupType == 1) {
             q = InflowFlux(g);
             if (!q) continue;
+            if (*q < 0.0) q.reset();  // water taken out: marked as an outflow
         }
         for (int n = 0; n < count; ++n) {
             const int s = r.surfaceList[n];

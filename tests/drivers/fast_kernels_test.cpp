@@ -249,6 +249,50 @@ TEST_F(FastKernels, InflowTermsAndOutflowMarks) {
     EXPECT_EQ(CdischargeGroup[out], -2);
 }
 
+// With a discharge series the inflow group takes the series' discharge,
+// which the mass source of the pressure correction takes too: a series that
+// takes water out through it makes it an outflow (no terms, marked -1), as
+// in the default driver, never an inflow of the group's own discharge.
+TEST_F(FastKernels, InflowOfADischargeSeries) {
+    struct Case {
+        const char* name;
+        double series;  // m3/s
+        double flux;    // kg/s per m2 brought in, 0 for none
+        int mark;
+    };
+    const Case cases[] = {
+        {"in", 0.25, 250.0, 1},
+        {"out", -0.25, 0.0, -1},
+        {"none", 0.0, 0.0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const BoxGrid g = FastBox(2, 1, 1);
+        const int in = g.cell(0, 0, 0);
+        const int sIn = Csurfw[in];
+        DischargeGroupRecord& a = DischargeGroups[1];
+        a.groupType = 1;
+        a.noSurfaces = 1;
+        a.surfaceList[0] = sIn;
+        a.area = 1.0;
+        a.discharge = 1000.0;  // the group's own 1 m3/s
+        ASSERT_TRUE(TimeiTime.allocate(4));
+        ASSERT_TRUE(TimeiDischarge.allocate(4, 10));
+        NoTimeiSteps = 2;
+        for (int t = 0; t < 2; ++t) {
+            TimeiTime[t] = 100.0 * t;
+            TimeiDischarge[t][1] = k.series;
+        }
+        TimeiInflowFlag = 1;
+        stime = 50.0;
+        SetInflowBoundaryConditionsFast();
+        for (int r = 0; r < kFastRows; ++r) EXPECT_NEAR(InvApMulti[r][in], k.flux * Farea[sIn], 1e-9) << r;
+        EXPECT_NEAR(std::fabs(CsourceMulti[kU][in]), k.flux * k.flux * 0.001 * Farea[sIn], 1e-9);
+        EXPECT_EQ(CdischargeGroup[in], k.mark);
+        TimeiInflowFlag = 0;
+    }
+}
+
 // Rows of fixed values (1/a_P at most 1e-14) add nothing; the others add
 // the change a point iteration would make.
 TEST_F(FastKernels, ResidualSkipsFixedRows) {
