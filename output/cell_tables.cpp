@@ -62,7 +62,7 @@ void WriteProbeFile() {
                          ValueAt(conc, 0, c));
         }
     });
-    if (!ok) FailOutputFile(name, numbered ? name : "PirakPtk.dat");
+    if (!ok) FailOutputFile(name, name);
 }
 
 void WriteBedPointFile() {

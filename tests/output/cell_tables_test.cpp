@@ -52,14 +52,14 @@ TEST_F(CellTables, ProbeFileNamesAndFailure) {
     EXPECT_EQ(SplitLines(ReadHere("pirak_00001.dat")).size(), static_cast<size_t>(NoCells));
     EXPECT_EQ(ReadHere("pirak_00000.dat"), "taken");
 
-    // The fixed name cannot be created: the run ends, with the name the
-    // status has always shown.
+    // The fixed name cannot be created: the run ends, naming the file it
+    // could not write (the status once named a 'PirakPtk.dat' nobody has).
     ResultInterval = 0;
     fs::create_directory("PirakPkt.dat");
     const EngineCall call = Call(WriteResults);
     EXPECT_TRUE(call.ended);
     EXPECT_EQ(call.status, -3);
-    EXPECT_EQ(std::string(StatusText), "cannot open file 'PirakPtk.dat' ");
+    EXPECT_EQ(std::string(StatusText), "cannot open file 'PirakPkt.dat' ");
     EXPECT_TRUE(fs::is_empty("PirakPkt.dat"));
 }
 
