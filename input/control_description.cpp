@@ -248,10 +248,11 @@ ControlTables BuildControl() {
     for (const char letter : std::string("FGHIKLMPSWB")) add(letter, "");
     add('N', "size");
     add('Q', "component");
-    // The title: the characters of its line, whatever they are.
+    // The title: the characters of its line, whatever they are; the first
+    // that is not plain ASCII ends it.
     FieldSpec words = WordField("title");
     words.kind = FieldSpec::Kind::Text;
-    words.manualRange = "up to 68 characters after the letter, as they stand";
+    words.manualRange = "up to 68 characters of plain ASCII after the letter, as they stand";
     words.countWords = "its line";
     RecordSpec title = Record('T', "T title", {words});
     title.next = [](const FileRecord& record) { return NextControlField(record, {}); };

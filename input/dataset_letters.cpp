@@ -89,7 +89,9 @@ void StoreDefaultsLetters() {
 // including the first byte that ends the text (stored as a blank), at most 69
 // bytes. Position 0 is never written. The title is cleared first so that a
 // shorter second title keeps no tail of the first. A tab ends the title as a
-// line end does: what follows it on the line is read as data sets.
+// line end does: what follows it on the line is read as data sets. So does a
+// byte outside plain ASCII (an accented letter, a no-break space), which the
+// result files could not show either.
 void ReadDataSetT(FILE* fp) {
     std::memset(Title + 1, 0, sizeof Title - 1);
     for (int k = 1; k <= 69; ++k) {
@@ -106,6 +108,12 @@ void ReadDataSetT(FILE* fp) {
                 LogAndShowLine("Warning: the title is longer than 68 characters and is cut to \"%.68s\"; the rest of "
                                "its line is read as data sets\n",
                                Title + 1);
+            // A letter of the user's language ends the title as silently as
+            // an overlong line would, and a data set may hide behind it.
+            if (c > 126)
+                LogAndShowLine("Warning: the title stops at a character that is not plain ASCII (byte 0x%02X) and is "
+                               "cut to \"%.*s\"; the rest of its line is read as data sets\n",
+                               static_cast<unsigned>(c), k - 1, Title + 1);
             break;
         }
     }

@@ -116,6 +116,29 @@ TEST(ControlSyntax, TitleEndsAtATabAndHoldsSixtyEightCharacters) {
     EXPECT_STREQ(Title + 1, "short ");
 }
 
+TEST(ControlSyntax, TitleStopsWithAWarningAtACharacterOutsideAscii) {
+    InProjectDir here;
+    // An accented letter ends the title, and what follows it on the line is
+    // read as data sets: the user must hear of it.
+    ReadOutcome accented = ReadFirstPass("T Fl\xC3\xBCss F 15 5\n");
+    EXPECT_STREQ(Title + 1, " Fl ");
+    EXPECT_EQ(WallLaw, 5);
+    EXPECT_NE(accented.log.find("title stops at a character that is not plain ASCII (byte 0xC3) and is cut to \" Fl\""),
+              std::string::npos)
+        << accented.log;
+    // A no-break space at the start of a title's line is not made a blank.
+    ReadOutcome mark = ReadFirstPass("T River\xC2\xA0reach\n");
+    EXPECT_STREQ(Title + 1, " River ");
+    EXPECT_NE(mark.log.find("(byte 0xC2)"), std::string::npos) << mark.log;
+    // A line end or a tab ends a title without a word.
+    ReadOutcome plain = ReadFirstPass("T channel\tF 15 5\n");
+    EXPECT_EQ(plain.log.find("title stops"), std::string::npos) << plain.log;
+    // The file's end takes no blank in its place.
+    ReadOutcome last = ReadFirstPass("F 15 5\nT channel");
+    EXPECT_STREQ(Title + 1, " channel");
+    EXPECT_EQ(last.log.find("title stops"), std::string::npos) << last.log;
+}
+
 // A pass that stops before the end of the file would leave the data sets
 // after it at their defaults without a word.
 struct StoppedPassCase {

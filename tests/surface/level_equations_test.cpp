@@ -140,6 +140,29 @@ TEST_F(LevelEquations, ColumnThatNoNeighbourWeighsFollowsThemAll) {
     }
 }
 
+// The update driver's F 36 9 stores no neighbour coefficients: each column
+// stands alone, and the outlet corner takes the mean of its wet neighbours'
+// defects rather than a correction of 0.
+TEST_F(LevelEquations, UncoupledColumnThatNoNeighbourWeighsTakesTheMeanDefect) {
+    Ccelle[c_] = 0;
+    Ccelle[Ccells[c_]] = 0;
+    SurfaceSlopeLimit = 0.1;
+    Pres[Top(3, 3)] = 98.1;
+    FreeSurfaceOption = 9;
+    F36SevenSettings s;
+    s.diagonalStart = 0.0001;
+    s.neighbourFroude = true;
+    s.f352Rules = false;
+    s.storeNeighbours = false;
+    BuildF36SevenEquation(s);
+    for (const Array1<double>* a : {&Cae, &Caw, &Can, &Cas, &Caee, &Caww, &Cann, &Cass}) EXPECT_EQ((*a)[c_], 0.0);
+    // Four wet neighbours (west, south and two diagonals), each weighing 1;
+    // only the west one stands 0.01 m off.
+    EXPECT_NEAR(Cap[c_], 4.0001, 1e-12);
+    EXPECT_NEAR(Csource[c_] / Cap[c_], -0.01 / 4.0001, 1e-8);
+    FreeSurfaceOption = 0;
+}
+
 TEST_F(LevelEquations, DownstreamPressureExcessAsksTheColumnUp) {
     // The east neighbour's top cell 98.1 Pa lower: the column should stand
     // 0.01 m above it.
