@@ -507,7 +507,11 @@ struct Transitional {
         if (yplus < kBlend) u *= yplus / kBlend;
         if (transpiration && bedNormal > 0) {
             const int s = bedNormal;
-            const double through = (Fvecx[s] * Cu[w.c] + Fvecy[s] * Cv[w.c] + Fvecz[s] * Cw[w.c]) / uhat;
+            const double normal = Fvecx[s] * Cu[w.c] + Fvecy[s] * Cv[w.c] + Fvecz[s] * Cw[w.c];
+            // Without turbulence (k and F 138 both 0) no shear velocity
+            // scales the through-flow: none changes nothing, some takes the
+            // bound of its sign, rather than 0 / 0.
+            const double through = normal == 0.0 ? 0.0 : normal / uhat;
             u += 0.25 * std::clamp(through, -0.1, 0.4) * u * u;
         }
         return std::max(u, 0.025);

@@ -69,10 +69,12 @@ double ShorterSide(int i, int j) {
     return std::sqrt(std::min(SquaredSide(i, j, i - 1, j), SquaredSide(i, j, i, j - 1)));
 }
 
+// The area's sign tells only which way round the nodes run: a block whose
+// nodes run clockwise (y falling as j rises) has columns of the same size.
 double PlanSide(int i, int j) {
     const double x1 = Gridx[i - 1][j - 1], y1 = Gridy[i - 1][j - 1], x2 = Gridx[i][j - 1], y2 = Gridy[i][j - 1];
     const double x3 = Gridx[i][j], y3 = Gridy[i][j], x4 = Gridx[i - 1][j], y4 = Gridy[i - 1][j];
-    return std::sqrt(std::max(0.5 * ((x3 - x1) * (y4 - y2) - (y3 - y1) * (x4 - x2)), 0.0));
+    return std::sqrt(std::fabs(0.5 * ((x3 - x1) * (y4 - y2) - (y3 - y1) * (x4 - x2))));
 }
 
 int LargestCorner(int i, int j) {

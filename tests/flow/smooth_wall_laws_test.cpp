@@ -127,6 +127,12 @@ TEST_F(SmoothWallLaws, TransitionalRangeJoinsItsNeighbours) {
     EXPECT_EQ(ComputeWallLawRatio(100.0, 0.04), 1.0);
 }
 
+void NoTurbulence() {
+    TurbulenceModel = 0;
+    MinK = 0.0;
+    Ck[1] = 0.0;
+}
+
 // Edge cases of the cell-based laws, each against the law written out.
 TEST_F(SmoothWallLaws, EdgeCases) {
     const double a = std::sqrt(300.0 * kK);
@@ -167,6 +173,10 @@ TEST_F(SmoothWallLaws, EdgeCases) {
          31.62 * a * area / (RoughUPlus(kY, 0.02) * (1.0 + 0.1 * RoughUPlus(kY, 0.02)))},
         {"5, model 14", 5, kSide, 6, 0.02, [] { TurbulenceModel = 14; }, 0.0},
         {"8, model 15", 8, kBed, 6, 0.02, [] { TurbulenceModel = 15; }, 0.0},
+        // No turbulence (k and F 138 both 0) and no flow through the bed:
+        // no shear velocity, no friction, and no 0 / 0 from the through-flow.
+        {"9, no turbulence, friction", 9, kBed, 1, 0.02, NoTurbulence, 0.0},
+        {"9, no turbulence, k", 9, kBed, 5, 0.02, NoTurbulence, 0.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -323,27 +323,45 @@ TEST_F(GridA, ShorelineNodesMoveWithTheirWholeVerticalLine) {
     }
 }
 
+// A column 2 m wide whose bed falls 5 m across it, 6 m deep with 10 levels
+// at its deepest corner; `ySign` -1 runs its nodes clockwise (y falling as j
+// rises).
+void StartSteepColumn(int shallowLevels, double ySign) {
+    WriteHere("control", "G 1 4 4 11 1\nF 65 200 400 400 50 50\n");
+    ASSERT_EQ(StartEngineHere().result, 0);
+    for (int i = 1; i <= 2; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            Gridx[i][j] = 2.0 * i;
+            Gridy[i][j] = ySign * 2.0 * j;
+            const bool deep = i == 2 && j == 2;
+            Gridz[i][j][1] = deep ? 0.0 : 5.0;
+            Gridz[i][j][NoGridLinesZ] = 6.0;
+            GridWetPoint[i][j] = deep ? 10 : shallowLevels;
+        }
+    }
+}
+
 TEST(Thinning, LayersLostToASteepBed) {
-    // Bed falling 5 m across a 2 m column; 10 levels at the deepest corner, 6 m deep.
     struct Row {
         int shallowLevels;
         int lost;
     };
     for (const Row row : {Row{3, 5}, Row{7, 3}}) {
         InProjectDir here;
-        WriteHere("control", "G 1 4 4 11 1\nF 65 200 400 400 50 50\n");
-        ASSERT_EQ(StartEngineHere().result, 0);
-        for (int i = 1; i <= 2; ++i) {
-            for (int j = 1; j <= 2; ++j) {
-                Gridx[i][j] = 2.0 * i;
-                Gridy[i][j] = 2.0 * j;
-                const bool deep = i == 2 && j == 2;
-                Gridz[i][j][1] = deep ? 0.0 : 5.0;
-                Gridz[i][j][NoGridLinesZ] = 6.0;
-                GridWetPoint[i][j] = deep ? 10 : row.shallowLevels;
-            }
-        }
+        StartSteepColumn(row.shallowLevels, 1.0);
         EXPECT_EQ(altgrid::ThinningLayers(2, 2, altgrid::ShorterSide(2, 2)), row.lost) << row.shallowLevels;
+    }
+}
+
+// F 64 1 measures a column by the root of its plan area: the same column
+// with its nodes running clockwise loses the same layers, not those of a
+// column of no size.
+TEST(Thinning, PlanSizeOfEitherNodeOrder) {
+    for (const double ySign : {1.0, -1.0}) {
+        InProjectDir here;
+        StartSteepColumn(3, ySign);
+        EXPECT_DOUBLE_EQ(altgrid::PlanSide(2, 2), 2.0) << ySign;
+        EXPECT_EQ(altgrid::ThinningLayers(2, 2, altgrid::PlanSide(2, 2)), 5) << ySign;
     }
 }
 
