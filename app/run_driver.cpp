@@ -135,6 +135,13 @@ void RunWaterFlowDriver() {
     }
 }
 
+// F 68 5 and above choose no flow for the steps of letter S, and its steps
+// then move the clock only where a flow driver or F 68 2 moves it: the bed
+// would change step after step at 0 s, and K 1, not F 335, end the run.
+bool SedimentStepsTakeNoTime() {
+    return BlockParallelFlag != 1 && FastSolverFlag < 1 && NoGridLevels == 0 && Hydrostatic >= 5;
+}
+
 // The time step of letter L carries the shallow-water block in time; without
 // one its K 1 steps would be steps of no time, its start state the result.
 // Without F 311 or its block the solver's own refusal says what is missing.
@@ -348,6 +355,13 @@ void RunLetter(char letter, int pass) {
         case 'S':
             ReadTimeiIfTransient();
             RefuseThreeDimensionalFlowOnShallowWaterBlock('S');
+            if (SedimentStepsTakeNoTime()) {
+                NoteTaskShort("F 68 %d selects no flow for its time steps, and the clock would stand at 0 while the "
+                              "bed changes (F 68 0 to 4 compute the flow of a sediment run, 2 on the flow it "
+                              "starts with)",
+                              Hydrostatic);
+                break;
+            }
             SedimentActiveFlag = 1;
             ActiveTaskCode = 2;
             morphology_tsc();

@@ -308,6 +308,9 @@ const LetterCase kCases[] = {
     // S given no steps writes the start state of its files, as the first stage of a sediment run may ask.
     {"SedimentWithoutSteps", 'S', "US", kSediment + "F 17 0.1\nK 1 0\n", 1, {NoSteps('S')}, "", Project::kChannel,
      {}, {"result", "ParaView3U.vtk", "bedres.t", "con2res.new"}},
+    // S: a value of F 68 that selects no flow for the steps would change the bed at 0 s.
+    {"SedimentWithoutAFlowDriver", 'S', "US", kSediment + "F 68 5\nF 17 0.1\nK 1 3\n", kFlowFailed,
+     {Short('S') + "F 68 5 selects no flow for its time steps"}, Short('S') + "F 68 5"},
     {"SedimentWithoutGrid", 'S', "S", kSediment + "F 33 1 1\n", kFlowFailed,
      {"Error for F 2 in control: letter S computes the sediment transport on the grid, and no grid has been read\n",
       "before it. Read the grid first with letter U, as in F 2 US\n"},
