@@ -191,6 +191,34 @@ TEST_F(Shoreline, CornerStageCutsConvexCorners) {
     }
 }
 
+// F 235 15 keeps the points of a sliding corner no higher than the top of
+// the bed cell at the corner it slides towards: along an edge, and at a
+// convex corner too. Corner 3 of the north-east column (5, 4) slides
+// towards its corner 4 in the corner stage only.
+TEST_F(Shoreline, TrekantFifteenLowersACornerSlidAtAConvexCorner) {
+    for (int option : {0, 15}) {
+        Build("F 102 1\nF 94 0.025 0.2\nF 235 " + std::to_string(option) + "\n", [](double x, double y) {
+            if (x == 4.0 && y == 3.0) return -0.2;
+            if (x == 3.0 && y == 3.0) return 1.0;
+            if (x == 4.0 && y == 2.0) return -0.1;
+            return 1.0;
+        });
+        Generated();
+        const int bed = static_cast<int>(Gridz[5][4][0]);
+        ASSERT_GT(bed, 0);
+        ASSERT_NE(Ccellt[bed], 0) << "a column of several cells";
+        const double top = Pz1[Cpoint8[bed]];
+        EXPECT_NEAR(Px1[Cpoint3[bed]], 4.0 - 0.225 / 1.2, 1e-12);
+        for (int c = bed; c > 0; c = Ccellt[c]) {
+            if (option == 15) {
+                EXPECT_LE(Pz1[Cpoint3[c]], top) << "cell " << c;
+            } else {
+                EXPECT_GT(Pz1[Cpoint3[c]], top) << "cell " << c;
+            }
+        }
+    }
+}
+
 TEST_F(Shoreline, MidpointCutAwayFromBlockCorners) {
     Build("F 102 4\nF 94 0.025 0.2\n", [](double, double) { return 1.0; });
     GridRegion[5][4] = 1;  // the north-east column dry: (4, 4) gets a convex corner 3
