@@ -83,7 +83,29 @@ void VegT(const DescribedReader& reader, const FileRecord& r) {
                             std::to_string(VegTimeCount) + ")",
                         kVegGridStatus);
     }
+    // A set whose time lies before the last one's would hold at every time,
+    // the earlier sets never: the series is read as the times rise.
+    if (iTime > 0 && r.values[0] < VegTimes[iTime - 1]) {
+        char what[160];
+        std::snprintf(what, sizeof what, "times must not fall: T %g after T %g", r.values[0], VegTimes[iTime - 1]);
+        reader.refuseValue(r, 0, what, kVegProfileStatus);
+    }
     VegTimes[iTime] = r.values[0];
+}
+
+// The levels of a profile must rise: a cell between two levels takes the
+// values between them, which levels out of order would not give.
+void RefuseLevelsThatDoNotRise(const DescribedReader& reader, const FileRecord& r) {
+    const size_t n = static_cast<size_t>(VegLevelCount);
+    for (size_t l = 0; l + 1 < n; ++l) {
+        const double below = r.values[2 + l], above = r.values[3 + l];
+        if (!(below + 1e-10 < above)) {
+            char what[160];
+            std::snprintf(what, sizeof what, "levels must be given in rising order: Lev[%zu] = %g m, Lev[%zu] = %g m",
+                          l, below, l + 1, above);
+            reader.refuseValue(r, 3 + l, what, kVegProfileStatus);
+        }
+    }
 }
 
 void VegU(const DescribedReader& reader, const FileRecord& r, VegdataScan& scan) {
@@ -105,16 +127,8 @@ void VegProfile(DescribedReader& reader, const FileRecord& r, VegdataScan& scan)
     ++scan.profiles;
     ProfileTimeStep();
     MarkFormat(r.key());
+    RefuseLevelsThatDoNotRise(reader, r);
     const size_t n = static_cast<size_t>(VegLevelCount);
-    for (size_t l = 0; l + 1 < n; ++l) {
-        const double below = r.values[2 + l], above = r.values[3 + l];
-        if (!(below + 1e-10 < above)) {
-            char what[160];
-            std::snprintf(what, sizeof what, "levels must be given in rising order: Lev[%zu] = %g m, Lev[%zu] = %g m",
-                          l, below, l + 1, above);
-            reader.refuseValue(r, 3 + l, what, kVegProfileStatus);
-        }
-    }
     if (b == 0) return;
     for (size_t l = 0; l < n; ++l) {
         Bveg[b][iTime][0][l] = r.values[2 + l];
@@ -127,6 +141,7 @@ void VegComplete(DescribedReader& reader, const FileRecord& r, VegdataScan& scan
     const int b = ProfileColumn(reader, r, scan);
     ProfileTimeStep();
     MarkFormat('C');
+    RefuseLevelsThatDoNotRise(reader, r);
     if (b == 0) return;
     const size_t n = static_cast<size_t>(VegLevelCount);
     for (size_t v = 0; v <= static_cast<size_t>(VegVariableCount); ++v) {

@@ -182,6 +182,12 @@ const FileCase kErrorCases[] = {
     {"LevelsMustRise", "V 2 2 0.0 0.5 0.5 1.5 2 2 1 0\n", -8,
      VegError(1, "the V record's level (value 5) is 0.5: levels must be given in rising order: Lev[1] = 0.5 m, "
                  "Lev[2] = 0.5 m")},
+    // A C record's levels rise as an A record's do; a later set's time does not fall.
+    {"CLevelsMustRise", "C 2 2 1.5 1.0 0.5 0.0 4 4 2 0\n", -8,
+     VegError(1, "the C record's level (value 4) is 1.0: levels must be given in rising order: Lev[0] = 1.5 m, "
+                 "Lev[1] = 1 m")},
+    {"TimesMustNotFall", "U 1 4 2\nT 200\n" + std::string(kOneProfile) + "T 100\n" + kOneProfile, -8,
+     VegError(4, "the T line's time (value 1) is 100: times must not fall: T 100 after T 200"), TwoTimeSteps},
     {"UnreadableCValue", "C 2 2 0 0.5 1 1.5 2 x\n", -7,
      VegError(1, "the C record's P (value 8) must be a number of at least 0 (1/m); it is 'x'")},
     {"FewerTimeStepsThanF201", "U 1 4 2\nT 0\n" + std::string(kOneProfile), -8,
