@@ -36,7 +36,15 @@ void ClearAndAddWallAndPressure(int first, int last) {
         Csource[c] = 0.0;
     }
     ApplyWallLaws(first, last);
-    AddPressureGradientForce(first, last);
+    if (LayerBlockOption == 0) AddPressureGradientForce(first, last);
+}
+
+// A layer block's variants of the pressure force, over whole blocks, so
+// outside the chunks.
+void AddLayerBlockPressureForce() {
+    if (LayerBlockOption == 0) return;
+    PressureGradientWithOption(5, BlockTable[1].firstCell, BlockTable[1].lastCell);
+    if (NoBlocks >= 2) PressureGradientWithOption(6, BlockTable[2].firstCell, BlockTable[2].lastCell);
 }
 
 double CompleteMomentumChunk(int first, int last) {
@@ -50,6 +58,7 @@ double CompleteMomentumChunk(int first, int last) {
 
 void AssembleChunked(int eq) {
     RunOverRange(true, FirstCell, LastCell, ClearAndAddWallAndPressure);
+    AddLayerBlockPressureForce();
     AddMomentumSources();
     Stamp(6);
     DesignateVelocityField(eq);
@@ -67,12 +76,8 @@ void AssembleSerially(int eq) {
         Csource[c] = 0.0;
     }
     ApplyWallLaws(FirstCell, LastCell);
-    if (LayerBlockOption == 0) {
-        AddPressureGradientForce(FirstCell, LastCell);
-    } else {
-        PressureGradientWithOption(5, BlockTable[1].firstCell, BlockTable[1].lastCell);
-        if (NoBlocks >= 2) PressureGradientWithOption(6, BlockTable[2].firstCell, BlockTable[2].lastCell);
-    }
+    if (LayerBlockOption == 0) AddPressureGradientForce(FirstCell, LastCell);
+    AddLayerBlockPressureForce();
     AddMomentumSources();
     Stamp(6);
     DesignateVelocityField(eq);

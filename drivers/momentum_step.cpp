@@ -252,7 +252,9 @@ double InverseAndResidualOfRange(int first, int last) {
 void AssembleVelocityEquation(int eq) {
     const bool parallel = StepRunsInParallel(kSwitchMomentumAssembly);
     RunOverRange(parallel, FirstCell, LastCell, ClearAndAddWallSources);
-    if (LayerBlockOption > 0) AddLayerBlockPressureGradient();
+    // Every F 236 but 0 takes the layer block's variants, as the other
+    // drivers do: the chunks above leave the pressure force out for them all.
+    if (LayerBlockOption != 0) AddLayerBlockPressureGradient();
     Stamp(5);
     SetMomentumBoundarySources();
     AddMomentumForces(eq);

@@ -70,6 +70,16 @@ TEST_F(BlockParallelCase, ChunksGiveTheSerialSolutionApartFromTheSerialOnlyTerms
     EXPECT_TRUE(Close(FieldsAfterTwoIterations("F 316 6\n" + kSerialSolver, 3), serial));
 }
 
+// Under a layer block F 114 gives way to the block's variants over whole
+// blocks; the chunks must not apply F 114 to every cell in their place.
+TEST_F(BlockParallelCase, ChunksTakeTheLayerBlockPressureForceToo) {
+    for (const std::string layer : {"F 236 1 0 0 0.8\n", "F 236 -1 0 0 0.8\n"}) {
+        SCOPED_TRACE(layer);
+        const std::vector<double> serial = FieldsAfterTwoIterations(layer + "F 114 3\n");
+        EXPECT_TRUE(Close(FieldsAfterTwoIterations(layer + "F 114 3\n" + kSerialSolver, 3), serial));
+    }
+}
+
 // The same steps with every G 50 switch set to serial give the serial
 // solution too, on three threads.
 TEST_F(BlockParallelCase, SwitchesMakeEveryStepSerial) {

@@ -93,6 +93,29 @@ TEST_F(WaterSolveCase, ThreadsDoNotChangeTheMomentumTerms) {
     }
 }
 
+// A negative F 236 is no layer block of any kind, yet it is no 0 either: the
+// default driver must still give the momentum equations a pressure force,
+// that of the layer block's variant 5 over block 1 (the channel's only one),
+// as the serial and the block-parallel assemblies do.
+TEST_F(WaterSolveCase, NegativeLayerBlockOptionKeepsThePressureForce) {
+    for (const std::string threads : {"", "F 206 2\n"}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::vector<double>> fields;
+        for (const char* option : {"F 114 5\n", "F 236 -1 0 0 0.8\n"}) {
+            Start(std::string("K 1 3\n") + kSerialSolver + threads + option);
+            ASSERT_EQ(NoBlocks, 1);
+            const EngineCall call = Solve();
+            ASSERT_FALSE(call.ended) << call.log;
+            std::vector<double> v;
+            for (const Array1<double>* a : {&Cu, &Cv, &Cw, &Pres}) {
+                for (int c = 1; c <= NoCells; ++c) v.push_back((*a)[c]);
+            }
+            fields.push_back(v);
+        }
+        EXPECT_EQ(fields[1], fields[0]);
+    }
+}
+
 // F 176 2 gives a side face its extra diffusion only where the bed
 // coefficient of one of its cells is still 0, a slot that the same face pass
 // writes. Chunks of that pass on two threads would see it written by the
