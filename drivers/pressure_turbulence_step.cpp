@@ -372,6 +372,13 @@ void ResetTurbulenceCoefficients(int first, int last) {
             for (int c = first; c <= last; ++c) (*a)[c] = 0.0;
         }
     }
+    // The models without sources of their own (2, and 3 outside its walls)
+    // start from an empty cell equation, as every other equation does, not
+    // from the diagonal and defect the pressure correction left: under
+    // model 2 those never let the channel converge.
+    if (TurbulenceModel >= 2 && TurbulenceModel <= 7) {
+        for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0.0;
+    }
     AddTurbulenceSources(first, last);
     ApplyWallLaws(first, last);
 }

@@ -12,13 +12,12 @@
 
 #include "flow/column_walk.h"
 #include "flow/flow_services.h"
+#include "flow/momentum_forces.h"
 #include "flow/turbulence_common.h"
 #include "state/flow_data.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 #include "state/quality_data.h"
-#include "state/time_series.h"
-#include "state/timei_data.h"
 
 namespace {
 
@@ -27,17 +26,11 @@ inline double KEpsilonViscosity(double cmu1000, double k, double eps, double m) 
     return std::min(MaxEddyViscosity, cmu1000 * k * k / (eps + 1e-20) + m);
 }
 
-// Wind speed at the current time: the F 52 value, or the `timei` series.
-double CurrentWindSpeed() {
-    if (NoTimeiSteps > 0 && TimeiWind.exists()) {
-        if (const auto at = LocateInTimei(stime)) return at->of([](int row) { return TimeiWind[row][0]; });
-    }
-    return WindSpeed[0];
-}
-
-// Friction velocity of the wind at the water surface.
+// Friction velocity of the wind at the water surface, from the speed the
+// wind stress takes: a series' speed below 0 is no wind, where its powers
+// would give NaN (F 73 2) or a root of a negative drag (F 73 3 and above).
 double WindFrictionVelocity() {
-    const double w = CurrentWindSpeed();
+    const double w = CurrentWind().speed;
     double drag;
     switch (WindDragFormula) {
         case 0: {

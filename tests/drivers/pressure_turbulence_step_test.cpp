@@ -130,6 +130,20 @@ TEST_F(PressureCorrectionCase, SnapshotsAreCaptionedByPassOnlyAfterTheStartItera
     EXPECT_EQ(captions, (std::vector<std::string>{"end", "snapshots and end"}));
 }
 
+// Model 2 gives k and epsilon no production and no dissipation: their cell
+// equations start empty, not from the diagonal and defect the pressure
+// correction left, and the flow converges as under the standard model.
+TEST_F(PressureCorrectionCase, TurbulenceModelTwoStartsFromEmptyCells) {
+    ASSERT_NO_FATAL_FAILURE(Start("K 1 40\nF 24 2\n"));
+    EngineCall call = Solve();
+    ASSERT_FALSE(call.ended) << call.log;
+    for (int eq = 1; eq <= 6; ++eq) EXPECT_LT(MaxResidual[eq], 1e-2) << eq;
+    for (int c = 1; c <= NoCells; ++c) {
+        ASSERT_TRUE(std::isfinite(Ck[c]) && std::isfinite(Cepsilon[c])) << c;
+        EXPECT_GE(Ck[c], 0.0) << c;
+    }
+}
+
 TEST_F(PressureCorrectionCase, TurbulenceModelSixKeepsTheTurbulenceResiduals) {
     ASSERT_NO_FATAL_FAILURE(Start("K 1 2\nF 24 6\n"));
     MaxResidual[5] = 0.125;

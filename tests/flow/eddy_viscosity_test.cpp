@@ -2,6 +2,7 @@
 // damping and the vertical models of shallow columns.
 #include <cmath>
 
+#include "state/timei_data.h"
 #include "tests/flow/flow_case.h"
 
 namespace {
@@ -112,6 +113,33 @@ TEST_F(EddyViscosity, WindDragFormulas) {
         WindSpeed[0] = row.w;
         ComputeEddyViscosity(1, 1);
         EXPECT_NEAR(Ceddyvisc[1], 0.001 + 400.0 * 0.5 * 0.5477 * std::sqrt(0.0012 * row.drag * 0.001), 1e-12);
+    }
+}
+
+// A `timei` wind speed below 0 is no wind for the wind models, as for the
+// wind stress: under every drag formula the viscosity is the floor, never
+// NaN (formulas 2 and 3 took powers and roots of the negative speed) nor
+// the viscosity of the speed's size (formulas 0 and 1 squared it).
+TEST_F(EddyViscosity, NegativeSeriesWindIsNoWind) {
+    for (const int formula : {0, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "formula " << formula);
+        Box(1, 1, 1);
+        TurbulenceModel = 5;
+        WindDragFormula = formula;
+        WindSpeed[0] = 5.0;
+        NoTimeiSteps = 2;
+        ASSERT_TRUE(TimeiTime.allocate(3));
+        ASSERT_TRUE(TimeiWind.allocate(3, 3));
+        TimeiTime[0] = 0.0;
+        TimeiTime[1] = 1000.0;
+        TimeiWind[0][0] = TimeiWind[1][0] = -3.0;
+        stime = 500.0;
+        ComputeEddyViscosity(1, 1);
+        EXPECT_EQ(Ceddyvisc[1], 0.001);
+        NoTimeiSteps = 0;
+        stime = 0.0;
+        TimeiTime.release();
+        TimeiWind.release();
     }
 }
 
