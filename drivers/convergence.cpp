@@ -527,9 +527,11 @@ int CheckConvergence(int pass) {
     if (DebugStopOption == kDebugStop) {
         SetStatusText("Stopped for debug info    ");
         SetStopReason(false, "Stopped for debug info");
-        WriteResults();
+        // A state stopped after one pass is no result: it goes beside the
+        // `result` a restart reads, as a diverged flow's does, never over it.
         WaterFlowActiveFlag = 0;
         FlowFailedFlag = 1;
+        WriteResults();
         return 1;
     }
     if (StallWatched(pass) && FlowStoppedChanging()) {

@@ -338,23 +338,36 @@ TEST_F(ConvergenceCase, ConvergedSurfaceSaysHowFarItsLastUpdateMoved) {
     }
 }
 
-// A continuity stop keeps its fields beside the `result` a restart reads, as
-// a diverged flow does, and the log says where they are.
-TEST_F(ConvergenceCase, ContinuityStopWritesItsFieldsBesideTheResult) {
-    Start("F 329 1\n");
-    WriteHere("result", "kept\n");
-    SetResiduals(0.5);
-    ContDefect = -2e-6;
-    const EngineCall call = Check(1);
-    ASSERT_EQ(call.result, 1) << call.log;
-    EXPECT_EQ(FlowFailedFlag, 1);
-    EXPECT_NE(call.log.find("The flow computation failed: its fields are written to 'result.diverged', 'result' is "
-                            "kept\n"),
-              std::string::npos)
-        << call.log;
-    EXPECT_EQ(ReadHere("result"), "kept\n");
-    EXPECT_NE(ReadHere("result.diverged").find("Results, iter = 7\n"), std::string::npos);
-    EXPECT_STREQ(StatusText, "Error in continuity  ");
+// A continuity stop and a debug stop keep their fields beside the `result` a
+// restart reads, as a diverged flow does, and the log says where they are.
+TEST_F(ConvergenceCase, FailedStopWritesItsFieldsBesideTheResult) {
+    const struct {
+        const char* name;
+        void (*set)();
+        const char* status;
+    } rows[] = {
+        {"ContinuityDefect", [] { ContDefect = -2e-6; }, "Error in continuity  "},
+        {"DebugStop", [] { DebugStopOption = 99; }, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start("F 329 1\n");
+        WriteHere("result", "kept\n");
+        SetResiduals(0.5);
+        row.set();
+        const EngineCall call = Check(1);
+        ASSERT_EQ(call.result, 1) << call.log;
+        EXPECT_EQ(FlowFailedFlag, 1);
+        EXPECT_NE(call.log.find("The flow computation failed: its fields are written to 'result.diverged', 'result' "
+                                "is kept\n"),
+                  std::string::npos)
+            << call.log;
+        EXPECT_EQ(ReadHere("result"), "kept\n");
+        EXPECT_NE(ReadHere("result.diverged").find("Results, iter = 7\n"), std::string::npos);
+        if (row.status) {
+            EXPECT_STREQ(StatusText, row.status);
+        }
+    }
 }
 
 // An unsteady run that has made its steps writes its last state, as a
