@@ -527,9 +527,11 @@ int CheckConvergence(int pass) {
     if (DebugStopOption == kDebugStop) {
         SetStatusText("Stopped for debug info    ");
         SetStopReason(false, "Stopped for debug info");
+        // Failed before its fields are written, so that they go beside the
+        // `result` a restart reads, as a diverged flow's do.
+        FlowFailedFlag = 1;
         WriteResults();
         WaterFlowActiveFlag = 0;
-        FlowFailedFlag = 1;
         return 1;
     }
     if (StallWatched(pass) && FlowStoppedChanging()) {
