@@ -218,7 +218,8 @@ const DecisionRow kDecisionRows[] = {
      "7 ResMax: 5.00e-01 for eq: 1", nullptr, 0},
     {"ContinuityIgnoredWithF85", "F 85 1\n", [] { SetResiduals(0.5); ContDefect = 1.0; }, 0,
      "7 ResMax: 5.00e-01 for eq: 1", nullptr, 0},
-    {"DebugStop", "", [] { SetResiduals(0.5); DebugStopOption = 99; }, 1, kWritten, nullptr, 1},
+    {"DebugStop", "", [] { SetResiduals(0.5); DebugStopOption = 99; }, 1, kWritten,
+     "its fields are written to 'result.diverged', 'result' is kept\n", 1},
     // Under a free surface the flow converges once the surface has settled:
     // the last update asked for no move above 0.1 mm or 1 % of the span.
     {"SurfaceBeforeItsFirstUpdateGoesOn", "", [] { FreeSurfaceOption = 2; SetResiduals(1e-4); }, 0,

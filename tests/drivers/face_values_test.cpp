@@ -123,6 +123,26 @@ TEST_F(FaceValues, SplitSideHandsItsFacesToTheList) {
     EXPECT_GT(Cae[g.cell(0, 0, 1)], 0.0);
 }
 
+// The least area of F 184 belongs to the ordinary faces between columns; the
+// faces of a split side keep their own, as the manual says.
+TEST_F(FaceValues, SplitSideKeepsItsOwnAreasUnderTheLeastArea) {
+    const BoxGrid g = Box(2, 1, 3, {10.0, 10.0, 0.1});
+    AllocateSplitFaces(4);
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3;
+    SplitFaceFlag = 1;
+    F184Option = 1;
+    const int c = g.cell(0, 0, 0);
+    Cnocellse[c] = 3;
+    CnbMultiE[c][0] = g.cell(1, 0, 0);
+    ComputeFaceValuesParallel();
+    const double own = 1e-3 * 1.0 * 1000.0 * 1.0;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(CaMultiE[c][k], own) << "k " << k;
+        EXPECT_DOUBLE_EQ(Caw[g.cell(1, 0, k)], own) << "k " << k;
+    }
+    EXPECT_DOUBLE_EQ(Cae[g.cell(0, 0, 1)], 1e-3 * 10.0 * 1000.0 * 10.0);
+}
+
 std::vector<double> Coefficients() {
     std::vector<double> all;
     for (const Array1<double>* a : {&Cae, &Caw, &Can, &Cas, &Cat, &Cab}) {
