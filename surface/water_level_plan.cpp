@@ -94,10 +94,12 @@ void MoveNode(int i, int j) {
     if (NoBlocks != 1) FillFromLinks(n);
     double sum = 0.0;
     int count = 0;
-    for (int c : {n.a, n.b, n.d, n.e}) {
+    for (const int c : {n.a, n.b, n.d, n.e}) {
         if (!IsGridCell(c)) continue;
-        if (TopCellWalkFlag == 1) c = TopCellAbove(c);
-        sum += Cf[c] + kHeadPerPascal * Pres[c];
+        // The plan value is solved at the bed cell alone; a generator that
+        // walks to the top cell (F 64) takes only the head from there.
+        const int head = TopCellWalkFlag == 1 ? TopCellAbove(c) : c;
+        sum += Cf[c] + kHeadPerPascal * Pres[head];
         ++count;
     }
     const double level = sum / count;

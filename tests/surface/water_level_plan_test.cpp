@@ -110,6 +110,29 @@ TEST_F(WaterLevelPlan, NodesMoveByTheRelaxationIntoBothSlots) {
     EXPECT_EQ(Node(0, 0), 0.0);
 }
 
+// A generator that walks to the top cell (F 64 0, 1, 5, ...) takes the head
+// of the top cell's pressure, but the column's value where it is solved, at
+// the bed cell: the top cell holds whatever the flow left in the field (here
+// -50), and the water would run down to it.
+TEST_F(WaterLevelPlan, TopCellWalkTakesTheHeadFromTheTopAndTheValueFromTheBed) {
+    MakeColumns(2, 2);
+    SurfaceRelaxation = 1.0;
+    TopCellWalkFlag = 1;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            Cf[top(i, j)] = -50.0;
+            Pres[top(i, j)] = 981.0;
+            Pres[bed(i, j)] = 5886.0;
+        }
+    }
+    SetWaterLevelCoefficients(bed(1, 1), 2.0);
+    EXPECT_NEAR(Node(2, 2), 2.0 + 0.0001019 * 981.0, 1e-12);
+    EXPECT_NEAR(Node(1, 1), 2.0 + 0.0001019 * 981.0, 1e-12);
+    TopCellWalkFlag = 0;
+    SetWaterLevelCoefficients(bed(1, 1), 2.0);
+    EXPECT_NEAR(Node(2, 2), 2.0 + 0.0001019 * 5886.0, 1e-12);
+}
+
 TEST_F(WaterLevelPlan, IsolatedColumnKeepsItsStartValue) {
     MakeColumns(1, 1);
     SetWaterLevelCoefficients(0, 3.0);
