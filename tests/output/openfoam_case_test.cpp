@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/status.h"
+#include "output/results_writers.h"
 #include "tests/output/results_case.h"
 
 namespace {
@@ -308,6 +309,22 @@ TEST_F(OpenFoamCaseText, OutletSplitOnALayerLevel) {
     EXPECT_NE(u.find("/* Outlet area2_x:       0.750000000000 m2, outlet area2_y:       0.000000000000 m2 (upper) */"),
               std::string::npos)
         << u;
+}
+
+// East faces of block 1 with the wall flag: the outlet leaves them out, and
+// as walls they go to the walls, not to no patch or the frictionless one.
+TEST_F(OpenFoamCaseText, WallFlaggedOutletSideIsWall) {
+    StartOn(FoamChannel());
+    const EngineCall call = CallEngine([] {
+        const BlockRecord& r = BlockTable[1];
+        for (int j = r.jFirst; j <= r.jLast; ++j) {
+            for (int c = NodeColumnBottomCell(r.iLast, j); c > 0; c = Ccellt[c]) Fflagflow[Csurfe[c]] = -1;
+        }
+        return WriteOpenFoamCase();
+    });
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_EQ(WrittenPatches(ReadHere("blockMeshDict")),
+              (std::map<std::string, int>{{"freeSurface", 18}, {"inlet", 12}, {"outlet1", 0}, {"fixedBedSides", 78}}));
 }
 
 }  // namespace
