@@ -138,13 +138,14 @@ std::vector<int> GroupSurfaces(int g) {
     return surfaces;
 }
 
-// Outlet faces below the outlet-2 level (`upper` false) or above it.
+// Outlet faces below the outlet-2 level (`upper` false) or at and above it.
+// A layer of faces whose corner lies on the level itself belongs to the upper
+// outlet: in neither, it would close a band of the outlet as a frictionless
+// side, where the water has to leave.
 Faces OutletFaces(bool upper) {
     Faces faces;
     const double limit = upper ? 1e-10 : 1e-8;
-    const auto onSide = [upper](double level) {
-        return upper ? level > OpenFoamOutlet2Level : level < OpenFoamOutlet2Level;
-    };
+    const auto onSide = [upper](double level) { return (level < OpenFoamOutlet2Level) != upper; };
     if (PatchesFromGroups()) {
         for (int s : GroupSurfaces(2)) {
             if (Area(s) > 1e-10 && onSide(SurfaceLevel(s))) faces.push_back(SurfaceFace(s, 1, 2, 3, 4));
@@ -432,7 +433,7 @@ void WriteBlockMeshDict(FILE* fp, const std::vector<FoamPatch>& patches) {
 
 // Inlet and outlet areas: x and y components of the west faces of the inlet
 // side below the inlet level, and of the east faces of the outlet side below
-// and above the outlet-2 level.
+// the outlet-2 level and at or above it, as the two outlets take them.
 struct SideAreas {
     double inX = 0, inY = 0, out1X = 0, out1Y = 0, out2X = 0, out2Y = 0;
 };
@@ -453,7 +454,7 @@ SideAreas ComputeSideAreas() {
         if (level < OpenFoamOutlet2Level) {
             a.out1X += ValueAt(Fareax, s);
             a.out1Y += ValueAt(Fareay, s);
-        } else if (level > OpenFoamOutlet2Level) {
+        } else {
             a.out2X += ValueAt(Fareax, s);
             a.out2Y += ValueAt(Fareay, s);
         }

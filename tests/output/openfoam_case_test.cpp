@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/status.h"
+#include "output/results_writers.h"
 #include "tests/output/results_case.h"
 
 namespace {
@@ -137,6 +138,9 @@ TEST_F(OpenFoamCase, PatchOptionsMeshAndCheck) {
         // The outlet side split at 0.4 m: two layers below, two above.
         {"second outlet", "F 298 0 1e20 0.4\n",
          {{"freeSurface", 18}, {"inlet", 12}, {"outlet1", 6}, {"outlet2", 6}, {"fixedBedSides", 66}}},
+        // Split on the level of a layer: that layer is the second outlet's.
+        {"second outlet at a layer's level", "F 298 0 1e20 0.5\n",
+         {{"freeSurface", 18}, {"inlet", 12}, {"outlet1", 6}, {"outlet2", 6}, {"fixedBedSides", 66}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.row);
@@ -264,6 +268,63 @@ TEST_F(OpenFoamCase, UnwritableFileEndsTheRun) {
         EXPECT_EQ(std::string(StatusText), "cannot open file '" + std::string(shown) + "' ");
         fs::remove(file);
     }
+}
+
+// The patches of `blockMeshDict` with their face counts, read from the text
+// (no OpenFOAM needed).
+std::map<std::string, int> WrittenPatches(const std::string& blockMeshDict) {
+    std::map<std::string, int> patches;
+    std::string name;
+    bool listing = false;
+    for (const std::string& line : SplitLines(blockMeshDict)) {
+        const std::vector<std::string> w = Words(line);
+        if (line == "patches    ") listing = true;
+        if (!listing || w.empty()) continue;
+        if (w.size() == 2 && (w[0] == "patch" || w[0] == "wall" || w[0] == "symmetry")) {
+            name = w[1];
+            patches[name] = 0;
+        } else if (line.rfind("          (", 0) == 0 && !name.empty()) {
+            ++patches[name];
+        }
+    }
+    return patches;
+}
+
+class OpenFoamCaseText : public ResultsCase {};
+
+// The outlet split at the level of a layer's bottom corners (0.5 m on the
+// flat bed of four layers of 0.25 m): that layer is outlet2, not a band of
+// the outlet closed as a frictionless side, and its area is counted there.
+TEST_F(OpenFoamCaseText, OutletSplitOnALayerLevel) {
+    StartOn(FoamChannel("F 298 0 1e20 0.5\n"));
+    const EngineCall call = CallEngine([] { return WriteOpenFoamCase(); });
+    ASSERT_FALSE(call.ended) << call.log;
+    const std::map<std::string, int> patches = WrittenPatches(ReadHere("blockMeshDict"));
+    EXPECT_EQ(patches, (std::map<std::string, int>{
+                           {"freeSurface", 18}, {"inlet", 12}, {"outlet1", 6}, {"outlet2", 6}, {"fixedBedSides", 66}}));
+    const std::string u = ReadHere("U");
+    EXPECT_NE(u.find("/* Outlet area1_x:       0.750000000000 m2, outlet area1_y:       0.000000000000 m2 (lower) */"),
+              std::string::npos)
+        << u;
+    EXPECT_NE(u.find("/* Outlet area2_x:       0.750000000000 m2, outlet area2_y:       0.000000000000 m2 (upper) */"),
+              std::string::npos)
+        << u;
+}
+
+// East faces of block 1 with the wall flag: the outlet leaves them out, and
+// as walls they go to the walls, not to no patch or the frictionless one.
+TEST_F(OpenFoamCaseText, WallFlaggedOutletSideIsWall) {
+    StartOn(FoamChannel());
+    const EngineCall call = CallEngine([] {
+        const BlockRecord& r = BlockTable[1];
+        for (int j = r.jFirst; j <= r.jLast; ++j) {
+            for (int c = NodeColumnBottomCell(r.iLast, j); c > 0; c = Ccellt[c]) Fflagflow[Csurfe[c]] = -1;
+        }
+        return WriteOpenFoamCase();
+    });
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_EQ(WrittenPatches(ReadHere("blockMeshDict")),
+              (std::map<std::string, int>{{"freeSurface", 18}, {"inlet", 12}, {"outlet1", 0}, {"fixedBedSides", 78}}));
 }
 
 }  // namespace
