@@ -268,4 +268,31 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TimeStepsToSteadyState, ::testing::Values("", 
                              return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
                          });
 
+// A partition (F 308) runs all its K 1 iterations and ends with its results
+// at the state reached, under every driver: the fast driver wrote none, and
+// ended 1 with the warning that F 329 asks for no file.
+class PartitionAtItsLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PartitionAtItsLimit, WritesItsResults) {
+    ProjectDir dir;
+    ChannelSpec spec = SmallChannel(std::string("F 308 1\nK 1 2\n") + GetParam());
+    spec.version = 3;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("unstruc.mpi1", dir.read("unstruc"));
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_EQ(log.find("no file is written"), std::string::npos) << log;
+    ASSERT_TRUE(dir.exists("result.mpi1")) << log;
+    const std::vector<std::string> result = SplitLines(dir.read("result.mpi1"));
+    ASSERT_GE(result.size(), 2u);
+    EXPECT_EQ(result[1], "Results, iter = 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PartitionAtItsLimit, ::testing::Values("", "F 170 1\n", "F 328 1\n"),
+                         [](const auto& row) {
+                             const std::string c = row.param;
+                             return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
+                         });
+
 }  // namespace
