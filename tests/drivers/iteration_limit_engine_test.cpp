@@ -269,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TimeStepsToSteadyState, ::testing::Values("", 
                          });
 
 // A partition (F 308) runs all its K 1 iterations and ends with its results
-// at the state reached, under every driver: the fast driver wrote none, and
-// ended 1 with the warning that F 329 asks for no file.
+// at the state reached, under every driver: the fast, depth-averaged and
+// hydrostatic drivers wrote none, and ended 1 with the warning that F 329
+// asks for no file.
 class PartitionAtItsLimit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PartitionAtItsLimit, WritesItsResults) {
@@ -289,10 +290,14 @@ TEST_P(PartitionAtItsLimit, WritesItsResults) {
     EXPECT_EQ(result[1], "Results, iter = 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PartitionAtItsLimit, ::testing::Values("", "F 170 1\n", "F 328 1\n"),
+INSTANTIATE_TEST_SUITE_P(Drivers, PartitionAtItsLimit,
+                         ::testing::Values("", "F 170 1\n", "F 328 1\n", "F 68 3\n", "F 68 1\n"),
                          [](const auto& row) {
                              const std::string c = row.param;
-                             return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
+                             if (c.empty()) return std::string("Default");
+                             if (c == "F 170 1\n") return std::string("Fast");
+                             if (c == "F 328 1\n") return std::string("BlockParallel");
+                             return std::string(c == "F 68 3\n" ? "DepthAveraged" : "Hydrostatic");
                          });
 
 }  // namespace
