@@ -417,7 +417,9 @@ void RunDriver(Driver driver) {
         WaterFlowActiveFlag = 0;
         return;
     }
-    if (ResMax < kConvergedResidual && !Unsteady()) {
+    // Time steps that seek the steady state (F 221 1) are judged as a steady
+    // run: the end at K 1 takes them for one.
+    if (ResMax < kConvergedResidual && SeeksSteadyState()) {
         FlowConvergedFlag = 1;
         if (FlowFailedFlag == 0 && FlagTSC == 0 && MpiPart == 0) {
             LogAppend("Solution converged\n");

@@ -181,6 +181,10 @@ const EndCase kEndCases[] = {
     {"UnsteadyStepCount", "F 33 1 20\nK 1 6\n", false},
     {"UnsteadyEndTime", "F 17 1\nF 335 10\nK 1 100\n", false},
     {"DepthAveraged", "F 68 3\nK 1 30\n", true, 30},
+    // Time steps that seek the steady state (F 221 1) end settled as a steady
+    // run does: they ended -76, "... the free surface has not settled", under
+    // a rigid lid.
+    {"DepthAveragedTimeStepsToSteadyState", "F 68 3\nF 33 1.5 1\nF 221 1\nK 1 60\n", true, 60},
     {"Hydrostatic", "F 68 1\nK 1 200\n", true, 200},
 };
 
