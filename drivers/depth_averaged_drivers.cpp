@@ -418,8 +418,9 @@ void RunDriver(Driver driver) {
         return;
     }
     // Time steps that seek the steady state (F 221 1) are judged as a steady
-    // run: the end at K 1 takes them for one.
-    if (ResMax < kConvergedResidual && SeeksSteadyState()) {
+    // run: the end at K 1 takes them for one. Iterations without passes
+    // (F 33's second value 0) computed no residual: they did not converge.
+    if (NoIterPerStep >= 1 && ResMax < kConvergedResidual && SeeksSteadyState()) {
         FlowConvergedFlag = 1;
         if (FlowFailedFlag == 0 && FlagTSC == 0 && MpiPart == 0) {
             LogAppend("Solution converged\n");

@@ -96,6 +96,29 @@ TEST(IterationLimitWithoutIterations, SaysThatNoResidualWasComputed) {
         << JoinLines(r.boogie);
 }
 
+// Outer iterations without inner ones (F 33's second value 0) compute
+// nothing, whichever driver runs them: the depth-averaged driver said
+// "Solution converged" and ended 1. (The hydrostatic driver's 3D field then
+// carries no water and ends -1 on its continuity.)
+class IterationsWithoutPasses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IterationsWithoutPasses, SayThatNoResidualWasComputed) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel(std::string("F 33 1e-20 0\nK 1 2\n") + GetParam())));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    EXPECT_TRUE(HasLine(r.boogie, "Solution not converged after 2 iterations (K 1): no residual was computed"))
+        << JoinLines(r.boogie);
+    EXPECT_FALSE(HasLine(r.boogie, "Solution converged")) << JoinLines(r.boogie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, IterationsWithoutPasses,
+                         ::testing::Values("", "F 170 1\n", "F 68 3\n"), [](const auto& row) {
+                             const std::string c = row.param;
+                             if (c.empty()) return std::string("Default");
+                             return std::string(c == "F 170 1\n" ? "Fast" : "DepthAveraged");
+                         });
+
 // A steady restart from a state that stands past F 335 (here the state a
 // run out of iterations kept, at 100 s) iterates as any steady run does: its
 // clock does not move, and an end time would stop it after one iteration
