@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/letter_record.h"
 #include "base/log.h"
 #include "base/status.h"
 #include "drivers/convergence.h"
@@ -23,6 +24,7 @@
 #include "state/cell_lookup.h"
 #include "state/globals.h"
 #include "state/run_state_extra.h"
+#include "surface/surface_services.h"
 
 namespace {
 
@@ -405,7 +407,20 @@ void RunDriver(Driver driver) {
     // the flow converged. A settled flow is the run's result, written as a
     // converged one is; an unsteady run is written at its last step.
     LargestResidualEquation();
-    if (ResMax < kConvergedResidual && !Unsteady()) {
+    // A partition makes every iteration and ends with its results at the
+    // state reached, as under the other drivers: the end at K 1 writes
+    // nothing for it.
+    if (MpiPart > 0) {
+        NoteTaskEnd(TaskEnd::kFlow);
+        if (F316Option == 8) ClipPressureToReference();
+        if (FlowFailedFlag == 0 && FlagTSC == 0) WriteResults();
+        WaterFlowActiveFlag = 0;
+        return;
+    }
+    // Time steps that seek the steady state (F 221 1) are judged as a steady
+    // run: the end at K 1 takes them for one. Iterations without passes
+    // (F 33's second value 0) computed no residual: they did not converge.
+    if (NoIterPerStep >= 1 && ResMax < kConvergedResidual && SeeksSteadyState()) {
         FlowConvergedFlag = 1;
         if (FlowFailedFlag == 0 && FlagTSC == 0 && MpiPart == 0) {
             LogAppend("Solution converged\n");

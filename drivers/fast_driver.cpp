@@ -390,6 +390,18 @@ int watersolve_fast() {
         if (TimeAveragingOption > 0) AddTrendSample();
         FreeSurfaceAfterIteration(resMax);
     }
+    // A partition's run ends with its results at the state reached, as under
+    // the other drivers: the end at K 1 writes nothing for it, and the fields
+    // it computed would be lost.
+    if (MpiPart > 0) {
+        NoteTaskEnd(TaskEnd::kFlow);
+        if (F316Option == 8) ClipPressureToReference();
+        if (FlagTSC == 0) {
+            WriteResults();
+            WaterFlowActiveFlag = 0;
+            return 0;
+        }
+    }
     EndAtIterationLimit(bound);
     WaterFlowActiveFlag = 0;
     return 0;

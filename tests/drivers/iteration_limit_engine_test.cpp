@@ -96,6 +96,29 @@ TEST(IterationLimitWithoutIterations, SaysThatNoResidualWasComputed) {
         << JoinLines(r.boogie);
 }
 
+// Outer iterations without inner ones (F 33's second value 0) compute
+// nothing, whichever driver runs them: the depth-averaged driver said
+// "Solution converged" and ended 1. (The hydrostatic driver's 3D field then
+// carries no water and ends -1 on its continuity.)
+class IterationsWithoutPasses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IterationsWithoutPasses, SayThatNoResidualWasComputed) {
+    ProjectDir dir;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), SmallChannel(std::string("F 33 1e-20 0\nK 1 2\n") + GetParam())));
+    const EngineRun r = dir.run();
+    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    EXPECT_TRUE(HasLine(r.boogie, "Solution not converged after 2 iterations (K 1): no residual was computed"))
+        << JoinLines(r.boogie);
+    EXPECT_FALSE(HasLine(r.boogie, "Solution converged")) << JoinLines(r.boogie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, IterationsWithoutPasses,
+                         ::testing::Values("", "F 170 1\n", "F 68 3\n"), [](const auto& row) {
+                             const std::string c = row.param;
+                             if (c.empty()) return std::string("Default");
+                             return std::string(c == "F 170 1\n" ? "Fast" : "DepthAveraged");
+                         });
+
 // A steady restart from a state that stands past F 335 (here the state a
 // run out of iterations kept, at 100 s) iterates as any steady run does: its
 // clock does not move, and an end time would stop it after one iteration
@@ -181,6 +204,10 @@ const EndCase kEndCases[] = {
     {"UnsteadyStepCount", "F 33 1 20\nK 1 6\n", false},
     {"UnsteadyEndTime", "F 17 1\nF 335 10\nK 1 100\n", false},
     {"DepthAveraged", "F 68 3\nK 1 30\n", true, 30},
+    // Time steps that seek the steady state (F 221 1) end settled as a steady
+    // run does: they ended -76, "... the free surface has not settled", under
+    // a rigid lid.
+    {"DepthAveragedTimeStepsToSteadyState", "F 68 3\nF 33 1.5 1\nF 221 1\nK 1 60\n", true, 60},
     {"Hydrostatic", "F 68 1\nK 1 200\n", true, 200},
 };
 
@@ -266,6 +293,38 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TimeStepsToSteadyState, ::testing::Values("", 
                          [](const auto& row) {
                              const std::string c = row.param;
                              return c.empty() ? std::string("Default") : c == "F 170 1\n" ? "Fast" : "BlockParallel";
+                         });
+
+// A partition (F 308) runs all its K 1 iterations and ends with its results
+// at the state reached, under every driver: the fast, depth-averaged and
+// hydrostatic drivers wrote none, and ended 1 with the warning that F 329
+// asks for no file.
+class PartitionAtItsLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PartitionAtItsLimit, WritesItsResults) {
+    ProjectDir dir;
+    ChannelSpec spec = SmallChannel(std::string("F 308 1\nK 1 2\n") + GetParam());
+    spec.version = 3;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("unstruc.mpi1", dir.read("unstruc"));
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_EQ(log.find("no file is written"), std::string::npos) << log;
+    ASSERT_TRUE(dir.exists("result.mpi1")) << log;
+    const std::vector<std::string> result = SplitLines(dir.read("result.mpi1"));
+    ASSERT_GE(result.size(), 2u);
+    EXPECT_EQ(result[1], "Results, iter = 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PartitionAtItsLimit,
+                         ::testing::Values("", "F 170 1\n", "F 328 1\n", "F 68 3\n", "F 68 1\n"),
+                         [](const auto& row) {
+                             const std::string c = row.param;
+                             if (c.empty()) return std::string("Default");
+                             if (c == "F 170 1\n") return std::string("Fast");
+                             if (c == "F 328 1\n") return std::string("BlockParallel");
+                             return std::string(c == "F 68 3\n" ? "DepthAveraged" : "Hydrostatic");
                          });
 
 }  // namespace
