@@ -689,6 +689,24 @@ void RefuseColumnFluxSixOutsideSediment() {
                 *letter);
 }
 
+// F 246's fourth value bounds the slope of the level difference that the
+// pressures ask between two columns to [-L, L]. Below 0 the bounds cross and
+// no slope lies between them: the equations take a bound whatever the
+// pressures, and the channel diverges under F 36 4 within 20 iterations. Refused where a level
+// equation reads it: F 36 4, 7 and 8, and 9 on the flow's own update.
+void RefuseNegativeSlopeLimit() {
+    const bool reads = FreeSurfaceOption == 4 || FreeSurfaceOption == 7 || FreeSurfaceOption == 8 ||
+                       (FreeSurfaceOption == 9 && SurfaceUpdateByOptionFlag == 0);
+    if (!reads || SurfaceSlopeLimit >= 0.0) return;
+    if (!RunsTheFlow() && !RunsLayerBlockFlow() && !std::memchr(RunChoice, 'G', kRunPositions)) return;
+    LogAppend("Error for F 246 in control\n");
+    LogAppend("F 246's fourth value %g is the largest level difference per metre that the level equation of F 36 %d "
+              "takes from the pressures, and below 0 it bounds nothing\n",
+              SurfaceSlopeLimit, FreeSurfaceOption);
+    SetStatusText(" Error for F 246 in control ");
+    FailWithLog(kControlRefusedStatus, "Give 0 or more (0.1 when F 246 is left out)\n\n");
+}
+
 // Variant 2 of the stress coefficients gives a cell a stiffness only on the
 // sides its displacement flux enters, and never towards the cell below it
 // (the stress computation takes the top coefficient of a top cell away): a
@@ -777,6 +795,7 @@ void RunDriver() {
     RefuseOpenTopFluxes();
     CheckSteadySurfaceOption();
     RefuseColumnFluxSixOutsideSediment();
+    RefuseNegativeSlopeLimit();
     RefuseUnheldStressVariant();
     WarnWhenLevelsRelaxInTime();
 

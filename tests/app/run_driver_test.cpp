@@ -146,6 +146,19 @@ const EngineCase kRunDriverCases[] = {
       "would never move\n"},
      {"did not do its work"}},
     {"UnsteadyColumnFluxRuns", "F 36 5\nF 17 1.0\nF 2 W\n", -1, {kFlowWithoutCells}, {"Error for F 36"}},
+    // A negative slope bound of the level equations bounds nothing: refused
+    // where one of them reads it, taken where none does; 0 is a bound.
+    {"NegativeSlopeLimitRefused", "F 36 7\nF 246 1 0 0 -0.1\nF 2 W\n", kRefused,
+     {"Error for F 246 in control\n",
+      "F 246's fourth value -0.1 is the largest level difference per metre that the level equation of F 36 7 takes "
+      "from the pressures, and below 0 it bounds nothing\n",
+      "Give 0 or more (0.1 when F 246 is left out)\n"},
+     {kFlowWithoutCells}},
+    {"NegativeSlopeLimitRefusedForF36Four", "F 36 4\nF 246 1 0 0 -1\nF 2 W\n", kRefused,
+     {"Error for F 246 in control\n"}, {kFlowWithoutCells}},
+    {"NegativeSlopeLimitUnreadByOptionNine", "F 36 9\nF 323 1\nF 246 1 0 0 -0.1\nF 2 W\n", -1, {kFlowWithoutCells},
+     {"Error for F 246"}},
+    {"ZeroSlopeLimitTaken", "F 36 8\nF 246 1 0 0 0\nF 2 W\n", -1, {kFlowWithoutCells}, {"Error for F 246"}},
     {"SteadyRigidShiftIsARigidLid", "F 36 3\nF 2 W\n", -1,
      {"Warning: F 36 3 shifts the whole surface to the level of 'timei', which a steady run (no F 17) does not "
       "read: the surface stays where it starts, a rigid lid; F 36 2, 4, 7, 8, 9 or 10 move it with the flow\n",
