@@ -102,6 +102,10 @@ double AckersWhitePpm(const FormulaColumn& col, double d, bool* noticed) {
         *noticed = true;
         n = 1.0;
     }
+    // Water no deeper than a tenth of the grain has no mobility in the
+    // formula (its logarithm is 0 or below, the power no number): it
+    // carries nothing, where it wrote a concentration that was no number.
+    if (!(10.0 * col.depth > d)) return 0.0;
     const double fgr = std::pow(col.ustar, n) / std::sqrt(9.81 * d * (sr - 1.0)) *
                        std::pow(col.meanSpeed / (5.656854249492381 * std::log10(10.0 * col.depth / d)), 1.0 - n);
     const double g = fgr / a - 1.0;

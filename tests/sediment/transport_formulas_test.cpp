@@ -208,6 +208,19 @@ TEST_F(TransportFormulas, EngelundWarningAboveTheGrainDensity) {
     EXPECT_NE(text.find("\n  velocity,slope,partfroude = "), std::string::npos) << text;
 }
 
+// Water of a tenth of the grain or less (0.1 and 0.05 mm over 1 mm sand)
+// has no mobility in Ackers and White's formula: it carries nothing, where
+// the formula gave an infinite or no number.
+TEST_F(TransportFormulas, AckersWhiteInWaterShallowerThanATenthOfTheGrain) {
+    Build(1, 1);
+    for (const double depth : {1e-4, 5e-5}) {
+        Ckdist[1] = 0.5 * depth;
+        const double c = Stored('A');
+        EXPECT_TRUE(std::isfinite(c)) << depth;
+        EXPECT_EQ(c, 0.0) << depth;
+    }
+}
+
 TEST_F(TransportFormulas, AckersWhiteWarnsForFineGrainOncePerCall) {
     Build(2, 1);
     Diameter[1] = 0.00003;  // Dgr 0.76
