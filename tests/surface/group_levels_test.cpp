@@ -174,6 +174,34 @@ TEST_F(CoupledBlocks, FlatPartnerSurfaceGivesTheCoupledBlockItsLevel) {
     EXPECT_EQ(Node(2, 2), 1.0);
 }
 
+// F 238 5: a dry column of the coupled block has no partner of its own; its
+// nodes take the partner of a wet neighbour, not a column that the search
+// from the dry column's node happened to meet.
+TEST_F(CoupledBlocks, DryColumnTakesAWetNeighboursPartner) {
+    BlockCouplingOption = 5;
+    for (int j = 1; j <= 4; ++j) {
+        Gridx[4][j] = Gridx[3][j] + 0.3;
+        Gridx[5][j] = Gridx[3][j] + 0.6;
+    }
+    // From the dry column's node the nearest wet node of block 1 is (2, 2).
+    Gridx[4][3] = Gridx[2][2] + 0.05;
+    Gridy[4][3] = Gridy[2][2];
+    Gridz[4][3][0] = 0;
+    Czcenter[Top(2, 2)] += 0.4;
+    const double level = Level(Top(3, 3));
+    ASSERT_EQ(Level(Top(3, 2)), level);
+    ASSERT_EQ(Level(Top(3, 4)), level);
+    for (int i = 3; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) Node(i, j) = 1.3;
+    }
+    AdjustCoupledBlockLevels();
+    EXPECT_EQ(Bconnection[0], 0);
+    EXPECT_EQ(Bconnection[Column(5, 3)], Column(3, 3));
+    for (int i = 3; i <= 5; ++i) {
+        for (int j = 1; j <= 4; ++j) EXPECT_NEAR(Node(i, j), level, 1e-12) << i << " " << j;
+    }
+}
+
 TEST_F(CoupledBlocks, PressureFollowsTheLinkedCellsOnAverage) {
     if (!Clink.exists()) {
             ASSERT_TRUE(Clink.allocate(NoCells + 1));

@@ -471,6 +471,24 @@ TEST_F(LevelCorrection, ColumnFluxKeepsStillColumnsAndRaisesByTheInflow) {
     EXPECT_NEAR(Node(3, 3), 1.0 + 0.25 * Cf[c], 1e-6);
 }
 
+// Water entering below the top cell ties the column to its neighbour by the
+// flux over the side's two edge heights summed, but raises no level: the
+// source is the top cell's net inflow alone.
+TEST_F(LevelCorrection, ColumnFluxRaisesByTheTopCellsInflowOnly) {
+    FreeSurfaceOption = 5;
+    TimeStep = 1.0;
+    for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+    const int t = Top(3, 3), c = Bottom(3, 3);
+    ASSERT_NE(t, c);
+    Fflux[Csurfw[c]] = 1.0;
+    BuildSurfaceEquationColumnFlux();
+    const double edges = Pz1[Cpoint5[t]] + Pz1[Cpoint8[t]] - Pz1[Cpoint1[c]] - Pz1[Cpoint4[c]];
+    EXPECT_EQ(Csource[c], 0.0);
+    EXPECT_NEAR(Caw[c], 0.001 / edges, 1e-9);
+    EXPECT_EQ(Cf[c], 0.0);
+    EXPECT_EQ(Node(3, 3), 1.0);
+}
+
 TEST_F(LevelCorrection, CondensedColumnsSumTheirCells) {
     for (int c = 1; c <= NoCells; ++c) {
         Cap[c] = 1.0;

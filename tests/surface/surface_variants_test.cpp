@@ -335,4 +335,37 @@ TEST_F(SurfaceTfs, FrictionBlendAndLayerShiftStayInsideTheGrid) {
     EXPECT_GT(Node(4, 2), 1.0);
 }
 
+// F 353 1 treats the outflow's east side only without a `timei` level: a
+// series of discharges alone has the level 0, which leaves the side as it
+// stands; a level above 0 m is given to it, one below 0 m is not.
+TEST_F(SurfaceTfs, EastSideOfTheOutflowFollowsTheSeriesLevel) {
+    struct Row {
+        const char* name;
+        bool series;
+        double level;
+        double expected;  // node (5, 3); NAN: lowered by the friction drop
+    };
+    const Row rows[] = {
+        {"NoSeries", false, 0.0, NAN},
+        {"DischargesAlone", true, 0.0, 1.0},
+        {"LevelAbove0", true, 1.2, 1.2},
+        {"LevelBelow0", true, -0.5, NAN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        FreeSurfaceOption = 12;
+        F353Option = 1;
+        for (int c = 1; c <= NoCells; ++c) Cu[c] = 0.5;
+        if (row.series) SetSeries({{0.0, row.level, 0.0}, {100.0, row.level, 0.0}});
+        EngineCall call = Call([] { surface_tfs(0, 1); });
+        ASSERT_FALSE(call.ended) << call.log;
+        if (std::isnan(row.expected)) {
+            EXPECT_LT(Node(5, 3), Node(4, 3));
+        } else {
+            EXPECT_EQ(Node(5, 3), row.expected);
+        }
+    }
+}
+
 }  // namespace
