@@ -445,6 +445,15 @@ void concRijn() {
         NoteTaskShort("the G 1 data set gives no sediment size, so no bed concentration is computed");
         return;
     }
+    // Letter S refuses a size without its S data set before it gets here;
+    // letter I would divide by its diameter of 0 and give every column `nan`.
+    for (int s = 1; s <= NoSizes; ++s) {
+        if (Diameter[s] > 0.0) continue;
+        NoteTaskShort("size %d of the %d sediment sizes of the G 1 data set has no S data set (its grain diameter and "
+                      "fall velocity), so no bed concentration is computed",
+                      s, NoSizes);
+        return;
+    }
     if (NoCells < 1 || NoBedCells < 1 || !Bcellt.exists() || !BSedDistrib.exists() || !BpotentialConc.exists()) {
         NoteTaskShort("the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
                       "U, before it)");

@@ -199,6 +199,11 @@ const LetterCase kCases[] = {
      {Short('I') + "the bed concentration has no bed cells or grain-size distribution to work on (no grid, letter "
                    "U, before it)\n"},
      Short('I'), Project::kNoGrid},
+    // I: a G 1 size without its S data set has a diameter of 0, which the formulas divide by.
+    {"BedConcentrationOfASizeWithoutItsS", 'I', "UI", "N 0 1 1\n", kFlowFailed,
+     {Short('I') + "size 1 of the 1 sediment sizes of the G 1 data set has no S data set (its grain diameter and fall "
+                   "velocity), so no bed concentration is computed\n"},
+     Short('I')},
     // K without bed points or without the grid.
     {"BedRoughnessWithoutBedPoints", 'K', "UK", "", kFlowFailed,
      {"Bed roughness: no bed points, so 'bedrough.new' is not written\n",
