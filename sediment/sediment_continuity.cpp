@@ -145,6 +145,12 @@ void ComputeBedMassStart() {
     int active[kMaxBlocks + 1] = {};
     for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) active[b] = BlockTable[b].field11;
     SetSedimentRanges();
+    // So must the suspension the steps weigh: the other blocks' sediment
+    // would stand in every defect. F 188 0 weighs the whole grid, as the
+    // start of the run already did.
+    if (MorphologyBlock != 0) {
+        for (int s = 1; s <= Sizes(); ++s) SuspendedMassStartBySize[s] = SuspendedMass(s);
+    }
     for (int s = 1; s <= std::min(NoSizes, kMaxSizes); ++s) {
         BedMassStartBySize[s] = BedMass(s);
         BedMassChangeBySize[s] = 0.0;

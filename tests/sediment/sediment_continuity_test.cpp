@@ -104,6 +104,37 @@ TEST_F(SedimentContinuity, StartBedMassCoversTheBlocksOfF188) {
     EXPECT_NEAR(BedMassChangeBySize[1], 0.0, 1e-9);
 }
 
+// F 188 2 on a restart whose block 1 holds suspended sediment: the steps
+// weigh the suspension of block 2 alone, so block 1's must not show up as a
+// defect of every size line.
+TEST_F(SedimentContinuity, StartSuspensionCoversTheBlocksOfF188) {
+    Build(1);
+    NoBlocks = 2;
+    for (int b = 1; b <= 2; ++b) {
+        BlockTable[b] = BlockRecord{};
+        BlockTable[b].firstCell = BlockTable[b].lastCell = b;
+        BlockTable[b].firstColumn = BlockTable[b].lastColumn = 1;
+        BlockTable[b].field11 = 1;
+    }
+    FlagTSC = 2;
+    NoBedLayers = 2;
+    conc[1][1] = 0.003;
+    conc[1][2] = 0.001;
+    MorphologyBlock = 2;
+    StartSedimentContinuity();
+    ComputeBedMassStart();
+    EXPECT_NEAR(SuspendedMassStartBySize[1], 0.002 * 1000.0 * 2.65, 1e-9);
+    EXPECT_EQ(FirstCell, 1);  // the ranges are left as they were
+    EXPECT_EQ(LastCell, 2);
+    SetSedimentRanges();
+    UpdateSedimentContinuity();
+    WriteSedimentContinuityStep();
+    EXPECT_NE(log().find("   1          0          0        5.3          0          0          0          0          0"
+                         "          0\n"),
+              std::string::npos)
+        << log();
+}
+
 TEST_F(SedimentContinuity, TwoLayerBedBooksTheBedMove) {
     Build(1);
     FlagTSC = 2;
