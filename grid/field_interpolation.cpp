@@ -310,7 +310,7 @@ void CheckExtrapolatedPressure() {
         const int ob = Bcellt_old[n];
         const int column = pointbed[Bkooi[n]][Bkooj[n]];
         if (b >= 1 && ob == 0 && std::fabs(Pres[b]) < kUnsetPressure) {
-            LogAppend("Error in extrapolation, non-interpolated pressure\n");
+            LogAppend("Warning in extrapolation, non-interpolated pressure\n");
             HintLine();
             LogAppend("BCell = %d, pointbed = %d, Cellno = %d\n", n, column, b);
             LogAppend("Pres = %lf, Pres_old = %lf\n", Pres[b], Pres_old[ob]);

@@ -327,12 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
     Check, PressureCheck,
     ::testing::Values(
         CheckCase{"UnsetPressureWithHint", 'D', 5, 0, 0.0,
-                  std::string("Error in extrapolation, non-interpolated pressure\n") + kHint +
+                  std::string("Warning in extrapolation, non-interpolated pressure\n") + kHint +
                       "BCell = 5, pointbed = 5, Cellno = 10\n"
                       "Pres = 0.000000, Pres_old = 0.000000\n" +
                       kColumnReport},
         CheckCase{"UnsetPressure", 'D', 5, 1, 5e-9,
-                  std::string("Error in extrapolation, non-interpolated pressure\n"
+                  std::string("Warning in extrapolation, non-interpolated pressure\n"
                               "BCell = 5, pointbed = 5, Cellno = 10\n"
                               "Pres = 0.000000, Pres_old = 0.000000\n") +
                       kColumnReport},

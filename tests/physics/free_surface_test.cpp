@@ -147,7 +147,7 @@ TEST_F(FreeSurface, DriedColumnsWetAgainWithTheLevel) {
         "F 36 2\nF 91 21 2\nF 1 D\nF 105 1\nF 33 1 5\nK 1 120\nF 200 2 1e-5 1e-6 0.1 10\n");
     EXPECT_EQ(status_, 1) << log_;
     EXPECT_EQ(NoSurfaceUpdates, 120);
-    EXPECT_EQ(log_.find("Error in extrapolation"), std::string::npos);
+    EXPECT_EQ(log_.find("in extrapolation, non-interpolated"), std::string::npos);
     EXPECT_EQ(log_.find("nan"), std::string::npos);
     // The cell counts of the residual reports: 160 cells at the start; seven
     // columns along dry at the lowest level.
