@@ -68,6 +68,28 @@ double LimitCosine(int c, int b, double callCosine) {
     return callCosine;
 }
 
+// A corner held at its fixed bed stands higher than the plane, so the
+// column's mean level has to come down by `delta` (below 0). Lowering all
+// four corners alike would put the held one below its fixed bed again: the
+// corners with sediment above their fixed bed share the lowering instead,
+// each as far as its sediment goes.
+void KeepMeanAboveFixedBed(const GridNode k[4], double level[4], double delta) {
+    double lower = -4.0 * delta;
+    for (int round = 0; round < 4 && lower > 0.0; ++round) {
+        int free = 0;
+        for (int m = 0; m < 4; ++m) free += level[m] > NodeFixedLevel(k[m]);
+        if (free == 0) break;
+        const double share = lower / free;
+        for (int m = 0; m < 4; ++m) {
+            const double room = level[m] - NodeFixedLevel(k[m]);
+            if (!(room > 0.0)) continue;
+            const double take = std::min(share, room);
+            level[m] -= take;
+            lower -= take;
+        }
+    }
+}
+
 void LimitPlane(const LimitedColumn& col, double cmax) {
     // Corners in the order the new levels are set: NE, NW, SW, SE.
     constexpr int kOrder[4] = {0, 3, 2, 1};
@@ -88,14 +110,19 @@ void LimitPlane(const LimitedColumn& col, double cmax) {
     const Vec3 mean{(ne.x + nw.x + sw.x + se.x) * 0.25, (ne.y + nw.y + sw.y + se.y) * 0.25,
                     (ne.z + nw.z + sw.z + se.z) * 0.25};
     const double d = a * mean.x + bb * mean.y + cmax * mean.z;
+    double level[4];
+    bool held = false;
     double newMean = 0.0;
     for (int m = 0; m < 4; ++m) {
         const GridNode g = k[m];
-        const double level = std::max((d - a * Gridx[g.i][g.j] - bb * Gridy[g.i][g.j]) / cmax, NodeFixedLevel(g));
-        MoveCorner(col, kOrder[m], level - NodeBedLevel(g));
-        newMean += 0.25 * level;
+        const double plane = (d - a * Gridx[g.i][g.j] - bb * Gridy[g.i][g.j]) / cmax;
+        level[m] = std::max(plane, NodeFixedLevel(g));
+        held = held || level[m] != plane;
+        newMean += 0.25 * level[m];
     }
-    // A corner held at its fixed bed lifts the plane so the mean level stays.
+    if (held) KeepMeanAboveFixedBed(k, level, mean.z - newMean);
+    for (int m = 0; m < 4; ++m) MoveCorner(col, kOrder[m], level[m] - NodeBedLevel(k[m]));
+    if (held) return;
     const double delta = mean.z - newMean;
     for (const int corner : kOrder) MoveCorner(col, corner, delta);
 }

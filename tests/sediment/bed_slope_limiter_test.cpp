@@ -155,6 +155,39 @@ TEST_F(PlaneLimiter, TooLittleSedimentOrNoOptionLeavesTheColumn) {
     EXPECT_EQ(Gridz[i_][j_ - 1][1], z[3]);
 }
 
+// A column 20 m long at a slope of 5 with 40 m of sediment over its fixed
+// bed passes the sediment test, but the plane at slope 0.5 would take 45 m
+// off its two high corners: they stay on their fixed bed, the two low
+// corners take the lowering that keeps the mean level, and no node ends
+// below its fixed bed (lowering all four alike left the high ones 2.5 m
+// below it).
+TEST_F(PlaneLimiter, CornerHeldAtItsFixedBedStaysOnIt) {
+    Load(SlopedChannel(4, 3, 80.0, 3.0, 5.0));
+    i_ = Block().iFirst + 1;
+    j_ = Block().jFirst + 1;
+    ForEachColumn([this](int i, int j) {
+        if (i != i_ || j != j_) Gridz[i][j][0] = 0.0;
+    });
+    MaxBedSlope = 0.5;
+    BedSlopeLimitOption = 200;
+    const int ni[4] = {i_, i_ - 1, i_ - 1, i_}, nj[4] = {j_, j_, j_ - 1, j_ - 1};
+    double start[4];
+    for (int k = 0; k < 4; ++k) {
+        start[k] = Gridz[ni[k]][nj[k]][1];
+        GridLevels[3][ni[k]][nj[k]] = start[k] - 40.0;
+    }
+    const Plane before = ColumnPlane(i_, j_);
+    ASSERT_NEAR(Tangent(before), 5.0, 1e-9);
+    MoveGridPointsFromBedChange();
+    const Plane after = ColumnPlane(i_, j_);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GE(Gridz[ni[k]][nj[k]][1], GridLevels[3][ni[k]][nj[k]]) << "corner " << k;
+        EXPECT_NEAR(GridLevels[1][ni[k]][nj[k]], Gridz[ni[k]][nj[k]][1] - start[k], 1e-12) << "corner " << k;
+    }
+    EXPECT_NEAR(after.mean, before.mean, 1e-9);
+    EXPECT_NEAR(Tangent(after), 1.0, 1e-9);
+}
+
 // ---- Edge limiter, one size ----------------------------------------------------
 
 class EdgeLimiter : public BedNodeChannel {
