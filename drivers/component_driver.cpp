@@ -15,6 +15,7 @@
 #include "grid/grid_services.h"
 #include "quality/component_terms.h"
 #include "quality/quality_services.h"
+#include "solver/cell_stencil.h"
 #include "state/globals.h"
 
 namespace {
@@ -24,19 +25,22 @@ constexpr double kUnsteadyTimeStep = 1e-8;
 
 bool Unsteady() { return TimeStep > kUnsteadyTimeStep; }
 
-bool FarCoefficientsInUse() {
-    return ConvectionScheme[kFirstComponentEquation] == 1 && Caee.exists() && Cann.exists() && Cass.exists() &&
-           Caww.exists();
+bool FarCoefficientsInUse(int equation) {
+    return ConvectionSchemeOf(equation) == 1 && Caee.exists() && Cann.exists() && Cass.exists() && Caww.exists() &&
+           Catt.exists() && Cabb.exists();
 }
 
 // The diagonal of the shared equation: the neighbour sums (nothing crosses
-// the water surface) and the storage of an unsteady run.
-void BuildCentralCoefficients() {
-    const bool far = FarCoefficientsInUse();
+// the water surface) and the storage of an unsteady run. A second-order
+// equation takes its far neighbours in all six directions, as the solver
+// does: a diagonal without the vertical ones let a conservative component
+// lose some of what it stored at every step.
+void BuildCentralCoefficients(int equation) {
+    const bool far = FarCoefficientsInUse(equation);
     for (int c = 1; c <= NoCells; ++c) {
         if (Ccellt[c] == 0) Cat[c] = 0.0;
         Cap[c] = Cae[c] + Caw[c] + Cat[c] + Cab[c] + Cas[c] + Can[c];
-        if (far) Cap[c] += Caee[c] + Cann[c] + Cass[c] + Caww[c];
+        if (far) Cap[c] += Caee[c] + Cann[c] + Cass[c] + Caww[c] + Catt[c] + Cabb[c];
     }
     if (!Unsteady()) return;
     for (int c = 1; c <= NoCells; ++c) Cap[c] += Cvol[c] * kWaterDensity / TimeStep;
@@ -82,7 +86,39 @@ void StartComponentSource(int k) {
     }
 }
 
-void SolveStep(int step, const std::vector<double>& baseCap) {
+// The coefficients every component shares, built for the convection scheme
+// the solver takes for the component. F 63 1 makes the first two
+// components second-order and leaves the others first-order: a component
+// solved without the far coefficients of second-order neighbour terms
+// gains from its neighbours more than its diagonal holds and grows without
+// bound, so a component of the other scheme has the coefficients built
+// again for its own.
+class SharedEquation {
+public:
+    explicit SharedEquation(int equation) : scheme_(ConvectionSchemeOf(equation)) { Keep(); }
+
+    void PrepareFor(int equation) {
+        if (ConvectionSchemeOf(equation) == scheme_) return;
+        Equation = equation;
+        scheme_ = ConvectionSchemeOf(equation);
+        for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = 0.0;
+        ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        BuildCentralCoefficients(equation);
+        Keep();
+    }
+
+    // The sources of one component (inflow water, fixed values) add to
+    // Cap: every component and pass starts from the shared one.
+    void RestoreCap() const { std::copy(baseCap_.begin(), baseCap_.end(), Cap.data()); }
+
+private:
+    void Keep() { baseCap_.assign(Cap.data(), Cap.data() + NoCells + 1); }
+
+    int scheme_;
+    std::vector<double> baseCap_;
+};
+
+void SolveStep(int step, SharedEquation& shared) {
     if (Unsteady()) {
         for (int k = 0; k < NoComponents; ++k) {
             for (int c = 1; c <= NoCells; ++c) ComponentsOld[k][c] = Components[k][c];
@@ -92,10 +128,9 @@ void SolveStep(int step, const std::vector<double>& baseCap) {
     for (int pass = 0; pass < NoIterPerStep; ++pass) {
         for (int k = 0; k < NoComponents; ++k) {
             SetStatusText("Loop0 %d %d %d", step, pass, k);
+            shared.PrepareFor(kFirstComponentEquation + k);
             Equation = kFirstComponentEquation + k;
-            // The sources of one component (inflow water, fixed values) add
-            // to Cap: every component and pass starts from the shared one.
-            std::copy(baseCap.begin(), baseCap.end(), Cap.data());
+            shared.RestoreCap();
             StartComponentSource(k);
             ComputeComponentSources();
             if (NoBoundaryCells > 0) AddBlockInterfaceSources();
@@ -138,7 +173,7 @@ int ComputeComponents() {
     for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = 0.0;
     stime = 0.0;
     ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
-    BuildCentralCoefficients();
+    BuildCentralCoefficients(kFirstComponentEquation);
     if (Unsteady()) {
         for (int k = 0; k < NoComponents; ++k) {
             for (int c = 1; c <= NoCells; ++c) Components[k][c] = 0.0;
@@ -152,8 +187,8 @@ int ComputeComponents() {
         NoteTaskShort("F 50 gives no water-quality component to compute");
         return 0;
     }
-    const std::vector<double> baseCap(Cap.data(), Cap.data() + NoCells + 1);
-    for (int step = 0; step < steps; ++step) SolveStep(step, baseCap);
+    SharedEquation shared(kFirstComponentEquation);
+    for (int step = 0; step < steps; ++step) SolveStep(step, shared);
     NoteTaskEnd(TaskEnd::kTask);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "flow/flow_services.h"
 #include "quality/quality_services.h"
 #include "state/cell_lookup.h"
+#include "solver/cell_stencil.h"
 #include "state/globals.h"
 #include "state/range_scope.h"
 
@@ -34,11 +35,9 @@ void DesignateRow(FieldRef<double>& ref, Array2<double>& a, int row) {
     ref.designate(a.data() + static_cast<size_t>(row) * a.extent2(), a.extent2());
 }
 
-// The far coefficients follow K 6 of the equation number held when the
-// component's equation is built: 8 for the first two components, then the
-// number of the component before.
+// The far coefficients follow the scheme the solver takes for the component.
 void AssembleComponent(int component) {
-    const bool far = ConvectionScheme[Equation] == 1 && FarArraysExist();
+    const bool far = ConvectionSchemeOf(kFirstComponentEquation + component) == 1 && FarArraysExist();
     for (int c = 1; c <= NoCells; ++c) {
         Cap[c] = 0.0;
         Csource[c] = 0.0;
@@ -76,8 +75,20 @@ void SolveWaterQualityComponents(int pass) {
     ComputeEddyViscosity(1, NoCells);
     ComputeSurfaceFluxes(1, NoSurfaces);
     ComputeConvectionDiffusionCoefficients(1, NoSurfaces);
+    int builtScheme = ConvectionSchemeOf(kFirstComponentEquation);
     const int components = std::min(NoComponents, static_cast<int>(Components.extent1()));
     for (int component = 0; component < components; ++component) {
+        // F 63 1 makes the first two components second-order and leaves the
+        // others first-order. Second-order neighbour terms without their far
+        // coefficients give a cell more from its neighbours than its diagonal
+        // holds, and the component grows without bound: a component of the
+        // other scheme has the coefficients built again for its own.
+        const int equation = kFirstComponentEquation + component;
+        if (ConvectionSchemeOf(equation) != builtScheme) {
+            Equation = equation;
+            builtScheme = ConvectionSchemeOf(equation);
+            ComputeConvectionDiffusionCoefficients(1, NoSurfaces);
+        }
         AssembleComponent(component);
         SolveComponentEquation();
     }

@@ -16,6 +16,7 @@
 #include "flow/momentum_forces.h"
 #include "quality/quality_services.h"
 #include "solver/solver_services.h"
+#include "solver/cell_stencil.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
 
@@ -250,9 +251,18 @@ void SolveComponentsSimple() {
     ComputeEddyViscosity(FirstCell, LastCell);
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    int builtScheme = ConvectionSchemeOf(kFirstComponentEquation);
     const int components = std::min(NoComponents, static_cast<int>(Components.extent1()));
     for (int k = 0; k < components; ++k) {
-        const bool far = ConvectionScheme[Equation] == 1 && FarArraysExist();
+        // A component of the other scheme (F 63 1: the third on) has the
+        // coefficients built again for its own, as in WaterSolve.
+        const int equation = kFirstComponentEquation + k;
+        if (ConvectionSchemeOf(equation) != builtScheme) {
+            Equation = equation;
+            builtScheme = ConvectionSchemeOf(equation);
+            ComputeConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        }
+        const bool far = builtScheme == 1 && FarArraysExist();
         for (int c = FirstCell; c <= LastCell; ++c) {
             Cap[c] = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
             if (far) Cap[c] += Caww[c] + Caee[c] + Cass[c] + Cann[c] + Cabb[c] + Catt[c];

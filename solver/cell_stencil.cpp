@@ -18,9 +18,11 @@ size_t RowWidth(const Array2<int>& list, const Array2<double>& a, const Array2<d
 
 }  // namespace
 
-int CurrentConvectionScheme() {
-    return Equation >= 0 && Equation < kEquationTableSize ? ConvectionScheme[Equation] : 0;
+int ConvectionSchemeOf(int equation) {
+    return equation >= 0 && equation < kEquationTableSize ? ConvectionScheme[equation] : 0;
 }
+
+int CurrentConvectionScheme() { return ConvectionSchemeOf(Equation); }
 
 bool PrepareCellRange(int& first, int last, size_t cells) {
     first = std::max(first, 1);

@@ -170,6 +170,8 @@ inline void ForEachCellResidual(const CellStencil& s, const SplitFaces& sf, doub
 
 // ConvectionScheme of the current equation, 0 for a number beyond the table.
 int CurrentConvectionScheme();
+// K 6 of equation `equation` (F 63 for the components), 0 outside the table.
+int ConvectionSchemeOf(int equation);
 
 // Prepares a cell range for a kernel over arrays of `cells` slots: the range
 // never starts below cell 1 (slot 0 is the "none" cell, whose value must stay

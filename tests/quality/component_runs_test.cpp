@@ -287,29 +287,32 @@ struct StepsCase {
 
 void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
 
+// The `result` of the steady flow the default (or, with `fast`, the fast)
+// driver converges to on the physics channel, computed once: a case
+// restarts from its own driver's. Empty when that run failed.
+const std::string& SteadyResult(bool fast) {
+    static std::string text[2];
+    static bool computed[2] = {false, false};
+    const int n = fast ? 1 : 0;
+    if (!computed[n]) {
+        computed[n] = true;
+        ProjectDir steady;
+        ChannelSpec spec = PhysicsChannel(0.075);
+        spec.extraControl += fast ? "F 329 1\nF 170 1\n" : "F 329 1\n";
+        if (WriteChannelProject(steady.path(), spec) && steady.runInProcess() == 1) text[n] = steady.read("result");
+    }
+    return text[n];
+}
+
+bool FastDriver(const char* control) { return std::string(control).find("F 170 1") != std::string::npos; }
+
 class UnsteadyComponentMass : public ::testing::TestWithParam<StepsCase> {
 protected:
-    // The steady flow each driver has converged to, computed once: a case
-    // restarts from its own driver's.
-    static void SetUpTestSuite() {
-        for (const bool fast : {false, true}) {
-            ProjectDir steady;
-            ChannelSpec spec = PhysicsChannel(kDischarge);
-            spec.extraControl += fast ? "F 329 1\nF 170 1\n" : "F 329 1\n";
-            ASSERT_TRUE(WriteChannelProject(steady.path(), spec));
-            ASSERT_EQ(steady.runInProcess(), 1) << steady.read("boogie");
-            SteadyResult(fast) = steady.read("result");
-        }
-    }
-    static std::string& SteadyResult(bool fast) {
-        static std::string text[2];
-        return text[fast ? 1 : 0];
-    }
     static constexpr double kDischarge = 0.075;
 };
 
 TEST_P(UnsteadyComponentMass, KeepsWhatCameIn) {
-    const bool fast = std::string(GetParam().control).find("F 170 1") != std::string::npos;
+    const bool fast = FastDriver(GetParam().control);
     ASSERT_FALSE(SteadyResult(fast).empty());
     ProjectDir dir;
     ChannelSpec spec = PhysicsChannel(kDischarge);
@@ -329,6 +332,44 @@ INSTANTIATE_TEST_SUITE_P(DriversAndF62, UnsteadyComponentMass,
                                            StepsCase{"Fast", "F 170 1\n"},
                                            StepsCase{"FastF62", "F 170 1\nF 62 1\n"}),
                          [](const ::testing::TestParamInfo<StepsCase>& i) { return std::string(i.param.name); });
+
+// F 63 1 carries the first two components second-order and the others
+// first-order, each on coefficients of its own scheme: three components
+// flowing in at 1 for 10 steps of 1 s store what came in, 750 kg each,
+// whichever letter or driver steps them. On the second-order coefficients
+// of the first two the third gained from its neighbours more than its
+// diagonal held and grew without bound.
+struct MixedSchemeCase {
+    const char* name;
+    const char* letters;
+    const char* control;
+};
+
+void PrintTo(const MixedSchemeCase& c, std::ostream* os) { *os << c.name; }
+
+class MixedSchemeComponents : public ::testing::TestWithParam<MixedSchemeCase> {};
+
+TEST_P(MixedSchemeComponents, EachKeepsWhatCameIn) {
+    const std::string& steady = SteadyResult(FastDriver(GetParam().control));
+    ASSERT_FALSE(steady.empty());
+    ProjectDir dir;
+    ChannelSpec spec = PhysicsChannel(0.075);
+    spec.letters = GetParam().letters;
+    spec.extraControl += std::string("F 33 1 5\nK 1 10\nF 50 3\nF 63 1\nM 1 0 1\nM 1 1 1\nM 1 2 1\n") +
+                         GetParam().control;
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    dir.write("result", steady);
+    ASSERT_EQ(dir.runInProcess(), 1) << dir.read("boogie");
+    const double inflow = 1000.0 * 0.075 * 1.0 * 10.0;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(StoredAmount(k), inflow, 1e-3 * inflow) << "component " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(LettersAndDrivers, MixedSchemeComponents,
+                         ::testing::Values(MixedSchemeCase{"LetterC", "URC", ""},
+                                           MixedSchemeCase{"Default", "URW", ""},
+                                           MixedSchemeCase{"Fast", "URW", "F 170 1\n"},
+                                           MixedSchemeCase{"Hydrostatic", "URW", "F 68 1\n"}),
+                         [](const ::testing::TestParamInfo<MixedSchemeCase>& i) { return std::string(i.param.name); });
 
 // What comes in at concentration 1 in 10 steps of 1 s at 75 kg/s.
 constexpr double kTenStepsInflow = 1000.0 * 0.075 * 1.0 * 10.0;
