@@ -216,12 +216,7 @@ void CloseBlock() {
     FirstCell = r.firstCell;
     LastCell = r.lastCell;
     if (NoEdges <= 0) return;
-    for (int c = r.firstCell; c <= r.lastCell; ++c) {
-        if (Ccells[c] == 0) AddSurfaceEdge(Cpoint1[c], Cpoint2[c], c, 1);
-        if (Ccelle[c] == 0) AddSurfaceEdge(Cpoint2[c], Cpoint3[c], c, 2);
-        if (Ccelln[c] == 0) AddSurfaceEdge(Cpoint3[c], Cpoint4[c], c, 3);
-        if (Ccellw[c] == 0) AddSurfaceEdge(Cpoint4[c], Cpoint1[c], c, 4);
-    }
+    JoinOpenSides(r.firstCell, r.lastCell);
 }
 
 bool ArraysReady() {

@@ -88,12 +88,7 @@ void CloseLevel() {
     FirstCell = r.firstCell;
     LastCell = NoCells;
     if (NoEdges <= 0) return;
-    for (int c = r.firstCell; c <= r.lastCell; ++c) {
-        if (Ccells[c] == 0) AddSurfaceEdge(Cpoint1[c], Cpoint2[c], c, 1);
-        if (Ccelle[c] == 0) AddSurfaceEdge(Cpoint2[c], Cpoint3[c], c, 2);
-        if (Ccelln[c] == 0) AddSurfaceEdge(Cpoint3[c], Cpoint4[c], c, 3);
-        if (Ccellw[c] == 0) AddSurfaceEdge(Cpoint4[c], Cpoint1[c], c, 4);
-    }
+    JoinOpenSides(r.firstCell, r.lastCell);
 }
 
 void NewCell(int n) {

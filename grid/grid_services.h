@@ -113,6 +113,13 @@ int CompareEdges(double xA, double xB, double x1, double x2, double yA, double y
 // matching open side of another top cell: 1 joined, 0 no partner, -47 the
 // pair list is full.
 int AddSurfaceEdge(int pointA, int pointB, int cell, int side);
+// The open sides of cells first..last joined as by AddSurfaceEdge, south,
+// east, north and west; a full pair list ends the run (-5), as the grid
+// generator's does, rather than leave the columns past it unjoined.
+void JoinOpenSides(int first, int last);
+// Ends the run -5: the generator needs more records of a list than F 65
+// allows.
+[[noreturn]] void ReportRecordsFull(const char* where, int capacity, const char* records);
 // Wet and dry rework of the level counts of one block's points ...
 void MarkWetPoints(int iFirst, int iLast, int jFirst, int jLast);
 // ... and of the layer counts of its columns.

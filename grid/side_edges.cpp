@@ -164,3 +164,13 @@ int AddSurfaceEdge(int pointA, int pointB, int cell, int side) {
     StorePair(NoEdgePairs, c, side, m, partnerSide);
     return 1;
 }
+
+void JoinOpenSides(int first, int last) {
+    for (int c = first; c <= last; ++c) {
+        const bool full = (Ccells[c] == 0 && AddSurfaceEdge(Cpoint1[c], Cpoint2[c], c, kSouth) < 0) ||
+                          (Ccelle[c] == 0 && AddSurfaceEdge(Cpoint2[c], Cpoint3[c], c, kEast) < 0) ||
+                          (Ccelln[c] == 0 && AddSurfaceEdge(Cpoint3[c], Cpoint4[c], c, kNorth) < 0) ||
+                          (Ccellw[c] == 0 && AddSurfaceEdge(Cpoint4[c], Cpoint1[c], c, kWest) < 0);
+        if (full) ReportRecordsFull("side edges", MaxEdgePairs, "edge pairs");
+    }
+}

@@ -226,13 +226,13 @@ void DropFailedBlocks(int failed) {
     EndRun(kGridOverflowStatus);
 }
 
-namespace {
-
 [[noreturn]] void ReportRecordsFull(const char* where, int capacity, const char* records) {
     LogAppend("Error: the %s need more than %d %s. Increase with the F 65 data set.\n", where, capacity, records);
     SetStatusText(" Unstructured arrays are too small (F 65) ");
     EndRun(kGridOverflowStatus);
 }
+
+namespace {
 
 bool ValidCell(int c) { return c > 0 && c <= NoCells; }
 

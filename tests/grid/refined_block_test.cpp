@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "base/fatal.h"
 #include "grid/grid_invariants.h"
+#include "grid/level_blocks.h"
 #include "tests/grid/generation_case.h"
 
 namespace {
@@ -131,6 +133,26 @@ TEST_F(RefinedBlock, FullRecordListsEndTheRun) {
         EXPECT_NE(call.log.find(std::string(k.message) + " Increase with the F 65 data set.\n"), std::string::npos)
             << call.log;
     }
+}
+
+// The grid levels of F 152 join their teeth as the grid does; where the pair
+// list has no room for them the run must end as the generator's does, not go
+// on with the level's columns walled off from each other.
+TEST_F(RefinedBlock, GridLevelsWithAFullPairListEndTheRun) {
+    Build(0.0, "F 130 4 5 4 5\n", 20, 40, "F 159 0 0 0 0 0\nF 152 2\n");
+    ASSERT_FALSE(Generate().ended);
+    const int gridPairs = NoEdgePairs;
+    MaxEdgePairs = gridPairs + 1;  // room for the grid's own pairs only
+    const EngineCall call = CallEngine([] {
+        BuildGridLevelBlocks();
+        return 0;
+    });
+    ASSERT_TRUE(call.ended) << call.log;
+    EXPECT_EQ(call.status, -5);
+    EXPECT_NE(call.log.find("Error: the side edges need more than " + std::to_string(gridPairs + 1) +
+                            " edge pairs. Increase with the F 65 data set.\n"),
+              std::string::npos)
+        << call.log;
 }
 
 TEST_F(RefinedBlock, RefinedNodesAreExactThirds) {
