@@ -127,6 +127,14 @@ inline double TopCellPressure(double presBelow, double kTop, double kBelow) {
     return presBelow * kTop / (2.0 * kTop + kBelow);
 }
 
+// F 171 2 to 5 set the pressure in their own steps of the default driver: the
+// pressure equation of 2, 4 and 5, the explicit updates around the second
+// corrector of 3. Any other value has no such step, and its pressure would
+// never move.
+bool PressureSetByCouplingVariant() {
+    return CouplingVariantsActive && SchemeVariant >= 2 && SchemeVariant <= 5;
+}
+
 // The pressure takes the relaxed correction; with the free surface option 11
 // the top cells then take the pressure of the cell below them.
 //
@@ -143,7 +151,7 @@ void UpdatePressure(int first, int last) {
     const bool topRule = FreeSurfaceOption == 11;
     auto inRange = [first, last](int c) { return c >= first && c <= last; };
 
-    if (SchemeVariant <= 1 || !CouplingVariantsActive) {
+    if (!PressureSetByCouplingVariant()) {
         const double relax = RelaxPressure;
         for (int c = first; c <= last; ++c) {
             // Top cells with a cell below get their pressure from it below.

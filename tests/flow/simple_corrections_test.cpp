@@ -494,6 +494,23 @@ TEST_F(SimpleCorrections, PressureUpdate) {
     start();
     ApplySimpleCorrections(1, 1, 0, 1, NoCells);
     for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Pres[c], 1000.0 + 10.0 * c + c);
+    // Only 2 to 5 have a step of their own that sets the pressure; under any
+    // other value the corrections must move it, or it stays at its start.
+    CouplingVariantsActive = true;
+    const struct {
+        int variant;
+        bool moves;
+    } variants[] = {{-1, true}, {0, true}, {1, true}, {2, false}, {3, false},
+                    {4, false}, {5, false}, {6, true}, {100, true}};
+    for (const auto& v : variants) {
+        SCOPED_TRACE("F 171 " + std::to_string(v.variant));
+        SchemeVariant = v.variant;
+        start();
+        ApplySimpleCorrections(1, 1, 0, 1, NoCells);
+        for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Pres[c], 1000.0 + 10.0 * c + (v.moves ? c : 0));
+    }
+    CouplingVariantsActive = false;
+    SchemeVariant = 1;
 
     FreeSurfaceOption = 11;
     SimpleVariant = 30;
