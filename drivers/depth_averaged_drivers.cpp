@@ -29,6 +29,8 @@
 namespace {
 
 constexpr double kUnsteadyTimeStep = 1e-8;
+// As for the other combinations a run cannot make.
+constexpr int kCombinationStatus = -5;
 // The 3D field of the hydrostatic driver may lose no more than this part of
 // the inflow over all its cells at the end of a run: every section then
 // carries the inflow within it.
@@ -361,7 +363,23 @@ void CheckThreeDimensionalContinuity() {
     FlowFailedFlag = 1;
 }
 
+// The drivers hand the depth-averaged pressure only to the columns of blocks
+// without a partner block; a refined window's columns would get none and
+// take no flow, which shows only as a continuity stop thousands of
+// iterations later.
+void RefuseRefinedWindow() {
+    for (int b = 2; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
+        RefinedWindow w{};
+        if (!FindRefinedWindow(b, &w)) continue;
+        FailWithLog(kCombinationStatus,
+                    "Error: the refined window of F 130 (columns %d..%d, rows %d..%d, block %d) cannot be combined "
+                    "with the depth-averaged block of F 68 1 or 3: their flow drivers solve no refined block\n",
+                    w.i1, w.i2, w.j1, w.j2, b);
+    }
+}
+
 void RunDriver(Driver driver) {
+    RefuseRefinedWindow();
     if (!StartUp()) return;
     ThreeDimensionalDefect = 0.0;
     if (Iter > iterGlobalMax) {

@@ -317,6 +317,11 @@ void AppendRefinedBlock() {
         RefreshWindowBoundary(held);
     }
     if (F130Int1 <= 0 || HeldRefinementBlock() > 0) return;
+    // A depth-averaged block left by the grid's reading or an earlier
+    // generation is no block of the grid: it keeps no rows of its own, so a
+    // window placed after it would land on block 1's rows. It is built anew
+    // after the generation anyway.
+    if (BlockTable[NoBlocks].depthAveraged == 1 && NoBlocks > 1) --NoBlocks;
     // A refinement is appended only to a grid of fewer than nine blocks.
     if (NoBlocks >= std::min(9, kMaxBlocks)) return;
     const Window w = WindowAbove(BlockTable[NoBlocks].jLast);

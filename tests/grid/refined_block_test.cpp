@@ -204,6 +204,31 @@ TEST_F(RefinedBlock, ASecondGenerationAppendsNothing) {
     EXPECT_EQ(NoCells, cells);
 }
 
+// The hydrostatic driver's depth-averaged block, left behind the grid by its
+// reading or an earlier generation, holds no rows: a window placed after it
+// landed on block 1's rows and turned its first cells flat.
+TEST_F(RefinedBlock, AStaleDepthAveragedBlockDoesNotPlaceTheWindow) {
+    Build(0.0, "F 130 4 5 4 5\nF 68 1\n");
+    const int window = F130Int1;
+    F130Int1 = 0;
+    ASSERT_FALSE(Generate().ended);
+    ASSERT_EQ(NoBlocks, 2);
+    ASSERT_EQ(BlockTable[2].depthAveraged, 1);
+    F130Int1 = window;
+    const EngineCall call = GenerateWithColumns();
+    ASSERT_FALSE(call.ended) << call.log;
+    ASSERT_EQ(NoBlocks, 3);
+    EXPECT_EQ(BlockTable[2].depthAveraged, 0);
+    EXPECT_EQ(BlockTable[2].jFirst, 11);
+    EXPECT_EQ(BlockTable[2].jLast, 22);
+    EXPECT_EQ(BlockTable[3].depthAveraged, 1);
+    EXPECT_EQ(NoEdges, 12);
+    for (int c = 1; c <= NoCells; ++c) ASSERT_GT(Cvol[c], 0.0) << "cell " << c;
+    // Block 1 keeps its own nodes.
+    EXPECT_DOUBLE_EQ(Gridx[2][2], 1.0);
+    EXPECT_DOUBLE_EQ(Gridy[2][2], 1.0);
+}
+
 TEST_F(RefinedBlock, RefusesAWindowThatDoesNotFit) {
     const struct {
         const char* name;

@@ -174,6 +174,28 @@ INSTANTIATE_TEST_SUITE_P(
         MultiblockCase{"SideEdgesOverABedStep", "edges-bed-step", {}}),
     [](const ::testing::TestParamInfo<MultiblockCase>& i) { return i.param.name; });
 
+// The drivers of the depth-averaged block solve no refined block: a run that
+// would leave the window's columns without flow is refused before its first
+// iteration, whether the grid is read with its window or generated again
+// after a reading that left the depth-averaged block behind it.
+TEST(MultiblockRuns, RefinedWindowWithTheDepthAveragedBlockIsRefused) {
+    for (const std::vector<std::string>& lines : {std::vector<std::string>{"F 68 1", "F 2 UW"},
+                                                  std::vector<std::string>{"F 68 1", "F 2 UYW"},
+                                                  std::vector<std::string>{"F 68 3", "F 2 UYW"}}) {
+        SCOPED_TRACE(lines[0] + ", " + lines[1]);
+        ProjectDir dir;
+        WriteCase(dir, "f130-flow", lines);
+        EXPECT_EQ(dir.runInProcess(), -5);
+        const std::string log = dir.read("boogie");
+        EXPECT_NE(log.find("Error: the refined window of F 130 (columns 5..7, rows 3..4, block 2) cannot be combined "
+                           "with the depth-averaged block of F 68 1 or 3"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("zero volume"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Iter: "), std::string::npos) << log;
+    }
+}
+
 // The grid read back from the file that H wrote runs as the grid that was
 // generated: same iterations, same flow.
 TEST(MultiblockRuns, SplitFacesReadBackRunAsGenerated) {
