@@ -72,6 +72,22 @@ void ReadName(int c, FILE* fp) {
     std::memcpy(QNames[c], word, sizeof word);
 }
 
+// The settling and rising speeds divide by one of their values (Q 81 by its
+// 8th, Q 131 and Q 221 by their 2nd): a 0 there gave every cell of the
+// component a value that is no number in a run that ended as normal.
+void RefuseZeroDivisor(const QDataSetRecord& r) {
+    static constexpr struct {
+        int type;
+        int real;  // from 0
+    } kDivisors[] = {{81, 7}, {131, 1}, {221, 1}};
+    for (const auto& d : kDivisors) {
+        if (r.qtype != d.type || r.rvalue[d.real] != 0.0) continue;
+        FailWithLog(kControlRefusedStatus,
+                    "Input error for Q %d %d in control: its real value %d divides its speed and must not be 0\n",
+                    r.qtype, r.component, d.real + 1);
+    }
+}
+
 void ReadRecord(const QLayout& l, int c, const ControlValues& in) {
     if (NoQDataSets >= kQDataSets) RefuseRecord(l.type, c);
     QDataSetRecord r{};
@@ -81,6 +97,7 @@ void ReadRecord(const QLayout& l, int c, const ControlValues& in) {
     for (int k = 0; k < l.ints && converted == k; ++k) converted += ScanValues(in, {&r.ivalue[k]});
     for (int k = 0; k < l.reals && converted == l.ints + k; ++k) converted += ScanValues(in, {&r.rvalue[k]});
     if (converted != l.ints + l.reals || !RecordValid(r, l, false)) RefuseRecord(l.type, c);
+    RefuseZeroDivisor(r);
     QDataSets[NoQDataSets++] = r;
 }
 

@@ -108,6 +108,22 @@ TEST(DataSetsQ, IndexesAndNumbers) {
     });
 }
 
+// A value the settling or rising speed divides by: 0 gave every cell a value
+// that is no number.
+TEST(DataSetsQ, ZeroDivisorOfASpeedIsRefused) {
+    const std::string before = "F 50 3\nF 79 2 1\n";
+    const auto zero = [](int n, int real) {
+        return "Input error for Q " + std::to_string(n) + " 1 in control: its real value " + std::to_string(real) +
+               " divides its speed and must not be 0\n";
+    };
+    CheckReadCases({
+        {before + "Q 81 1 0 0 0 0 0 0 0.001 0\nF 2 X", zero(81, 8), kRefused, [] { return NoQDataSets == 0; }},
+        {before + "Q 221 1 0 0 0.001 0\nF 2 X", zero(221, 2), kRefused, [] { return NoQDataSets == 0; }},
+        {before + "Q 131 1 0 0.001 0 20\nF 2 X", zero(131, 2), kRefused, [] { return NoQDataSets == 0; }},
+        {before + "Q 221 1 0 0 0.001 1\nF 2 X", "", kAccepted, [] { return NoQDataSets == 1; }},
+    });
+}
+
 TEST(DataSetsQ, TableHoldsTwoHundredRecords) {
     CheckReadCases({
         {"F 50 1\n" + RepeatLines("Q 1 0 0.5", 200), "", kAccepted, [] { return NoQDataSets == 200; }},
