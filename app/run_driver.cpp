@@ -135,6 +135,24 @@ void RunWaterFlowDriver() {
     }
 }
 
+// A G 25 whose groups hold no block of the grid (G 25 1 0) leaves letter S
+// no cell to compute the flow on: its steps would move neither the flow nor
+// the clock, and the bed would change at 0 s.
+bool SedimentGroupsHoldNoBlock() {
+    if (NoBlockSelectionValues == 0 || NoCells <= 0) return false;
+    int groups = 1;
+    for (int b = 1; b <= std::min(NoBlockSelectionValues, kBlockValueSlots - 1); ++b) {
+        groups = std::max(groups, BlockSelection[b]);
+    }
+    bool empty = true;
+    for (int g = 1; g <= groups && empty; ++g) {
+        SelectMorphologyBlock(g);
+        empty = FirstCell == 0;
+    }
+    SelectWholeGrid();
+    return empty;
+}
+
 // F 68 5 and above choose no flow for the steps of letter S, and its steps
 // then move the clock only where a flow driver or F 68 2 moves it: the bed
 // would change step after step at 0 s, and K 1, not F 335, end the run.
@@ -355,6 +373,11 @@ void RunLetter(char letter, int pass) {
         case 'S':
             ReadTimeiIfTransient();
             RefuseThreeDimensionalFlowOnShallowWaterBlock('S');
+            if (SedimentGroupsHoldNoBlock()) {
+                NoteTaskShort("the G 25 data set puts no block of the grid in any of its groups, so no flow is "
+                              "computed and the clock would stand at 0 while the bed changes");
+                break;
+            }
             if (SedimentStepsTakeNoTime()) {
                 NoteTaskShort("F 68 %d selects no flow for its time steps, and the clock would stand at 0 while the "
                               "bed changes (F 68 0 to 4 compute the flow of a sediment run, 2 on the flow it "

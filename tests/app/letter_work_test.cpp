@@ -313,6 +313,9 @@ const LetterCase kCases[] = {
     // S given no steps writes the start state of its files, as the first stage of a sediment run may ask.
     {"SedimentWithoutSteps", 'S', "US", kSediment + "F 17 0.1\nK 1 0\n", 1, {NoSteps('S')}, "", Project::kChannel,
      {}, {"result", "ParaView3U.vtk", "bedres.t", "con2res.new"}},
+    // S: a G 25 whose groups hold no block computes no flow, and the bed would change at 0 s.
+    {"SedimentOfNoBlockGroup", 'S', "US", kSediment + "G 25 1 0\nF 17 0.1\nK 1 3\n", kFlowFailed,
+     {Short('S') + "the G 25 data set puts no block of the grid in any of its groups"}, Short('S') + "the G 25"},
     // S: a value of F 68 that selects no flow for the steps would change the bed at 0 s.
     {"SedimentWithoutAFlowDriver", 'S', "US", kSediment + "F 68 5\nF 17 0.1\nK 1 3\n", kFlowFailed,
      {Short('S') + "F 68 5 selects no flow for its time steps"}, Short('S') + "F 68 5"},
