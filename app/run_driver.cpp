@@ -140,10 +140,7 @@ void RunWaterFlowDriver() {
 // the clock, and the bed would change at 0 s.
 bool SedimentGroupsHoldNoBlock() {
     if (NoBlockSelectionValues == 0 || NoCells <= 0) return false;
-    int groups = 1;
-    for (int b = 1; b <= std::min(NoBlockSelectionValues, kBlockValueSlots - 1); ++b) {
-        groups = std::max(groups, BlockSelection[b]);
-    }
+    const int groups = MorphologyGroupCount();
     bool empty = true;
     for (int g = 1; g <= groups && empty; ++g) {
         SelectMorphologyBlock(g);

@@ -54,14 +54,6 @@ double LargestDiameter() {
     return largest;
 }
 
-int LargestGroup() {
-    int groups = 1;
-    for (int b = 1; b <= std::min(NoBlockSelectionValues, kBlockValueSlots - 1); ++b) {
-        groups = std::max(groups, BlockSelection[b]);
-    }
-    return groups;
-}
-
 bool AnyPartnerBlock() {
     for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
         if (BlockTable[b].overlapLevel >= 1) return true;
@@ -169,7 +161,7 @@ void StartUp() {
     if (FlagTSC != 0) TimingMarks[0] = omp_get_wtime();
     if (DebugOption == 'H') StartTimingFiles();
     ActiveLayerLimit = F106Value > 0.0 ? F106Value : LargestDiameter();
-    NoMorphologyGroups = LargestGroup();
+    NoMorphologyGroups = MorphologyGroupCount();
     EmptyGroupNoticed.assign(static_cast<size_t>(NoMorphologyGroups) + 1, false);
     StartSedimentContinuity();
     UpdateWaterColumnsAfterRegrid();

@@ -59,6 +59,14 @@ void SelectWholeGrid() {
     ActivateComputationalBlocks(LastBlock());
 }
 
+int MorphologyGroupCount() {
+    int groups = 1;
+    for (int b = 1; b <= std::min(NoBlockSelectionValues, kBlockValueSlots - 1); ++b) {
+        groups = std::max(groups, BlockSelection[b]);
+    }
+    return groups;
+}
+
 void SelectMorphologyBlock(int group) {
     const int last = LastBlock();
     const int layerBlock = last >= 1 ? BlockTable[last].layerBlock : 0;

@@ -20,6 +20,9 @@ void MoveGridPointsFromBedChange();
 
 // ---- The morphology driver and its own steps --------------------------------
 
+// The number of G 25 block groups: the largest group a block is given, at
+// least 1.
+int MorphologyGroupCount();
 // Sets the cell, surface and column ranges and the BlockActive flags to the
 // blocks of G 25 group `group`. An empty group leaves FirstCell at 0.
 void SelectMorphologyBlock(int group);
