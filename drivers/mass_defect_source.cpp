@@ -85,8 +85,11 @@ void ReservoirLevelChange() {
     for (int k = 1; k <= blocks; ++k) {
         const BlockRecord& r = BlockTable[k];
         if (r.gridLevel != 0 || G26BlockValues[k] != 1) continue;
-        for (int i = r.iFirst - 1; i <= r.iLast; ++i) {
-            for (int j = r.jFirst - 1; j <= r.jLast; ++j) {
+        // Each block drains its own columns only: from the line before its
+        // first column, the column of the block beside it would lose its
+        // level change a second time.
+        for (int i = r.iFirst; i <= r.iLast; ++i) {
+            for (int j = r.jFirst; j <= r.jLast; ++j) {
                 const int bottom = GridColumnBottom(i, j);
                 if (bottom == 0 || !LevelsAround(i, j)) continue;
                 const int cells = ColumnCellCount(bottom);

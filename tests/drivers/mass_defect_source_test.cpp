@@ -359,6 +359,33 @@ TEST_F(MassDefectSource, ReservoirLevelChangeDrainsTheColumnsAroundANode) {
     EXPECT_EQ(Csource[g.cell(0, 0, 0)], 0.0);
 }
 
+// Two surface blocks side by side along i: a node on the line they share
+// changes the columns on either side once each, not the western one again
+// from the eastern block.
+TEST_F(MassDefectSource, ReservoirLevelChangeDrainsABorderColumnOnce) {
+    const BoxGrid g = Columns(4, 1, 2, kCells);
+    ASSERT_EQ(BlockTable[1].iFirst, 1);
+    ASSERT_EQ(BlockTable[1].iLast, 4);
+    NoBlocks = 2;
+    BlockTable[2] = BlockTable[1];
+    BlockTable[1].iLast = 2;
+    BlockTable[2].iFirst = 3;
+    G26BlockValues[1] = 1;
+    G26BlockValues[2] = 1;
+    FreeSurfaceOption = 1;
+    ReservoirBalanceMode = 7;
+    TimeStep = 2.0;
+    SurfaceInterval = 5;
+    // Node (2, 0) is a corner of the second and of the third column.
+    GridLevels[4][2][0] = 1.6;
+    ComputeMassDefectSource();
+    const double q = 0.25 * 1.6 * 1000.0 * 2.0 / (5 * 2.0) / 2;
+    for (int i = 0; i < 4; ++i) {
+        const double expected = (i == 1 || i == 2) ? -q : 0.0;
+        for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(Csource[g.cell(i, 0, k)], expected) << "column " << i;
+    }
+}
+
 // Under a discharge series the momentum terms of the inflow (the Cap of the
 // inflow cells: the mass they bring) and the mass-defect source must bring
 // the same water, whatever profile shapes it.
