@@ -493,9 +493,11 @@ private:
         const int counts[2] = {r.integer(0), r.integer(1)};
         if (fileBlockCells_ != 0) {
             LogAppend("Error reading the '%s' file at line %ld: a second D line\n", name_.c_str(), line_);
-            LogAppend("Error reading result file: the %c line does not hold the two counts of a depth-averaged block\n",
-                      kAppendedBlockLetter);
-            refusal_ = "its depth-averaged block (the D line) is damaged";
+            LogAppend("Error reading result file: line %ld gives the %c line again; the file holds one "
+                      "depth-averaged block, given on line %ld\n",
+                      line_, kAppendedBlockLetter, blockLine_);
+            refusal_ = "its depth-averaged block (the D line, line " + std::to_string(blockLine_) +
+                       ") is given again on line " + std::to_string(line_);
             return false;
         }
         if (appended_.present() && (counts[0] != appended_.cells || counts[1] != appended_.surfaces)) {

@@ -858,6 +858,15 @@ TEST_F(RestartReader, DamagedValuesAndMisplacedRecordsAreRefusedNamingTheRecord)
                  "Error: no restart from 'result': its depth-averaged block (the D line, line 6) does not fit the "
                  "records after it\n"};
          }},
+        {"result: a second D line", false,
+         [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.begin() + 5, {"D 2 2", "D 2 2"}); }); },
+         [] {
+             return std::vector<std::string>{"Error reading the 'result' file at line 7: a second D line\n",
+                                             "Error reading result file: line 7 gives the D line again; the file "
+                                             "holds one depth-averaged block, given on line 6\n",
+                                             "Error: no restart from 'result': its depth-averaged block (the D line, "
+                                             "line 6) is given again on line 7\n"};
+         }},
         {"result: a D line after the records", false,
          [] { EditLines("result", [](std::vector<std::string>& l) { l.insert(l.begin() + 8, "D 2 2"); }); },
          [] {
