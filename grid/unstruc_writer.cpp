@@ -11,6 +11,7 @@
 #include "base/letter_record.h"
 #include "base/log.h"
 #include "base/output_file.h"
+#include "base/status.h"
 #include "grid/grid_invariants.h"
 #include "grid/grid_services.h"
 #include "grid/level_blocks.h"
@@ -353,5 +354,10 @@ void WriteUnstrucSnapshot() {
     }
     const UnstrucCounts n{NoCells, NoSurfaces, NoBlocks, NoEdges, NoEdgePairs, NoBoundaryCells, NoPoints};
     // A snapshot has always put the blank after each value of its rows.
-    WriteFile(name, 1, n, UnstrucRows::BlankAfter);
+    // One that cannot be written fails the run, as any output does: going
+    // on would end 1 without the grids F 101 asked for.
+    if (!WriteFile(name, 1, n, UnstrucRows::BlankAfter)) {
+        SetStatusText("cannot open file '%s' ", name.c_str());
+        EndRun(kOutputUnwritableStatus);
+    }
 }

@@ -1,6 +1,8 @@
 // Writing the grid file and its snapshots.
 #include <filesystem>
 
+#include "base/output_file.h"
+#include "base/status.h"
 #include "tests/grid/unstruc_case.h"
 
 namespace {
@@ -155,6 +157,25 @@ TEST_F(UnstrucCase, SnapshotsAreNumberedAndFollowTheFirstOutputInterval) {
     snapshot(7);
     EXPECT_TRUE(fs::exists("unstruc.3"));
     EXPECT_TRUE(fs::exists("unstruc.4"));
+}
+
+// A snapshot the run cannot write (a full disk) fails the run, as any other
+// output does: a run that goes on and ends 1 would pass for one that wrote
+// the grids F 101 asked for.
+TEST_F(UnstrucCase, ASnapshotThatCannotBeWrittenEndsTheRun) {
+    StartAndRead(std::string(kCubeControl) + "F 101 1 1 1 1\n", CubeText());
+    Iter = 1;
+    SetOutputFileFaultHook([](const std::string&, FILE*) { return false; });
+    const EngineCall call = CallEngine([] {
+        WriteUnstrucSnapshot();
+        return 0;
+    });
+    SetOutputFileFaultHook(nullptr);
+    EXPECT_TRUE(call.ended);
+    EXPECT_EQ(call.status, -3);
+    EXPECT_NE(call.log.find("Error: cannot write 'unstruc.0' file"), std::string::npos) << call.log;
+    EXPECT_EQ(std::string(StatusText), "cannot open file 'unstruc.0' ");
+    EXPECT_FALSE(fs::exists("unstruc.0"));
 }
 
 }  // namespace
