@@ -360,11 +360,9 @@ RecordSpec VegProfile(char key, std::string name, const std::string& pUnit, int 
     const int levels = VegLevelCount;
     const int others = (VegVariableCount - 1) * VegLevelCount;
     std::vector<FieldSpec> fields = VegColumn();
-    // Only the levels of a V or an A record are refused when they do not
-    // rise; a C record's are taken as they stand, as they always were.
+    // The reader refuses levels that do not rise, in every kind of record.
     fields.push_back(Repeated(RealField("level", "m", -kLevelLimit, kLevelLimit), status,
-                              [levels](const FileRecord&) { return levels; },
-                              complete ? "nl (F 201), taken as given" : "nl (F 201), rising"));
+                              [levels](const FileRecord&) { return levels; }, "nl (F 201), rising"));
     fields.push_back(Repeated(RealField("P", pUnit, 0.0, any), status, [levels](const FileRecord&) { return levels; },
                               "nl (F 201), one per level"));
     if (complete) {
