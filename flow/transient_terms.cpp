@@ -1,6 +1,7 @@
 // Storage terms of unsteady runs, pseudo-time terms and the treatments of
 // triangular shoreline cells.
 #include "flow/flow_services.h"
+#include "flow/second_order.h"
 #include "state/flow_data.h"
 #include "state/globals.h"
 #include "state/grid_data.h"
@@ -39,10 +40,14 @@ void AddTransientTerms(int first, int last) {
     const double* const old2 = Cf_old2.exists() ? Cf_old2.data() : nullptr;
     const double dt = TimeStep;
     const double theta = Theta;
-    const bool explicitPart = theta >= 1e-8;
+    const bool weighted = theta >= 1e-8;
+    // The old part completes coefficients that the coefficient pass scaled by
+    // 1 - Theta; it leaves second-order coefficients whole, and an old part
+    // on top of them would count the neighbour terms 1 / (1 - Theta) times.
+    const bool explicitPart = weighted && !SecondOrderEquation();
     // Second order (BDF2) needs the level before the old one; without it the
     // first-order term stands in.
-    const bool secondOrder = !explicitPart && TimeOrder >= 1 && old2 != nullptr;
+    const bool secondOrder = !weighted && TimeOrder >= 1 && old2 != nullptr;
     const double weight = explicitPart ? theta / (1.0 - theta) : 0.0;
     const int* const trekant = Ctrekant.exists() ? Ctrekant.data() : nullptr;
     auto shoreline = [trekant](int p) { return trekant != nullptr && trekant[p] != 0; };

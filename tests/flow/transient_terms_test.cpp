@@ -95,6 +95,31 @@ TEST_F(TransientTerms, ThetaKeepsUniformFieldsUniform) {
     }
 }
 
+// Second-order upwind (K 6 1) keeps its coefficients whole under Theta: an
+// old part on top of them would count the neighbour terms 1 / (1 - Theta)
+// times and move the state a run in time settles on. The time term stays of
+// first order, as with any Theta.
+TEST_F(TransientTerms, ThetaAddsNoOldPartToSecondOrderCoefficients) {
+    Cells(3);
+    for (Array1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) ASSERT_TRUE(a->allocate(Cae.size()));
+    ConvectionScheme[1] = 1;
+    TimeStep = 1.0;
+    TimeOrder = 1;
+    Theta = 0.5;
+    const double old[] = {0.0, 1.0, 2.0, 4.0};
+    for (int c = 1; c <= 3; ++c) {
+        Cu_old[c] = Cu_old2[c] = old[c];
+        Cae[c] = c < 3 ? 0.7 : 0.0;
+        Caw[c] = c > 1 ? 0.3 : 0.0;
+    }
+    AddTransientTerms(1, 3);
+    const double m = 1000.0 * Cvol[2];
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_DOUBLE_EQ(Cap[c], m) << c;
+        EXPECT_DOUBLE_EQ(Csource[c], m * old[c]) << c;
+    }
+}
+
 TEST_F(TransientTerms, ShorelineAndPseudoTime) {
     const struct {
         const char* name;

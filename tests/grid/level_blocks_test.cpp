@@ -188,4 +188,21 @@ TEST_F(AppendedBlocks, LevelCapacitiesStopTheBuilderWithTheirMessages) {
     }
 }
 
+// The level blocks take records of the block table too: a grid whose blocks
+// leave no record for every level gets the cell message and no level.
+TEST_F(AppendedBlocks, FullBlockTableStopsTheBuilderBeforeAnyLevel) {
+    Make("F 152 2\n");
+    const int cells = NoCells;
+    FileNoBlocks = kMaxBlocks;
+    const EngineCall call = CallEngine([] {
+        BuildGridLevelBlocks();
+        return 0;
+    });
+    EXPECT_NE(call.log.find("Error: Unstructured arrays are too small. Increase cell numbers in the F 65 data set."),
+              std::string::npos)
+        << call.log;
+    EXPECT_EQ(NoBlocks, kMaxBlocks);
+    EXPECT_EQ(NoCells, cells);
+}
+
 }  // namespace

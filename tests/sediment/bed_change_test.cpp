@@ -564,6 +564,18 @@ TEST_F(BedChangeCase, ErodingNodeStopsAtTheFixedBedAndBooksTheRest) {
     EXPECT_EQ(Gridz[1][1][1], -0.05);
 }
 
+// Deposition is not bounded by the fixed bed: a node below it rises by the
+// mean alone and books nothing.
+TEST_F(BedChangeCase, DepositingNodeBelowTheFixedBedRisesByTheMeanAlone) {
+    Build(2, 2);
+    GridLevels[3][1][1] = 0.5;
+    for (int b = 1; b <= 4; ++b) Bedmove[b] = 0.1;
+    MoveNodesByColumnMeans();
+    EXPECT_NEAR(Gridz[1][1][1], 0.1, 1e-15);
+    EXPECT_NEAR(GridLevels[1][1][1], 0.1, 1e-15);
+    EXPECT_EQ(BedMoveDefectAbs, 0.0);
+}
+
 // The edge nodes of two blocks see the columns across the edge through the
 // side links, so both copies of a shared node move alike.
 TEST_F(BedChangeCase, EdgeNodesSeeTheColumnsAcrossTheBlockEdge) {
