@@ -28,6 +28,17 @@ void ForColumnFrom(int c, F f) {
     for (int steps = 0; c > 0 && c <= NoCells && steps <= NoCells; ++steps, c = Ccellt[c]) f(c);
 }
 
+// Under F 206 the viscosity is computed in chunks of the active range, in one
+// region. A chunk writes the block and column cells of its own range, and the
+// chunk that ends the active range also those outside it: a chunk that wrote
+// another's cells would undo what that chunk adds to them after its fixed
+// viscosity (F 14, F 281 2, F 144), or add to cells that chunk computes
+// afresh. A call over the whole active range writes every cell.
+bool WritesCell(int c, int first, int last) {
+    if (c >= first && c <= last) return true;
+    return first <= last && (c < FirstCell || c > LastCell) && last >= std::min(LastCell, NoCells);
+}
+
 bool HasColumn(const Array1<double>& a, int col) { return col > 0 && static_cast<size_t>(col) < a.size(); }
 double ColumnValue(const Array1<double>& a, int col) { return HasColumn(a, col) ? a[col] : 0.0; }
 
@@ -42,20 +53,21 @@ void BedFormFactor(int first, int last) {
 }
 
 // F 281: bed-form viscosity of a whole column from its bed cell. A dry
-// column has no mean speed to carry it.
+// column has no mean speed to carry it. Each cell of the range takes the
+// term of its column's bed cell, which may lie in another chunk.
 void BedFormTerm(int first, int last, bool both) {
-    for (int b = first; b <= last; ++b) {
-        if (Ccellb[b] != 0) continue;
-        const int col = Cbedcell[b];
+    for (int c = first; c <= last; ++c) {
+        const int col = Cbedcell[c];
         if (!HasColumn(Bdepth, col) || !HasColumn(Bfroude, col) || !HasColumn(BbedformHeight, col)) continue;
+        if (static_cast<size_t>(col) >= Bcellt.size()) continue;
+        const int b = Bcellt[col];
+        if (b <= 0 || b > NoCells || Ccellb[b] != 0) continue;
         const double h = Bdepth[col];
         if (!(h > 0.0) || !(Ckdist[b] > 0.0)) continue;
         const double u = Bfroude[col] * std::sqrt(9.81 * h);
         const double a = BbedformHeight[col] * 1000.0 * u / (h * 28.8 * Ckdist[b]) * F281Value2;
-        ForColumnFrom(b, [a, both](int c) {
-            Ceddyviscz[c] += a;
-            if (both) Ceddyvisc[c] += a;
-        });
+        Ceddyviscz[c] += a;
+        if (both) Ceddyvisc[c] += a;
     }
 }
 
@@ -103,7 +115,7 @@ double SoilSlideViscosity(int block) {
     return (sk / n) * strength / speed + LayerBaseViscosity;
 }
 
-void SetLayerBlockViscosity(int, int) {
+void SetLayerBlockViscosity(int first, int last) {
     const double mu = std::fabs(LayerBlockViscosity);
     int block = 0;
     if (AppendedBlockFlag == 1 && NoBlocks >= 1 && NoBlocks <= kMaxBlocks && BlockTable[NoBlocks].layerBlock > 0) {
@@ -111,7 +123,11 @@ void SetLayerBlockViscosity(int, int) {
     } else if (LayerBlockOption == 1 && NoBlocks >= 1) {
         block = 1;
     }
-    if (block > 0) ForEachBlockCell(block, [mu](int c) { Ceddyvisc[c] = mu; });
+    if (block > 0) {
+        ForEachBlockCell(block, [mu, first, last](int c) {
+            if (WritesCell(c, first, last)) Ceddyvisc[c] = mu;
+        });
+    }
 }
 
 void AddBedViscosity(int first, int last) {
@@ -120,7 +136,13 @@ void AddBedViscosity(int first, int last) {
         if ((F281Option == 1 && Equation <= 3) || F281Option == 2) BedFormTerm(first, last, F281Option == 2);
         if (F144Option == 2 || F144Option == 4) BedChangeTerm(first, last);
     }
-    if (LayerBlockOption < 1 || last != NoCells) return;
+    // The soil blocks only when the range, or the active range a chunk is
+    // part of, ends at the last cell.
+    const bool chunkOfRange = first <= last && first >= FirstCell && last <= LastCell && LastCell == NoCells;
+    if (LayerBlockOption < 1 || (last != NoCells && !chunkOfRange)) return;
+    const auto set = [first, last](int c, double v) {
+        if (WritesCell(c, first, last)) Ceddyvisc[c] = Ceddyviscz[c] = v;
+    };
     for (int b = 1; b <= std::min(NoBlocks, kMaxBlocks); ++b) {
         const BlockRecord& r = BlockTable[b];
         if (r.layerBlock != 1) continue;
@@ -130,11 +152,11 @@ void AddBedViscosity(int first, int last) {
              ++col) {
             const int c0 = Bcellt[col];
             if (c0 <= 0 || c0 > NoCells) continue;
-            Ceddyvisc[c0] = Ceddyviscz[c0] = kSoilBaseViscosity;
+            set(c0, kSoilBaseViscosity);
             const int c1 = Ccellt[c0];
             if (c1 <= 0) continue;
-            Ceddyvisc[c1] = Ceddyviscz[c1] = mu;
-            ForColumnFrom(Ccellt[c1], [mu](int c) { Ceddyvisc[c] = Ceddyviscz[c] = 10.0 * mu; });
+            set(c1, mu);
+            ForColumnFrom(Ccellt[c1], [mu, &set](int c) { set(c, 10.0 * mu); });
         }
     }
 }

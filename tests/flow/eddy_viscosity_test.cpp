@@ -279,6 +279,47 @@ TEST_F(EddyViscosity, SameForAnyNumberOfThreads) {
     }
 }
 
+// The fixed viscosity of a layer block covers its whole block, and the bed-form
+// term of F 281 a whole column: a chunk must neither overwrite what another
+// chunk has added to its own cells (F 14, F 281 2 and F 144 on the fixed
+// viscosity) nor add to cells that a later chunk computes afresh.
+TEST_F(EddyViscosity, BedAndLayerTermsSameForAnyNumberOfThreads) {
+    const char* rows[] = {"F 236 1 5 0 0.8\nF 14 0.01\n", "F 236 1 5 0 0.8\nF 144 2 0.3\n",
+                          "F 236 1 5 0 0.8\nF 281 2 1\n", "F 281 1 1\n", "F 281 2 0.5\n",
+                          "F 236 2 0 0 0.8\n"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        ExpectSameForAnyChunking(
+            [&] {
+                Box(5, 1, 4, {2.0, 2.0, 0.02}, row);
+                for (int c = 1; c <= NoCells; ++c) {
+                    Ck[c] = 1e-4 * (1 + c % 7);
+                    Cepsilon[c] = 1e-4 * (1 + c % 5);
+                    Cu[c] = 0.1 + 1e-3 * c;
+                    Cv[c] = 0.05;
+                }
+                int n = 0;
+                for (int b = 1; b <= NoCells; ++b) {
+                    if (Ccellb[b] != 0) continue;
+                    ++n;
+                    Bcellt[n] = b;
+                    Bdepth[n] = 0.08;
+                    Bfroude[n] = 0.2 + 0.01 * n;
+                    BbedformHeight[n] = 0.01 * n;
+                    for (int c = b; c > 0; c = Ccellt[c]) Cbedcell[c] = n;
+                }
+                NoBlocks = 1;
+                BlockTable[1].firstCell = 1;
+                BlockTable[1].lastCell = NoCells;
+                BlockTable[1].firstColumn = 1;
+                BlockTable[1].lastColumn = n;
+                BlockTable[1].layerBlock = LayerBlockOption >= 2 ? 1 : 0;
+                Equation = 1;
+            },
+            ComputeEddyViscosity, Ceddyvisc, Ceddyviscz);
+    }
+}
+
 TEST_F(EddyViscosity, LayerBlocksTakeTheirFixedViscosity) {
     Box(1, 1, 1);
     LayerBlockOption = 1;

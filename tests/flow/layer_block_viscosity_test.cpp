@@ -27,14 +27,15 @@ protected:
     }
 };
 
-// Step 1: a fixed viscosity, |F 236 second value|, for the whole block
-// whatever the range of the call.
+// Step 1: a fixed viscosity, |F 236 second value|, for the whole block, its
+// cells outside the active range too.
 TEST_F(LayerViscosity, FixedViscosityOfTheBlock) {
     for (const bool appended : {false, true}) {
         SCOPED_TRACE(appended);
         Column(appended ? "F 236 2 -5 0 0.8\n" : "F 236 1 -5 0 0.8\n");
         AppendedBlockFlag = appended ? 1 : 0;
         BlockTable[1].layerBlock = appended ? 1 : 0;
+        FirstCell = LastCell = 1;
         SetLayerBlockViscosity(1, 1);
         for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Ceddyvisc[c], 5.0) << c;
     }
@@ -66,7 +67,8 @@ TEST_F(LayerViscosity, SoilLayersWithoutSlides) {
 }
 
 // Step 5 with an active slide: the viscosity from the soil's strength
-// against its weight. Only the call whose range ends at the last cell does it.
+// against its weight. Only a range that ends at the last cell does it, or a
+// chunk of an active range that does, each chunk in its own cells.
 TEST_F(LayerViscosity, SoilLayersDuringASlide) {
     Column();
     BlockTable[1].layerBlock = 1;
@@ -74,11 +76,17 @@ TEST_F(LayerViscosity, SoilLayersDuringASlide) {
     SlideAverage[0] = 0.5;
     TimeStep = 10.0;
     Cu[2] = -0.001;
-    AddBedViscosity(1, 2);
-    EXPECT_EQ(Ceddyvisc[2], 1.0);
-    AddBedViscosity(3, NoCells);
     const double S = 9810.0 * 1.65 * 0.8, W = 9810.0 * 3.65;
     const double mu = 0.5 * S / (0.5 * 10.0 * S / W + 1e-8 + 0.001) + 1000.0;
+    FirstCell = 1;
+    LastCell = 2;
+    AddBedViscosity(1, 2);
+    EXPECT_EQ(Ceddyvisc[2], 1.0);
+    LastCell = NoCells;
+    AddBedViscosity(1, 2);
+    EXPECT_NEAR(Ceddyvisc[2], mu, 1e-9 * mu);
+    EXPECT_EQ(Ceddyvisc[3], 1.0);
+    AddBedViscosity(3, NoCells);
     EXPECT_NEAR(mu, 4578.7, 0.05);
     EXPECT_NEAR(Ceddyvisc[2], mu, 1e-9 * mu);
     EXPECT_NEAR(Ceddyviscz[3], 10.0 * mu, 1e-9 * mu);
