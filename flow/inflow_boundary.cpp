@@ -382,12 +382,27 @@ void AddInflowTerms() {
 
 }  // namespace
 
+namespace {
+
+// What group h brings to the water balance. A discharge series reaches
+// groups 1 and 2 and the groups with faces only; any other group keeps what
+// it held, which in a run with a series is the start value -1 of every
+// group, not a discharge (seven unused groups took 7 kg/s off the balance):
+// it counts with the discharge it was given.
+double BalanceDischarge(int h) {
+    const bool seriesReaches = TimeiInflowFlag == 0 || h <= 2 || Group(h).noSurfaces > 0;
+    return seriesReaches ? GroupDischarge[h] : Group(h).discharge;
+}
+
+}  // namespace
+
 double ComputeBalanceOutflow(int g) {
     if (g < kFirstGroup || g > kLastGroup) return 0.0;
     double sum = 0.0;
     for (int h = kFirstGroup; h <= kLastGroup; ++h) {
         if (h == g) continue;
-        sum += G7Records[h].ivalue[0] != 0 ? -GroupDischarge[h] : GroupDischarge[h];
+        const double q = BalanceDischarge(h);
+        sum += G7Records[h].ivalue[0] != 0 ? -q : q;
     }
     // A steady run has no time step to release storage over: the change
     // divided by 1e-20 s would swamp every discharge.

@@ -172,6 +172,29 @@ const BalanceCase kBalanceCases[] = {
 INSTANTIATE_TEST_SUITE_P(F287, BalanceModes, ::testing::ValuesIn(kBalanceCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Under a series the groups without faces keep the start value -1, which is
+// no discharge: the balance takes their own discharge (500 kg/s for a
+// faceless group 3, 0 for the unused ones), not seven times -1.
+TEST_F(Inflow, BalanceUnderASeriesCountsTheGroupsItDoesNotReachByTheirOwnDischarge) {
+    Channel(1000.0, 1000.0);
+    Series({{0.0, 1.0}, {100.0, 1.0}});
+    ReservoirBalanceMode = 2;
+    for (int g = 1; g <= 9; ++g) G7Records[g].ivalue[0] = 0;
+    for (int g = 3; g <= 9; ++g) {
+        GroupDischarge[g] = -1.0;
+        DischargeGroups[g].discharge = 0.0;
+    }
+    DischargeGroups[3].discharge = 500.0;
+    stime = 50.0;
+    Apply(1);
+    EXPECT_NEAR(GroupDischarge[1], 1000.0, 1e-9);
+    EXPECT_NEAR(GroupDischarge[2], 1500.0, 1e-9);
+    EXPECT_EQ(GroupDischarge[5], -1.0);  // the group itself keeps its value
+    G7Records[3].ivalue[0] = 1;
+    Apply(1);
+    EXPECT_NEAR(GroupDischarge[2], 500.0, 1e-9);
+}
+
 TEST(BalanceOutflow, OtherGroupsFlaggedOutflowsAndStorage) {
     InProjectDir here;
     ResetGlobals();
