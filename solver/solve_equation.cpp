@@ -73,7 +73,15 @@ void SolveEquation() {
     if (LayerBlockOption >= 2) {
         SolverKernels.serial(FirstCell, LastCell, sweeps);
     } else if (LayerBlockOption == 1) {
-        SolverKernels.serial(BlockTable[1].firstCell, BlockTable[1].lastCell, sweeps);
+        // The layer's flag hands block 1 to the solver; a range wholly past it
+        // (the depth-averaged block of F 68 1 and 3) is solved as it stands:
+        // block 1 holds there the cleared coefficients of another pass.
+        const BlockRecord& first = BlockTable[1];
+        if (FirstCell > first.lastCell) {
+            SolverKernels.serial(FirstCell, LastCell, sweeps);
+        } else {
+            SolverKernels.serial(first.firstCell, first.lastCell, sweeps);
+        }
     } else if (SolverVariant > 20) {
         SolverKernels.parallel(FirstCell, LastCell, sweeps);
     } else if (serial || OpenMPSwitches[kSolverSwitch] == 1) {

@@ -87,6 +87,16 @@ TEST_F(SolveEquationTest, ChoosesTheKernelInOrder) {
              BlockTable[1].lastCell = 6;
          },
          {{"serial", 3, 6, 1}}},
+        // The depth-averaged block of F 68 1 and 3 lies past block 1.
+        {"layer block is block 1, range past it",
+         [] {
+             LayerBlockOption = 1;
+             BlockTable[1].firstCell = 1;
+             BlockTable[1].lastCell = 6;
+             FirstCell = 7;
+             LastCell = 10;
+         },
+         {{"serial", 7, 10, 1}}},
         {"F 164 above 20 without threads", [] { SolverVariant = 21; }, {{"parallel", 1, 10, 1}}},
         {"F 164 above 20 with threads", [] { SolverVariant = 21; NoThreads = 3; }, {{"parallel", 1, 10, 1}}},
         {"F 164 of 20 stays serial", [] { SolverVariant = 20; }, {{"serial", 1, 10, 1}}},
