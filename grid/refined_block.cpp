@@ -322,8 +322,16 @@ void AppendRefinedBlock() {
     // window placed after it would land on block 1's rows. It is built anew
     // after the generation anyway.
     if (BlockTable[NoBlocks].depthAveraged == 1 && NoBlocks > 1) --NoBlocks;
-    // A refinement is appended only to a grid of fewer than nine blocks.
-    if (NoBlocks >= std::min(9, kMaxBlocks)) return;
+    // A refinement is appended only to a grid of fewer than nine blocks; a
+    // run that asked for one must not end as if it had it.
+    if (NoBlocks >= std::min(9, kMaxBlocks)) {
+        if (RefinementSkipNoted) return;
+        RefinementSkipNoted = true;
+        LogAppend("Warning: the F 130 refinement (columns %d..%d, rows %d..%d) is not built: the grid holds %d "
+                  "blocks, and a window is added only to a grid of fewer than 9; no refined block\n",
+                  F130Int1, F130Int2, F130Int3, F130Int4, NoBlocks);
+        return;
+    }
     const Window w = WindowAbove(BlockTable[NoBlocks].jLast);
     RefuseWindowThatCannotBeBuilt(w);
     // The grid file reader takes blocks only below the last grid line.

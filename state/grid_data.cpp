@@ -6,6 +6,7 @@
 #include <new>
 
 BlockRecord BlockTable[kBlockTableSize];
+bool RefinementSkipNoted = false;
 EdgeRecord EdgeList[kMaxEdges];
 SourceCellGroup SourceCellGroups[kSourceCellGroups];
 CellWorkRecord CellWork;
@@ -173,6 +174,7 @@ void ResetBlocksAndGroups() {
     }
     for (EdgeRecord& e : EdgeList) e = EdgeRecord{};
     for (SourceCellGroup& g : SourceCellGroups) g = SourceCellGroup{};
+    RefinementSkipNoted = false;
     CellWork = CellWorkRecord{};
     GridXMin = GridXMax = GridYMin = GridYMax = 0.0;
     if (!DischargeGroups) {

@@ -33,6 +33,9 @@ inline constexpr int kBlockTableSize = 100;
 // Records 1..99 hold blocks; record 0 only the whole-grid cell range.
 inline constexpr int kMaxBlocks = kBlockTableSize - 1;
 extern BlockRecord BlockTable[kBlockTableSize];
+// Set once a run has said that its F 130 window is not built on a grid of
+// too many blocks: every regeneration would say it again.
+extern bool RefinementSkipNoted;
 
 // Two structured nodes that hold one point (records 0..NoEdges-1).
 struct EdgeRecord {

@@ -250,6 +250,32 @@ TEST_F(RefinedBlock, RefusesAWindowThatDoesNotFit) {
     }
 }
 
+// A grid of nine blocks takes no window: the run must say that the F 130 it
+// was given is not built, and once, not at every regeneration.
+TEST_F(RefinedBlock, AGridOfNineBlocksSaysOnceThatItGetsNoWindow) {
+    Build();
+    for (int b = 2; b <= 9; ++b) {
+        BlockRecord& r = BlockTable[b];
+        r = BlockTable[1];
+        r.iFirst = r.iLast = 2;
+        r.jFirst = r.jLast = 10 + 2 * b;
+        r.field8 = 0;  // no cells
+    }
+    NoBlocks = 9;
+    const std::string warning = "Warning: the F 130 refinement (columns 4..5, rows 4..5) is not built: the grid holds 9";
+    const EngineCall first = Generate();
+    ASSERT_FALSE(first.ended) << first.log;
+    EXPECT_EQ(NoBlocks, 9);
+    EXPECT_EQ(NoEdges, 0);
+    EXPECT_NE(first.log.find(warning), std::string::npos) << first.log;
+    const EngineCall second = Generate();
+    ASSERT_FALSE(second.ended) << second.log;
+    EXPECT_EQ(NoBlocks, 9);
+    const size_t at = second.log.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(second.log.find(warning, at + 1), std::string::npos) << second.log;
+}
+
 // The teeth meet the coarse grid across their outer side, which the index
 // plane does not show: the removal of weakly connected columns must keep
 // them, or the refined block is cut off from the flow.
