@@ -245,6 +245,7 @@ TEST(ManualDataSets, ShortDataSetsAreThoseWhoseRowsLetThemBeShort) {
         const char* before;
         const char* line;
         int nameWords;  // the letter, the number and, for Q, the component
+        const char* shortLine = nullptr;  // where not the first value alone
     };
     const Case cases[] = {
         // Rows that let their data sets be short.
@@ -265,6 +266,7 @@ TEST(ManualDataSets, ShortDataSetsAreThoseWhoseRowsLetThemBeShort) {
         {"G 6", "", "G 6 0 0 0 0.1 0.01", 2},
         {"G 7", "", "G 7 1 1 1 1 1 1 1 1 0.5 0.5 0.5 0.5", 2},
         {"G 12", "", "G 12 1 0.5", 2},
+        {"G 13", "", "G 13 0 10 12 4 6 2 12", 2, "G 13 0 10 12 4 6 2"},
         {"G 18", "", "G 18 0.5 0.5 0.5 0.5 0.5 0.5", 2},
         {"G 25", "", "G 25 1 1", 2},
         {"G 42", "", "G 42 1 1", 2},
@@ -281,6 +283,7 @@ TEST(ManualDataSets, ShortDataSetsAreThoseWhoseRowsLetThemBeShort) {
         {"P 3", "", "P 3 2 2 2 1", 2},
         {"L", "", "L 2 0.5 0.5", 2},
         {"H 0` to `H 14", "", "H 1 1 0.5 1 1", 2},
+        {"B", "", "B 0 2 10 2 5", 2},
         // Rows that do not: every value must be given.
         {"F 33", "", "F 33 1e-20 1", 2},
         {"F 52", "", "F 52 1 0.5 0.5", 2},
@@ -318,6 +321,7 @@ TEST(ManualDataSets, ShortDataSetsAreThoseWhoseRowsLetThemBeShort) {
         std::istringstream words(c.line);
         std::string first, word;
         for (int k = 0; k <= c.nameWords && words >> word; ++k) first += (k ? " " : "") + word;
+        if (c.shortLine) first = c.shortLine;
         const ReadOutcome shortOne = ReadFirstPass(before + first + "\n");
         EXPECT_EQ(shortOne.ended, !mayBeShort) << "'" << first << "' against its row's values '" << values << "'\n"
                                                << shortOne.log;
