@@ -218,4 +218,117 @@ TEST(ManualDataSets, DamagedValueIsRefusedWhereverItIsRead) {
     EXPECT_TRUE(taken.empty()) << "taken: " << ::testing::PrintToString(taken);
 }
 
+
+// The Values column of a data set's row in docs/control.md ("" without one):
+// `row` as the row names it, "F 24", "L" or "H 0` to `H 14".
+std::string ManualValues(const std::string& row) {
+    std::ifstream in(fs::path(RIVAX_TESTS_DIR) / ".." / "docs" / "control.md");
+    const std::string start = "| `" + row + "` | ";
+    bool valuesTable = false;  // the table made from the description, whose rows are its places
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("<!-- values of ", 0) == 0) valuesTable = true;
+        if (line.rfind("|", 0) != 0 && line.rfind("<!--", 0) != 0) valuesTable = false;
+        if (valuesTable || line.rfind(start, 0) != 0) continue;
+        const size_t end = line.find(" |", start.size());
+        return line.substr(start.size(), end - start.size());
+    }
+    return "";
+}
+
+// A data set gives every value its row lists, or is refused; only a row that
+// says which values may be left off lets it be short. Each case is a full
+// data set that the reader takes; given with its first value alone, it must
+// be taken where its row lets it be short and refused where it does not.
+TEST(ManualDataSets, ShortDataSetsAreThoseWhoseRowsLetThemBeShort) {
+    struct Case {
+        const char* row;
+        const char* before;
+        const char* line;
+        int nameWords;  // the letter, the number and, for Q, the component
+        const char* shortLine = nullptr;  // where not the first value alone
+    };
+    const Case cases[] = {
+        // Rows that let their data sets be short.
+        {"F 4", "", "F 4 0.5 50 0.01", 2},
+        {"F 6", "", "F 6 0.015 1.5 0.3", 2},
+        {"F 11", "", "F 11 2.65 -0.047", 2},
+        {"F 22", "", "F 22 0.35 2.0", 2},
+        {"F 23", "", "F 23 0 0", 2},
+        {"F 25", "", "F 25 0.35 2.0 0.5 0.8 5", 2},
+        {"F 28", "", "F 28 1 1 1 0.5", 2},
+        {"F 30", "", "F 30 0 0 0 0 0 0", 2},
+        {"F 31", "", "F 31 0.5 0.5", 2},
+        {"F 47", "", "F 47 0.05 1e10", 2},
+        {"F 58", "", "F 58 1 1 1 1 0.5 0.5 0.5 0.5 0.5 0.5", 2},
+        {"F 218", "", "F 218 10 0", 2},
+        {"G 1", "", "G 1 42 10 12 1", 2},
+        {"G 4", "", "G 4 2 2 2 0.5", 2},
+        {"G 6", "", "G 6 0 0 0 0.1 0.01", 2},
+        {"G 7", "", "G 7 1 1 1 1 1 1 1 1 0.5 0.5 0.5 0.5", 2},
+        {"G 12", "", "G 12 1 0.5", 2},
+        {"G 13", "", "G 13 0 10 12 4 6 2 12", 2, "G 13 0 10 12 4 6 2"},
+        {"G 18", "", "G 18 0.5 0.5 0.5 0.5 0.5 0.5", 2},
+        {"G 25", "", "G 25 1 1", 2},
+        {"G 42", "", "G 42 1 1", 2},
+        {"G 50", "", "G 50 1 1 1 1 1 1 1 1 1 1", 2},
+        {"K 1", "", "K 1 40000 50000", 2},
+        {"K 2", "", "K 2 0 1", 2},
+        {"K 4", "", "K 4 1 1 1 5 1 1", 2},
+        {"K 5", "", "K 5 0 0 0 0 0 0", 2},
+        {"K 6", "", "K 6 0 0 0 0 0 0", 2},
+        {"W 1", "", "W 1 50 1 1", 2},
+        {"W 6", "", "W 6 10 5", 2},
+        {"W 7", "", "W 7 1 10 5 0.5 0.5", 2},
+        {"P 2", "", "P 2 1 1 1 0 0", 2},
+        {"P 3", "", "P 3 2 2 2 1", 2},
+        {"L", "", "L 2 0.5 0.5", 2},
+        {"H 0` to `H 14", "", "H 1 1 0.5 1 1", 2},
+        {"B", "", "B 0 2 10 2 5", 2},
+        // Rows that do not: every value must be given.
+        {"F 33", "", "F 33 1e-20 1", 2},
+        {"F 52", "", "F 52 1 0.5 0.5", 2},
+        {"F 65", "", "F 65 50000 80000 50000 10000 1000", 2},
+        {"F 110", "F 60 1 0\n", "F 110 2.0 0.01", 2},
+        {"F 131", "", "F 131 1 0.5", 2},
+        {"F 150", "", "F 150 1 1", 2},
+        {"F 159", "", "F 159 1 0 0 1 0", 2},
+        {"F 200", "", "F 200 2 0.0001 0.0001 0.0001 0.0001", 2},
+        {"F 201", "", "F 201 1 4 1", 2},
+        {"F 237", "", "F 237 1 0.5", 2},
+        {"F 287", "", "F 287 6 0.5 2.0", 2},
+        {"F 350", "", "F 350 0 0 0 0", 2},
+        {"G 2", "", "G 2 2 10 2 5", 2},
+        {"G 22", "", "G 22 10 12 2 5 0 1 0.5", 2},
+        {"G 62", "", "G 62 1 1 1 1 0.5 0.5", 2},
+        {"K 3", "", "K 3 0.8 0.8 0.8 0.2 0.5 0.5", 2},
+        {"W 2", "", "W 2 2 10 20", 2},
+        {"W 4", "", "W 4 1 1 10 2 5 2 5", 2},
+        {"P 6", "", "P 6 0 0", 2},
+        {"P 16", "", "P 16 1 1 1 1", 2},
+        {"Q 4", "F 50 1\n", "Q 4 0 0 0 0.5 0.5", 3},
+        {"S", "", "S 1 0.001 0.01", 2},
+    };
+    InProjectDir here;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string values = ManualValues(c.row);
+        ASSERT_FALSE(values.empty()) << "docs/control.md has no row for " << c.row;
+        const bool mayBeShort =
+            values.find("may be left off") != std::string::npos || values.find("optional") != std::string::npos;
+        const std::string before = c.before;
+        const ReadOutcome full = ReadFirstPass(before + c.line + "\n");
+        ASSERT_FALSE(full.ended) << full.log;
+        std::istringstream words(c.line);
+        std::string first, word;
+        for (int k = 0; k <= c.nameWords && words >> word; ++k) first += (k ? " " : "") + word;
+        if (c.shortLine) first = c.shortLine;
+        const ReadOutcome shortOne = ReadFirstPass(before + first + "\n");
+        EXPECT_EQ(shortOne.ended, !mayBeShort) << "'" << first << "' against its row's values '" << values << "'\n"
+                                               << shortOne.log;
+        if (shortOne.ended) {
+            EXPECT_EQ(shortOne.status, -70) << shortOne.log;
+        }
+    }
+}
+
 }  // namespace
