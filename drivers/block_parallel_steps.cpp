@@ -121,6 +121,7 @@ void BuildTransportCoefficients() {
         FinishConvectionDiffusion(FirstSurface, LastSurface);
     } else {
         ComputeNeighbourCoefficients(FirstSurface, LastSurface);
+        WeighNeighbourCoefficientsInTime();
     }
 }
 

@@ -406,6 +406,7 @@ void BuildTurbulenceCoefficients(int coefficientSwitch) {
     } else {
         RunOverRange(StepRunsInParallel(kSwitchTurbulenceFaces) && FacePassesMayRunInChunks(), FirstSurface,
                      LastSurface, ComputeNeighbourCoefficients);
+        WeighNeighbourCoefficientsInTime();
         // The split sides need their own coefficients on every path, as
         // the serial one gives them.
         if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();

@@ -88,19 +88,24 @@ void ComputeConvectionDiffusionRange(int first, int last) {
     });
 }
 
+void WeighNeighbourCoefficientsInTime() {
+    if (SecondOrderEquation() || !(TimeStep > 1e-8 && Theta > 1e-8) || Equation >= kFirstComponentEquation) return;
+    // The transient terms give the flow's equations the old part of their
+    // neighbour terms. A component's storage term has none: with its
+    // coefficients weighted it would be carried at 1 - Theta of the flow's
+    // speed, so its equation stays implicit.
+    const double keep = 1.0 - Theta;
+    for (double* a : {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()}) {
+        for (int c = 1; c <= NoCells; ++c) a[c] *= keep;
+    }
+}
+
 void FinishConvectionDiffusion(int first, int last) {
     if (SecondOrderEquation()) {
         // Adds into slots of neighbouring surfaces: once, on this thread.
         SecondOrderConvection(first, last);
-    } else if (TimeStep > 1e-8 && Theta > 1e-8 && Equation < kFirstComponentEquation) {
-        // The transient terms give the flow's equations the old part of
-        // their neighbour terms. A component's storage term has none: with
-        // its coefficients weighted it would be carried at 1 - Theta of the
-        // flow's speed, so its equation stays implicit.
-        const double keep = 1.0 - Theta;
-        for (double* a : {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()}) {
-            for (int c = 1; c <= NoCells; ++c) a[c] *= keep;
-        }
+    } else {
+        WeighNeighbourCoefficientsInTime();
     }
     if (SplitFaceFlag > 0) ComputeMultiNeighbourCoefficients();
 }

@@ -155,6 +155,10 @@ bool FacePassesMayRunInChunks();
 // range the chunks covered: the second-order convection, the time weighting
 // of unsteady runs and the split-face hand-over.
 void FinishConvectionDiffusion(int first, int last);
+// The time weighting alone (F 61, in a run in time): every first-order
+// coefficient pass must take it, since the transient terms add the old part
+// of the neighbour terms to whatever coefficients they find.
+void WeighNeighbourCoefficientsInTime();
 // The stricter variant used for turbulence equations: boundary sides get 0,
 // and a surface of the wrong orientation is reported and left alone.
 void ComputeNeighbourCoefficients(int first, int last);

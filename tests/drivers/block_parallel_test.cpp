@@ -87,6 +87,16 @@ TEST_F(BlockParallelCase, SwitchesMakeEveryStepSerial) {
     EXPECT_EQ(FieldsAfterTwoIterations("G 50 1 1 1 1 1 1 1 1 1 1\n", 3), serial);
 }
 
+// G 50's first value gives k and epsilon the power-law faces; in a run in
+// time under F 61 they take the time weighting of the serial faces, which
+// the old part of the transient terms completes, or the neighbour terms
+// would count 1 / (1 - theta) times.
+TEST_F(BlockParallelCase, PowerLawFacesOfKAndEpsilonTakeTheTimeWeighting) {
+    const std::string timed = "F 17 1\nF 61 0.5\n";
+    const std::vector<double> serial = FieldsAfterTwoIterations(timed);
+    EXPECT_TRUE(Close(FieldsAfterTwoIterations(timed + "G 50 1 0 0 0 0 0 0 0 1 0\n", 2), serial));
+}
+
 TEST_F(BlockParallelCase, OuterIterationsCountOnePassAsTwo) {
     Start("K 1 3\nF 1 D\n");
     WaterFlowActiveFlag = 1;

@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Threads, ChannelConvergence, ::testing::Values(0, 4),
 // also with second-order k and epsilon, whose far coefficients the chunked
 // coefficient pass must give as the serial one does. Two threads show a
 // fault of the chunks, so a machine of two cores runs every case; 4 runs
-// where the runtime has them.
+// where the runtime has them. In a run in time under F 61 the threaded
+// pass of k weighs its neighbour coefficients by 1 - theta as the serial
+// one does: the old part of the transient terms completes them.
 TEST_F(PressureCorrectionCase, SerialAndThreadedRunsGiveTheSameFlow) {
     if (kProcessThreads < 2) GTEST_SKIP() << "the runtime has one thread";
     const struct {
@@ -92,7 +94,8 @@ TEST_F(PressureCorrectionCase, SerialAndThreadedRunsGiveTheSameFlow) {
         std::vector<int> threads;
     } cases[] = {{"", {0, 1}},
                  {"G 50 0 0 0 0 0 0 0 0 1 0\n", {0, 1, 2, 4}},
-                 {"G 50 0 0 0 0 0 0 0 0 1 0\nK 6 1 1 1 0 1 1\n", {0, 1, 2, 4}}};
+                 {"G 50 0 0 0 0 0 0 0 0 1 0\nK 6 1 1 1 0 1 1\n", {0, 1, 2, 4}},
+                 {"G 50 0 0 0 0 0 0 0 0 1 0\nF 17 1\nF 61 0.5\n", {0, 1, 2, 4}}};
     for (const auto& t : cases) {
         SCOPED_TRACE(t.solver);
         std::vector<double> serial;
