@@ -53,15 +53,6 @@ bool ComponentRowsHeld() {
     return !Unsteady() || (ComponentsOld.exists() && ComponentsOld.extent1() >= rows && ComponentsOld.extent2() >= cells);
 }
 
-// A monitor file that cannot be created ends the run, and says so.
-void CreateEmptyMonitorFile() {
-    FILE* fp = OpenPlainOutput("timeo", false);
-    if (fp && std::fclose(fp) == 0) return;
-    LogAppend("cannot open file 'timeo' \n");
-    SetStatusText("cannot open file 'timeo' ");
-    EndRun(-3);
-}
-
 // Gives Cf back as the driver found it, also when a solve ends the run.
 class ComponentField {
 public:
@@ -180,7 +171,8 @@ int ComputeComponents() {
         }
     }
     if (NoBoundaryCells > 0) AddBlockInterfaceSources();
-    if (Unsteady() && NoTimeoRecords > 0) CreateEmptyMonitorFile();
+    // The component steps write no monitor line, so `timeo` stays as the
+    // flow before them left it: emptied here, `F 2 UWC` lost the W steps' lines.
 
     const int steps = Unsteady() ? iterGlobalMax : 1;
     if (NoComponents <= 0) {

@@ -495,19 +495,25 @@ TEST_F(CompresFile, UnwritableNameEndsTheRun) {
     EXPECT_TRUE(std::filesystem::is_directory(here_.dir().file("compres")));
 }
 
-// An unsteady component run with monitor records creates `timeo` empty; when
-// it cannot, the run ends with status -3 and says why.
-TEST(ComponentRuns, MonitorFileThatCannotBeCreatedEndsTheRun) {
+// An unsteady component run writes no monitor line: the `timeo` of the flow
+// before it (`F 2 UWC`) stays whole, and one that could not be written to
+// does not end the run.
+TEST(ComponentRuns, MonitorFileOfTheFlowBeforeIsKept) {
     InProjectDir here;
     ASSERT_TRUE(WriteChannelProject(here.dir().path(), StillPool("UC", kDecay)));
     ASSERT_EQ(here.dir().runInProcess(), 1);
-    std::filesystem::create_directory(here.dir().file("timeo"));
+    ASSERT_GT(TimeStep, 1e-8);  // F 33: a run in time
+    const std::string lines = "0.0000e+00 1.000000e+00 \n1.0000e+01 9.000000e-01 \n";
+    here.dir().write("timeo", lines);
     NoTimeoRecords = 1;
     EngineCall call = CallEngine([] { return ComputeComponents(); });
-    EXPECT_TRUE(call.ended);
-    EXPECT_EQ(call.status, -3);
-    EXPECT_NE(call.log.find("cannot open file 'timeo' \n"), std::string::npos) << call.log;
-    EXPECT_STREQ(StatusText, "cannot open file 'timeo' ");
+    EXPECT_FALSE(call.ended) << call.log;
+    EXPECT_EQ(here.dir().read("timeo"), lines);
+    std::filesystem::remove(here.dir().file("timeo"));
+    std::filesystem::create_directory(here.dir().file("timeo"));
+    call = CallEngine([] { return ComputeComponents(); });
+    EXPECT_FALSE(call.ended) << call.log;
+    EXPECT_TRUE(std::filesystem::is_directory(here.dir().file("timeo")));
 }
 
 }  // namespace
