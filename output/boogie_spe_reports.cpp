@@ -12,6 +12,7 @@
 #include "base/output_file.h"
 #include "base/written_outputs.h"
 #include "output/output_names.h"
+#include "output/output_services.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
 
@@ -76,7 +77,7 @@ int ColumnTopCell(int c) {
 bool WriteSlopingAreaReport() {
     double sloping = 0.0, flat = 0.0;
     for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c) {
-        if (Ccellb[c] != 0) continue;
+        if (Ccellb[c] != 0 || ColumnCountedElsewhere(c)) continue;
         const int t = ColumnTopCell(c);
         const int s = Csurfb[c];
         const double u = Cu[t], v = Cv[t];

@@ -51,6 +51,15 @@ struct ColumnFlow {
 
 }  // namespace
 
+bool ColumnCountedElsewhere(int c) {
+    for (int b = std::min(NoBlocks, kMaxBlocks); b >= 1; --b) {
+        const BlockRecord& r = BlockTable[b];
+        if (r.depthAveraged != 1) continue;
+        return c >= r.firstCell && c <= r.lastCell && FirstCell < r.firstCell;
+    }
+    return false;
+}
+
 void WriteProbeFile() {
     const bool numbered = NumberedOutputOn();
     const std::string name = numbered ? NextNumberedName("pirak_", 5, ".dat") : "PirakPkt.dat";
@@ -91,7 +100,7 @@ bool WriteHabitatTable() {
     std::vector<ColumnFlow> columns;
     double maxDepth = 0.0, maxSpeed = 0.0;
     for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c) {
-        if (!IsBedCell(c)) continue;
+        if (!IsBedCell(c) || ColumnCountedElsewhere(c)) continue;
         double h = 0.0, s = 0.0;
         for (int t = c, steps = 0; t > 0 && t <= NoCells && steps < NoCells; t = ValueAt(Ccellt, t), ++steps) {
             const double half = ValueAt(Ckdist, t);

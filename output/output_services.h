@@ -47,6 +47,10 @@ void WriteProbeFile();
 void WriteBedPointFile();
 void WriteBoundaryEdgeFile();
 bool WriteHabitatTable();
+// A cell of the depth-averaged block (F 68 1 and 3) while the grid's own
+// cells are active too, as after reading a grid: its column is counted
+// through those, and counted again it would weigh twice in the tables.
+bool ColumnCountedElsewhere(int c);
 
 // Exports that no run letter starts (the `rivax-export` tool reaches them). The grid and start fields as an
 // OpenFOAM case in the working directory (eight files, 0 when written); the

@@ -272,4 +272,28 @@ TEST(CellTablesEngine, TablesOfAChannelRun) {
     EXPECT_NEAR(std::stod(Words(habitat[20])[0]), spec.depth, 1e-4);
 }
 
+// Under the depth-averaged drivers a grid read gets a block of one cell per
+// column behind its own, and both are active before any flow: each column is
+// still tabled once, through its own cells.
+TEST(CellTablesEngine, HabitatOfAReadGridCountsEachColumnOnce) {
+    for (const char* model : {"F 68 0\n", "F 68 1\n", "F 68 3\n"}) {
+        SCOPED_TRACE(model);
+        ProjectDir dir;
+        ChannelSpec spec = ResultsChannel(std::string("F 329 1 1 0 0 0 0 0 0 0 0 0 0 1\n") + model);
+        spec.letters = "UMX";
+        ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+        const EngineRun run = dir.run();
+        ASSERT_EQ(run.status, 0) << JoinLines(run.boogie);
+        double depthArea = 0.0, speedArea = 0.0;
+        for (const std::string& line : SplitLines(dir.read("habitat"))) {
+            const std::vector<std::string> w = Words(line);
+            if (w.size() != 4u || line[0] == 'D') continue;
+            depthArea += std::stod(w[1]);
+            speedArea += std::stod(w[3]);
+        }
+        EXPECT_NEAR(depthArea, spec.length * spec.width, 1e-4);
+        EXPECT_NEAR(speedArea, spec.length * spec.width, 1e-4);
+    }
+}
+
 }  // namespace
