@@ -58,6 +58,14 @@ void CopyCells(Array1<double>& to, const Array1<double>& from) {
 }
 
 void KeepOldTimeLevel() {
+    // The second order in time (F 208) takes the level before the old one
+    // too; left at its start value, its U and V would be driven towards
+    // 4/3 of the old velocity at every step.
+    if (TimeOrder >= 1) {
+        CopyCells(Cu_old2, Cu_old);
+        CopyCells(Cv_old2, Cv_old);
+        CopyCells(Cw_old2, Cw_old);
+    }
     CopyCells(Cu_old, Cu);
     CopyCells(Cv_old, Cv);
     CopyCells(Cw_old, Cw);

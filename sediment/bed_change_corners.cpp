@@ -169,8 +169,10 @@ void ApplyWeighting(Column& col, const CornerRules& rules) {
         const int bottom = Link(Csurfb, col.c);
         const double nx = IsGridSurface(bottom) ? Fvecx[bottom] : 0.0, ny = IsGridSurface(bottom) ? Fvecy[bottom] : 0.0;
         // A steep bed under a small F 109 would give factors below zero, so
-        // the slope share stays within -1..1.
-        const double s = std::clamp(nx / CotAngle1, -1.0, 1.0);
+        // the slope share stays within -1..1. A bed without slope along x has
+        // none to share, also under a cotangent of 0, where 0 / 0 would give
+        // every corner a move that is no number.
+        const double s = nx == 0.0 ? 0.0 : std::clamp(nx / CotAngle1, -1.0, 1.0);
         const double h = erosion ? -1.0 : s;
         for (int k = 0; k < 4; ++k) {
             double dx = 0.0, dy = 0.0;

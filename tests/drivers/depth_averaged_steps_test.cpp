@@ -2,7 +2,9 @@
 // the hydrostatic driver and the failure of the simplified momentum step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "state/globals.h"
 #include "state/grid_data.h"
 #include "state/timei_data.h"
+#include "tests/drivers/water_solve_case.h"
 #include "tests/flow/flow_case.h"
+#include "tests/support/text_words.h"
 
 namespace {
 
@@ -218,5 +222,53 @@ TEST_F(DepthAveragedSteps, TimeiWindIsTheDefaultDriversWind) {
     WindDragFormula = 0;
     stime = 0.0;
 }
+
+// ---- Second order in time ------------------------------------------------------
+
+struct TimeOrderRow {
+    const char* name;
+    const char* control;
+};
+
+void PrintTo(const TimeOrderRow& r, std::ostream* os) { *os << r.name; }
+
+class DepthAveragedTimeOrder : public ::testing::TestWithParam<TimeOrderRow> {};
+
+// The U of every cell of `result` (the third word of its C lines).
+std::vector<double> ResultU(const ProjectDir& dir) {
+    std::vector<double> u;
+    std::istringstream in(dir.read("result"));
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() == 8 && w[0] == "C") u.push_back(std::stod(w[2]));
+    }
+    return u;
+}
+
+// A flow run in time on the channel: the second order of F 208 settles at
+// the velocities of the first order, where a second old level left at its
+// start value pushed U and V towards 4/3 of the old ones at every step.
+TEST_P(DepthAveragedTimeOrder, SecondOrderSettlesAtTheFirstOrdersVelocities) {
+    const std::string control = std::string("K 1 40\nF 17 1\n") + GetParam().control;
+    ProjectDir first, second;
+    const EngineRun a = RunChannelWater(first, control);
+    const EngineRun b = RunChannelWater(second, control + "F 208 1\n");
+    ASSERT_EQ(a.status, 1) << JoinLines(a.boogie);
+    ASSERT_EQ(b.status, 1) << JoinLines(b.boogie);
+    const std::vector<double> u1 = ResultU(first), u2 = ResultU(second);
+    ASSERT_FALSE(u1.empty());
+    ASSERT_EQ(u1.size(), u2.size());
+    double largest = 0.0, worst = 0.0;
+    for (size_t n = 0; n < u1.size(); ++n) {
+        largest = std::max(largest, std::fabs(u1[n]));
+        worst = std::max(worst, std::fabs(u2[n] - u1[n]));
+    }
+    EXPECT_LT(worst, 0.01 * largest) << "largest |U| " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedTimeOrder,
+                         ::testing::Values(TimeOrderRow{"DepthAveraged", "F 68 3\n"},
+                                           TimeOrderRow{"Hydrostatic", "F 68 1\n"}),
+                         [](const ::testing::TestParamInfo<TimeOrderRow>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(BedChangeCase, UnplacedChangeIsReportedWithLetterS) {
 
 // ---- The F 205 weightings ------------------------------------------------------
 
-enum class Setup { kPlain, kNeRaised, kStaircase, kEastwardFlow, kEastDry, kSlopedBottom };
+enum class Setup { kPlain, kNeRaised, kStaircase, kEastwardFlow, kEastDry, kSlopedBottom, kLevelBottomUpright };
 
 struct WeightingCase {
     const char* name;
@@ -275,6 +275,9 @@ const WeightingCase kWeighting[] = {
     {"SlopedBottomErosion", 9, -0.04, Setup::kSlopedBottom, {4, 4, 4, 4},
      {1 - 0.7071067811865475, 1 - 0.7071067811865475, 1 + 0.7071067811865475, 1 + 0.7071067811865475}},
     {"SlopedBottomAllSidesWet", 10, -0.04, Setup::kSlopedBottom, {4, 4, 4, 4}, {1, 1, 1, 1}},
+    // A level bed under an F 109 cotangent of 0 has no slope to share: the
+    // corners move alike (0 / 0 would make every move no number).
+    {"LevelBottomUprightDeposition", 9, 0.04, Setup::kLevelBottomUpright, {4, 4, 4, 4}, {1, 1, 1, 1}},
 };
 
 class CornerWeighting : public BedChangeCase, public ::testing::WithParamInterface<WeightingCase> {};
@@ -296,6 +299,11 @@ TEST_P(CornerWeighting, WeightsAndFactors) {
         case Setup::kSlopedBottom:
             Fvecx[Csurfb[c]] = 0.6;
             Fvecy[Csurfb[c]] = 0.0;
+            break;
+        case Setup::kLevelBottomUpright:
+            Fvecx[Csurfb[c]] = 0.0;
+            Fvecy[Csurfb[c]] = 0.0;
+            CotAngle1 = 0.0;
             break;
         case Setup::kPlain: break;
     }
