@@ -610,7 +610,12 @@ void PrintDivergenceDetails() {
     LogLines out;
     AddResidualLine(out);
     AddDefectLine(out);
-    if (Bkooi.exists() && Bkooj.exists()) {
+    // The cell is that of the largest mass defect, which only a pressure
+    // correction finds (F 171 4 and 5 solve none): without one there is no
+    // cell to name, and cell 0's zeros would point at a column of no depth.
+    const bool named = c >= 1;
+    if (!named) out.add("No cell is named: no pressure correction has computed the mass defects of the cells\n");
+    if (named && Bkooi.exists() && Bkooj.exists()) {
         const int column = ValueAt(Cbedcell, c);
         out.add("Largest residual is in cell i=%d, j=%d\n", ValueAt(Bkooi, column), ValueAt(Bkooj, column));
         // A thin cell at a shallow margin is where most runs go wrong.
@@ -626,17 +631,20 @@ void PrintDivergenceDetails() {
         out.add("Time: %lf seconds\n", stime);
         AddDischargeLines(out, true);
     }
-    out.add("Debugging information: Cell height: %lf meters\n", 2.0 * ValueAt(Ckdist, c));
-    out.add("Horizontal cell distances: %lf %lf meters\n", 2.0 * ValueAt(Cidist, c), 2.0 * ValueAt(Cjdist, c));
-    out.add("Roughness %lf meters, Neighbour cells (wsentb): %d %d %d %d %d %d\n", ValueAt(Croughness, c),
-            ValueAt(Ccellw, c), ValueAt(Ccells, c), ValueAt(Ccelle, c), ValueAt(Ccelln, c), ValueAt(Ccellt, c),
-            ValueAt(Ccellb, c));
-    out.add("Neighbour areas (wsen): %lf %lf %lf %lf\n", ValueAt(Farea, ValueAt(Csurfw, c)),
-            ValueAt(Farea, ValueAt(Csurfs, c)), ValueAt(Farea, ValueAt(Csurfe, c)), ValueAt(Farea, ValueAt(Csurfn, c)));
-    const int bed = ValueAt(Csurfb, c);
-    out.add("Bed surface vector components: %lf %lf %lf\n", ValueAt(Fvecx, bed), ValueAt(Fvecy, bed),
-            ValueAt(Fvecz, bed));
-    out.add("Bed area components: %lf %lf %lf\n", ValueAt(Fareax, bed), ValueAt(Fareay, bed), ValueAt(Fareaz, bed));
+    if (named) {
+        out.add("Debugging information: Cell height: %lf meters\n", 2.0 * ValueAt(Ckdist, c));
+        out.add("Horizontal cell distances: %lf %lf meters\n", 2.0 * ValueAt(Cidist, c), 2.0 * ValueAt(Cjdist, c));
+        out.add("Roughness %lf meters, Neighbour cells (wsentb): %d %d %d %d %d %d\n", ValueAt(Croughness, c),
+                ValueAt(Ccellw, c), ValueAt(Ccells, c), ValueAt(Ccelle, c), ValueAt(Ccelln, c), ValueAt(Ccellt, c),
+                ValueAt(Ccellb, c));
+        out.add("Neighbour areas (wsen): %lf %lf %lf %lf\n", ValueAt(Farea, ValueAt(Csurfw, c)),
+                ValueAt(Farea, ValueAt(Csurfs, c)), ValueAt(Farea, ValueAt(Csurfe, c)),
+                ValueAt(Farea, ValueAt(Csurfn, c)));
+        const int bed = ValueAt(Csurfb, c);
+        out.add("Bed surface vector components: %lf %lf %lf\n", ValueAt(Fvecx, bed), ValueAt(Fvecy, bed),
+                ValueAt(Fvecz, bed));
+        out.add("Bed area components: %lf %lf %lf\n", ValueAt(Fareax, bed), ValueAt(Fareay, bed), ValueAt(Fareaz, bed));
+    }
     out.flush();
 
     if (DebugFilesOption > 0) {

@@ -213,7 +213,11 @@ void CoupleGroundwater(int column, const Node (&n)[4], double moved) {
         return;
     }
     g += f * moved;
-    if (F333Option == 2 && column + 1 < static_cast<int>(Bgroundwater.size())) g = std::max(g, Bgroundwater[column + 1]);
+    // The last column has no next one: the slot after it holds no level
+    // (0 m), which would lift a groundwater below the datum onto it.
+    if (F333Option == 2 && column < NoBedCells && column + 1 < static_cast<int>(Bgroundwater.size())) {
+        g = std::max(g, Bgroundwater[column + 1]);
+    }
 }
 
 bool HasPlaneSix() { return GridLevels.exists() && GridLevels.extent1() > 6; }

@@ -689,4 +689,25 @@ INSTANTIATE_TEST_SUITE_P(Depths, DivergedRun,
                                            DivergedRow{"Shallow", 0.1, "give F 92 1 and F 94 0.03 0.05"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// F 171 4 solves no pressure correction, which alone finds the cell of the
+// largest mass defect: the report names none rather than a column (0, 0).
+TEST(DivergedRunWithoutPressureCorrection, NamesNoCell) {
+    ProjectDir dir;
+    ChannelSpec spec = GridTestChannel(3);
+    spec.letters = "UW";
+    spec.extraControl = "K 1 4\nF 301 0.001\nF 171 4\n";
+    ASSERT_TRUE(WriteChannelProject(dir.path(), spec));
+    EngineRun r = dir.run();
+    EXPECT_EQ(r.status, -1);
+    const std::string log = JoinLines(r.boogie);
+    EXPECT_NE(log.find("Solution diverged after"), std::string::npos) << log;
+    EXPECT_NE(log.find("No cell is named: no pressure correction has computed the mass defects of the cells"),
+              std::string::npos)
+        << log;
+    for (const char* absent : {"Largest residual is in cell", "Column i=", "Shallow margins", "Debugging information"}) {
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    }
+    EXPECT_NE(log.find("Please look at the ParaView2.vtk file"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/placeholder.h"
+#include "state/sediment_data.h"
 #include "tests/support/control_text.h"
 #include "tests/surface/surface_case.h"
 
@@ -315,6 +316,28 @@ TEST_F(SurfaceTfs, NodesStayAboveTheBedAndMoveAtMostATenthOfTheirDepth) {
     call = Call([] { surface_tfs(0, 1); });
     ASSERT_FALSE(call.ended) << call.log;
     EXPECT_NEAR(Node(3, 3), MinSurfaceDepth, 1e-12);
+}
+
+// F 333 2 keeps each column's groundwater at least at the next column's;
+// the last column has none, and keeps its own level below the datum.
+TEST_F(SurfaceTfs, GroundwaterOfTheLastColumnFollowsNoNextColumn) {
+    FreeSurfaceOption = 1;  // every top cell at its hydrostatic pressure: no move
+    GroundwaterOption = 1;
+    LayerBlockOption = 1;
+    F333Option = 2;
+    for (Array1<double>* a : {&Bgroundwater, &BlayerSlope}) {
+        a->release();
+        ASSERT_TRUE(a->allocate(static_cast<size_t>(NoBedCells) + 5));
+    }
+    for (int n = 1; n <= NoBedCells; ++n) {
+        Bgroundwater[n] = -5.0;
+        BlayerSlope[n] = -10.0;
+    }
+    Bgroundwater[2] = -3.0;
+    EngineCall call = Call([] { surface_tfs(0, 1); });
+    ASSERT_FALSE(call.ended) << call.log;
+    EXPECT_DOUBLE_EQ(Bgroundwater[1], -3.0);
+    EXPECT_DOUBLE_EQ(Bgroundwater[NoBedCells], -5.0);
 }
 
 // The friction blend of F 353 2 reaches nine node lines upstream of the
