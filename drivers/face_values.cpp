@@ -43,8 +43,10 @@ double FaceCoefficient(int s, int c1, int c2, double area) {
     return d * area * kDensity * area;
 }
 
-// Whether the surface joins a cell to the one directly above it.
-bool StackedCells(int c1, int c2) { return c2 == c1 + 1; }
+// Whether the surface joins a cell to the one directly above it. Numbers
+// alone do not tell: the next number is also the cell of a one-cell column
+// beside a column's top cell, and that face lies between two columns.
+bool StackedCells(int c1, int c2) { return c2 == c1 + 1 && Ccellt[c1] == c2; }
 
 // The free-surface term of a face between two columns: the water that a
 // level change over the plan areas of both cells moves in one time step,

@@ -143,6 +143,28 @@ TEST_F(FaceValues, SplitSideKeepsItsOwnAreasUnderTheLeastArea) {
     EXPECT_DOUBLE_EQ(Cae[g.cell(0, 0, 1)], 1e-3 * 10.0 * 1000.0 * 10.0);
 }
 
+// Columns of one cell each: every cell's neighbour across a side is the next
+// number, and the faces between them are faces between columns all the same.
+TEST_F(FaceValues, OneCellColumnsBesideEachOtherAreColumnsAllTheSame) {
+    const BoxGrid g = Columns(3, 2, 1, {10.0, 10.0, 0.1});
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3;
+    const int a = g.cell(0, 0, 0), b = g.cell(0, 1, 0);
+    ASSERT_EQ(b, a + 1);
+    const double least = 1e-3 * 10.0 * 1000.0 * 10.0;
+    F184Option = 1;
+    ComputeFaceValuesParallel();
+    EXPECT_DOUBLE_EQ(Can[a], least);
+    EXPECT_DOUBLE_EQ(Cas[b], least);
+    EXPECT_DOUBLE_EQ(Cae[a], least);
+    F184Option = 0;
+    F271Option = 1;
+    TimeStep = 5.0;
+    const double term = (100.0 + 100.0) * 0.125 / (5.0 * 9.81) / 1.0;
+    ComputeFaceValuesParallel();
+    EXPECT_DOUBLE_EQ(Can[a], 1e-3 * 1.0 * 1000.0 * 1.0 + term);
+    EXPECT_DOUBLE_EQ(Cae[a], 1e-3 * 1.0 * 1000.0 * 1.0 + term);
+}
+
 std::vector<double> Coefficients() {
     std::vector<double> all;
     for (const Array1<double>* a : {&Cae, &Caw, &Can, &Cas, &Cat, &Cab}) {
