@@ -7,6 +7,10 @@
 // relaxation factors and start values of the flow fields.
 void InitialiseFlowRun();
 
+// The roughness height (m) the flow gives every cell before a bed roughness
+// of its own: F 16, or from W 1's Strickler coefficient, at least 1e-5 m.
+double UniformWallRoughness();
+
 // Discharges of the groups at the current time, outflow marks and the inflow
 // and outflow terms of the equation being built.
 void SetInflowBoundaryConditions();

@@ -12,6 +12,11 @@
 #include "state/globals.h"
 #include "state/quality_data.h"
 
+double UniformWallRoughness() {
+    const double w = WallRoughness < 0.0 ? std::pow(26.0 / StricklerCoefficient, 6.0) : WallRoughness;
+    return std::max(w, 1e-5);
+}
+
 namespace {
 
 constexpr double kRhoG = 9810.0;
@@ -264,8 +269,7 @@ void CoarseLevelRoughness() {
 }
 
 void SetRoughness() {
-    if (WallRoughness < 0.0) WallRoughness = std::pow(26.0 / StricklerCoefficient, 6.0);
-    WallRoughness = std::max(WallRoughness, 1e-5);
+    WallRoughness = UniformWallRoughness();
     for (int c = 1; c <= NoCells; ++c) Croughness[c] = WallRoughness;
 
     if (FlowInitialisedFlag == 1 && RoughnessOption >= 2 && RoughnessOption <= 6 && Broughness.exists() &&

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "flow/flow_services.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/node_lines.h"
@@ -232,6 +233,15 @@ void CornerRule(const ShoreColumn& s, int k, double t) {
     s.MoveTo(k, x, y);
 }
 
+// The bed roughness of a column's bed cell. A grid built before the flow
+// has started (letters U and Y) holds none yet, and 0 would make F 235 15
+// and 16 do nothing: such a cell takes the roughness the flow gives it.
+double ShoreRoughness(int bed) {
+    const bool held = Croughness.exists() && bed > 0 && static_cast<size_t>(bed) < Croughness.size();
+    const double ks = held ? Croughness[bed] : 0.0;
+    return ks > 0.0 ? ks : UniformWallRoughness();
+}
+
 void MarkTriangle(const ShoreColumn& s, int k, double t) {
     const int a = kSideA[k], b = kSideB[k], o = kOpposite[k];
     Ctrekant[s.bed] = k;
@@ -240,7 +250,7 @@ void MarkTriangle(const ShoreColumn& s, int k, double t) {
         s.B(b) = std::min(s.B(b), s.T(b) - t);
         s.B(o) = std::min(s.B(o), s.T(o) - 2.0 * t);
     } else if (TrekantOption == 15) {
-        const double ks = Croughness.exists() ? Croughness[s.bed] : 0.0;
+        const double ks = ShoreRoughness(s.bed);
         s.T(k) = std::min({s.T(k), s.T(a), s.T(b), s.T(o)});
         s.B(k) = std::min(s.B(k), s.T(k));
         s.B(o) = std::min(s.B(o), s.T(o) - ks);
@@ -248,7 +258,7 @@ void MarkTriangle(const ShoreColumn& s, int k, double t) {
 }
 
 void DeepenShallowColumn(const ShoreColumn& s) {
-    const double ks = Croughness.exists() ? Croughness[s.bed] : 0.0;
+    const double ks = ShoreRoughness(s.bed);
     double sum = 0.0;
     int deepest = 0;
     for (int k = 1; k <= 4; ++k) {

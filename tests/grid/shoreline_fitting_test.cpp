@@ -219,6 +219,23 @@ TEST_F(Shoreline, TrekantFifteenLowersACornerSlidAtAConvexCorner) {
     }
 }
 
+// F 235 16 deepens a shallow column's deepest corner to a fifth of the bed
+// roughness below its top, also on a grid built before the flow has given
+// its cells a roughness: the north-east column, 3 cm deep at every corner,
+// under F 16 0.3 m.
+TEST_F(Shoreline, TrekantSixteenDeepensByTheRoughnessBeforeTheFlow) {
+    for (int option : {0, 16}) {
+        Build("F 102 1\nF 94 0.025 0.2\nF 16 0.3\nF 235 " + std::to_string(option) + "\n",
+              [](double x, double y) { return x >= 3.0 && y >= 2.0 ? 0.03 : 1.0; });
+        Generated();
+        const int bed = static_cast<int>(Gridz[5][4][0]);
+        ASSERT_GT(bed, 0);
+        ASSERT_EQ(Ccellt[bed], 0) << "a column of one cell";
+        EXPECT_NEAR(Pz1[Cpoint1[bed]], option == 16 ? 1.0 - 0.2 * 0.3 : 0.97, 1e-9) << "F 235 " << option;
+        EXPECT_NEAR(Pz1[Cpoint2[bed]], 0.97, 1e-9) << "F 235 " << option;
+    }
+}
+
 TEST_F(Shoreline, MidpointCutAwayFromBlockCorners) {
     Build("F 102 4\nF 94 0.025 0.2\n", [](double, double) { return 1.0; });
     GridRegion[5][4] = 1;  // the north-east column dry: (4, 4) gets a convex corner 3
