@@ -71,12 +71,6 @@ void AddDischargeLines(LogLines& out, bool all) {
     }
 }
 
-void AppendResidualRow() {
-    FILE* fp = OpenSideLog("quorva", true);
-    std::fprintf(fp, "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
-                 MaxResidual[4], MaxResidual[5], MaxResidual[6]);
-    CloseSideLog(fp, "quorva");
-}
 
 void AddTimingLines(LogLines& out) {
     for (int i = 1; i <= kTimingLines && i < kTimingMarks; ++i) {
@@ -126,6 +120,14 @@ void ReportSettledSurface() {
 }
 
 }  // namespace
+
+void AppendResidualRowIfKept() {
+    if (ResidualFileFlag != 1) return;
+    FILE* fp = OpenSideLog("quorva", true);
+    std::fprintf(fp, "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
+                 MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+    CloseSideLog(fp, "quorva");
+}
 
 void AddMonitorLine(LogLines& out) {
     const int last = LastReadable();
@@ -190,7 +192,7 @@ void WriteResidualReport(int pass) {
     // The history row follows the residual line of the same pass.
     out.flush();
     out = LogLines();
-    if (ResidualFileFlag == 1) AppendResidualRow();
+    AppendResidualRowIfKept();
     if (DebugOption == 'D') {
         out.add("NoCells = %d, NoSurfaces = %d, NoPoints = %d, InnerIter = %d\n", NoCells, NoSurfaces, NoPoints, pass);
     }

@@ -18,6 +18,10 @@ class LogLines;
 // The P 11 monitor line of a residual report.
 void AddMonitorLine(LogLines& out);
 
+// The `quorva` row of a residual line (F 293 1): every driver that writes
+// "Iter: N, Resid: ..." adds one, so that the history follows the log.
+void AppendResidualRowIfKept();
+
 // A flow driver's outer iterations have run to their limit (`iterations`,
 // K 1 for a stand-alone run). A steady stand-alone computation that has not
 // converged (FlowConvergedFlag 0) and has not failed says so in `boogie` and

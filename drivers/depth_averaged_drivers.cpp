@@ -179,6 +179,7 @@ bool DepthAveragedPasses() {
         if (lastPass && PrintSkip == 0) {
             LogAppend("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
                       MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+            AppendResidualRowIfKept();
         }
         SetStatusText("%d ResMax: %8.2e for eq: %d", Iter, ResMax, equation);
         if (PassFailed()) return false;

@@ -227,6 +227,7 @@ void WriteReport(int pass, bool converged) {
             ValueAt(Cv, c), ValueAt(Cw, c));
     AddMonitorLine(out);
     out.flush();
+    AppendResidualRowIfKept();
 }
 
 enum class PassEnd { kGoOn, kReturn };

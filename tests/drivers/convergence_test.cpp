@@ -597,23 +597,47 @@ EngineRun RunChannel(ProjectDir& dir, const std::string& extra) {
     return dir.run();
 }
 
-TEST(ConvergenceRun, HistoryRowsMatchTheResidualLines) {
+// Every driver keeps the history of its residual lines: the fast and the
+// depth-averaged drivers write their own lines, and left `quorva` at its
+// header line.
+struct QuorvaHistoryRow {
+    const char* name;
+    const char* driver;
+    bool notConverged;  // four iterations leave the default driver short of convergence
+};
+
+class QuorvaHistoryRun : public ::testing::TestWithParam<QuorvaHistoryRow> {};
+
+TEST_P(QuorvaHistoryRun, HistoryRowsMatchTheResidualLines) {
     ProjectDir dir;
-    EngineRun r = RunChannel(dir, "K 1 4\nF 293 1\n");
-    // Four iterations leave the flow short of convergence.
-    EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    EngineRun r = RunChannel(dir, std::string("K 1 4\nF 293 1\n") + GetParam().driver);
+    if (GetParam().notConverged) {
+        EXPECT_EQ(r.status, kNotConvergedStatus) << JoinLines(r.boogie);
+    }
     const std::vector<std::string> history = SplitLines(dir.read("quorva"));
-    ASSERT_GE(history.size(), 2u);
+    ASSERT_GE(history.size(), 2u) << JoinLines(r.boogie);
     EXPECT_EQ(history[0], "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon");
     std::vector<std::string> iterations;
     for (const std::string& line : r.boogie) {
-        if (line.rfind("Iter: ", 0) == 0) iterations.push_back(line.substr(6, line.find(',') - 6));
+        if (line.rfind("Iter: ", 0) == 0 && line.find(", Resid: ") != std::string::npos) {
+            iterations.push_back(line.substr(6, line.find(',') - 6));
+        }
     }
     ASSERT_EQ(iterations.size(), history.size() - 1);
     for (size_t k = 0; k < iterations.size(); ++k) {
         EXPECT_EQ(history[k + 1].substr(0, history[k + 1].find(' ')), iterations[k]);
     }
 }
+
+constexpr QuorvaHistoryRow kQuorvaHistoryRows[] = {
+    {"Default", "", true},
+    {"Fast", "F 170 1\n", false},
+    {"DepthAveraged", "F 68 3\n", false},
+    {"Hydrostatic", "F 68 1\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QuorvaHistoryRun, ::testing::ValuesIn(kQuorvaHistoryRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The report names the column of the cell, and for a shallow column the
 // F 86 that lets its margin fall dry.
