@@ -680,10 +680,17 @@ int WriteGridCompanionFiles() {
 void WriteKoosurfFiles() {
     if (NoBlocks < 1) return;
     const BlockRecord& b = BlockTable[NoBlocks];
+    // The nodes are what the user takes to the grid editor to make room: a
+    // file left unwritten must end the run as every output does, not leave
+    // the old one in its place without a word.
+    auto refuse = [](const char* name) {
+        LogAppend("Error: can not write the file '%s'\n", name);
+        EndRun(kOutputUnwritableStatus);
+    };
     if (!WriteOutputFile("koosurf.1", [&](FILE* fp) { WriteNodes6(fp, b.iFirst - 1, b.iLast, b.jFirst - 1, b.jLast); })) {
-        return;
+        refuse("koosurf.1");
     }
-    WriteOutputFile("koosurf.2", [&](FILE* fp) {
+    const bool second = WriteOutputFile("koosurf.2", [&](FILE* fp) {
             for (int j = ClipJ(b.jFirst - 1); j <= std::min(b.jLast, NoGridLinesY + 1); ++j) {
             for (int i = ClipI(b.iFirst - 1); i <= std::min(b.iLast, NoGridLinesX + 1); ++i) {
                 std::fprintf(fp, "%d %d %lf %lf %lf %lf\n", i, j, Gridx[i][j], Gridy[i][j], Bed(i, j),
@@ -691,6 +698,7 @@ void WriteKoosurfFiles() {
             }
         }
     });
+    if (!second) refuse("koosurf.2");
 }
 
 int WriteKoosurfMpi() {

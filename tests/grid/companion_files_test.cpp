@@ -425,6 +425,26 @@ TEST_F(CompanionFiles, WrittenNodeFilesHaveOneLinePerNode) {
     EXPECT_FALSE(std::filesystem::exists("koordina.si2"));
 }
 
+// The nodes of a grid beyond F 65 that cannot be written end the run -3,
+// naming the file, as every output does; neither is skipped in silence.
+TEST_F(CompanionFiles, KoosurfThatCannotBeWrittenEndsTheRun) {
+    for (const char* name : {"koosurf.1", "koosurf.2"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all("koosurf.1");
+        std::filesystem::remove_all("koosurf.2");
+        std::filesystem::create_directory(name);
+        const EngineCall call = CallEngine([] {
+            WriteKoosurfFiles();
+            return 0;
+        });
+        EXPECT_TRUE(call.ended);
+        EXPECT_EQ(call.status, -3);
+        EXPECT_NE(call.log.find(std::string("Error: can not write the file '") + name + "'\n"), std::string::npos)
+            << call.log;
+        std::filesystem::remove_all(name);
+    }
+}
+
 TEST_F(CompanionFiles, KoosurfPartitionsCutBlockOneEvenly) {
     BlockTable[1].iFirst = 2;
     BlockTable[1].iLast = 5;
