@@ -78,15 +78,17 @@ void NumberInPlan(const SlideBlock& L) {
     }
 }
 
-// A slide reaches over the j ends of its grid line: the lines' end columns
-// take the label of their inner neighbour.
+// A slide widens along its grid lines: a column between two unlabelled ones
+// gives both its label, a line's first or last column only the one inward
+// of it, since the column beside it in the numbering is the far end of the
+// next or the previous line, across the block.
 void WidenAcrossLines(const SlideBlock& L, const BlockRecord& r) {
     for (int b = L.first + 1; b <= L.last; ++b) {
         const int label = Bslide[b];
         if (label <= 0) continue;
         const bool nextFree = b + 1 <= L.last && Bslide[b + 1] == 0;
         const bool prevFree = Bslide[b - 1] == 0;
-        if (Bkooj[b] == r.jFirst - 1 && nextFree) {
+        if (Bkooj[b] == r.jFirst && nextFree) {
             Bslide[b + 1] = label;
         } else if (Bkooj[b] == r.jLast && prevFree) {
             Bslide[b - 1] = label;

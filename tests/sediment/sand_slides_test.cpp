@@ -123,6 +123,22 @@ TEST_P(SlideNumbering, LabelsTheFreeColumns) {
 INSTANTIATE_TEST_SUITE_P(F159, SlideNumbering, ::testing::ValuesIn(kNumbering),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A slide at the first row of its grid lines (columns (1, 0) and (2, 0): bed
+// cells 6 and 11) widens along those lines only: the column before it in the
+// numbering is the last of the grid line before, across the block, and no
+// neighbour of it.
+TEST_F(SlideBlockCase, WideningStopsAtTheStartOfAGridLine) {
+    Block(5, 5, "F 159 1 0 0 1 0\n");
+    HoldAll();
+    for (int b = 1; b <= 25; ++b) BlayerSlope[b] = 1.0;
+    for (const int b : {6, 11}) Cap[Bcellt[b]] = 1.0;
+    ComputeSlideCoefficients();
+    EXPECT_EQ(ActiveSlides[0], 6);
+    EXPECT_EQ(ActiveSlides[1], 0);
+    for (const int b : {6, 7, 11, 12}) EXPECT_EQ(Bslide[b], 6) << b;
+    for (const int b : {5, 10}) EXPECT_EQ(Bslide[b], 0) << b;
+}
+
 // 300 slides of two columns each, on every other grid line: 299 are listed.
 TEST_F(SlideBlockCase, ListsAtMost299Slides) {
     Block(20, 120, "F 159 0 0 0 1 0\n");
