@@ -325,6 +325,7 @@ std::string OptionsWithoutTerms() {
         bool on;
         const char* name;
     } options[] = {
+        {w && SedBuoyancyFactor > 0.001 && NoSizes > 0, "F 18"},
         {CoriolisFlag == 1 && (Coriolis != 0.0 || CoriolisImplicitFactor > 0.0), "F 51/F 80"},
         {WindSpeed[0] > 1e-10, "F 52"},
         {TemperatureFlag == 1 && WaterTemperatureFlag == 0 && (DensityForceActs(1) || (w && DensityForceActs(3))),

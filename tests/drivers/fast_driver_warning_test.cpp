@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // no Coriolis parameter and the limiter-free K 6 18.
                       WarningCase{"SetWithoutTerm", "F 51 0\nK 6 18 18 18 0 18 18\n", ""},
                       WarningCase{"Wind", "F 52 5 1 0\n", "F 52"},
+                      // The suspended sediment's weight in W, in a project with
+                      // a sediment size (G 1).
+                      WarningCase{"SedimentBuoyancy", "F 18 1\n", "F 18"},
                       WarningCase{"WindAndSurfaceSlope", "F 52 5 1 0\nF 135 1\n", "F 52, F 135"},
                       WarningCase{"SecondOrderEpsilon", "K 6 0 0 0 0 0 1\n", "K 6"},
                       // k and epsilon convected by U's second order, not by
