@@ -71,7 +71,6 @@ void AddDischargeLines(LogLines& out, bool all) {
     }
 }
 
-
 void AddTimingLines(LogLines& out) {
     for (int i = 1; i <= kTimingLines && i < kTimingMarks; ++i) {
         out.add("OpenMP %d = %.16g, %16lf\n", i, TimingMarks[i] - TimingMarks[0], TimingMarks[i] - TimingMarks[i - 1]);

@@ -677,18 +677,23 @@ int WriteGridCompanionFiles() {
     return 0;
 }
 
+// The node files are what the user takes to the grid editor to make room:
+// one left unwritten ends the run as every output does, not leaving the old
+// one in its place without a word.
+namespace {
+
+[[noreturn]] void RefuseNodeFile(const std::string& name) {
+    LogAppend("Error: can not write the file '%s'\n", name.c_str());
+    EndRun(kOutputUnwritableStatus);
+}
+
+}  // namespace
+
 void WriteKoosurfFiles() {
     if (NoBlocks < 1) return;
     const BlockRecord& b = BlockTable[NoBlocks];
-    // The nodes are what the user takes to the grid editor to make room: a
-    // file left unwritten must end the run as every output does, not leave
-    // the old one in its place without a word.
-    auto refuse = [](const char* name) {
-        LogAppend("Error: can not write the file '%s'\n", name);
-        EndRun(kOutputUnwritableStatus);
-    };
     if (!WriteOutputFile("koosurf.1", [&](FILE* fp) { WriteNodes6(fp, b.iFirst - 1, b.iLast, b.jFirst - 1, b.jLast); })) {
-        refuse("koosurf.1");
+        RefuseNodeFile("koosurf.1");
     }
     const bool second = WriteOutputFile("koosurf.2", [&](FILE* fp) {
             for (int j = ClipJ(b.jFirst - 1); j <= std::min(b.jLast, NoGridLinesY + 1); ++j) {
@@ -698,7 +703,7 @@ void WriteKoosurfFiles() {
             }
         }
     });
-    if (!second) refuse("koosurf.2");
+    if (!second) RefuseNodeFile("koosurf.2");
 }
 
 int WriteKoosurfMpi() {
@@ -716,7 +721,8 @@ int WriteKoosurfMpi() {
     divisionMPI[MpiPart] = b.iLast;
     for (int p = 1; p <= MpiPart; ++p) {
         const int i0 = divisionMPI[p - 1] - 1, i1 = divisionMPI[p];
-        const bool ok = WriteOutputFile(Formatted("koosurf.mpi%d", p), [&](FILE* fp) {
+        const std::string name = Formatted("koosurf.mpi%d", p);
+        const bool ok = WriteOutputFile(name, [&](FILE* fp) {
             for (int i = ClipI(i0); i <= std::min(i1, NoGridLinesX + 1); ++i) {
                 for (int j = ClipJ(b.jFirst - 1); j <= std::min(b.jLast, NoGridLinesY + 1); ++j) {
                     std::fprintf(fp, "%d %d %lf %lf %lf %lf\n", i - i0 + 1, j, Gridx[i][j], Gridy[i][j], Bed(i, j),
@@ -724,10 +730,7 @@ int WriteKoosurfMpi() {
                 }
             }
         });
-        if (!ok) {
-            LogAppend("Error: can not write the file 'koosurf.mpi%d'\n", p);
-            EndRun(kOutputUnwritableStatus);
-        }
+        if (!ok) RefuseNodeFile(name);
     }
     return 0;
 }
