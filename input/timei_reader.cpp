@@ -42,6 +42,7 @@ enum TimeiCode {
     kNothingInTheFile = 18,
     kRowNeverUsed = 19,
     kNoRowToRepeat = 21,
+    kDRowAfterOtherRows = 22,
     kCTooFew = 20,
     kQTooFew = 30,
     kQTime = 63,
@@ -125,6 +126,9 @@ std::string CodeWords(int code) {
         case kTimesDiffer: return "The times on the I/J and D data sets are not the same";
         case kRowNeverUsed: return "Two rows of the series stand at one time where one of them is never used";
         case kNoRowToRepeat: return "A D, Q or C line repeats the time of a row that no line before it gives";
+        case kDRowAfterOtherRows:
+            return "A D line gives a row of its own after another line has given one: D lines give every row's time "
+                   "only before all other rows";
         case kNothingInTheFile:
             return "The file 'timei' holds no data set (it is blank, or holds only notes): a series cut to nothing "
                    "would run the whole time without its data";
@@ -334,6 +338,17 @@ private:
     // when they come first, give the times themselves.
     void dischargesD(const FileRecord& r) {
         if (q_ >= MaxTimeiSteps) refuse(kTooManyRows, r);
+        // Once an I, J, M, N or H line has added a row behind the D lines'
+        // rows, a D line that gives a time would write over that row and
+        // leave a row of nothing at the end of the series.
+        if (dGivesTimes_ && q_ != NoTimeiSteps) {
+            char detail[300];
+            std::snprintf(detail, sizeof detail,
+                          ": the D lines before it give rows 1 to %d, and line %ld gives row %d after them; give "
+                          "the rows of the other lines first and a D line for each that repeats its time",
+                          q_, lineOfRow(q_), q_ + 1);
+            refuse(kDRowAfterOtherRows, r, detail);
+        }
         if (NoTimeiSteps == 0 || dGivesTimes_) {
             dGivesTimes_ = true;
             values(r, q_);

@@ -181,6 +181,18 @@ const TimeiErrorCase kErrorCases[] = {
      "A D, Q or C line repeats the time of a row that no line before it gives\n",
      "the Q line repeats the time of row 1, but the lines before it give 0 rows (I, J, M, N, H or D lines give the "
      "rows; Q and C lines follow them)"},
+    // A D line past the rows that other lines gave, as a Q line is.
+    {"DLinePastTheRowsOfOtherLines", "I 0 1 1 1 1\nI 100 1 1 1 1\nD 0 1 1 1 1 1 1 1 1 1\nD 100 1 1 1 1 1 1 1 1 1\n"
+     "D 200 1 1 1 1 1 1 1 1 1\n", 21, "A D, Q or C line repeats the time of a row that no line before it gives\n",
+     "the D line repeats the time of row 3, but the lines before it give 2 rows"},
+    // D lines that give the rows, then a row of another line: a D line after
+    // it wrote over that row and left a row of time 0 and no discharge at
+    // the end, which every step after the last time took.
+    {"DRowAfterTheRowOfAnotherLine", "D 0 1 1 1 1 1 1 1 1 1\nD 100 1 1 1 1 1 1 1 1 1\nH 200 11 11\n"
+     "D 300 2 2 2 2 2 2 2 2 2\n", 22,
+     "A D line gives a row of its own after another line has given one: D lines give every row's time only before "
+     "all other rows\n",
+     "the D lines before it give rows 1 to 2, and line 3 gives row 3 after them"},
 };
 
 // A step: two rows at one time, each used on its side of it, and a line
@@ -346,6 +358,17 @@ TEST_F(Timei, DLinesAloneGiveTheRows) {
     EXPECT_EQ(TimeiDischarge[1][1], 9.0);
     EXPECT_EQ(TimeiLevel[0], 100.5);
     EXPECT_EQ(TimeiInflowFlag, 1);
+}
+
+// D lines that give the rows may be followed by rows of other lines, and by
+// Q lines that repeat the D rows' times.
+TEST_F(Timei, DRowsThenOtherRowsAndQLines) {
+    EXPECT_EQ(read("D 0 1 1 1 1 1 1 1 1 1\nD 100 2 2 2 2 2 2 2 2 2\nH 200 11 11\nQ 200 3 3 3 3 3 3 3 3 3\n"), 0) << log;
+    ASSERT_EQ(NoTimeiSteps, 3);
+    EXPECT_EQ(TimeiTime[1], 100.0);
+    EXPECT_EQ(TimeiTime[2], 200.0);
+    EXPECT_EQ(TimeiLevel[2], 11.0);
+    EXPECT_EQ(TimeiDischarge[2][1], 3.0);
 }
 
 TEST_F(Timei, DAndQLinesRepeatTheTimesOfEarlierRows) {
