@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "flow/flow_services.h"
 #include "flow/start_profiles.h"
+#include "state/flow_data.h"
 #include "state/cell_lookup.h"
 #include "state/globals.h"
 #include "state/quality_data.h"
@@ -174,6 +175,24 @@ void LayerBlockPressure() {
     }
 }
 
+// The second order in time (F 208) takes the level before the old one from
+// the old velocities when a step begins. Before the first step they must be
+// the start field: left at 0 under a G 18 flow, the first step pushed every
+// velocity towards 4/3 of its start value, a false force that the pressure
+// took up.
+void KeepStartVelocitiesAsOld() {
+    if (TimeOrder < 1) return;
+    const struct {
+        const Array1<double>* now;
+        Array1<double>* old;
+    } pairs[] = {{&Cu, &Cu_old}, {&Cv, &Cv_old}, {&Cw, &Cw_old}};
+    for (const auto& p : pairs) {
+        if (!p.old->exists()) continue;
+        const int last = std::min(NoCells, static_cast<int>(p.old->size()) - 1);
+        for (int c = 1; c <= last; ++c) (*p.old)[c] = (*p.now)[c];
+    }
+}
+
 void FirstTimeFields(const StartTurbulence& t) {
     LogStartSettings();
     if (NoInitialValueSets <= 0) {
@@ -195,6 +214,7 @@ void FirstTimeFields(const StartTurbulence& t) {
             for (int c = 1; c <= NoCells; ++c) Pres[c] = r[4];
         }
     }
+    KeepStartVelocitiesAsOld();
 }
 
 // Writes a component's start value into the current (and, in an unsteady

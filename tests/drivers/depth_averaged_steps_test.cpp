@@ -234,17 +234,6 @@ void PrintTo(const TimeOrderRow& r, std::ostream* os) { *os << r.name; }
 
 class DepthAveragedTimeOrder : public ::testing::TestWithParam<TimeOrderRow> {};
 
-// The U of every cell of `result` (the third word of its C lines).
-std::vector<double> ResultU(const ProjectDir& dir) {
-    std::vector<double> u;
-    std::istringstream in(dir.read("result"));
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> w = Words(line);
-        if (w.size() == 8 && w[0] == "C") u.push_back(std::stod(w[2]));
-    }
-    return u;
-}
-
 // A flow run in time on the channel: the second order of F 208 settles at
 // the velocities of the first order, where a second old level left at its
 // start value pushed U and V towards 4/3 of the old ones at every step.
@@ -255,7 +244,7 @@ TEST_P(DepthAveragedTimeOrder, SecondOrderSettlesAtTheFirstOrdersVelocities) {
     const EngineRun b = RunChannelWater(second, control + "F 208 1\n");
     ASSERT_EQ(a.status, 1) << JoinLines(a.boogie);
     ASSERT_EQ(b.status, 1) << JoinLines(b.boogie);
-    const std::vector<double> u1 = ResultU(first), u2 = ResultU(second);
+    const std::vector<double> u1 = ResultCellValues(first, 2), u2 = ResultCellValues(second, 2);
     ASSERT_FALSE(u1.empty());
     ASSERT_EQ(u1.size(), u2.size());
     double largest = 0.0, worst = 0.0;

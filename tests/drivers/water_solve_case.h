@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "state/globals.h"
 #include "tests/grid/unstruc_case.h"
 #include "tests/support/project_dir.h"
+#include "tests/support/text_words.h"
 
 // The runtime's thread count when the test process started: a run without
 // F 206 leaves the runtime at one thread, which would cap the F 206 of every
@@ -62,4 +64,16 @@ inline EngineRun RunChannelWater(const ProjectDir& dir, const std::string& extra
     EXPECT_TRUE(WriteChannelProject(dir.path(), spec));
     for (const auto& [name, text] : files) dir.write(name, text);
     return dir.run();
+}
+
+// One value of every cell of `result`: word `word` of its C lines ("C", the
+// cell, then u, v, w, k, epsilon and p from word 2 on).
+inline std::vector<double> ResultCellValues(const ProjectDir& dir, size_t word) {
+    std::vector<double> values;
+    std::istringstream in(dir.read("result"));
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() == 8 && w[0] == "C") values.push_back(std::stod(w[word]));
+    }
+    return values;
 }

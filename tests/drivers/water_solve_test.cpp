@@ -3,6 +3,7 @@
 // process and end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -599,5 +600,31 @@ INSTANTIATE_TEST_SUITE_P(Drivers, CouplingOfOtherDrivers,
                          ::testing::Values(OtherDriverCoupling{"BlockParallel", "F 328 1\n", SolveFlowBlockParallel},
                                            OtherDriverCoupling{"Fast", "F 170 1\n", watersolve_fast}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A first time step from a G 18 flow: the second order of F 208 has no level
+// before the start, and takes the start field for it. Left at 0, it drove
+// every velocity towards 4/3 of its start value, and the pressure took up
+// that false force: here the mean pressure fell twice as far as the first
+// order's pressures spread; now the two lie within a quarter of it.
+TEST(SecondOrderInTime, FirstStepFromAG18FlowHasNoFalseForce) {
+    const std::string control = "K 1 1\nF 33 10 40\nG 18 0.2 0 0 0 0.001 0.0001\n";
+    ProjectDir first, second;
+    const EngineRun a = RunChannelWater(first, control);
+    const EngineRun b = RunChannelWater(second, control + "F 208 1\n");
+    ASSERT_FALSE(a.boogie.empty());
+    ASSERT_FALSE(b.boogie.empty());
+    const std::vector<double> p1 = ResultCellValues(first, 7), p2 = ResultCellValues(second, 7);
+    ASSERT_FALSE(p1.empty());
+    ASSERT_EQ(p1.size(), p2.size());
+    double low = p1[0], high = p1[0], mean1 = 0.0, mean2 = 0.0;
+    for (size_t n = 0; n < p1.size(); ++n) {
+        low = std::min(low, p1[n]);
+        high = std::max(high, p1[n]);
+        mean1 += p1[n] / static_cast<double>(p1.size());
+        mean2 += p2[n] / static_cast<double>(p2.size());
+    }
+    EXPECT_LT(std::fabs(mean2 - mean1), 0.5 * (high - low))
+        << "first order " << mean1 << " Pa, F 208 " << mean2 << " Pa, spread " << high - low << " Pa";
+}
 
 }  // namespace
