@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/region_fatal.h"
+#include "flow/cell_chunks.h"
 #include "flow/conductance.h"
 #include "flow/flow_services.h"
 #include "flow/second_order.h"
@@ -95,9 +96,13 @@ void WeighNeighbourCoefficientsInTime() {
     // coefficients weighted it would be carried at 1 - Theta of the flow's
     // speed, so its equation stays implicit.
     const double keep = 1.0 - Theta;
-    for (double* a : {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()}) {
-        for (int c = 1; c <= NoCells; ++c) a[c] *= keep;
-    }
+    // A pass over six whole arrays in every equation of every step: on the
+    // threads of F 206, as the assembly before it.
+    ForCellChunks(1, NoCells, [keep](int first, int last, int) {
+        for (double* a : {Cae.data(), Caw.data(), Cas.data(), Can.data(), Cat.data(), Cab.data()}) {
+            for (int c = first; c <= last; ++c) a[c] *= keep;
+        }
+    });
 }
 
 void FinishConvectionDiffusion(int first, int last) {
