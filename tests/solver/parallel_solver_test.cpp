@@ -318,6 +318,36 @@ TEST_F(ParallelSolverTest, ZeroSweeps) {
     for (size_t i = 0; i < split.size(); ++i) EXPECT_NEAR(split[i], jacobi[i], 1e-13 * std::abs(split[i]));
 }
 
+// The parallel solvers take a cell's ordinary side coefficients only: the
+// facing cells of a split side, which the serial kernel sums, do not reach
+// them, so a side whose ordinary coefficient the split pass cleared is a wall
+// there. 28 in the 13-point form runs the serial kernel and sums them.
+TEST_F(ParallelSolverTest, ParallelVariantsReadNoSplitSide) {
+    for (bool far : {false, true}) {
+        const Values start = MakeUnevenBox(3, 2, 4, far);
+        AllocateSplitFaces(2);
+        SplitFaceFlag = 1;
+        Caw[2] = 0.0;  // cell 2's west side faces cells 5 and 6
+        Cnocellsw[2] = 2;
+        CnbMultiW[2][0] = 5;
+        CaMultiW[2][0] = CaMultiW[2][1] = 0.4;
+        for (int variant : {25, 27, 28, 29, 30, 31, 32, 33}) {
+            SCOPED_TRACE("F 164 " + std::to_string(variant) + (far ? ", 13-point" : ", 7-point"));
+            NoThreads = 1;
+            SplitFaceFlag = 1;
+            const Values split = Solve(variant, 1, 2, start);
+            SplitFaceFlag = 0;
+            const Values plain = Solve(variant, 1, 2, start);
+            if (variant == 25 || (variant == 28 && far)) {
+                EXPECT_NE(split, plain);
+            } else {
+                EXPECT_EQ(split, plain);
+            }
+        }
+        SplitFaceFlag = 0;
+    }
+}
+
 // A fixed cell keeps its value, and slot 0 reads as 0 whatever other code
 // left in it: a missing neighbour, and the far one behind it, add nothing.
 TEST_F(ParallelSolverTest, FixedCellsAndMissingNeighbours) {
