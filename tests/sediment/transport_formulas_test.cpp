@@ -163,6 +163,16 @@ TEST_F(TransportFormulas, YangBelowItsReynoldsRange) {
     EXPECT_NEAR(v, ppm * 1e-6 / 2.65, 1e-5 * v);
 }
 
+// The S data set takes any diameter above 0; every formula divides by it.
+TEST_F(TransportFormulas, SizeBelowTheSmallestDiameterCarriesNothing) {
+    Build(1, 1);
+    Diameter[1] = 1e-31;
+    for (char letter : {'A', 'E', 'I', 'M', 'S', 'Y'}) {
+        BpotentialConc[1][1] = 9.0;
+        EXPECT_EQ(Stored(letter), 0.0) << letter;
+    }
+}
+
 TEST_F(TransportFormulas, ColumnWithoutCapacityGetsZero) {
     Build(1, 1);
     Cu[1] = 0.0;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "solver/solver_services.h"
 #include "state/grid_data.h"
 #include "state/params_f150.h"
+#include "state/params_f200.h"
 #include "state/params_f300.h"
 #include "state/params_f50.h"
 #include "state/run_state.h"
@@ -67,6 +69,23 @@ TEST_F(MultigridPlan, FixedBedCellsLoseTheirSourceOnTheColumnLevel) {
     // Its group leaves it out of the coarse source and diagonal.
     const int n = LevelCell(kLevel3, 2, 4, 4);
     EXPECT_DOUBLE_EQ(Csource[n], 3.0);
+}
+
+// A column held at a value that couples to no other, its neighbours coupled
+// to it by nothing either: its column-level equation has neither diagonal nor
+// source, and its start value must not become 0/0 and spread over the level.
+TEST_F(MultigridPlan, FixedColumnWithoutCouplingsStartsFinite) {
+    const int c = bed(4, 4);
+    FixCell(c, 7.0);
+    Cae[c] = Caw[c] = Can[c] = Cas[c] = 0.0;
+    Caw[Ccelle[c]] = Cae[Ccellw[c]] = Cas[Ccelln[c]] = Can[Ccells[c]] = 0.0;
+    SolveMultigrid2D();
+    EXPECT_EQ(Cf[c], 0.0);
+    for (int b = 1; b <= kBeds; ++b) EXPECT_TRUE(std::isfinite(Cf[b])) << b;
+    PlanSolverSweeps2 = 5;
+    SolvePlanEquation(4);
+    EXPECT_DOUBLE_EQ(Cf[c], 7.0);
+    for (int b = 1; b <= kBeds; ++b) EXPECT_TRUE(std::isfinite(Cf[b])) << b;
 }
 
 // The reference tie of F 343 3 links the coarse cells above the reference
