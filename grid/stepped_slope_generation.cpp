@@ -309,8 +309,10 @@ void ForEachFlatCell(const BlockRecord& r, F f) {
 // have taken a side face of no height from the bed cell of a deeper
 // neighbour that lies flat at a line end: across such a side the cells meet
 // level by level, as across the step that ends there, for there the layers
-// of both columns pinch onto the bed alike. Returns whether anything
-// changed, so that the block is built again.
+// of both columns pinch onto the bed alike. Where the cell's own sides are
+// no such side, the face reached it through the column beside it: then every
+// such side at a line end among its corners joins so. Returns whether
+// anything changed, so that the block is built again.
 bool MendFlatCells(const BlockRecord& r, Mends& mends) {
     bool changed = false;
     ForEachFlatCell(r, [&](int i, int j) {
@@ -338,6 +340,35 @@ bool MendFlatCells(const BlockRecord& r, Mends& mends) {
             if (!lineEnd) continue;
             mends.Joined(i, j, s) = 1;
             changed = true;
+        }
+    });
+    if (changed) return true;
+    // Each side that meets a line end at a corner of such a cell: the face
+    // of no height can reach the cell through the column beside it.
+    ForEachFlatCell(r, [&](int i, int j) {
+        for (int c = 0; c < 4; ++c) {
+            const int a = i + kColumnCornerDi[c], b = j + kColumnCornerDj[c];
+            if (GenColumnWork1[a][b] != 1) continue;
+            // The sides at node (a, b): across grid line a between columns
+            // (a, b) and (a + 1, b), and (a, b + 1) and (a + 1, b + 1); across
+            // grid line b between (a, b) and (a, b + 1), and (a + 1, b) and
+            // (a + 1, b + 1).
+            const struct {
+                int i1, j1, i2, j2;
+                char& joined;
+                int step;
+            } sides[4] = {{a, b, a + 1, b, mends.JoinedI(a, b), GenColumnWork4[a][b]},
+                          {a, b + 1, a + 1, b + 1, mends.JoinedI(a, b + 1), GenColumnWork4[a][b + 1]},
+                          {a, b, a, b + 1, mends.JoinedJ(a, b), GenColumnWork5[a][b]},
+                          {a + 1, b, a + 1, b + 1, mends.JoinedJ(a + 1, b), GenColumnWork5[a + 1][b]}};
+            for (const auto& s : sides) {
+                if (s.step != 0 || s.joined != 0) continue;
+                if (!altgrid::InsideBlock(r, s.i1, s.j1) || !altgrid::InsideBlock(r, s.i2, s.j2)) continue;
+                const int n1 = N(s.i1, s.j1), n2 = N(s.i2, s.j2);
+                if (n1 <= 0 || n2 <= 0 || n1 == n2) continue;
+                s.joined = 1;
+                changed = true;
+            }
         }
     });
     return changed;

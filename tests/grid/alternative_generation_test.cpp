@@ -79,7 +79,7 @@ protected:
     }
 };
 
-enum class Scene { GridA, DryNode, Bumps, TwoBlocks, StepLineEnd, FlatBedCellBeside };
+enum class Scene { GridA, DryNode, Bumps, TwoBlocks, StepLineEnd, FlatBedCellBeside, RoughBank };
 
 struct SceneRow {
     int algorithm;
@@ -94,6 +94,7 @@ std::string SceneName(Scene s) {
         case Scene::Bumps: return "Bumps";
         case Scene::StepLineEnd: return "StepLineEnd";
         case Scene::FlatBedCellBeside: return "FlatBedCellBeside";
+        case Scene::RoughBank: return "RoughBank";
         default: return "TwoBlocks";
     }
 }
@@ -147,7 +148,24 @@ void SetBank(Scene s) {
     }
 }
 
-bool IsBank(Scene s) { return s == Scene::StepLineEnd || s == Scene::FlatBedCellBeside; }
+// A rough bed below the bank (RoughBank): depths of node rows 2 to 5, west
+// to east. A cell there takes a face of no height at a line end through the
+// column beside it, whose bed cell met a deeper one's lying flat there.
+void SetRoughBank() {
+    const double depth[4][6] = {{0.5, 0.1, 0.1, 0.5, 0.21, 0.5},
+                                {0.5, 0.3, 0.5, 0.7, 0.5, 0.7},
+                                {-0.1, 0.1, 0.3, -0.1, 0.5, 0.5},
+                                {0.1, 0.1, -0.1, -0.1, 0.3, 0.1}};
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            const double d = j == 1 ? -0.1 : j == 6 ? 1.0 : depth[j - 2][i - 1];
+            Gridz[i][j][1] = 1.0 - d;
+            Gridz[i][j][NoGridLinesZ] = 1.0;
+        }
+    }
+}
+
+bool IsBank(Scene s) { return s == Scene::StepLineEnd || s == Scene::FlatBedCellBeside || s == Scene::RoughBank; }
 
 class Generators : public GridA, public ::testing::WithParamInterface<SceneRow> {};
 
@@ -156,7 +174,11 @@ TEST_P(Generators, SoundClosedGridHoldingTheWater) {
     const std::string control = "F 64 " + std::to_string(row.algorithm) + "\nF 299 " + std::to_string(row.f299) + "\n";
     if (IsBank(row.scene)) {
         Start(7, 7, 7, control);
-        SetBank(row.scene);
+        if (row.scene == Scene::RoughBank) {
+            SetRoughBank();
+        } else {
+            SetBank(row.scene);
+        }
     } else {
         StartA(control);
     }
@@ -217,7 +239,7 @@ std::vector<SceneRow> SceneRows() {
         rows.push_back({a, Scene::GridA, 0});
         rows.push_back({a, Scene::DryNode, 0});
     }
-    for (Scene s : {Scene::StepLineEnd, Scene::FlatBedCellBeside}) {
+    for (Scene s : {Scene::StepLineEnd, Scene::FlatBedCellBeside, Scene::RoughBank}) {
         for (int f299 : {0, 1}) rows.push_back({9, s, f299});
     }
     return rows;
