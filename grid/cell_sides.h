@@ -33,6 +33,15 @@ inline Array1<int>* const kHexCorners[9] = {nullptr,  &Cpoint1, &Cpoint2, &Cpoin
 // every cell and face that holds either).
 void TakeKnownFaceCorners(int* corner);
 
+// Whether no corner of the cell rises from its bottom to its top: a cell of
+// no volume, which the metric refuses.
+inline bool CellHasNoHeight(int cell) {
+    for (int c = 1; c <= 4; ++c) {
+        if (Pz1[(*kHexCorners[c + 4])[cell]] > Pz1[(*kHexCorners[c])[cell]]) return false;
+    }
+    return true;
+}
+
 inline int NewCellPoint(int corner) {
     const int p = ++NoPoints;
     Px1[p] = CellWork.x[corner];

@@ -4,7 +4,9 @@
 // layers onto the bed.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "grid/cell_sides.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "grid/level_count_memory.h"
@@ -207,9 +209,22 @@ void PlaceCorners(const Column& col, int k, int layer) {
     }
 }
 
+// Columns whose side links ignore their steep-bed offsets (see
+// PlainLinksWhereFlat), one flag per column of the grid.
+struct PlainLinks {
+    int rows = 0;
+    std::vector<char> flag;
+    bool At(int i, int j) const { return !flag.empty() && flag[static_cast<size_t>(i) * rows + j] != 0; }
+    void Set(int i, int j) { flag[static_cast<size_t>(i) * rows + j] = 1; }
+};
+PlainLinks Plain;
+
 // Layers of a column that lie below its steep-bed offset (F 159 fifth value
 // 4); they meet no neighbour.
-int LinkOffset(int i, int j, int n) { return F159Int5 == 4 ? std::clamp(GenColumnWork1[i][j], 0, n - 1) : 0; }
+int LinkOffset(int i, int j, int n) {
+    if (F159Int5 != 4 || Plain.At(i, j)) return 0;
+    return std::clamp(GenColumnWork1[i][j], 0, n - 1);
+}
 
 // The neighbour across one side: the bed cells of two columns meet, the
 // layers above meet level by level from the surface down, and the extra lower
@@ -301,9 +316,49 @@ bool BuildColumn(Column& col) {
     return true;
 }
 
+// The offsets lower only the bottom of a column's bed cell: above it, the
+// layers of two columns lie at the same heights at their shared nodes level
+// by level, as without offsets. Joining the layer above the offset of one
+// column to the layer above a different offset of its neighbour therefore
+// hands a cell a side face at the levels of another layer, which can reach
+// the cells beside it through their shared faces; where their other corners
+// are dry or collapsed, a cell is left with no height. Around such a cell
+// (the columns that share a node with it) every two neighbouring columns of
+// different offsets then link as without offsets. Returns whether any
+// column changed, so that the block is built again.
+bool PlainLinksWhereFlat(const BlockRecord& r) {
+    constexpr int di[4] = {0, 1, 0, -1}, dj[4] = {-1, 0, 1, 0};
+    const auto wet = [&r](int i, int j) {
+        return i >= r.iFirst && i <= r.iLast && j >= r.jFirst && j <= r.jLast && GridWetColumn[i][j] > 0;
+    };
+    bool changed = false;
+    const auto plainPairsAt = [&](int i, int j) {
+        if (!wet(i, j)) return;
+        const int o = LinkOffset(i, j, GridWetColumn[i][j]);
+        for (int s = 0; s < 4; ++s) {
+            const int i2 = i + di[s], j2 = j + dj[s];
+            if (!wet(i2, j2) || LinkOffset(i2, j2, GridWetColumn[i2][j2]) == o) continue;
+            Plain.Set(i, j);
+            Plain.Set(i2, j2);
+            changed = true;
+        }
+    };
+    ForEachWetColumn(r, [&](int i, int j) {
+        const int n = GridWetColumn[i][j];
+        bool flat = false;
+        for (int k = NoGridLinesZ + 1 - n; k <= NoGridLinesZ && !flat; ++k) flat = CellHasNoHeight(CellIndex3[i][j][k]);
+        if (!flat) return;
+        for (int a = i - 1; a <= i + 1; ++a) {
+            for (int b = j - 1; b <= j + 1; ++b) plainPairsAt(a, b);
+        }
+    });
+    return changed;
+}
+
 }  // namespace
 
 bool GenerateDefaultColumns() {
+    Plain = PlainLinks{NoGridLinesY + 2, std::vector<char>(static_cast<size_t>(NoGridLinesX + 2) * (NoGridLinesY + 2), 0)};
     for (int b = 1; b <= NoBlocks; ++b) {
         BlockRecord& r = BlockTable[b];
         if (r.depthAveraged == 1) continue;
@@ -319,11 +374,23 @@ bool GenerateDefaultColumns() {
             Column col{r, i, j, GridWetColumn[i][j]};
             SteepOffsets(col);
         });
-        bool built = true;
-        ForEachWetColumn(r, [&](int i, int j) {
-            Column col{r, i, j, GridWetColumn[i][j]};
-            built = built && BuildColumn(col);
-        });
+        const auto buildAll = [&r] {
+            bool built = true;
+            ForEachWetColumn(r, [&](int i, int j) {
+                Column col{r, i, j, GridWetColumn[i][j]};
+                built = built && BuildColumn(col);
+            });
+            return built;
+        };
+        bool built = buildAll();
+        while (built && F159Int5 == 4 && PlainLinksWhereFlat(r)) {
+            // Faces and points of the try before are dropped; the cells keep
+            // their numbers.
+            for (int f = r.firstSurface; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
+            NoSurfaces = r.firstSurface - 1;
+            NoPoints = r.firstPoint - 1;
+            built = buildAll();
+        }
         if (!built) {
             GenerationFailedBlock = b;
             return false;

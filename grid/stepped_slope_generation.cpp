@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "grid/alternative_columns.h"
+#include "grid/cell_sides.h"
 #include "grid/grid_generation.h"
 #include "grid/grid_services.h"
 #include "state/globals.h"
@@ -203,6 +205,32 @@ void PlaceCorners(int i, int j, int k, int layer) {
     }
 }
 
+// What a block's build changed after the first try: the inner line ends
+// that lost a level, and the sides where the cells meet level by level
+// although they are no step (indexed as GenColumnWork4 and GenColumnWork5).
+struct Mends {
+    int rows = 0;
+    std::vector<char> dropped, joinedI, joinedJ;
+    explicit Mends(int columns, int rowCount)
+        : rows(rowCount),
+          dropped(static_cast<size_t>(columns) * rowCount, 0),
+          joinedI(dropped),
+          joinedJ(dropped) {}
+    static char& At(std::vector<char>& v, int rows, int i, int j) { return v[static_cast<size_t>(i) * rows + j]; }
+    char& Dropped(int i, int j) { return At(dropped, rows, i, j); }
+    char& JoinedI(int i, int j) { return At(joinedI, rows, i, j); }
+    char& JoinedJ(int i, int j) { return At(joinedJ, rows, i, j); }
+    // The side of column (i, j) towards `side` (1 south, 2 east, 3 north, 4 west).
+    char& Joined(int i, int j, int side) {
+        switch (side) {
+            case 1: return JoinedJ(i, j - 1);
+            case 2: return JoinedI(i, j);
+            case 3: return JoinedJ(i, j);
+            default: return JoinedI(i - 1, j);
+        }
+    }
+};
+
 int StepAt(int i, int j, int side) {
     switch (side) {
         case 1: return GenColumnWork5[i][j - 1];
@@ -212,21 +240,21 @@ int StepAt(int i, int j, int side) {
     }
 }
 
-int Neighbour(const BlockRecord& r, int i, int j, int n, int k, int layer, int side) {
+int Neighbour(const BlockRecord& r, Mends& mends, int i, int j, int n, int k, int layer, int side) {
     constexpr int di[5] = {0, 0, 1, 0, -1}, dj[5] = {0, -1, 0, 1, 0};
     const int i2 = i + di[side], j2 = j + dj[side];
     if (!altgrid::InsideBlock(r, i2, j2)) return 0;
     const int n2 = N(i2, j2);
     if (n2 <= 0) return 0;
     const int d = n - n2;
-    const bool step = StepAt(i, j, side) != 0;
+    const bool step = StepAt(i, j, side) != 0 || mends.Joined(i, j, side) != 0;
     if (d == 0) return CellIndex3[i2][j2][k];
     if (layer == 1 && !step) return CellIndex3[i2][j2][NoGridLinesZ] + 1 - n2;
     if (d > 0 && layer <= d + 1 && !step) return 0;
     return CellIndex3[i2][j2][k];
 }
 
-bool BuildBlock(const BlockRecord& r) {
+bool BuildBlock(const BlockRecord& r, Mends& mends) {
     const int nz = NoGridLinesZ;
     bool built = true;
     for (int j = r.jFirst; j <= r.jLast && built; ++j) {
@@ -238,7 +266,7 @@ bool BuildBlock(const BlockRecord& r) {
                 const int layer = k - (nz - n);
                 PlaceCorners(i, j, k, layer);
                 int* nb = CellWork.neighbour;
-                for (int s = 1; s <= 4; ++s) nb[s] = Neighbour(r, i, j, n, k, layer, s);
+                for (int s = 1; s <= 4; ++s) nb[s] = Neighbour(r, mends, i, j, n, k, layer, s);
                 nb[5] = k > 1 ? CellIndex3[i][j][k - 1] : 0;
                 nb[6] = k < nz ? CellIndex3[i][j][k + 1] : 0;
                 altgrid::KnownFaces(r, i, j);
@@ -248,6 +276,102 @@ bool BuildBlock(const BlockRecord& r) {
         }
     }
     return built;
+}
+
+void DropLineEnds(const BlockRecord& r, Mends& mends) {
+    for (int j = r.jFirst; j <= r.jLast - 1; ++j) {
+        for (int i = r.iFirst; i <= r.iLast - 1; ++i) {
+            // A line end loses a level, but a node keeps at least one.
+            if (GenColumnWork1[i][j] != 1 || GridWetPoint[i][j] <= 1) continue;
+            --GridWetPoint[i][j];
+            mends.Dropped(i, j) = 1;
+        }
+    }
+}
+
+// Calls f(i, j) for the column of every cell of the block that has no height.
+template <class F>
+void ForEachFlatCell(const BlockRecord& r, F f) {
+    for (int j = r.jFirst; j <= r.jLast; ++j) {
+        for (int i = r.iFirst; i <= r.iLast; ++i) {
+            const int n = N(i, j);
+            for (int k = NoGridLinesZ + 1 - n; n > 0 && k <= NoGridLinesZ; ++k) {
+                if (CellHasNoHeight(CellIndex3[i][j][k])) f(i, j);
+            }
+        }
+    }
+}
+
+// A line end pinches onto its bed the cells of a column below the node's
+// levels, and losing a level pinches one more. Where a cell so ends without
+// height at every corner (its other corners dry), the line ends at its
+// corners keep their levels. Where none of them lost one, the cell may still
+// have taken a side face of no height from the bed cell of a deeper
+// neighbour that lies flat at a line end: across such a side the cells meet
+// level by level, as across the step that ends there, for there the layers
+// of both columns pinch onto the bed alike. Where the cell's own sides are
+// no such side, the face reached it through the column beside it: then every
+// such side at a line end among its corners joins so. Returns whether
+// anything changed, so that the block is built again.
+bool MendFlatCells(const BlockRecord& r, Mends& mends) {
+    bool changed = false;
+    ForEachFlatCell(r, [&](int i, int j) {
+        for (int c = 0; c < 4; ++c) {
+            const int a = i + kColumnCornerDi[c], b = j + kColumnCornerDj[c];
+            if (mends.Dropped(a, b) == 0) continue;
+            mends.Dropped(a, b) = 0;
+            ++GridWetPoint[a][b];
+            changed = true;
+        }
+    });
+    if (changed) return true;
+    // The two end nodes of each side, in corner order, from side 1 (south) on.
+    constexpr int kEnds[5][2] = {{0, 0}, {0, 1}, {1, 2}, {3, 2}, {0, 3}};
+    constexpr int di[5] = {0, 0, 1, 0, -1}, dj[5] = {0, -1, 0, 1, 0};
+    ForEachFlatCell(r, [&](int i, int j) {
+        for (int s = 1; s <= 4; ++s) {
+            const int i2 = i + di[s], j2 = j + dj[s];
+            if (!altgrid::InsideBlock(r, i2, j2) || N(i2, j2) <= 0 || N(i2, j2) == N(i, j)) continue;
+            if (StepAt(i, j, s) != 0 || mends.Joined(i, j, s) != 0) continue;
+            bool lineEnd = false;
+            for (int e : kEnds[s]) {
+                lineEnd = lineEnd || GenColumnWork1[i + kColumnCornerDi[e]][j + kColumnCornerDj[e]] == 1;
+            }
+            if (!lineEnd) continue;
+            mends.Joined(i, j, s) = 1;
+            changed = true;
+        }
+    });
+    if (changed) return true;
+    // Each side that meets a line end at a corner of such a cell: the face
+    // of no height can reach the cell through the column beside it.
+    ForEachFlatCell(r, [&](int i, int j) {
+        for (int c = 0; c < 4; ++c) {
+            const int a = i + kColumnCornerDi[c], b = j + kColumnCornerDj[c];
+            if (GenColumnWork1[a][b] != 1) continue;
+            // The sides at node (a, b): across grid line a between columns
+            // (a, b) and (a + 1, b), and (a, b + 1) and (a + 1, b + 1); across
+            // grid line b between (a, b) and (a, b + 1), and (a + 1, b) and
+            // (a + 1, b + 1).
+            const struct {
+                int i1, j1, i2, j2;
+                char& joined;
+                int step;
+            } sides[4] = {{a, b, a + 1, b, mends.JoinedI(a, b), GenColumnWork4[a][b]},
+                          {a, b + 1, a + 1, b + 1, mends.JoinedI(a, b + 1), GenColumnWork4[a][b + 1]},
+                          {a, b, a, b + 1, mends.JoinedJ(a, b), GenColumnWork5[a][b]},
+                          {a + 1, b, a + 1, b + 1, mends.JoinedJ(a + 1, b), GenColumnWork5[a + 1][b]}};
+            for (const auto& s : sides) {
+                if (s.step != 0 || s.joined != 0) continue;
+                if (!altgrid::InsideBlock(r, s.i1, s.j1) || !altgrid::InsideBlock(r, s.i2, s.j2)) continue;
+                const int n1 = N(s.i1, s.j1), n2 = N(s.i2, s.j2);
+                if (n1 <= 0 || n2 <= 0 || n1 == n2) continue;
+                s.joined = 1;
+                changed = true;
+            }
+        }
+    });
+    return changed;
 }
 
 void CountLevels(const BlockRecord& r) {
@@ -291,14 +415,19 @@ bool GenerateSteppedSlopeColumns() {
         Classes(r);
         if (F232Int2 == 1) CleanStepLines(r);
         CloseBetweenLines(r);
-        for (int j = r.jFirst; j <= r.jLast - 1; ++j) {
-            for (int i = r.iFirst; i <= r.iLast - 1; ++i) {
-                // A line end loses a level, but a node keeps at least one.
-                if (GenColumnWork1[i][j] == 1) GridWetPoint[i][j] = std::max(GridWetPoint[i][j] - 1, 1);
-            }
-        }
+        Mends mends(NoGridLinesX + 2, NoGridLinesY + 2);
+        DropLineEnds(r, mends);
         VariantBlock = &r;
-        const bool built = BuildBlock(r);
+        const int surfaces = NoSurfaces, points = NoPoints;
+        bool built = BuildBlock(r, mends);
+        while (built && MendFlatCells(r, mends)) {
+            // Faces and points of the first build are dropped; the cells keep
+            // their numbers.
+            for (int f = surfaces + 1; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
+            NoSurfaces = surfaces;
+            NoPoints = points;
+            built = BuildBlock(r, mends);
+        }
         VariantBlock = nullptr;
         if (!built) {
             GenerationFailedBlock = b;

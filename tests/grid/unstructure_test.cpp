@@ -607,3 +607,35 @@ TEST_F(GenerationCase, SteepBedOffsetsKeepTheLinksMutual) {
 }
 
 }  // namespace
+namespace {
+
+// A bank above the water (node row 1) and a steep bed below it whose node
+// (3, 2) stands above the plane of the column west of it, giving that column
+// a larger offset than the column east of it. Joined by their layers above
+// the offsets, the east column's bed cell would take a higher layer of the
+// west column at the node, and the layer above it, dry at two corners and
+// collapsed at the third, would keep no height.
+TEST_F(GenerationCase, SteepBedOffsetsLeaveNoCellWithoutHeight) {
+    Start(7, 5, 7, "F 159 1 0 0 1 4\n");
+    for (int i = 1; i <= 6; ++i) {
+        SetNode(i, 1, 2.5, 2.0);
+        SetNode(i, 2, i <= 2 ? 0.2 : i == 3 ? 1.1 : 1.3, 2.0);
+        SetNode(i, 3, 0.0, 2.0);
+        SetNode(i, 4, 0.0, 2.0);
+    }
+    const EngineCall call = CallEngine([] {
+        const int result = Unstructure();
+        metric();
+        return result;
+    });
+    ASSERT_FALSE(call.ended) << call.log;
+    ASSERT_EQ(call.result, 1);
+    ASSERT_GT(GenColumnWork1[3][2], GenColumnWork1[4][2]);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_GT(Cvol[c], 1e-6) << "cell " << c;
+    for (int c = 1; c <= NoCells; ++c) {
+        if (Ccelle[c] != 0) EXPECT_EQ(Ccellw[Ccelle[c]], c) << c;
+        if (Ccelln[c] != 0) EXPECT_EQ(Ccells[Ccelln[c]], c) << c;
+    }
+}
+
+}  // namespace
