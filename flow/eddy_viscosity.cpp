@@ -257,6 +257,8 @@ bool NeedsBedViscosity() {
 
 }  // namespace
 
+bool VerticalViscosityHeld() { return F121Flag > 0 && !(TurbulenceModel >= 8 && TurbulenceModel <= 13); }
+
 void ComputeEddyViscosity(int first, int last) {
     const int model = TurbulenceModel;
     if (first <= last) {
@@ -278,13 +280,14 @@ void ComputeEddyViscosity(int first, int last) {
     if (model == 8 || model == 9) LowReynoldsViscosity(first, last);
     if (model >= 10 && model <= 13) ShallowColumnViscosity(first, last);
 
+    const bool held = VerticalViscosityHeld();
     if (ArtificialViscosity > 0.001) {
         for (int c = first; c <= last; ++c) {
             Ceddyvisc[c] += ArtificialViscosity;
-            Ceddyviscz[c] += ArtificialViscosity;
+            if (!held) Ceddyviscz[c] += ArtificialViscosity;
         }
     }
-    if (VerticalEddyViscFactor > 1.01 || VerticalEddyViscFactor < 0.99) {
+    if (!held && (VerticalEddyViscFactor > 1.01 || VerticalEddyViscFactor < 0.99)) {
         for (int c = first; c <= last; ++c) Ceddyviscz[c] *= VerticalEddyViscFactor;
     }
     if (HorizontalEddyViscFactor > 1.01 || HorizontalEddyViscFactor < 0.99) {

@@ -68,6 +68,11 @@ void SetLayerBlockViscosity(int first, int last);
 // Bed-form, bed-change and soil-layer viscosity (F 290, F 281, F 144,
 // F 236), the last part of ComputeEddyViscosity.
 void AddBedViscosity(int first, int last);
+// True when ComputeEddyViscosity leaves the vertical eddy viscosity as it
+// held it (F 121 with a model that computes no vertical one): the additions
+// and factors of a call then leave it alone too, as each call would add to
+// what the calls before it added.
+bool VerticalViscosityHeld();
 // Pressure force of the momentum equation being built (Equation 1 U, 2 V,
 // any other W), subtracted from Csource of cells first..last; the variant is
 // PressureGradientOption as it stands at the call.

@@ -56,6 +56,7 @@ void BedFormFactor(int first, int last) {
 // column has no mean speed to carry it. Each cell of the range takes the
 // term of its column's bed cell, which may lie in another chunk.
 void BedFormTerm(int first, int last, bool both) {
+    const bool held = VerticalViscosityHeld();
     for (int c = first; c <= last; ++c) {
         const int col = Cbedcell[c];
         if (!HasColumn(Bdepth, col) || !HasColumn(Bfroude, col) || !HasColumn(BbedformHeight, col)) continue;
@@ -66,7 +67,7 @@ void BedFormTerm(int first, int last, bool both) {
         if (!(h > 0.0) || !(Ckdist[b] > 0.0)) continue;
         const double u = Bfroude[col] * std::sqrt(9.81 * h);
         const double a = BbedformHeight[col] * 1000.0 * u / (h * 28.8 * Ckdist[b]) * F281Value2;
-        Ceddyviscz[c] += a;
+        if (!held) Ceddyviscz[c] += a;
         if (both) Ceddyvisc[c] += a;
     }
 }
@@ -80,7 +81,7 @@ void BedChangeTerm(int first, int last) {
         if (!(area > 0.0)) continue;
         const double a = F144Value / std::sqrt(area) * std::sqrt(Cu[b] * Cu[b] + Cv[b] * Cv[b]);
         Ceddyvisc[b] += a;
-        if (F144Option == 4) Ceddyviscz[b] += a;
+        if (F144Option == 4 && !VerticalViscosityHeld()) Ceddyviscz[b] += a;
     }
 }
 
@@ -132,7 +133,7 @@ void SetLayerBlockViscosity(int first, int last) {
 
 void AddBedViscosity(int first, int last) {
     if (first <= last) {
-        if (F290Value1 > 1e-10 && Equation <= 3) BedFormFactor(first, last);
+        if (F290Value1 > 1e-10 && Equation <= 3 && !VerticalViscosityHeld()) BedFormFactor(first, last);
         if ((F281Option == 1 && Equation <= 3) || F281Option == 2) BedFormTerm(first, last, F281Option == 2);
         if (F144Option == 2 || F144Option == 4) BedChangeTerm(first, last);
     }

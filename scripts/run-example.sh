@@ -43,7 +43,7 @@ run_stage() {
     local stamp="$work/.stage-start"
     : >"$stamp"
     echo "Residual lines: Iter: <outer iteration>, Resid: <U> <V> <W> <pressure correction> <k> <epsilon>"
-    echo "  (the largest scaled residual of each equation; the flow has converged when all six are below 0.001)"
+    echo "  (the scaled residual of each equation, summed over the cells; the flow has converged when all six are below 0.001)"
     # The engine's own status texts go to a file: on a terminal they rewrite
     # one line, which the residual lines below would cut into. The log's
     # warnings are shown with the residual lines: a run's warning is meant for

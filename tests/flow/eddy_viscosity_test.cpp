@@ -9,6 +9,19 @@ namespace {
 
 using EddyViscosity = FlowCase;
 
+// Numbers the water columns from 1 by their bed cells (Bcellt, Cbedcell);
+// returns their count.
+int NumberColumns() {
+    int n = 0;
+    for (int b = 1; b <= NoCells; ++b) {
+        if (Ccellb[b] != 0) continue;
+        ++n;
+        Bcellt[n] = b;
+        for (int c = b; c > 0; c = Ccellt[c]) Cbedcell[c] = n;
+    }
+    return n;
+}
+
 void Turbulence(double k, double eps) {
     for (int c = 1; c <= NoCells; ++c) {
         Ck[c] = k;
@@ -298,15 +311,11 @@ TEST_F(EddyViscosity, BedAndLayerTermsSameForAnyNumberOfThreads) {
                     Cu[c] = 0.1 + 1e-3 * c;
                     Cv[c] = 0.05;
                 }
-                int n = 0;
-                for (int b = 1; b <= NoCells; ++b) {
-                    if (Ccellb[b] != 0) continue;
-                    ++n;
-                    Bcellt[n] = b;
-                    Bdepth[n] = 0.08;
-                    Bfroude[n] = 0.2 + 0.01 * n;
-                    BbedformHeight[n] = 0.01 * n;
-                    for (int c = b; c > 0; c = Ccellt[c]) Cbedcell[c] = n;
+                const int n = NumberColumns();
+                for (int col = 1; col <= n; ++col) {
+                    Bdepth[col] = 0.08;
+                    Bfroude[col] = 0.2 + 0.01 * col;
+                    BbedformHeight[col] = 0.01 * col;
                 }
                 NoBlocks = 1;
                 BlockTable[1].firstCell = 1;
@@ -317,6 +326,36 @@ TEST_F(EddyViscosity, BedAndLayerTermsSameForAnyNumberOfThreads) {
                 Equation = 1;
             },
             ComputeEddyViscosity, Ceddyvisc, Ceddyviscz);
+    }
+}
+
+// Under F 121 a model without a vertical viscosity of its own leaves the
+// vertical one as it held it, call after call: the additions and factors of
+// each call must not pile up on those of the calls before it (F 149 2 would
+// double it at every call, and the flow diverge within ten iterations).
+TEST_F(EddyViscosity, HeldVerticalViscosityStaysAsItWas) {
+    const char* rows[] = {"F 121 1\nF 14 0.5\n", "F 121 1\nF 149 2 3\n", "F 121 1\nF 144 4 0.3\n",
+                          "F 121 1\nF 281 1 1\n", "F 121 1\nF 290 20 0\n"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        Box(2, 1, 2, {1.0, 1.0, 0.5}, row);
+        Turbulence(0.02, 0.01);
+        for (int c = 1; c <= NoCells; ++c) {
+            Cu[c] = 0.5;
+            Ceddyviscz[c] = 0.25;  // as a restart leaves it
+        }
+        for (int col = 1, n = NumberColumns(); col <= n; ++col) {
+            Bdepth[col] = 1.0;
+            Bfroude[col] = 0.3;
+            BbedformHeight[col] = 0.2;
+        }
+        Equation = 1;
+        for (int call = 0; call < 3; ++call) ComputeEddyViscosity(FirstCell, LastCell);
+        for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Ceddyviscz[c], 0.25) << c;
+        // The horizontal one is computed afresh at every call and takes them.
+        const double fresh = Ceddyvisc[1];
+        ComputeEddyViscosity(FirstCell, LastCell);
+        EXPECT_DOUBLE_EQ(Ceddyvisc[1], fresh);
     }
 }
 
