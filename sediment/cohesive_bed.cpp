@@ -47,7 +47,11 @@ double ComputeCohesiveBedConcentration(const CohesiveBedInput& in) {
     const double rb = 1.0 - in.layerValue + 2.65 * in.layerValue;
     const double tce = (51796.8 * in.d50 + 0.029 * std::pow(std::min(rb, 1.8) / 1.8, 10.0) / in.d50) *
                        0.012903225806451613;
-    const double cohesive = tce > tau ? 0.0 : (tau / tce - 1.0) * 4e-6 / in.fallVelocity / 2650.0;
+    // The erosion of the clay is carried up against its settling: a size that
+    // does not settle (fall velocity 0) would give no number, inf or 0/0, and
+    // has no cohesive part, as it has no concentration in F 10 S and Y.
+    const bool erodes = tce <= tau && in.fallVelocity != 0.0;
+    const double cohesive = erodes ? (tau / tce - 1.0) * 4e-6 / in.fallVelocity / 2650.0 : 0.0;
 
     // The stage is measured against the hiding-corrected critical shear te;
     // a te that is not a positive number (no shear on a one-size bed gives

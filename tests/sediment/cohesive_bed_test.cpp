@@ -79,6 +79,19 @@ TEST_F(CohesiveBed, BlendBetweenTheRegimes) {
     EXPECT_NEAR(ComputeCohesiveBedConcentration(Input(0.0500002, 10.0, 0.1189, 0.0002)), sand, 1e-5 * sand);
 }
 
+TEST_F(CohesiveBed, ASizeThatDoesNotSettleHasNoCohesivePart) {
+    // A fall velocity of 0 (the S data set takes it) divides the erosion by
+    // nothing: infinite, or 0/0 where the shear is the critical one.
+    const double sand = ComputeCohesiveBedConcentration(Input(0.0, 10.0, 0.1189, 0.0002));
+    CohesiveBedInput in = Input(0.1, 10.0, 0.1189, 0.0002);
+    in.fallVelocity = 0.0;
+    EXPECT_EQ(ComputeCohesiveBedConcentration(in), 0.0);
+    in = Input(0.065 + 1e-7, 10.0, 0.1189, 0.0002);
+    in.fallVelocity = 0.0;
+    EXPECT_NEAR(ComputeCohesiveBedConcentration(in), 0.5 * sand, 1e-12);
+    EXPECT_EQ(read("test"), "");
+}
+
 TEST_F(CohesiveBed, NoShearOnAOneSizeBedIsNoTransport) {
     const double c = ComputeCohesiveBedConcentration(Input(0.0, 0.0, 0.1189, 0.0002));
     EXPECT_EQ(c, 0.0);
