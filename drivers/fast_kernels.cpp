@@ -319,5 +319,9 @@ void CheckResidualFast() {
     } else {
         sweep.template operator()<false>();
     }
+    // Under a layer block k and epsilon keep their start values, unsolved, and
+    // nothing lowers their equations' residuals: counted, they would hold a
+    // settled flow from converging. They count 0, as in the default driver.
+    if (AppendedBlockFlag != 0) sums[kK] = sums[kEps] = 0.0;
     for (int r = 0; r < kFastRows; ++r) MaxResidual[kEquationOfRow[r]] = sums[r] / ResidualScale[kEquationOfRow[r]];
 }

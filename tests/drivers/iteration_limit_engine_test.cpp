@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -326,5 +327,44 @@ INSTANTIATE_TEST_SUITE_P(Drivers, PartitionAtItsLimit,
                              if (c == "F 328 1\n") return std::string("BlockParallel");
                              return std::string(c == "F 68 3\n" ? "DepthAveraged" : "Hydrostatic");
                          });
+
+// Under a layer block the default and fast drivers leave k and epsilon
+// unsolved: a settled flow converges under either, with their residuals 0.
+// The fast driver counted the residuals of those unsolved equations, which
+// nothing lowers, and ran every such project to K 1 (-76).
+class LayerBlockTurbulence : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LayerBlockTurbulence, UnsolvedFieldsHoldNoRunFromConverging) {
+    ProjectDir dir;
+    std::filesystem::copy(RIVAX_EXAMPLES "/channel", dir.path(), std::filesystem::copy_options::recursive);
+    std::string control;
+    for (const std::string& line : SplitLines(dir.read("control"))) {
+        if (line.rfind("G 1 ", 0) == 0) {
+            control += "G 1 42 22 12 1\n";
+        } else if (line.rfind("K 1 ", 0) == 0) {
+            control += "K 1 200\n";
+        } else {
+            control += line + "\n";
+        }
+    }
+    dir.write("control", control + "F 236 2 0 0 0.8\n" + GetParam());
+    const EngineRun r = dir.run();
+    const std::string log = JoinLines(r.boogie);
+    ASSERT_EQ(r.status, 1) << log;
+    const int converged = LineIndex(r.boogie, "Solution converged");
+    ASSERT_GT(converged, 0) << log;
+    int last = converged - 1;
+    while (last > 0 && r.boogie[static_cast<size_t>(last)].rfind("Iter: ", 0) != 0) --last;
+    const std::string& line = r.boogie[static_cast<size_t>(last)];
+    std::istringstream residuals(line.substr(line.find("Resid:") + 6));
+    std::vector<double> values;
+    for (double v = 0.0; residuals >> v;) values.push_back(v);
+    ASSERT_EQ(values.size(), 6u) << log;
+    EXPECT_EQ(values[4], 0.0) << log;
+    EXPECT_EQ(values[5], 0.0) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LayerBlockTurbulence, ::testing::Values("", "F 170 1\n"),
+                         [](const auto& row) { return std::string(*row.param ? "Fast" : "Default"); });
 
 }  // namespace
