@@ -22,7 +22,13 @@ int ConvectionSchemeOf(int equation) {
     return equation >= 0 && equation < kEquationTableSize ? ConvectionScheme[equation] : 0;
 }
 
-int CurrentConvectionScheme() { return ConvectionSchemeOf(Equation); }
+// The pressure correction's builders set its near coefficients alone: the far
+// arrays still hold what the velocity equation solved before it left there,
+// which are no terms of this equation.
+int CurrentConvectionScheme() {
+    constexpr int kPressureCorrection = 4;
+    return Equation == kPressureCorrection ? 0 : ConvectionSchemeOf(Equation);
+}
 
 bool PrepareCellRange(int& first, int last, size_t cells) {
     first = std::max(first, 1);

@@ -58,16 +58,21 @@ TEST_F(GaussSeidel, LoneCellTakesSourceOverDiagonal) {
 // The far coefficient of cell 1 weights cell 3, two cells east.
 TEST_F(GaussSeidel, ThirteenPointFormOnlyWithK6OneAndFarCoefficients) {
     struct Case {
+        int equation;
         int scheme;
         bool farArrays;
         double expected;
     };
-    for (const Case& k : {Case{1, true, 1.5}, Case{0, true, 0.75}, Case{1, false, 0.75}}) {
-        SCOPED_TRACE(testing::Message() << "K 6 " << k.scheme << ", far arrays " << k.farArrays);
+    // The pressure correction (4) has no far terms: the far arrays hold
+    // another equation's coefficients when it is solved.
+    for (const Case& k : {Case{2, 1, true, 1.5}, Case{2, 0, true, 0.75}, Case{2, 1, false, 0.75},
+                          Case{4, 1, true, 0.75}}) {
+        SCOPED_TRACE(testing::Message() << "equation " << k.equation << ", K 6 " << k.scheme << ", far arrays "
+                                        << k.farArrays);
         ResetGlobals();
         MakeBoxGrid(4, 1, 1, k.farArrays);
-        Equation = 2;
-        ConvectionScheme[2] = k.scheme;
+        Equation = k.equation;
+        ConvectionScheme[k.equation] = k.scheme;
         Cap[1] = 4.0;
         Cae[1] = 1.0;
         Csource[1] = 1.0;

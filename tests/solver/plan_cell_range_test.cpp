@@ -22,7 +22,8 @@ class PlanCellRange : public EquationTest {
 protected:
     PlanCellRange() : threads_(omp_get_max_threads()) {
         omp_set_dynamic(0);
-        Equation = 4;
+        // U: the pressure correction (4) has no far form.
+        Equation = 1;
     }
     ~PlanCellRange() override { omp_set_num_threads(threads_); }
 
