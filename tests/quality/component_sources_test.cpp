@@ -156,6 +156,18 @@ const SourceRow kSourceRows[] = {
     {"Relaxation133AtOnce", Record(133, {1}, {0.0, 0.0, 1.0}), kRising, 2.0, 1,
      {500.0 * 199.0, 500.0 * 198.0, 500.0 * 197.0, 500.0 * 196.0}},
     // A heavy grain sinks at most one cell height per step: 0.5 m/s.
+    // A limit C / (K + C) whose K + C is 0 allows no rate: 0 in the bed
+    // cell, where C and K are both 0, not 0 / 0.
+    {"LimitOfNothingAllowsNoRate120", Record(120, {0}, {0.1, 0.0}), {0.0, 1.0, 2.0, 3.0}, 1.0, 1,
+     {0.0, 100.0, 200.0, 300.0}},
+    {"LimitOfNothingAllowsNoRate230", Record(230, {0, 0}, {0.1, 0.0, 0.0}), {0.0, 1.0, 2.0, 3.0}, 1.0, 1,
+     {0.0, 100.0, 200.0, 300.0}},
+    // Q 123's own limit C_k / (q1 + C_k) at a C_k of -q1 (the top cell, as
+    // a second-order scheme may leave it): no transfer out of that cell,
+    // where the limit would be infinite; the others move 0.5 C_k / (2 +
+    // C_k) x 2 x 2000 up.
+    {"LimitOfNothingMovesNothing123", Record(123, {1}, {2.0}), {1.0, 2.0, 3.0, -2.0}, 1.0, 1,
+     {-2000.0 / 3.0, 2000.0 / 3.0 - 1000.0, 1000.0 - 1200.0, 1200.0}},
     {"SettlingLimitedToOneCell", Record(131, {0}, {0.01, 1.0, 20.0}), {3.0, 3.0, 3.0, 3.0}, 1.0, 1,
      {0.0, 0.0, 0.0, 3.0 * 2000.0 * kStokesCap}},
 };
