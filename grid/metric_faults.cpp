@@ -52,6 +52,15 @@ void ReportZeroVolumeCell(int c) {
         LogAppend("Coordinates: %s: %lf %lf %lf %lf\n", axis.name, v[k.p[1]], v[k.p[2]], v[k.p[3]], v[k.p[4]]);
         LogAppend("Coordinates: %s: %lf %lf %lf %lf\n", axis.name, v[k.p[5]], v[k.p[6]], v[k.p[7]], v[k.p[8]]);
     }
+    // A grid drawn with j running the other way (a survey's lines numbered
+    // from the other bank) turns every cell's plan area negative: the one
+    // volume message alone leaves its author looking for a damaged cell.
+    if (Careaz[c] < 0.0) {
+        LogAppend("The corners of cell %d run clockwise seen from above (its plan area is negative): seen from above, "
+                  "j must run to the left of i (y rising with j where x rises with i); a grid drawn the other way "
+                  "round is to be numbered from its other side (j from the last line to the first)\n",
+                  c);
+    }
     EndRunBecause(-1, true, "In metric, Error for cell %d, zero volume: %lf", c, Cvol[c]);
 }
 
