@@ -632,7 +632,10 @@ std::string FracresPositionWords(int lines) {
 
 }  // namespace
 
-int FracresLayers() { return FlagTSC >= 3 && NoBedLayers != 2 ? NoBedLayers : 2; }
+// Every layer of a stack of more than two (F 134) that the run keeps, under
+// F 37 3 or on split faces (F 137, under any F 37): two layers of such a stack
+// would restart it with the layers above layer 1 empty.
+int FracresLayers() { return NoBedLayers > 2 && (FlagTSC >= 3 || SplitFaceFlag > 0) ? NoBedLayers : 2; }
 
 FileDescription DescribeFracres(const std::string& name) {
     // A position outside the grid always ended the run with letter O's own

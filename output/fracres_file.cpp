@@ -27,7 +27,7 @@ namespace {
 
 // The multi-layer form lists the whole stack, the two-layer form the active
 // layer 1 over the inactive layer 0.
-bool MultiLayerForm() { return FlagTSC >= 3 && NoBedLayers != 2; }
+bool MultiLayerForm() { return FracresLayers() > 2; }
 
 // The layers of a line, top first.
 std::vector<int> LineLayers() {

@@ -207,7 +207,9 @@ TEST_P(FracresRoundTrip, EndOfRunBedReadAndWrittenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, FracresRoundTrip,
                          ::testing::Values(FracresForm{"TwoLayers", "F 37 2\n", 2 + 2 * 2},
-                                           FracresForm{"FourLayers", "F 37 3\nF 134 4\nF 106 0.01\n", 2 + 4 * 2}),
+                                           FracresForm{"FourLayers", "F 37 3\nF 134 4\nF 106 0.01\n", 2 + 4 * 2},
+                                           FracresForm{"SplitFaceStack", "F 37 2\nF 137 1\nF 134 4\nF 106 0.01\n",
+                                                       2 + 4 * 2}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // In-process checks of the reader on the channel's grid, columns counted.
