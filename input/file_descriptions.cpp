@@ -1136,7 +1136,7 @@ FileDescription DescribeBedres(const std::string& name) {
     FieldSpec thickness = BedValue(RealField("thickness", "m", -kBedRounding, kAny), "%lf ");
     thickness.rangeWords = "of at least 0 (within 1e-6)";
     thickness.toLineEnd = true;
-    thickness.countWords = "one per bed layer, the top first: two, or F 134 with F 37 3 (one: letter H)";
+    thickness.countWords = "one per bed layer, the top first: two, or F 134 with F 37 3 or F 137 (one: letter H)";
     FieldSpec fraction = BedValue(RealField("fraction", "", -kBedRounding, 1.0 + kBedRounding), "%lf ");
     fraction.rangeWords = "from 0 to 1 (a fraction, within 1e-6)";
     fraction.toLineEnd = true;

@@ -26,7 +26,11 @@ inline double BedStateWaterLevel(int i, int j) {
 }
 
 // True when the bed columns hold all F 134 layers; otherwise layers 1 and 0.
-inline bool BedStateMultiLayer() { return BNoLayers.exists() && NoBedLayers > 2 && FlagTSC == 3; }
+// A stack of layers is computed under F 37 3 and on split faces (F 137):
+// both keep it whole, or a restart would begin with its upper layers empty.
+inline bool BedStateMultiLayer() {
+    return BNoLayers.exists() && NoBedLayers > 2 && (FlagTSC == 3 || SplitFaceFlag > 0);
+}
 
 // Calls f(layer) for each layer of a bed-column line, the top layer first.
 // The older one-layer form (`oneLayerForm`, letter H of the size line) holds

@@ -397,8 +397,9 @@ private:
         for (const int layer : layers_) read += (read.empty() ? "" : ", ") + std::to_string(layer);
         const char* form = layers_.size() == 1 ? "the one-layer form (letter H)" : "the two-layer form";
         LogAppend("Warning: '%s' holds %s of the bed state (layers %s per water column), and this run has %d bed "
-                  "layers (F 37 3, F 134 %d): layers %s keep their start values\n",
-                  name_.c_str(), form, read.c_str(), NoBedLayers, NoBedLayers, left.c_str());
+                  "layers (%s, F 134 %d): layers %s keep their start values\n",
+                  name_.c_str(), form, read.c_str(), NoBedLayers, FlagTSC == 3 ? "F 37 3" : "F 137", NoBedLayers,
+                  left.c_str());
     }
 
     // Roughness and layer thickness are not negative, and the fractions of

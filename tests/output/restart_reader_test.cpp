@@ -355,6 +355,7 @@ TEST_F(RestartReader, BedColumnForms) {
         {"two layers, the top one first", "", 0, false, {1, 0}},
         {"all layers of the multi-layer bed", "F 134 3\n", 3, false, {2, 1, 0}},
         {"three layers without F 37 3 keep the two-layer form", "F 134 3\n", 0, false, {1, 0}},
+        {"all layers of a stack on split faces", "F 134 3\nF 137 1\n", 1, false, {2, 1, 0}},
         {"letter H: layer 1 only", "", 0, true, {1}},
     };
     for (const auto& row : rows) {
