@@ -688,9 +688,9 @@ namespace {
 
 constexpr double kIntMost = 2147483647;
 
-FieldSpec UnstrucCount(const char* name) {
+FieldSpec UnstrucCount(const char* name, const char* rangeWords = "0 or more, within the sizes of F 65") {
     FieldSpec f = IntField(name, 0, kIntMost);
-    f.rangeWords = "0 or more, within the sizes of F 65";
+    f.rangeWords = rangeWords;
     // A negative count always ended the run with -1.
     f.status = -1;
     return f;
@@ -745,8 +745,8 @@ FileDescription DescribeUnstruc(UnstrucRows rows) {
     std::vector<FieldSpec> head = {version,
                                    UnstrucCount("cells"),
                                    UnstrucCount("faces"),
-                                   UnstrucCount("blocks"),
-                                   UnstrucCount("side edges"),
+                                   UnstrucCount("blocks", "from 0 to 99, whatever F 65 says"),
+                                   UnstrucCount("side edges", "from 0 to 200, whatever F 65 says"),
                                    UnstrucCount("edge pairs"),
                                    UnstrucCount("block-boundary records"),
                                    UnstrucCount("points"),
