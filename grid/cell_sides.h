@@ -42,6 +42,14 @@ inline bool CellHasNoHeight(int cell) {
     return true;
 }
 
+// Drops the faces and points built after the first `surfaces` and `points`,
+// so that a block is built again over the cell numbers it already holds.
+inline void DropFacesAndPointsAfter(int surfaces, int points) {
+    for (int f = surfaces + 1; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
+    NoSurfaces = surfaces;
+    NoPoints = points;
+}
+
 inline int NewCellPoint(int corner) {
     const int p = ++NoPoints;
     Px1[p] = CellWork.x[corner];

@@ -358,7 +358,11 @@ bool PlainLinksWhereFlat(const BlockRecord& r) {
 }  // namespace
 
 bool GenerateDefaultColumns() {
-    Plain = PlainLinks{NoGridLinesY + 2, std::vector<char>(static_cast<size_t>(NoGridLinesX + 2) * (NoGridLinesY + 2), 0)};
+    // Only the steep-bed offsets of F 159's fifth value 4 need the flags:
+    // every other generation, at every surface update, allocates none.
+    Plain = F159Int5 == 4 ? PlainLinks{NoGridLinesY + 2,
+                                       std::vector<char>(static_cast<size_t>(NoGridLinesX + 2) * (NoGridLinesY + 2), 0)}
+                          : PlainLinks{};
     for (int b = 1; b <= NoBlocks; ++b) {
         BlockRecord& r = BlockTable[b];
         if (r.depthAveraged == 1) continue;
@@ -386,9 +390,7 @@ bool GenerateDefaultColumns() {
         while (built && F159Int5 == 4 && PlainLinksWhereFlat(r)) {
             // Faces and points of the try before are dropped; the cells keep
             // their numbers.
-            for (int f = r.firstSurface; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
-            NoSurfaces = r.firstSurface - 1;
-            NoPoints = r.firstPoint - 1;
+            DropFacesAndPointsAfter(r.firstSurface - 1, r.firstPoint - 1);
             built = buildAll();
         }
         if (!built) {

@@ -423,9 +423,7 @@ bool GenerateSteppedSlopeColumns() {
         while (built && MendFlatCells(r, mends)) {
             // Faces and points of the first build are dropped; the cells keep
             // their numbers.
-            for (int f = surfaces + 1; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
-            NoSurfaces = surfaces;
-            NoPoints = points;
+            DropFacesAndPointsAfter(surfaces, points);
             built = BuildBlock(r, mends);
         }
         VariantBlock = nullptr;

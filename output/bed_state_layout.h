@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "grid/grid_services.h"
+#include "input/file_descriptions.h"
 #include "input/file_formats.h"
 #include "output/results_writers.h"
 #include "state/globals.h"
@@ -26,11 +27,9 @@ inline double BedStateWaterLevel(int i, int j) {
 }
 
 // True when the bed columns hold all F 134 layers; otherwise layers 1 and 0.
-// A stack of layers is computed under F 37 3 and on split faces (F 137):
-// both keep it whole, or a restart would begin with its upper layers empty.
-inline bool BedStateMultiLayer() {
-    return BNoLayers.exists() && NoBedLayers > 2 && (FlagTSC == 3 || SplitFaceFlag > 0);
-}
+// The bed state keeps a stack of layers whole where `fracres` does (F 37 3,
+// or split faces): a restart would begin with its upper layers empty.
+inline bool BedStateMultiLayer() { return BNoLayers.exists() && FracresLayers() > 2; }
 
 // Calls f(layer) for each layer of a bed-column line, the top layer first.
 // The older one-layer form (`oneLayerForm`, letter H of the size line) holds
